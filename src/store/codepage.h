@@ -1,0 +1,47 @@
+// Code page conversion between the bytes stored in a table and UTF-8 in memory.
+// The code page mark in the table header (byte 29) chooses the conversion; see
+// doc/formats/dbf.md, "Code page mark". Pure ASCII passes through untouched.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zentavo::store {
+
+inline constexpr std::uint8_t kMarkCp949 = 0x79;       // Korean Windows, what new tables carry
+inline constexpr std::uint8_t kMarkCp949Ldid = 0x4E;   // the dBase language-driver id for Korean
+
+class Codec {
+ public:
+  // The codec for a header mark; unknown marks and 0x00 fall back to DOS code page 437.
+  static const Codec& forMark(std::uint8_t mark);
+  static const Codec& cp949();
+
+  const char* name() const { return m_name; }
+  bool doubleByte() const { return m_doubleByte; }
+
+  // Stored bytes to UTF-8. Bytes that do not decode become U+FFFD; never throws.
+  std::string decode(std::string_view bytes) const;
+  // UTF-8 to stored bytes. Throws Encoding naming `context` when the text is not
+  // valid UTF-8 or holds a character this code page cannot represent.
+  std::string encode(std::string_view utf8, std::string_view context = {}) const;
+
+  // Length of the longest prefix of bytes of at most maxBytes that does not end in
+  // the middle of a double-byte character.
+  std::size_t safeCut(std::string_view bytes, std::size_t maxBytes) const;
+  // True if b starts a double-byte character in this code page.
+  bool isLeadByte(unsigned char b) const;
+
+  Codec(const char* name, bool doubleByte, bool sjisLeads) : m_name(name), m_doubleByte(doubleByte), m_sjis(sjisLeads) {}
+
+ private:
+  const char* m_name;
+  bool m_doubleByte;
+  bool m_sjis;
+};
+
+// Counts the bytes a UTF-8 text takes in code page 949 (throws like encode).
+std::size_t cp949Width(std::string_view utf8);
+
+}  // namespace zentavo::store

@@ -1,0 +1,76 @@
+// The file seam of the store: positioned reads and writes, byte-range locks and
+// whole-file replacement. All table, memo and index I/O goes through File, so
+// tests can make writes fail after a chosen number of bytes.
+//
+// Locks are Linux open-file-description locks (F_OFD_SETLK): they belong to this
+// open of the file, so closing another descriptor of the same file in the process
+// does not drop them, and two opens in one process conflict like two processes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace zentavo::store {
+
+enum class LockKind { Shared, Exclusive };
+
+class File {
+ public:
+  enum class Access { ReadOnly, ReadWrite };
+
+  // Opens an existing file; throws NotFound or Io.
+  static File open(const std::filesystem::path& path, Access access);
+  // Creates a file, failing if it exists (Invalid) unless truncate is set.
+  static File create(const std::filesystem::path& path, bool truncate = false);
+
+  File() = default;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();
+
+  bool isOpen() const { return m_fd >= 0; }
+  const std::filesystem::path& path() const { return m_path; }
+  bool writable() const { return m_access == Access::ReadWrite; }
+
+  // Reads up to buffer.size() bytes at offset; returns the count read (short at end of file).
+  std::size_t readAt(std::uint64_t offset, std::span<std::byte> buffer) const;
+  // Reads exactly buffer.size() bytes or throws Corrupt naming `what`.
+  void readExact(std::uint64_t offset, std::span<std::byte> buffer, const char* what) const;
+  void writeAt(std::uint64_t offset, std::span<const std::byte> data);
+  std::uint64_t size() const;
+  void truncate(std::uint64_t size);
+  void sync();
+  void close();
+
+  // Byte-range locks. tryLock returns false when another open holds a conflicting lock.
+  bool tryLock(std::uint64_t offset, std::uint64_t length, LockKind kind);
+  // Waits for the lock, retrying for up to timeoutMs; returns false on time-out.
+  bool lock(std::uint64_t offset, std::uint64_t length, LockKind kind, int timeoutMs);
+  void unlock(std::uint64_t offset, std::uint64_t length);
+
+  // Test hook: after `bytes` more bytes have been written by any File, writes fail
+  // with an Io error (a partial write stores the bytes up to the limit). -1 disables it.
+  static void failWritesAfterForTesting(std::int64_t bytes);
+
+ private:
+  File(int fd, std::filesystem::path path, Access access) : m_fd(fd), m_path(std::move(path)), m_access(access) {}
+  [[noreturn]] void fail(const char* what) const;
+
+  int m_fd = -1;
+  std::filesystem::path m_path;
+  Access m_access = Access::ReadOnly;
+};
+
+// Writes a whole file to a temporary name beside it, syncs and renames it into place.
+void replaceFileAtomically(const std::filesystem::path& path, std::span<const std::byte> data);
+
+inline std::span<const std::byte> asBytes(const std::string& s) {
+  return std::as_bytes(std::span<const char>(s.data(), s.size()));
+}
+
+}  // namespace zentavo::store

@@ -1,0 +1,151 @@
+#include "store/memo_file.h"
+
+#include <array>
+#include <vector>
+
+#include "store/error.h"
+
+namespace zentavo::store {
+
+namespace {
+
+std::uint32_t be32(const std::byte* p) {
+  return (std::to_integer<std::uint32_t>(p[0]) << 24) | (std::to_integer<std::uint32_t>(p[1]) << 16) |
+         (std::to_integer<std::uint32_t>(p[2]) << 8) | std::to_integer<std::uint32_t>(p[3]);
+}
+std::uint32_t le32(const std::byte* p) {
+  return std::to_integer<std::uint32_t>(p[0]) | (std::to_integer<std::uint32_t>(p[1]) << 8) |
+         (std::to_integer<std::uint32_t>(p[2]) << 16) | (std::to_integer<std::uint32_t>(p[3]) << 24);
+}
+void putBe32(std::byte* p, std::uint32_t v) {
+  p[0] = std::byte(v >> 24);
+  p[1] = std::byte(v >> 16);
+  p[2] = std::byte(v >> 8);
+  p[3] = std::byte(v);
+}
+
+}  // namespace
+
+MemoFile MemoFile::open(const std::filesystem::path& path, Kind kind, bool writable) {
+  MemoFile m;
+  m.m_kind = kind;
+  m.m_file = File::open(path, writable && kind == Kind::Fpt ? File::Access::ReadWrite : File::Access::ReadOnly);
+  std::array<std::byte, 32> header{};
+  m.m_file.readExact(0, header, "memo file header");
+  if (kind == Kind::Fpt) {
+    m.m_blockSize = (std::to_integer<std::uint32_t>(header[6]) << 8) | std::to_integer<std::uint32_t>(header[7]);
+    if (m.m_blockSize == 0) throwError(ErrorCode::Corrupt, path.string() + ": memo block size is 0");
+  } else if (kind == Kind::Dbt4) {
+    m.m_blockSize = std::to_integer<std::uint32_t>(header[20]) | (std::to_integer<std::uint32_t>(header[21]) << 8);
+    if (m.m_blockSize == 0) m.m_blockSize = 512;
+  } else {
+    m.m_blockSize = 512;
+  }
+  return m;
+}
+
+MemoFile MemoFile::create(const std::filesystem::path& path, std::uint16_t blockSize) {
+  if (blockSize == 0) throwError(ErrorCode::Invalid, path.string() + ": memo block size must not be 0");
+  MemoFile m;
+  m.m_kind = Kind::Fpt;
+  m.m_blockSize = blockSize;
+  m.m_file = File::create(path, true);
+  m.clear();
+  return m;
+}
+
+void MemoFile::clear() {
+  std::vector<std::byte> header(kFptHeaderSize);
+  std::uint32_t first = (kFptHeaderSize + m_blockSize - 1) / m_blockSize;
+  putBe32(header.data(), first);
+  header[6] = std::byte(m_blockSize >> 8);
+  header[7] = std::byte(m_blockSize & 0xFF);
+  m_file.truncate(0);
+  m_file.writeAt(0, header);
+  // Pad to the first block so that next_free * block_size equals the file size.
+  if (static_cast<std::uint64_t>(first) * m_blockSize > kFptHeaderSize)
+    m_file.truncate(static_cast<std::uint64_t>(first) * m_blockSize);
+}
+
+std::uint32_t MemoFile::nextFree() const {
+  std::array<std::byte, 4> b{};
+  m_file.readExact(0, b, "memo file header");
+  return m_kind == Kind::Fpt ? be32(b.data()) : le32(b.data());
+}
+
+MemoFile::Block MemoFile::read(std::uint32_t block) const {
+  Block out;
+  if (block == 0) return out;
+  const std::string name = m_file.path().string();
+  std::uint64_t size = m_file.size();
+  std::uint64_t offset = static_cast<std::uint64_t>(block) * m_blockSize;
+  if (m_kind == Kind::Fpt && offset < kFptHeaderSize)
+    throwError(ErrorCode::Corrupt, "corrupt memo block " + std::to_string(block) + " in " + name + ": inside the header");
+  if (offset >= size)
+    throwError(ErrorCode::Corrupt, "corrupt memo block " + std::to_string(block) + " in " + name + ": beyond the end of the file");
+  if (m_kind == Kind::Dbt3) {
+    // dBase III: text up to the first 0x1A, within the file.
+    std::string data;
+    std::array<char, 512> chunk{};
+    std::uint64_t pos = offset;
+    while (pos < size) {
+      std::size_t n = m_file.readAt(pos, std::as_writable_bytes(std::span(chunk)));
+      if (n == 0) break;
+      std::string_view piece(chunk.data(), n);
+      std::size_t end = piece.find('\x1A');
+      if (end != std::string_view::npos) {
+        data.append(piece.substr(0, end));
+        break;
+      }
+      data.append(piece);
+      pos += n;
+    }
+    out.data = std::move(data);
+    return out;
+  }
+  std::array<std::byte, 8> head{};
+  if (offset + 8 > size)
+    throwError(ErrorCode::Corrupt, "corrupt memo block " + std::to_string(block) + " in " + name + ": block header cut off");
+  m_file.readExact(offset, head, "memo block header");
+  std::uint64_t length = 0;
+  std::uint64_t dataOffset = offset + 8;
+  if (m_kind == Kind::Fpt) {
+    out.type = be32(head.data());
+    length = be32(head.data() + 4);
+  } else {
+    // dBase IV: FF FF 08 00, then the length including these 8 bytes.
+    length = le32(head.data() + 4);
+    length = length >= 8 ? length - 8 : 0;
+  }
+  if (dataOffset + length > size)
+    throwError(ErrorCode::Corrupt, "corrupt memo block " + std::to_string(block) + " in " + name + ": length " +
+                                       std::to_string(length) + " runs past the end of the file");
+  out.data.resize(length);
+  m_file.readExact(dataOffset, std::as_writable_bytes(std::span(out.data.data(), out.data.size())), "memo data");
+  return out;
+}
+
+std::uint32_t MemoFile::append(std::string_view data, std::uint32_t type) {
+  if (m_kind != Kind::Fpt) throwError(ErrorCode::Invalid, m_file.path().string() + ": dBase memo files are read-only here");
+  if (data.empty()) return 0;
+  std::uint32_t first = (kFptHeaderSize + m_blockSize - 1) / m_blockSize;
+  std::uint32_t block = std::max(nextFree(), first);
+  std::uint64_t total = 8 + data.size();
+  std::uint64_t blocks = (total + m_blockSize - 1) / m_blockSize;
+  if (static_cast<std::uint64_t>(block) + blocks > 0xFFFFFFFFull)
+    throwError(ErrorCode::Overflow, m_file.path().string() + ": memo file is full");
+  std::string buffer(static_cast<std::size_t>(blocks * m_blockSize), '\0');
+  auto* p = reinterpret_cast<std::byte*>(buffer.data());
+  putBe32(p, type);
+  putBe32(p + 4, static_cast<std::uint32_t>(data.size()));
+  std::copy(data.begin(), data.end(), buffer.begin() + 8);
+  // Data first, then the header's next-free pointer: a crash in between leaves
+  // only unreferenced bytes past the end.
+  m_file.writeAt(static_cast<std::uint64_t>(block) * m_blockSize, asBytes(buffer));
+  std::array<std::byte, 4> next{};
+  putBe32(next.data(), static_cast<std::uint32_t>(block + blocks));
+  m_file.writeAt(0, next);
+  return block;
+}
+
+}  // namespace zentavo::store

@@ -1,0 +1,60 @@
+// Memo files beside a table: FoxPro .fpt (big-endian block header, any block size)
+// for writing and reading, and dBase .dbt (III and IV) for reading. See
+// doc/formats/memo.md. New memos are always appended, never written over a memo a
+// record may still point to, so a crash mid-write cannot damage existing text;
+// pack compacts the file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "store/file.h"
+
+namespace zentavo::store {
+
+inline constexpr std::uint32_t kMemoTypePicture = 0;
+inline constexpr std::uint32_t kMemoTypeText = 1;
+inline constexpr std::uint32_t kMemoTypeObject = 2;
+inline constexpr std::uint32_t kFptHeaderSize = 512;
+inline constexpr std::uint16_t kDefaultBlockSize = 64;
+
+class MemoFile {
+ public:
+  enum class Kind { Fpt, Dbt3, Dbt4 };
+
+  static MemoFile open(const std::filesystem::path& path, Kind kind, bool writable);
+  static MemoFile create(const std::filesystem::path& path, std::uint16_t blockSize = kDefaultBlockSize);
+
+  MemoFile() = default;
+  bool isOpen() const { return m_file.isOpen(); }
+  Kind kind() const { return m_kind; }
+  std::uint32_t blockSize() const { return m_blockSize; }
+  const std::filesystem::path& path() const { return m_file.path(); }
+
+  struct Block {
+    std::uint32_t type = kMemoTypeText;
+    std::string data;
+  };
+  // Reads the memo at a block number; throws Corrupt when the block or its length
+  // runs outside the file. Block 0 reads as empty.
+  Block read(std::uint32_t block) const;
+  // Appends a memo and returns its block number (0 for empty data, which needs no
+  // block). The caller holds the table's header lock when the table is shared.
+  std::uint32_t append(std::string_view data, std::uint32_t type = kMemoTypeText);
+  // The next free block as the header says now (re-read every time).
+  std::uint32_t nextFree() const;
+  // Resets the file to an empty header (zap).
+  void clear();
+  void sync() { m_file.sync(); }
+  void close() { m_file.close(); }
+  std::uint64_t fileSize() const { return m_file.size(); }
+
+ private:
+  File m_file;
+  Kind m_kind = Kind::Fpt;
+  std::uint32_t m_blockSize = kDefaultBlockSize;
+};
+
+}  // namespace zentavo::store

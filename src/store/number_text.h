@@ -1,0 +1,22 @@
+// Numbers as N and F fields store them: right-aligned text rounded half away from
+// zero to the field's decimals. Rounding works on the shortest decimal form of the
+// double, so 2.675 rounds to 2.68 as the user wrote it, not as binary holds it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zentavo::store {
+
+// The value rounded to `decimals` places, as plain decimal text ("-12.50").
+std::string roundedDecimal(double value, int decimals);
+// The value right-aligned in `width` characters, or nullopt when it does not fit.
+std::optional<std::string> formatNumberField(double value, int width, int decimals);
+// Rounds half away from zero to `decimals` places.
+double roundHalfAway(double value, int decimals);
+// Parses stored or typed number text: blanks around, optional sign, digits, point.
+// A blank text reads as 0; nullopt when it is not a number.
+std::optional<double> parseNumber(std::string_view text);
+
+}  // namespace zentavo::store
