@@ -1,0 +1,225 @@
+// A FoxPro free table: the .dbf file with its memo file, opened shared, exclusive
+// or read-only. This is the engine's lowest row layer: records by number, typed
+// field access with code page conversion, appends, deletion marks, pack and zap,
+// record and header locks. Cursors, orders and filters live above it.
+//
+// Sharing: every open holds a shared lock on a marker byte; an exclusive open
+// takes that byte exclusively, so it fails with FileInUse while any other open
+// exists in any process. Writes to a shared table lock the record (appends lock
+// the header) with open-file-description locks at the offsets described in
+// doc/formats/dbf.md, "Locks". A shared open never caches rows: a read goes to
+// the file, so rows another process appended or changed are seen at once.
+//
+// Crash safety: an append writes the record and the end-of-file mark first and
+// the header's record count after, so a process killed at any instant leaves a
+// table that opens, with at most the row being written missing. Exclusive opens
+// gather appended rows and write them in blocks (flush() or any read writes them
+// out); the table on disk is consistent at every moment.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/codepage.h"
+#include "store/dbf_types.h"
+#include "store/file.h"
+#include "store/memo_file.h"
+
+namespace zentavo::store {
+
+enum class OpenMode { Shared, Exclusive, ReadOnly };
+
+inline constexpr std::uint8_t kTypeVfp = 0x30;
+inline constexpr std::uint8_t kFlagStructuralCdx = 0x01;
+inline constexpr std::uint8_t kFlagMemo = 0x02;
+
+// Told about every change of rows, under the lock that guards the change, so that
+// indexes stay right at once.
+class TableListener {
+ public:
+  virtual ~TableListener() = default;
+  virtual void rowAppended(RecordView row) = 0;
+  virtual void rowChanged(RecordView before, RecordView after) = 0;
+  virtual void tableRewritten() = 0;  // after pack and zap: record numbers changed
+};
+
+struct CreateOptions {
+  std::uint8_t codePageMark = kMarkCp949;
+  std::uint16_t memoBlockSize = kDefaultBlockSize;
+};
+
+class DbfTable {
+ public:
+  // Creates (or replaces) a Visual FoxPro 0x30 table with its memo file when it has
+  // M or G fields; a structural index of the same name is removed. Opened exclusively.
+  static std::unique_ptr<DbfTable> create(const std::filesystem::path& path, const std::vector<FieldSpec>& fields,
+                                          const CreateOptions& options = {});
+  // Creates an empty table with exactly the layout of another (COPY STRUCTURE).
+  static void copyStructure(const std::filesystem::path& from, const std::filesystem::path& to);
+  // Opens a table; throws NotFound, FileInUse, Corrupt or Io.
+  static std::unique_ptr<DbfTable> open(const std::filesystem::path& path, OpenMode mode = OpenMode::Shared);
+
+  ~DbfTable();
+  DbfTable(const DbfTable&) = delete;
+  DbfTable& operator=(const DbfTable&) = delete;
+
+  const std::filesystem::path& path() const { return m_path; }
+  OpenMode mode() const { return m_mode; }
+  std::uint8_t tableType() const { return m_type; }
+  std::uint8_t codePageMark() const { return m_codePage; }
+  std::uint8_t tableFlags() const { return m_flags; }
+  const Codec& codec() const { return *m_codec; }
+  std::uint16_t headerLength() const { return m_headerLength; }
+  std::uint16_t recordLength() const { return m_recordLength; }
+  const std::vector<Field>& fields() const { return m_fields; }
+  // Fields a user sees: without the hidden _NullFlags system field.
+  int fieldCount() const { return static_cast<int>(m_fields.size()); }
+  const Field& field(int index) const { return m_fields.at(static_cast<std::size_t>(index)); }
+  // Case-insensitive; -1 when there is no such field.
+  int fieldIndex(std::string_view name) const;
+  // Like fieldIndex, but throws NotFound naming the table.
+  int requireField(std::string_view name) const;
+  const MemoFile* memoFile() const { return m_memo.isOpen() ? &m_memo : nullptr; }
+
+  // The number of records; a shared table re-reads it from the header.
+  RecNo recordCount();
+
+  Record blank() const;
+  // Reads a record; throws NotFound for a number outside 1..recordCount().
+  Record read(RecNo recno);
+  void readInto(RecNo recno, Record& out);
+  // Writes a whole record back (under its record lock when shared).
+  void write(const Record& record);
+  // Appends a record (under the header lock when shared) and returns its number.
+  RecNo append(const Record& record);
+  RecNo appendBlank();
+  void setDeleted(RecNo recno, bool deleted);
+
+  // Typed access to fields of a record. Text is UTF-8; widths count stored bytes.
+  static bool deleted(RecordView row) { return !row.bytes.empty() && row.bytes[0] == '*'; }
+  static void setDeleted(Record& row, bool deleted) { row.bytes[0] = deleted ? '*' : ' '; }
+  std::string_view raw(RecordView row, int field) const;
+  bool isNull(RecordView row, int field) const;
+  // C and V as stored (padded), M as its memo text; other types throw Invalid.
+  std::string text(RecordView row, int field) const;
+  // N, F, I, Y, B; a blank N reads as 0.
+  double number(RecordView row, int field) const;
+  bool logical(RecordView row, int field) const;
+  // D as "yyyy.mm.dd" ("    .  .  " when empty); C returns its text.
+  std::string date(RecordView row, int field) const;
+  // The raw bytes of an M, G or W field's memo ("" when none).
+  std::string memo(RecordView row, int field) const;
+  std::uint32_t memoBlock(RecordView row, int field) const;
+
+  // Setters change the record in memory only; write() or append() stores it. Text
+  // longer than a C field is cut at a character boundary; text the code page cannot
+  // hold throws Encoding, a number that does not fit throws Overflow, and the record
+  // is then unchanged. setText on M or G stores the memo at once (the memo file only
+  // grows; the record keeps pointing at the old memo until it is written).
+  void setText(Record& row, int field, std::string_view utf8);
+  void setNumber(Record& row, int field, double value) const;
+  void setLogical(Record& row, int field, bool value) const;
+  void setDate(Record& row, int field, std::string_view date) const;
+  void setMemo(Record& row, int field, std::string_view bytes, std::uint32_t type = kMemoTypeText);
+  void setBlank(Record& row, int field) const;
+
+  // The value in the text form of `zentavo-db dump`, and its inverse (throws
+  // Invalid naming the field for a value that does not read).
+  std::string valueText(RecordView row, int field) const;
+  void setValueText(Record& row, int field, std::string_view text);
+  // Checks a dump-form value without touching any file (for all-or-nothing appends).
+  void validateValueText(int field, std::string_view text) const;
+
+  // Explicit record locks; several may be held at once. A no-op when exclusive.
+  void lockRecord(RecNo recno);
+  bool tryLockRecord(RecNo recno);
+  void unlockRecord(RecNo recno);
+  void unlockAll();
+  void setLockTimeout(int milliseconds) { m_lockTimeoutMs = milliseconds; }
+
+  // Removes rows marked deleted and compacts the memo file (exclusive only).
+  void pack();
+  // Removes every row (exclusive only).
+  void zap();
+  // Writes gathered appends and syncs the files to disk.
+  void flush();
+  void close();
+  bool isOpen() const { return m_file.isOpen(); }
+
+  // One line per problem found in the header, the field descriptors and the memo
+  // references; empty when the table is sound.
+  std::vector<std::string> check();
+
+  void setListener(TableListener* listener) { m_listener = listener; }
+  // Sets or clears the header's structural-index flag (byte 28, bit 0x01).
+  void setStructuralIndexFlag(bool on);
+
+  // Reads records in physical order through a fixed buffer.
+  class Scanner {
+   public:
+    explicit Scanner(DbfTable& table, RecNo first = 1, std::size_t bufferBytes = 256 * 1024);
+    // The next record, or false at the end. The view stays valid until the next call.
+    bool next(RecordView& row);
+
+   private:
+    DbfTable& m_table;
+    RecNo m_next;
+    RecNo m_end;
+    RecNo m_bufferFirst = 0;
+    std::size_t m_bufferRecords = 0;
+    std::size_t m_capacity;
+    std::string m_buffer;
+  };
+
+ private:
+  DbfTable() = default;
+  void loadHeader(std::span<const std::byte> header, std::uint64_t fileSize);
+  void openMemo();
+  void flushPending();
+  void writeHeaderCount(RecNo count);
+  void lockHeader();
+  void unlockHeader();
+  bool holdsRecordLock(RecNo recno) const { return m_heldLocks.count(recno) != 0; }
+  void requireWritable(const char* what) const;
+  void requireExclusive(const char* what) const;
+  void requireType(int field, std::initializer_list<FieldType> types, const char* what) const;
+  void putMemoPointer(Record& row, int field, std::uint32_t block) const;
+  std::string fieldLabel(int field) const;
+  std::uint64_t recordOffset(RecNo recno) const {
+    return m_headerLength + static_cast<std::uint64_t>(recno - 1) * m_recordLength;
+  }
+
+  std::filesystem::path m_path;
+  OpenMode m_mode = OpenMode::Shared;
+  File m_file;
+  MemoFile m_memo;
+  std::uint8_t m_type = kTypeVfp;
+  std::uint8_t m_flags = 0;
+  std::uint8_t m_codePage = kMarkCp949;
+  const Codec* m_codec = nullptr;
+  std::uint16_t m_headerLength = 0;
+  std::uint16_t m_recordLength = 0;
+  std::vector<Field> m_fields;
+  std::map<std::string, int> m_fieldByName;
+  int m_nullFlagsField = -1;
+  RecNo m_count = 0;
+  // Exclusive opens: appended rows not yet written, starting at m_pendingFirst.
+  std::string m_pending;
+  RecNo m_pendingFirst = 0;
+  std::set<RecNo> m_heldLocks;
+  int m_lockTimeoutMs = 10000;
+  TableListener* m_listener = nullptr;
+};
+
+// Finds a file beside `path` with the same stem and the given extension in any
+// letter case (".fpt", ".FPT", ...); nullopt when there is none.
+std::optional<std::filesystem::path> findSibling(const std::filesystem::path& path, std::string_view extension);
+
+}  // namespace zentavo::store

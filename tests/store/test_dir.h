@@ -1,0 +1,35 @@
+// A temporary directory for one test, removed with everything in it afterwards.
+#pragma once
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+namespace zentavo::test {
+
+class TestDir {
+ public:
+  TestDir() {
+    std::random_device rd;
+    m_path = std::filesystem::temp_directory_path() / ("zentavo-test-" + std::to_string(rd()) + std::to_string(rd()));
+    std::filesystem::create_directories(m_path);
+  }
+  ~TestDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(m_path, ec);
+  }
+  TestDir(const TestDir&) = delete;
+  TestDir& operator=(const TestDir&) = delete;
+
+  const std::filesystem::path& path() const { return m_path; }
+  std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+
+ private:
+  std::filesystem::path m_path;
+};
+
+inline std::filesystem::path fixture(const std::string& relative) {
+  return std::filesystem::path(ZENTAVO_FIXTURES_DIR) / "foxpro" / relative;
+}
+
+}  // namespace zentavo::test
