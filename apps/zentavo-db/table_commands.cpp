@@ -1,0 +1,369 @@
+// The table subcommands of zentavo-db: info, dump, create, append, replace,
+// delete, recall, pack, zap and check. Reads open the table read-only, writes open
+// it shared (so they work beside running programs), pack and zap exclusively.
+#include <charconv>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "command.h"
+#include "csv.h"
+#include "json_writer.h"
+#include "store/dbf_table.h"
+#include "store/error.h"
+
+namespace zentavo::cli {
+
+namespace {
+
+using store::DbfTable;
+using store::ErrorCode;
+using store::FieldType;
+using store::OpenMode;
+using store::RecNo;
+
+void requirePositionals(const Invocation& call, const Arguments& args, std::size_t min, std::size_t max) {
+  if (args.positionals.size() < min || args.positionals.size() > max)
+    throw UsageError(std::string(args.positionals.size() < min ? "too few" : "too many") + " arguments for " +
+                     std::string(call.command));
+}
+
+// Names the table in error messages from here on and returns its path.
+std::filesystem::path tableArgument(Invocation& call, const Arguments& args) {
+  call.table = args.positionals.at(0);
+  return args.positionals.at(0);
+}
+
+std::string hex(unsigned v) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "0x%02X", v & 0xFF);
+  return buf;
+}
+
+std::string trim(std::string_view s) {
+  std::size_t b = s.find_first_not_of(" \t");
+  if (b == std::string_view::npos) return {};
+  std::size_t e = s.find_last_not_of(" \t");
+  return std::string(s.substr(b, e - b + 1));
+}
+
+// The fields a user sees, in table order: all but the hidden _NullFlags.
+std::vector<int> visibleFields(const DbfTable& table) {
+  std::vector<int> out;
+  for (int i = 0; i < table.fieldCount(); ++i)
+    if (table.field(i).type != FieldType::NullFlags) out.push_back(i);
+  return out;
+}
+
+// A field named by the user that may be written; throws NotFound or Invalid.
+int writableField(const DbfTable& table, std::string_view name) {
+  int f = table.requireField(name);
+  if (table.field(f).type == FieldType::NullFlags)
+    store::throwError(ErrorCode::Invalid, "field " + table.field(f).name + " is kept by the table itself");
+  return f;
+}
+
+RecNo parseRecno(std::string_view text) {
+  RecNo value = 0;
+  auto res = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (res.ec != std::errc() || res.ptr != text.data() + text.size() || value == 0)
+    throw UsageError("\"" + std::string(text) + "\" is not a record number");
+  return value;
+}
+
+// Record numbers given on the command line, all checked against the table first.
+std::vector<RecNo> existingRecnos(DbfTable& table, std::span<const std::string> texts) {
+  std::vector<RecNo> out;
+  RecNo count = table.recordCount();
+  for (const std::string& t : texts) {
+    RecNo r = parseRecno(t);
+    if (r > count)
+      store::throwError(ErrorCode::NotFound, "record " + std::to_string(r) + " does not exist (the table has " +
+                                                 std::to_string(count) + ")");
+    out.push_back(r);
+  }
+  return out;
+}
+
+// Runs fn with the store error's message prefixed by `where` (after the table's
+// name, which the store may have put first), keeping its code.
+template <typename Fn>
+void withContext(const DbfTable& table, const std::string& where, Fn&& fn) {
+  try {
+    fn();
+  } catch (const store::Error& e) {
+    std::string message = e.what();
+    const std::string prefix = table.path().string() + ": ";
+    if (message.compare(0, prefix.size(), prefix) == 0) message.erase(0, prefix.size());
+    throw store::Error(e.code(), where + ": " + message);
+  }
+}
+
+std::string readAll(const std::string& source) {
+  if (source == "-") {
+    std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    if (std::cin.bad()) throw Refused("standard input: read error");
+    return text;
+  }
+  std::ifstream in(source, std::ios::binary);
+  if (!in) throw Refused(source + ": cannot be read");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw Refused(source + ": read error");
+  return text;
+}
+
+// ---------------------------------------------------------------------------
+
+int runInfo(Invocation& call, const Arguments& args) {
+  requirePositionals(call, args, 1, 1);
+  auto table = DbfTable::open(tableArgument(call, args), OpenMode::ReadOnly);
+  JsonWriter j;
+  j.beginObject();
+  j.key("type");
+  j.value(hex(table->tableType()));
+  j.key("codepage");
+  j.value(hex(table->codePageMark()));
+  j.key("records");
+  j.value(static_cast<std::int64_t>(table->recordCount()));
+  j.key("header_length");
+  j.value(static_cast<std::int64_t>(table->headerLength()));
+  j.key("record_length");
+  j.value(static_cast<std::int64_t>(table->recordLength()));
+  j.key("fields");
+  j.beginArray();
+  for (int i : visibleFields(*table)) {
+    const store::Field& f = table->field(i);
+    j.beginObject();
+    j.key("name");
+    j.value(f.name);
+    j.key("type");
+    j.value(std::string(1, static_cast<char>(f.type)));
+    j.key("length");
+    j.value(static_cast<std::int64_t>(f.length));
+    j.key("decimals");
+    j.value(static_cast<std::int64_t>(f.decimals));
+    j.endObject();
+  }
+  j.endArray();
+  j.key("memo");
+  if (const store::MemoFile* memo = table->memoFile())
+    j.value(memo->path().filename().string());
+  else
+    j.null();
+  j.key("tags");
+  j.beginArray();  // indexes are not read yet
+  j.endArray();
+  j.endObject();
+  call.out.write(j.text());
+  return kExitOk;
+}
+
+constexpr OptionSpec kDumpOptions[] = {{"--deleted", false}, {"--fields", true}};
+
+int runDump(Invocation& call, const Arguments& args) {
+  requirePositionals(call, args, 1, 1);
+  auto table = DbfTable::open(tableArgument(call, args), OpenMode::ReadOnly);
+  std::vector<int> columns;
+  if (auto list = args.option("--fields")) {
+    std::string_view rest = *list;
+    while (true) {
+      std::size_t comma = rest.find(',');
+      std::string name = trim(rest.substr(0, comma));
+      if (name.empty()) throw UsageError("--fields needs field names separated by commas");
+      columns.push_back(writableField(*table, name));
+      if (comma == std::string_view::npos) break;
+      rest.remove_prefix(comma + 1);
+    }
+  } else {
+    columns = visibleFields(*table);
+  }
+  const bool withDeleted = args.has("--deleted");
+
+  std::string& out = call.out.buffer();
+  out.append("recno,deleted");
+  for (int f : columns) {
+    out.push_back(',');
+    appendCsvValue(out, table->field(f).name);
+  }
+  out.append("\r\n");
+
+  DbfTable::Scanner scan(*table);
+  store::RecordView row;
+  while (scan.next(row)) {
+    bool deleted = DbfTable::deleted(row);
+    if (deleted && !withDeleted) continue;
+    out.append(std::to_string(row.recno));
+    out.append(deleted ? ",T" : ",F");
+    try {
+      for (int f : columns) {
+        out.push_back(',');
+        appendCsvValue(out, table->valueText(row, f));
+      }
+    } catch (const store::Error& e) {
+      withContext(*table, "record " + std::to_string(row.recno), [&] { throw; });
+    }
+    out.append("\r\n");
+    call.out.flushIfFull();
+  }
+  return kExitOk;
+}
+
+int runCreate(Invocation& call, const Arguments& args) {
+  if (args.positionals.size() < 2) throw UsageError("too few arguments for create");
+  std::filesystem::path path = tableArgument(call, args);
+  std::string list;
+  for (std::size_t i = 1; i < args.positionals.size(); ++i) {
+    if (i > 1) list.push_back(' ');
+    list += args.positionals[i];
+  }
+  std::vector<store::FieldSpec> fields = store::parseFieldList(list);
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) throw Refused("already exists; remove it first to make a new table");
+  auto table = DbfTable::create(path, fields);
+  table->flush();
+  return kExitOk;
+}
+
+int runAppend(Invocation& call, const Arguments& args) {
+  requirePositionals(call, args, 1, 2);
+  std::filesystem::path path = tableArgument(call, args);
+  std::string source = args.positionals.size() > 1 ? args.positionals[1] : "-";
+  std::string text = readAll(source);
+  auto table = DbfTable::open(path, OpenMode::Shared);
+
+  // Read and check everything before the first write.
+  std::vector<CsvRecord> rows;
+  CsvReader reader(text);
+  try {
+    while (auto record = reader.next()) rows.push_back(std::move(*record));
+  } catch (const CsvError& e) {
+    throw Refused(source == "-" ? std::string(e.what()) : source + ": " + e.what());
+  }
+  if (rows.empty()) throw Refused("the CSV has no header line naming the fields");
+  const std::vector<std::string>& header = rows.front().values;
+  // A dump's own first two columns: the record number (ignored) and the deletion mark.
+  const bool dumpColumns = header.size() >= 2 && header[0] == "recno" && header[1] == "deleted";
+  const std::size_t firstField = dumpColumns ? 2 : 0;
+  std::vector<int> fields;
+  std::set<int> seen;
+  for (std::size_t c = firstField; c < header.size(); ++c) {
+    int f = 0;
+    withContext(*table, "line " + std::to_string(rows.front().line), [&] { f = writableField(*table, trim(header[c])); });
+    if (!seen.insert(f).second)
+      throw Refused("line " + std::to_string(rows.front().line) + ": field " + table->field(f).name + " is named twice");
+    fields.push_back(f);
+  }
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    const CsvRecord& row = rows[r];
+    const std::string where = "line " + std::to_string(row.line);
+    if (row.values.size() != header.size())
+      throw Refused(where + ": " + std::to_string(row.values.size()) + " values, the header line names " +
+                    std::to_string(header.size()));
+    if (dumpColumns) {
+      const std::string& mark = row.values[1];
+      if (!(mark.empty() || mark == "T" || mark == "F" || mark == "t" || mark == "f"))
+        throw Refused(where + ": deleted: \"" + mark + "\" is not T or F");
+    }
+    for (std::size_t c = 0; c < fields.size(); ++c)
+      withContext(*table, where, [&] { table->validateValueText(fields[c], row.values[firstField + c]); });
+  }
+
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    const CsvRecord& row = rows[r];
+    store::Record record = table->blank();
+    withContext(*table, "line " + std::to_string(row.line), [&] {
+      for (std::size_t c = 0; c < fields.size(); ++c) table->setValueText(record, fields[c], row.values[firstField + c]);
+    });
+    if (dumpColumns && (row.values[1] == "T" || row.values[1] == "t")) DbfTable::setDeleted(record, true);
+    table->append(record);
+  }
+  table->flush();
+  return kExitOk;
+}
+
+int runReplace(Invocation& call, const Arguments& args) {
+  if (args.positionals.size() < 3) throw UsageError("too few arguments for replace");
+  std::filesystem::path path = tableArgument(call, args);
+  auto table = DbfTable::open(path, OpenMode::Shared);
+  RecNo recno = existingRecnos(*table, std::span(args.positionals).subspan(1, 1)).front();
+  std::vector<std::pair<int, std::string>> changes;
+  for (std::size_t i = 2; i < args.positionals.size(); ++i) {
+    const std::string& a = args.positionals[i];
+    std::size_t eq = a.find('=');
+    if (eq == std::string::npos || eq == 0) throw UsageError("\"" + a + "\" is not FIELD=VALUE");
+    int f = writableField(*table, trim(std::string_view(a).substr(0, eq)));
+    std::string value = a.substr(eq + 1);
+    table->validateValueText(f, value);
+    changes.emplace_back(f, std::move(value));
+  }
+  // The lock spans read and write, so a change by another user in between is not lost.
+  table->lockRecord(recno);
+  store::Record record = table->read(recno);
+  for (const auto& [f, value] : changes) table->setValueText(record, f, value);
+  table->write(record);
+  table->unlockRecord(recno);
+  table->flush();
+  return kExitOk;
+}
+
+int markDeleted(Invocation& call, const Arguments& args, bool deleted) {
+  if (args.positionals.size() < 2) throw UsageError(std::string("too few arguments for ") + std::string(call.command));
+  auto table = DbfTable::open(tableArgument(call, args), OpenMode::Shared);
+  for (RecNo recno : existingRecnos(*table, std::span(args.positionals).subspan(1))) {
+    table->lockRecord(recno);
+    table->setDeleted(recno, deleted);
+    table->unlockRecord(recno);
+  }
+  table->flush();
+  return kExitOk;
+}
+
+int runDelete(Invocation& call, const Arguments& args) { return markDeleted(call, args, true); }
+int runRecall(Invocation& call, const Arguments& args) { return markDeleted(call, args, false); }
+
+int runPack(Invocation& call, const Arguments& args) {
+  requirePositionals(call, args, 1, 1);
+  auto table = DbfTable::open(tableArgument(call, args), OpenMode::Exclusive);
+  table->pack();
+  table->flush();
+  return kExitOk;
+}
+
+int runZap(Invocation& call, const Arguments& args) {
+  requirePositionals(call, args, 1, 1);
+  auto table = DbfTable::open(tableArgument(call, args), OpenMode::Exclusive);
+  table->zap();
+  table->flush();
+  return kExitOk;
+}
+
+int runCheck(Invocation& call, const Arguments& args) {
+  requirePositionals(call, args, 1, 1);
+  auto table = DbfTable::open(tableArgument(call, args), OpenMode::ReadOnly);
+  std::vector<std::string> problems = table->check();
+  for (const std::string& p : problems) call.out.write(call.table + ": " + p + "\n");
+  return problems.empty() ? kExitOk : kExitDamaged;
+}
+
+constexpr Command kCommands[] = {
+    {"info", "TABLE", "the table's layout as one JSON object", {}, runInfo},
+    {"dump", "TABLE [--deleted] [--fields a,b,...]", "the rows as CSV, in physical order", kDumpOptions, runDump},
+    {"create", "TABLE \"name C(20), qty N(11,3), flag L, day D, note M, ...\"",
+     "a new Visual FoxPro table (code page 949)", {}, runCreate},
+    {"append", "TABLE [FILE|-]", "appends CSV rows (header line naming fields); all or nothing", {}, runAppend},
+    {"replace", "TABLE RECNO FIELD=VALUE...", "changes fields of one record", {}, runReplace},
+    {"delete", "TABLE RECNO...", "marks records deleted", {}, runDelete},
+    {"recall", "TABLE RECNO...", "removes the deletion mark", {}, runRecall},
+    {"pack", "TABLE", "removes the rows marked deleted (needs the table to itself)", {}, runPack},
+    {"zap", "TABLE", "removes every row (needs the table to itself)", {}, runZap},
+    {"check", "TABLE", "checks the header, the fields and every memo reference", {}, runCheck},
+};
+
+}  // namespace
+
+std::span<const Command> commands() { return kCommands; }
+
+}  // namespace zentavo::cli
