@@ -1,0 +1,177 @@
+// A FoxPro compound index file (.cdx): a set of named tags, each a B+tree of
+// (key bytes, record number) pairs, laid out as doc/formats/cdx.md describes.
+// This layer knows nothing of tables or expressions: keys arrive as the bytes the
+// caller computed, and each tag's key and FOR expressions are stored and read
+// back as text only.
+//
+// Sharing: every change is made under an exclusive lock on one byte of the file
+// (offset 0x7FFFFFFE) and bumps the version counter of the compound header.
+// Nodes are cached in memory; every operation first compares that counter with
+// the one the cache was filled under and drops the cache when another process
+// changed the file. Reads that must go to the disk take the same byte shared, so
+// they never see a change half written.
+//
+// Damage: a file that does not hold together (offsets outside the file, key
+// counts that do not fit a page, sibling chains out of order, bad bit widths)
+// raises Error(Corrupt) naming the file and the fault.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "store/dbf_types.h"
+
+namespace zentavo::store {
+
+namespace cdx {
+struct FileState;
+struct TagState;
+}  // namespace cdx
+
+inline constexpr int kCdxMaxKeyLength = 240;
+inline constexpr int kCdxMaxTagName = 10;
+
+struct CdxTagInfo {
+  std::string name;           // upper case, at most 10 characters
+  std::string keyExpression;  // as the user wrote it
+  std::string forExpression;  // empty when the tag has no FOR clause
+  int keyLength = 0;          // bytes, 1..240
+  bool descending = false;    // stored ascending all the same; walk backwards
+  bool unique = false;        // only the first record of each key is kept
+  bool candidate = false;     // candidate or primary: duplicate keys are refused
+  bool binaryKey = false;     // keys are padded with 0x00 instead of blanks
+  bool nullByte = false;      // keys carry a leading null-indicator byte (option 0x02)
+  std::string collation;      // "" for MACHINE, else the stored name (e.g. "GENERAL")
+  std::uint8_t signature = 1; // 0x01 plain, 0x02 collated, 0x05 VFP 9 BINARY
+  // Keys are the raw bytes in machine order: false for BINARY tags and collated
+  // tags, which are reported but never read as plain keys.
+  bool readable = true;
+  // The nodes follow the compact layout, so order and record numbers can be
+  // walked and checked (true for collated tags, false for BINARY tags).
+  bool walkable = true;
+};
+
+struct CdxEntry {
+  std::string key;
+  RecNo recno = 0;
+  bool operator==(const CdxEntry&) const = default;
+};
+
+// A place in a tag: one entry, or nowhere (atEnd). It remembers its entry, so it
+// stays meaningful after the file changed: the next move finds its way back.
+class CdxPosition {
+ public:
+  bool atEnd() const { return !m_valid; }
+  std::string_view key() const { return m_key; }
+  RecNo recno() const { return m_recno; }
+  bool startsWith(std::string_view prefix) const {
+    return m_valid && m_key.size() >= prefix.size() && std::string_view(m_key).substr(0, prefix.size()) == prefix;
+  }
+
+ private:
+  friend class CdxTag;
+  bool m_valid = false;
+  std::uint32_t m_leaf = 0;
+  std::uint32_t m_index = 0;
+  std::uint64_t m_stamp = 0;
+  std::string m_key;
+  RecNo m_recno = 0;
+};
+
+// A handle on one tag of an open CdxFile; cheap to copy, valid while the file is
+// open. Operations on a tag that another process dropped throw NotFound.
+class CdxTag {
+ public:
+  CdxTagInfo info() const;
+  const std::string& name() const;
+
+  // The first entry whose key is >= prefix (compared over the prefix's length,
+  // so an entry that begins with the prefix is found first); atEnd when none.
+  // Use startsWith() for an exact-prefix seek and the result itself for a near seek.
+  CdxPosition seek(std::string_view prefix) const;
+  // The first entry >= (key, recno) in tag order.
+  CdxPosition seek(std::string_view key, RecNo recno) const;
+  CdxPosition first() const;
+  CdxPosition last() const;
+  // Step to the next / previous entry; false (position unchanged) when there is none.
+  bool next(CdxPosition& pos) const;
+  bool prev(CdxPosition& pos) const;
+  // Every entry in order (for checks and tests).
+  std::vector<CdxEntry> entries() const;
+  std::uint64_t keyCount() const;
+
+  // Keys shorter than the key length are padded with the pad byte; longer ones
+  // are refused (Invalid). insert returns false when a unique tag already holds
+  // the key (the entry is not added); a candidate tag refuses a duplicate with
+  // Invalid. remove returns false when the entry is not in the tag.
+  bool insert(std::string_view key, RecNo recno);
+  bool remove(std::string_view key, RecNo recno);
+
+  // The key as this tag stores it: cut to nothing, padded to the key length.
+  std::string padKey(std::string_view key) const;
+
+ private:
+  friend class CdxFile;
+  CdxTag(cdx::FileState* file, cdx::TagState* tag) : m_file(file), m_tag(tag) {}
+  void setPlace(CdxPosition& pos, std::uint32_t leaf, std::uint32_t index) const;
+  cdx::FileState* m_file = nullptr;
+  cdx::TagState* m_tag = nullptr;
+};
+
+class CdxFile {
+ public:
+  // Opens an existing compound index; throws NotFound, Io or Corrupt.
+  static CdxFile open(const std::filesystem::path& path, bool writable);
+  // Creates an empty compound index (replacing any file of that name).
+  static CdxFile create(const std::filesystem::path& path);
+
+  CdxFile(CdxFile&&) noexcept;
+  CdxFile& operator=(CdxFile&&) noexcept;
+  ~CdxFile();
+
+  const std::filesystem::path& path() const;
+  bool writable() const;
+
+  // The tags in name order.
+  std::vector<CdxTagInfo> tags() const;
+  bool hasTag(std::string_view name) const;
+  // Throws NotFound when there is no such tag, Invalid when it is not walkable.
+  CdxTag tag(std::string_view name) const;
+
+  // Adds an empty tag; Invalid when the name is taken or the info is unusable.
+  CdxTag createTag(const CdxTagInfo& info);
+  // Removes a tag; its pages go to the file's free list. NotFound when absent.
+  void dropTag(std::string_view name);
+  // Builds a tag from scratch (replacing one of the same name) by a bulk load:
+  // sorts the keys by (key, recno), writes full leaves and the levels above them.
+  // A unique tag keeps the first record of each key; a candidate tag refuses
+  // duplicates with Invalid.
+  CdxTag buildTag(const CdxTagInfo& info, std::vector<std::pair<std::string, RecNo>> keys);
+
+  // Structural faults of every walkable tag, one line each (empty when sound):
+  // key order, sibling links, interior keys, free-space fields, key counts,
+  // record numbers within 1..recordCount, the free lists.
+  std::vector<std::string> check(RecNo recordCount) const;
+
+  // Sets how a tag's keys are padded (0x00 for binary keys, blanks for text),
+  // which the file does not record; open guesses it from the stored keys. The
+  // caller that knows the key expression's type should set it.
+  void setBinaryKey(std::string_view tagName, bool binary);
+
+  // The update counter of the compound header (offset 8, big-endian).
+  std::uint32_t version() const;
+
+  // How long a change waits for the index lock before failing with FileInUse.
+  void setLockTimeout(int milliseconds);
+
+ private:
+  explicit CdxFile(std::unique_ptr<cdx::FileState> state);
+  std::unique_ptr<cdx::FileState> m_state;
+};
+
+}  // namespace zentavo::store

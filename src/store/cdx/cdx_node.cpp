@@ -1,0 +1,283 @@
+#include "store/cdx/cdx_node.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "store/error.h"
+
+namespace zentavo::store::cdx {
+
+std::uint32_t readLe32(const std::byte* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+std::uint16_t readLe16(const std::byte* p) {
+  return static_cast<std::uint16_t>(static_cast<unsigned>(p[0]) | static_cast<unsigned>(p[1]) << 8);
+}
+std::uint32_t readBe32(const std::byte* p) {
+  return static_cast<std::uint32_t>(p[3]) | static_cast<std::uint32_t>(p[2]) << 8 |
+         static_cast<std::uint32_t>(p[1]) << 16 | static_cast<std::uint32_t>(p[0]) << 24;
+}
+void writeLe32(std::byte* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::byte>(v >> (8 * i));
+}
+void writeLe16(std::byte* p, std::uint16_t v) {
+  p[0] = static_cast<std::byte>(v);
+  p[1] = static_cast<std::byte>(v >> 8);
+}
+void writeBe32(std::byte* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[3 - i] = static_cast<std::byte>(v >> (8 * i));
+}
+
+int bitLength(std::uint32_t value) {
+  int bits = 0;
+  while (value) {
+    ++bits;
+    value >>= 1;
+  }
+  return bits;
+}
+
+int entryBytesFor(RecNo maxRecno, int keyLength) {
+  const int countBits = bitLength(static_cast<std::uint32_t>(keyLength));
+  const int need = std::max(1, bitLength(maxRecno));
+  for (int e = 1; e <= 8; ++e) {
+    const int r = 8 * e - 2 * countBits;
+    if (r >= need && r <= 32) return e;
+  }
+  throwError(ErrorCode::Invalid, "record number " + std::to_string(maxRecno) + " does not fit an index leaf");
+}
+
+void Node::insertEntry(std::size_t i, std::string_view key, RecNo recno, std::uint32_t child) {
+  keys.insert(i * key.size(), key.data(), key.size());
+  recnos.insert(recnos.begin() + static_cast<std::ptrdiff_t>(i), recno);
+  if (!isLeaf()) children.insert(children.begin() + static_cast<std::ptrdiff_t>(i), child);
+}
+
+void Node::eraseEntry(std::size_t i, int keyLength) {
+  const auto k = static_cast<std::size_t>(keyLength);
+  keys.erase(i * k, k);
+  recnos.erase(recnos.begin() + static_cast<std::ptrdiff_t>(i));
+  if (!isLeaf()) children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+void Node::setEntry(std::size_t i, std::string_view key, RecNo recno, int keyLength) {
+  keys.replace(i * static_cast<std::size_t>(keyLength), static_cast<std::size_t>(keyLength), key);
+  recnos[i] = recno;
+}
+
+void Node::moveTail(std::size_t from, Node& to, int keyLength) {
+  const auto k = static_cast<std::size_t>(keyLength);
+  to.keys.append(keys, from * k, std::string::npos);
+  keys.resize(from * k);
+  to.recnos.insert(to.recnos.end(), recnos.begin() + static_cast<std::ptrdiff_t>(from), recnos.end());
+  recnos.resize(from);
+  if (!isLeaf()) {
+    to.children.insert(to.children.end(), children.begin() + static_cast<std::ptrdiff_t>(from), children.end());
+    children.resize(from);
+  }
+}
+
+namespace {
+
+[[noreturn]] void corrupt(const std::string& fileName, std::uint32_t page, const std::string& fault) {
+  char where[32];
+  std::snprintf(where, sizeof where, "node 0x%X", page);
+  throwError(ErrorCode::Corrupt, fileName + ": " + where + ": " + fault);
+}
+
+int trailingPad(const char* key, int keyLength, char pad) {
+  int t = 0;
+  while (t < keyLength && key[keyLength - 1 - t] == pad) ++t;
+  return t;
+}
+
+int commonPrefix(const char* a, const char* b, int n) {
+  int i = 0;
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+std::uint32_t mask(int bits) { return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1u; }
+
+// Writes the leaf layout for entries given by accessors.
+template <class KeyAt>
+void encodeLeafEntries(std::size_t n, KeyAt keyAt, const RecNo* recnos, int keyLength, char pad,
+                       std::uint16_t attributes, std::uint32_t left, std::uint32_t right, Page out) {
+  std::memset(out.data(), 0, kPageSize);
+  RecNo maxRecno = 0;
+  for (std::size_t i = 0; i < n; ++i) maxRecno = std::max(maxRecno, recnos[i]);
+  const int countBits = bitLength(static_cast<std::uint32_t>(keyLength));
+  const int e = entryBytesFor(maxRecno, keyLength);
+  const int r = 8 * e - 2 * countBits;
+  std::byte* p = out.data();
+  writeLe16(p, attributes);
+  writeLe16(p + 2, static_cast<std::uint16_t>(n));
+  writeLe32(p + 4, left);
+  writeLe32(p + 8, right);
+  writeLe32(p + 14, mask(r));
+  p[18] = static_cast<std::byte>(mask(countBits));
+  p[19] = static_cast<std::byte>(mask(countBits));
+  p[20] = static_cast<std::byte>(r);
+  p[21] = static_cast<std::byte>(countBits);
+  p[22] = static_cast<std::byte>(countBits);
+  p[23] = static_cast<std::byte>(e);
+  int keyEnd = static_cast<int>(kPageSize);
+  const char* prev = nullptr;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char* key = keyAt(i);
+    const int t = trailingPad(key, keyLength, pad);
+    const int d = prev ? std::min(commonPrefix(prev, key, keyLength), keyLength - t) : 0;
+    const int stored = keyLength - d - t;
+    keyEnd -= stored;
+    std::memcpy(p + keyEnd, key + d, static_cast<std::size_t>(stored));
+    const std::uint64_t entry = static_cast<std::uint64_t>(recnos[i]) | static_cast<std::uint64_t>(d) << r |
+                                static_cast<std::uint64_t>(t) << (r + countBits);
+    std::byte* ep = p + kLeafHeader + static_cast<int>(i) * e;
+    for (int b = 0; b < e; ++b) ep[b] = static_cast<std::byte>(entry >> (8 * b));
+    prev = key;
+  }
+  const int freeSpace = keyEnd - (kLeafHeader + static_cast<int>(n) * e);
+  writeLe16(p + 12, static_cast<std::uint16_t>(freeSpace));
+}
+
+}  // namespace
+
+int interiorCapacity(int keyLength) { return (static_cast<int>(kPageSize) - kInteriorHeader) / (keyLength + 8); }
+
+int leafBytes(const Node& node, int keyLength, char pad) {
+  const std::size_t n = node.count();
+  RecNo maxRecno = 0;
+  for (RecNo r : node.recnos) maxRecno = std::max(maxRecno, r);
+  int total = kLeafHeader + static_cast<int>(n) * entryBytesFor(maxRecno, keyLength);
+  const char* prev = nullptr;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char* key = node.keys.data() + i * static_cast<std::size_t>(keyLength);
+    const int t = trailingPad(key, keyLength, pad);
+    const int d = prev ? std::min(commonPrefix(prev, key, keyLength), keyLength - t) : 0;
+    total += keyLength - d - t;
+    prev = key;
+  }
+  return total;
+}
+
+bool fits(const Node& node, int keyLength, char pad) {
+  if (node.isLeaf()) return leafBytes(node, keyLength, pad) <= static_cast<int>(kPageSize);
+  return static_cast<int>(node.count()) <= interiorCapacity(keyLength);
+}
+
+void encodeNode(const Node& node, int keyLength, char pad, Page out) {
+  const std::size_t n = node.count();
+  if (node.isLeaf()) {
+    encodeLeafEntries(
+        n, [&](std::size_t i) { return node.keys.data() + i * static_cast<std::size_t>(keyLength); },
+        node.recnos.data(), keyLength, pad, node.attributes, node.left, node.right, out);
+    return;
+  }
+  std::memset(out.data(), 0, kPageSize);
+  std::byte* p = out.data();
+  writeLe16(p, node.attributes);
+  writeLe16(p + 2, static_cast<std::uint16_t>(n));
+  writeLe32(p + 4, node.left);
+  writeLe32(p + 8, node.right);
+  std::byte* q = p + kInteriorHeader;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::memcpy(q, node.keys.data() + i * static_cast<std::size_t>(keyLength), static_cast<std::size_t>(keyLength));
+    writeBe32(q + keyLength, node.recnos[i]);
+    writeBe32(q + keyLength + 4, node.children[i]);
+    q += keyLength + 8;
+  }
+}
+
+Node decodeNode(ConstPage bytes, std::uint32_t page, int keyLength, char pad, const std::string& fileName) {
+  const std::byte* p = bytes.data();
+  Node node;
+  node.page = page;
+  node.attributes = readLe16(p);
+  const int n = readLe16(p + 2);
+  node.left = readLe32(p + 4);
+  node.right = readLe32(p + 8);
+  const auto k = static_cast<std::size_t>(keyLength);
+  if (!node.isLeaf()) {
+    if (n > interiorCapacity(keyLength)) corrupt(fileName, page, "interior key count " + std::to_string(n) + " does not fit a page");
+    node.keys.resize(static_cast<std::size_t>(n) * k);
+    node.recnos.resize(static_cast<std::size_t>(n));
+    node.children.resize(static_cast<std::size_t>(n));
+    const std::byte* q = p + kInteriorHeader;
+    for (int i = 0; i < n; ++i) {
+      std::memcpy(node.keys.data() + static_cast<std::size_t>(i) * k, q, k);
+      node.recnos[static_cast<std::size_t>(i)] = readBe32(q + keyLength);
+      node.children[static_cast<std::size_t>(i)] = readBe32(q + keyLength + 4);
+      q += keyLength + 8;
+    }
+    return node;
+  }
+  const int freeField = readLe16(p + 12);
+  const int r = static_cast<int>(p[20]);
+  const int dc = static_cast<int>(p[21]);
+  const int tc = static_cast<int>(p[22]);
+  const int e = static_cast<int>(p[23]);
+  if (n > 0) {
+    if (e < 1 || e > 8 || r < 1 || r > 32 || dc > 8 || tc > 8 || r + dc + tc > 8 * e)
+      corrupt(fileName, page, "leaf bit widths out of range (" + std::to_string(r) + "/" + std::to_string(dc) + "/" +
+                                  std::to_string(tc) + " bits in " + std::to_string(e) + " bytes)");
+    if (kLeafHeader + n * e > static_cast<int>(kPageSize))
+      corrupt(fileName, page, "leaf key count " + std::to_string(n) + " does not fit a page");
+  }
+  node.keys.resize(static_cast<std::size_t>(n) * k);
+  node.recnos.resize(static_cast<std::size_t>(n));
+  int keyEnd = static_cast<int>(kPageSize);
+  const int entriesEnd = kLeafHeader + n * e;
+  char* out = node.keys.data();
+  for (int i = 0; i < n; ++i) {
+    const std::byte* ep = p + kLeafHeader + i * e;
+    std::uint64_t entry = 0;
+    for (int b = 0; b < e; ++b) entry |= static_cast<std::uint64_t>(ep[b]) << (8 * b);
+    const RecNo recno = static_cast<RecNo>(entry & mask(r));
+    const int d = static_cast<int>((entry >> r) & mask(dc));
+    const int t = static_cast<int>((entry >> (8 * e - tc)) & mask(tc));
+    if (d + t > keyLength) corrupt(fileName, page, "leaf entry " + std::to_string(i) + " has counts beyond the key length");
+    if (i == 0 && d > 0) corrupt(fileName, page, "first leaf entry shares bytes with no key");
+    const int stored = keyLength - d - t;
+    keyEnd -= stored;
+    if (keyEnd < entriesEnd) corrupt(fileName, page, "leaf keys overlap the entry array");
+    char* key = out + static_cast<std::size_t>(i) * k;
+    if (d > 0) std::memcpy(key, key - k, static_cast<std::size_t>(d));
+    std::memcpy(key + d, p + keyEnd, static_cast<std::size_t>(stored));
+    std::memset(key + d + stored, pad, static_cast<std::size_t>(t));
+    node.recnos[static_cast<std::size_t>(i)] = recno;
+  }
+  node.freeField = freeField;
+  node.freeComputed = n > 0 ? keyEnd - entriesEnd : freeField;
+  return node;
+}
+
+void LeafPacker::reset() {
+  m_keys.clear();
+  m_recnos.clear();
+  m_entryBytes = 0;
+  m_stored = 0;
+}
+
+bool LeafPacker::add(const char* key, RecNo recno) {
+  const int t = trailingPad(key, m_keyLength, m_pad);
+  const int d = m_keys.empty() ? 0 : std::min(commonPrefix(m_keys.back(), key, m_keyLength), m_keyLength - t);
+  const int stored = m_keyLength - d - t;
+  const int e = std::max(m_entryBytes, entryBytesFor(recno, m_keyLength));
+  const int size = kLeafHeader + static_cast<int>(m_keys.size() + 1) * e + m_stored + stored;
+  if (size > static_cast<int>(kPageSize)) return false;
+  m_entryBytes = e;
+  m_stored += stored;
+  m_keys.push_back(key);
+  m_recnos.push_back(recno);
+  return true;
+}
+
+void LeafPacker::encode(std::uint16_t attributes, std::uint32_t left, std::uint32_t right, Page out) const {
+  encodeLeafEntries(
+      m_keys.size(), [&](std::size_t i) { return m_keys[i]; }, m_recnos.data(), m_keyLength, m_pad, attributes, left,
+      right, out);
+}
+
+}  // namespace zentavo::store::cdx

@@ -1,0 +1,166 @@
+// Inside a CdxFile: the open file, the node cache, the tag directory and the
+// B+tree algorithms that work on them. Not part of the store's interface; only
+// the cdx sources include this.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "store/cdx/cdx_file.h"
+#include "store/cdx/cdx_node.h"
+#include "store/error.h"
+#include "store/file.h"
+
+namespace zentavo::store::cdx {
+
+inline constexpr std::uint64_t kIndexLockOffset = 0x7FFFFFFE;
+inline constexpr std::uint32_t kHeaderBytes = 1024;
+inline constexpr int kMaxDepth = 32;
+inline constexpr std::size_t kMaxCachedNodes = 1u << 18;
+
+// Thrown inside an operation when the file turns out to have changed since the
+// cache was filled; the operation is run again on a fresh cache.
+struct Restart {};
+
+// One B+tree: the tag list of the compound header, or one tag.
+struct Tree {
+  std::uint32_t header = 0;  // offset of the header that holds the root and free pointers
+  int keyLength = 10;
+  char pad = ' ';
+  std::uint32_t root = 0;
+  std::uint32_t freeHead = 0;  // 0 = no free pages
+};
+
+struct TagState {
+  CdxTagInfo info;
+  Tree tree;
+  bool present = false;
+};
+
+struct Place {
+  std::uint32_t leaf = 0;
+  std::uint32_t index = 0;
+  bool valid = false;
+};
+
+struct FileState {
+  File file;
+  std::string name;
+  bool writable = false;
+  int lockTimeoutMs = 10000;
+  std::uint32_t version = 0;
+  bool versionKnown = false;
+  std::uint64_t stamp = 1;  // changes whenever cached places may be out of date
+  std::uint64_t fileSize = 0;
+  bool directoryLoaded = false;
+  Tree directory;
+  std::map<std::string, std::unique_ptr<TagState>, std::less<>> tags;
+  std::map<std::string, bool, std::less<>> padOverrides;
+  std::unordered_map<std::uint32_t, std::unique_ptr<Node>> cache;
+  bool exclusiveHeld = false;
+  bool sharedHeld = false;
+
+  [[noreturn]] void corrupt(const std::string& fault) const;
+  std::uint32_t readVersion();
+  void refresh();
+  void reset();
+  void releaseShared();
+  // The first disk read of a reading operation takes the index lock shared and
+  // confirms the cache is still current (else Restart).
+  void beforeDiskRead();
+  void readBytes(std::uint64_t offset, std::span<std::byte> out, const char* what);
+  void checkPage(std::uint32_t page) const;
+  const Node& node(const Tree& tree, std::uint32_t page);
+  void storeNode(const Tree& tree, const Node& node);
+  std::uint32_t allocate(Tree& tree);
+  std::uint32_t allocateAtEnd(std::uint32_t pages);
+  void release(Tree& tree, std::uint32_t page);
+  void writeTreeHeader(const Tree& tree);
+  void ensureDirectory();
+  void loadDirectory();
+  TagState& usable(TagState* tag);
+  void bumpVersion();
+
+  template <class F>
+  auto readOp(F&& f) {
+    refresh();
+    struct Guard {
+      FileState* s;
+      ~Guard() { s->releaseShared(); }
+    } guard{this};
+    for (int attempt = 0;; ++attempt) {
+      try {
+        return f();
+      } catch (const Restart&) {
+        reset();
+        if (attempt > 3) corrupt("the file keeps changing while it is read");
+      }
+    }
+  }
+
+  template <class F>
+  auto writeOp(F&& f) {
+    if (!writable) throwError(ErrorCode::Invalid, name + ": index opened read-only");
+    if (!file.lock(kIndexLockOffset, 1, LockKind::Exclusive, lockTimeoutMs))
+      throwError(ErrorCode::FileInUse, name + ": index is locked by another user");
+    exclusiveHeld = true;
+    struct Guard {
+      FileState* s;
+      bool ok = false;
+      ~Guard() {
+        if (!ok) {
+          s->reset();
+          s->versionKnown = false;
+        }
+        s->exclusiveHeld = false;
+        s->file.unlock(kIndexLockOffset, 1);
+      }
+    } guard{this};
+    const std::uint32_t v = readVersion();
+    if (!versionKnown || v != version) {
+      reset();
+      version = v;
+      versionKnown = true;
+    }
+    ensureDirectory();
+    if constexpr (std::is_void_v<decltype(f())>) {
+      f();
+      bumpVersion();
+      guard.ok = true;
+    } else {
+      auto result = f();
+      bumpVersion();
+      guard.ok = true;
+      return result;
+    }
+  }
+};
+
+// Tree algorithms (cdx_tree.cpp). Keys passed in are full length.
+int compareEntry(std::string_view a, RecNo ar, std::string_view b, RecNo br);
+Place lowerBound(FileState& fs, const Tree& tree, std::string_view key, RecNo recno, bool prefix);
+Place firstPlace(FileState& fs, const Tree& tree);
+Place lastPlace(FileState& fs, const Tree& tree);
+bool stepNext(FileState& fs, const Tree& tree, Place& place);
+bool stepPrev(FileState& fs, const Tree& tree, Place& place);
+// Adds (key, recno); false when exactly that entry is already there.
+bool insertEntry(FileState& fs, Tree& tree, std::string_view key, RecNo recno);
+// Removes (key, recno); false when it is not there.
+bool removeEntry(FileState& fs, Tree& tree, std::string_view key, RecNo recno);
+// Every page of a tree (nodes only), for dropping it.
+std::vector<std::uint32_t> treePages(FileState& fs, const Tree& tree);
+// Writes a new tree at the end of the file from sorted entries and sets
+// tree.root. Each entry points at keyLength key bytes followed by the record
+// number as 4 big-endian bytes.
+void bulkLoad(FileState& fs, Tree& tree, const std::vector<const char*>& sorted);
+// Structural faults of one tree, appended to faults; pages seen are added to used.
+void checkTree(FileState& fs, const Tree& tree, const std::string& label, RecNo maxRecno, bool distinctKeys,
+               std::vector<std::string>& faults, std::set<std::uint32_t>& used);
+
+}  // namespace zentavo::store::cdx

@@ -1,0 +1,470 @@
+// B+tree algorithms over the cached nodes of a compound index: descents, sibling
+// walks, inserts with splits, removes with merges, and the bulk load.
+//
+// Invariants kept on every change: each interior entry holds the last (key,
+// recno) of its child; nodes of one level are chained left to right; the root
+// carries the root attribute and the tree header points at it.
+#include <algorithm>
+#include <cstring>
+
+#include "store/cdx/cdx_state.h"
+
+namespace zentavo::store::cdx {
+
+int compareEntry(std::string_view a, RecNo ar, std::string_view b, RecNo br) {
+  const int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
+  if (c != 0) return c;
+  if (ar != br) return ar < br ? -1 : 1;
+  return 0;
+}
+
+namespace {
+
+struct Step {
+  std::uint32_t page;
+  std::size_t index;
+};
+
+// First entry of the node that is not below the target.
+std::size_t nodeLowerBound(const Node& n, int k, std::string_view key, RecNo recno, bool prefix) {
+  std::size_t lo = 0, hi = n.count();
+  const std::size_t plen = std::min(key.size(), static_cast<std::size_t>(k));
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi) / 2;
+    const std::string_view mk = n.key(mid, k);
+    bool below;
+    if (prefix) {
+      below = std::memcmp(mk.data(), key.data(), plen) < 0;
+    } else {
+      below = compareEntry(mk, n.recnos[mid], key, recno) < 0;
+    }
+    if (below)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+std::uint64_t pageLimit(const FileState& fs) { return fs.fileSize / kPageSize + 1; }
+
+// From a leaf page on, the first leaf (this one or to its right) that has entries.
+bool firstNonEmptyFrom(FileState& fs, const Tree& tree, std::uint32_t page, Place& place,
+                       const std::string* afterKey, RecNo afterRecno) {
+  std::uint64_t hops = 0;
+  while (page != kNoPage) {
+    if (++hops > pageLimit(fs)) fs.corrupt("leaf sibling chain loops");
+    const Node& n = fs.node(tree, page);
+    if (!n.isLeaf()) fs.corrupt("right sibling of a leaf is not a leaf");
+    if (n.count() > 0) {
+      if (afterKey && compareEntry(n.key(0, tree.keyLength), n.recnos[0], *afterKey, afterRecno) <= 0)
+        fs.corrupt("leaf sibling chain out of key order");
+      place = {page, 0, true};
+      return true;
+    }
+    page = n.right;
+  }
+  return false;
+}
+
+bool lastNonEmptyFrom(FileState& fs, const Tree& tree, std::uint32_t page, Place& place,
+                      const std::string* beforeKey, RecNo beforeRecno) {
+  std::uint64_t hops = 0;
+  while (page != kNoPage) {
+    if (++hops > pageLimit(fs)) fs.corrupt("leaf sibling chain loops");
+    const Node& n = fs.node(tree, page);
+    if (!n.isLeaf()) fs.corrupt("left sibling of a leaf is not a leaf");
+    if (n.count() > 0) {
+      const std::size_t last = n.count() - 1;
+      if (beforeKey && compareEntry(n.key(last, tree.keyLength), n.recnos[last], *beforeKey, beforeRecno) >= 0)
+        fs.corrupt("leaf sibling chain out of key order");
+      place = {page, static_cast<std::uint32_t>(last), true};
+      return true;
+    }
+    page = n.left;
+  }
+  return false;
+}
+
+std::string lastKey(const Node& n, int k) { return std::string(n.key(n.count() - 1, k)); }
+
+}  // namespace
+
+Place lowerBound(FileState& fs, const Tree& tree, std::string_view key, RecNo recno, bool prefix) {
+  std::uint32_t page = tree.root;
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    const Node& n = fs.node(tree, page);
+    const std::size_t i = nodeLowerBound(n, tree.keyLength, key, recno, prefix);
+    if (!n.isLeaf()) {
+      if (i == n.count()) return {};
+      page = n.children[i];
+      continue;
+    }
+    if (i < n.count()) return {page, static_cast<std::uint32_t>(i), true};
+    Place place;
+    if (n.count() == 0) {
+      if (firstNonEmptyFrom(fs, tree, n.right, place, nullptr, 0)) return place;
+    } else {
+      const std::string after = lastKey(n, tree.keyLength);
+      if (firstNonEmptyFrom(fs, tree, n.right, place, &after, n.recnos.back())) return place;
+    }
+    return {};
+  }
+  fs.corrupt("tree deeper than " + std::to_string(kMaxDepth) + " levels");
+}
+
+Place firstPlace(FileState& fs, const Tree& tree) {
+  std::uint32_t page = tree.root;
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    const Node& n = fs.node(tree, page);
+    if (n.isLeaf()) {
+      Place place;
+      if (firstNonEmptyFrom(fs, tree, page, place, nullptr, 0)) return place;
+      return {};
+    }
+    if (n.count() == 0) return {};
+    page = n.children.front();
+  }
+  fs.corrupt("tree deeper than " + std::to_string(kMaxDepth) + " levels");
+}
+
+Place lastPlace(FileState& fs, const Tree& tree) {
+  std::uint32_t page = tree.root;
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    const Node& n = fs.node(tree, page);
+    if (n.isLeaf()) {
+      Place place;
+      if (lastNonEmptyFrom(fs, tree, page, place, nullptr, 0)) return place;
+      return {};
+    }
+    if (n.count() == 0) return {};
+    page = n.children.back();
+  }
+  fs.corrupt("tree deeper than " + std::to_string(kMaxDepth) + " levels");
+}
+
+bool stepNext(FileState& fs, const Tree& tree, Place& place) {
+  const Node& n = fs.node(tree, place.leaf);
+  if (place.index + 1u < n.count()) {
+    ++place.index;
+    return true;
+  }
+  if (n.count() == 0) return firstNonEmptyFrom(fs, tree, n.right, place, nullptr, 0);
+  const std::string after = lastKey(n, tree.keyLength);
+  return firstNonEmptyFrom(fs, tree, n.right, place, &after, n.recnos.back());
+}
+
+bool stepPrev(FileState& fs, const Tree& tree, Place& place) {
+  const Node& n = fs.node(tree, place.leaf);
+  if (place.index > 0 && place.index <= n.count()) {
+    --place.index;
+    return true;
+  }
+  if (n.count() == 0) return lastNonEmptyFrom(fs, tree, n.left, place, nullptr, 0);
+  const std::string before(n.key(0, tree.keyLength));
+  return lastNonEmptyFrom(fs, tree, n.left, place, &before, n.recnos.front());
+}
+
+namespace {
+
+// Descends towards (key, recno), recording the interior steps; at each interior
+// node takes the first child whose last entry is not below the target, or the
+// last child when the target is beyond them all.
+std::uint32_t descend(FileState& fs, const Tree& tree, std::string_view key, RecNo recno, std::vector<Step>& path,
+                      bool& beyond) {
+  beyond = false;
+  std::uint32_t page = tree.root;
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    const Node& n = fs.node(tree, page);
+    if (n.isLeaf()) return page;
+    if (n.count() == 0) fs.corrupt("empty interior node");
+    std::size_t i = nodeLowerBound(n, tree.keyLength, key, recno, false);
+    if (i == n.count()) {
+      beyond = true;
+      i = n.count() - 1;
+    }
+    path.push_back({page, i});
+    page = n.children[i];
+  }
+  fs.corrupt("tree deeper than " + std::to_string(kMaxDepth) + " levels");
+}
+
+bool underfull(const Node& n, int k, char pad) {
+  if (n.isLeaf()) return leafBytes(n, k, pad) < static_cast<int>(kPageSize) / 2;
+  return static_cast<int>(n.count()) < interiorCapacity(k) / 2;
+}
+
+// Splits an overfull node into n (left part) and the returned right part.
+Node splitNode(Node& n, int k, char pad, bool append) {
+  const std::size_t count = n.count();
+  std::vector<std::size_t> candidates;
+  if (append) candidates.push_back(count - 1);
+  for (std::size_t d = 0; d < count; ++d) {
+    const std::size_t half = count / 2;
+    if (half + d < count && half + d > 0) candidates.push_back(half + d);
+    if (d > 0 && half >= d && half - d > 0) candidates.push_back(half - d);
+  }
+  for (std::size_t s : candidates) {
+    Node left = n;
+    Node right;
+    right.attributes = static_cast<std::uint16_t>(n.attributes & ~kAttrRoot);
+    left.attributes = right.attributes;
+    left.moveTail(s, right, k);
+    if (fits(left, k, pad) && fits(right, k, pad)) {
+      n = std::move(left);
+      return right;
+    }
+  }
+  throwError(ErrorCode::Invalid, "index node cannot be split");
+}
+
+void setLeftLink(FileState& fs, const Tree& tree, std::uint32_t page, std::uint32_t left) {
+  if (page == kNoPage) return;
+  Node n = fs.node(tree, page);
+  n.left = left;
+  fs.storeNode(tree, n);
+}
+
+void setRightLink(FileState& fs, const Tree& tree, std::uint32_t page, std::uint32_t right) {
+  if (page == kNoPage) return;
+  Node n = fs.node(tree, page);
+  n.right = right;
+  fs.storeNode(tree, n);
+}
+
+}  // namespace
+
+bool insertEntry(FileState& fs, Tree& tree, std::string_view key, RecNo recno) {
+  const int k = tree.keyLength;
+  std::vector<Step> path;
+  bool beyond = false;
+  const std::uint32_t leafPage = descend(fs, tree, key, recno, path, beyond);
+  Node n = fs.node(tree, leafPage);
+  const std::size_t pos = nodeLowerBound(n, k, key, recno, false);
+  if (pos < n.count() && compareEntry(n.key(pos, k), n.recnos[pos], key, recno) == 0) return false;
+  n.insertEntry(pos, key, recno, 0);
+  bool append = pos + 1 == n.count() && n.right == kNoPage;
+
+  for (;;) {
+    if (fits(n, k, tree.pad)) {
+      fs.storeNode(tree, n);
+      if (path.empty()) return true;
+      const Step step = path.back();
+      path.pop_back();
+      Node parent = fs.node(tree, step.page);
+      const std::string last = lastKey(n, k);
+      if (compareEntry(parent.key(step.index, k), parent.recnos[step.index], last, n.recnos.back()) == 0) return true;
+      parent.setEntry(step.index, last, n.recnos.back(), k);
+      n = std::move(parent);
+      append = false;
+      continue;
+    }
+    const std::uint32_t oldRight = n.right;
+    Node right = splitNode(n, k, tree.pad, append);
+    right.page = fs.allocate(tree);
+    right.left = n.page;
+    right.right = oldRight;
+    n.right = right.page;
+    fs.storeNode(tree, n);
+    fs.storeNode(tree, right);
+    setLeftLink(fs, tree, oldRight, right.page);
+    if (path.empty()) {
+      Node root;
+      root.page = fs.allocate(tree);
+      root.attributes = kAttrRoot;
+      root.insertEntry(0, lastKey(n, k), n.recnos.back(), n.page);
+      root.insertEntry(1, lastKey(right, k), right.recnos.back(), right.page);
+      fs.storeNode(tree, root);
+      tree.root = root.page;
+      fs.writeTreeHeader(tree);
+      return true;
+    }
+    const Step step = path.back();
+    path.pop_back();
+    Node parent = fs.node(tree, step.page);
+    parent.setEntry(step.index, lastKey(n, k), n.recnos.back(), k);
+    parent.insertEntry(step.index + 1, lastKey(right, k), right.recnos.back(), right.page);
+    append = step.index + 2 == parent.count() && parent.right == kNoPage;
+    n = std::move(parent);
+  }
+}
+
+bool removeEntry(FileState& fs, Tree& tree, std::string_view key, RecNo recno) {
+  const int k = tree.keyLength;
+  std::vector<Step> path;
+  bool beyond = false;
+  const std::uint32_t leafPage = descend(fs, tree, key, recno, path, beyond);
+  if (beyond) return false;
+  Node n = fs.node(tree, leafPage);
+  const std::size_t pos = nodeLowerBound(n, k, key, recno, false);
+  if (pos >= n.count() || compareEntry(n.key(pos, k), n.recnos[pos], key, recno) != 0) return false;
+  n.eraseEntry(pos, k);
+
+  for (;;) {
+    if (path.empty()) {
+      // n is the root: an interior root with one child hands the root over to it.
+      while (!n.isLeaf() && n.count() == 1) {
+        Node child = fs.node(tree, n.children[0]);
+        fs.release(tree, n.page);
+        child.attributes |= kAttrRoot;
+        child.left = kNoPage;
+        child.right = kNoPage;
+        n = std::move(child);
+        tree.root = n.page;
+        fs.writeTreeHeader(tree);
+      }
+      if (!n.isLeaf() && n.count() == 0) {
+        n.attributes = kAttrRoot | kAttrLeaf;
+        n.keys.clear();
+        n.recnos.clear();
+        n.children.clear();
+      }
+      fs.storeNode(tree, n);
+      return true;
+    }
+    const Step step = path.back();
+    path.pop_back();
+    Node parent = fs.node(tree, step.page);
+
+    if (n.count() == 0) {
+      setRightLink(fs, tree, n.left, n.right);
+      setLeftLink(fs, tree, n.right, n.left);
+      fs.release(tree, n.page);
+      parent.eraseEntry(step.index, k);
+      n = std::move(parent);
+      continue;
+    }
+    if (underfull(n, k, tree.pad)) {
+      // Merge with a neighbour under the same parent when both fit one page.
+      if (step.index > 0) {
+        Node merged = fs.node(tree, parent.children[step.index - 1]);
+        Node tail = n;
+        tail.moveTail(0, merged, k);
+        if (fits(merged, k, tree.pad)) {
+          merged.right = n.right;
+          fs.storeNode(tree, merged);
+          setLeftLink(fs, tree, n.right, merged.page);
+          fs.release(tree, n.page);
+          parent.setEntry(step.index - 1, lastKey(merged, k), merged.recnos.back(), k);
+          parent.eraseEntry(step.index, k);
+          n = std::move(parent);
+          continue;
+        }
+      }
+      if (step.index + 1 < parent.count()) {
+        Node neighbour = fs.node(tree, parent.children[step.index + 1]);
+        Node merged = n;
+        Node tail = neighbour;
+        tail.moveTail(0, merged, k);
+        if (fits(merged, k, tree.pad)) {
+          merged.right = neighbour.right;
+          fs.storeNode(tree, merged);
+          setLeftLink(fs, tree, neighbour.right, merged.page);
+          fs.release(tree, neighbour.page);
+          parent.setEntry(step.index, lastKey(merged, k), merged.recnos.back(), k);
+          parent.eraseEntry(step.index + 1, k);
+          n = std::move(parent);
+          continue;
+        }
+      }
+    }
+    fs.storeNode(tree, n);
+    const std::string last = lastKey(n, k);
+    if (compareEntry(parent.key(step.index, k), parent.recnos[step.index], last, n.recnos.back()) == 0) return true;
+    parent.setEntry(step.index, last, n.recnos.back(), k);
+    n = std::move(parent);
+  }
+}
+
+std::vector<std::uint32_t> treePages(FileState& fs, const Tree& tree) {
+  std::vector<std::uint32_t> pages;
+  std::set<std::uint32_t> seen;
+  std::vector<std::pair<std::uint32_t, int>> stack{{tree.root, 0}};
+  while (!stack.empty()) {
+    auto [page, depth] = stack.back();
+    stack.pop_back();
+    if (depth >= kMaxDepth) fs.corrupt("tree deeper than " + std::to_string(kMaxDepth) + " levels");
+    if (!seen.insert(page).second) fs.corrupt("node reached twice in one tree");
+    const Node& n = fs.node(tree, page);
+    pages.push_back(page);
+    if (!n.isLeaf())
+      for (std::uint32_t child : n.children) stack.push_back({child, depth + 1});
+  }
+  return pages;
+}
+
+void bulkLoad(FileState& fs, Tree& tree, const std::vector<const char*>& sorted) {
+  const int k = tree.keyLength;
+  const std::uint32_t base = fs.allocateAtEnd(0);
+  std::vector<std::byte> buffer;
+  std::uint32_t nextPage = base;
+  auto newPage = [&]() {
+    buffer.resize(buffer.size() + kPageSize);
+    const std::uint32_t page = nextPage;
+    nextPage += kPageSize;
+    return page;
+  };
+  auto pageBytes = [&](std::uint32_t page) {
+    return Page(buffer.data() + (page - base), kPageSize);
+  };
+  struct Upper {
+    const char* key;
+    RecNo recno;
+    std::uint32_t page;
+  };
+  std::vector<Upper> level;
+  LeafPacker packer(k, tree.pad);
+  std::uint32_t prevLeaf = kNoPage;
+  auto recnoOf = [&](const char* entry) { return readBe32(reinterpret_cast<const std::byte*>(entry + k)); };
+  auto flushLeaf = [&](bool last) {
+    const std::uint32_t page = newPage();
+    packer.encode(kAttrLeaf, prevLeaf, last ? kNoPage : page + kPageSize, pageBytes(page));
+    if (packer.count() > 0) level.push_back({packer.lastKey(), packer.lastRecno(), page});
+    else level.push_back({nullptr, 0, page});
+    prevLeaf = page;
+    packer.reset();
+  };
+  for (const char* entry : sorted) {
+    const RecNo recno = recnoOf(entry);
+    if (!packer.add(entry, recno)) {
+      flushLeaf(false);
+      if (!packer.add(entry, recno)) throwError(ErrorCode::Invalid, fs.name + ": key does not fit an index leaf");
+    }
+  }
+  flushLeaf(true);
+
+  const int capacity = interiorCapacity(k);
+  while (level.size() > 1) {
+    std::vector<Upper> upper;
+    std::uint32_t prev = kNoPage;
+    for (std::size_t from = 0; from < level.size(); from += static_cast<std::size_t>(capacity)) {
+      const std::size_t to = std::min(level.size(), from + static_cast<std::size_t>(capacity));
+      Node node;
+      node.page = newPage();
+      node.attributes = 0;
+      node.left = prev;
+      node.right = to == level.size() ? kNoPage : node.page + kPageSize;
+      for (std::size_t i = from; i < to; ++i)
+        node.insertEntry(node.count(), std::string_view(level[i].key, static_cast<std::size_t>(k)), level[i].recno,
+                         level[i].page);
+      encodeNode(node, k, tree.pad, pageBytes(node.page));
+      upper.push_back({level[to - 1].key, level[to - 1].recno, node.page});
+      prev = node.page;
+    }
+    level = std::move(upper);
+  }
+  const std::uint32_t root = level.front().page;
+  std::byte* attr = pageBytes(root).data();
+  writeLe16(attr, static_cast<std::uint16_t>(readLe16(attr) | kAttrRoot));
+
+  constexpr std::size_t kChunk = 1u << 22;
+  for (std::size_t off = 0; off < buffer.size(); off += kChunk) {
+    const std::size_t len = std::min(kChunk, buffer.size() - off);
+    fs.file.writeAt(base + off, std::span<const std::byte>(buffer.data() + off, len));
+  }
+  fs.allocateAtEnd(static_cast<std::uint32_t>(buffer.size() / kPageSize));
+  tree.root = root;
+  tree.freeHead = 0;
+}
+
+}  // namespace zentavo::store::cdx

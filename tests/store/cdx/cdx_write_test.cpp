@@ -1,0 +1,308 @@
+// Writing compound indexes: tags created, filled, changed and dropped, checked
+// against an in-memory model, the bulk build against incremental inserts, and
+// what a second open of the same file sees.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <set>
+
+#include "cdx_test_support.h"
+#include "store/cdx/cdx_file.h"
+#include "store/error.h"
+#include "store/file.h"
+
+namespace zentavo::store {
+namespace {
+
+using testing::TempDir;
+using Model = std::set<std::pair<std::string, RecNo>>;
+
+CdxTagInfo charTag(const std::string& name, int keyLength) {
+  CdxTagInfo info;
+  info.name = name;
+  info.keyExpression = "upper(" + name + ")";
+  info.keyLength = keyLength;
+  return info;
+}
+
+// Model order is std::string order (signed char here); index order is unsigned.
+std::vector<CdxEntry> modelEntries(const Model& model) {
+  std::vector<CdxEntry> out;
+  for (const auto& [k, r] : model) out.push_back({k, r});
+  std::sort(out.begin(), out.end(), [](const CdxEntry& a, const CdxEntry& b) {
+    const int c = std::memcmp(a.key.data(), b.key.data(), std::min(a.key.size(), b.key.size()));
+    return c != 0 ? c < 0 : a.recno < b.recno;
+  });
+  return out;
+}
+
+// Keys with long shared prefixes, trailing blanks and bytes above 0x7F (as code
+// page 949 text has), so that every compression count is exercised.
+std::string randomKey(std::mt19937& rng, int keyLength, char pad) {
+  static const std::string pieces[] = {"2026.12.", "PJT", "\xb0\xa1\xb3\xaa", "A", "zz", "0001", " ", "\x7f\x80"};
+  std::string key;
+  const int parts = static_cast<int>(rng() % 6);
+  for (int i = 0; i < parts; ++i) key += pieces[rng() % std::size(pieces)];
+  if (key.size() > static_cast<std::size_t>(keyLength)) key.resize(static_cast<std::size_t>(keyLength));
+  key.resize(static_cast<std::size_t>(keyLength), pad);
+  return key;
+}
+
+TEST(CdxWrite, TagsRoundTripThroughTheFile) {
+  TempDir dir;
+  const auto path = dir / "t.cdx";
+  {
+    CdxFile cdx = CdxFile::create(path);
+    CdxTagInfo a = charTag("pname", 20);
+    a.forExpression = ".NOT.DELETED()";
+    a.descending = true;
+    CdxTagInfo b;
+    b.name = "QTY";
+    b.keyExpression = "qty";
+    b.keyLength = 8;
+    b.binaryKey = true;
+    b.candidate = true;
+    CdxTagInfo c = charTag("CODE", 5);
+    c.unique = true;
+    CdxTag ta = cdx.createTag(a);
+    CdxTag tb = cdx.createTag(b);
+    cdx.createTag(c);
+    EXPECT_TRUE(ta.insert("beta", 2));
+    EXPECT_TRUE(ta.insert("alpha", 1));
+    EXPECT_TRUE(tb.insert(std::string("\xc0\x00\x00\x00\x00\x00\x00\x00", 8), 1));
+    EXPECT_TRUE(tb.insert(std::string("\xbf\xf0", 2), 2));  // padded with 0x00
+    EXPECT_THROW(tb.insert(std::string("\xbf\xf0", 2), 3), Error);
+    EXPECT_THROW(ta.insert(std::string(21, 'x'), 3), Error);
+  }
+  CdxFile cdx = CdxFile::open(path, false);
+  const std::vector<CdxTagInfo> tags = cdx.tags();
+  ASSERT_EQ(tags.size(), 3u);
+  EXPECT_EQ(tags[0].name, "CODE");
+  EXPECT_TRUE(tags[0].unique);
+  EXPECT_EQ(tags[1].name, "PNAME");
+  EXPECT_EQ(tags[1].keyExpression, "upper(pname)");
+  EXPECT_EQ(tags[1].forExpression, ".NOT.DELETED()");
+  EXPECT_TRUE(tags[1].descending);
+  EXPECT_FALSE(tags[1].binaryKey);
+  EXPECT_EQ(tags[2].name, "QTY");
+  EXPECT_TRUE(tags[2].candidate);
+  EXPECT_EQ(tags[2].keyLength, 8);
+  EXPECT_EQ(cdx.tag("pname").entries(),
+            (std::vector<CdxEntry>{{"alpha" + std::string(15, ' '), 1}, {"beta" + std::string(16, ' '), 2}}));
+  cdx.setBinaryKey("QTY", true);
+  EXPECT_EQ(cdx.tag("QTY").entries(), (std::vector<CdxEntry>{{std::string("\xbf\xf0\0\0\0\0\0\0", 8), 2},
+                                                             {std::string("\xc0\0\0\0\0\0\0\0", 8), 1}}));
+  EXPECT_EQ(cdx.check(10), std::vector<std::string>{});
+  EXPECT_THROW(cdx.tag("NOPE"), Error);
+  EXPECT_THROW(cdx.tag("CODE").insert("x", 1), Error);  // opened read-only
+}
+
+TEST(CdxWrite, RefusesUnusableTagDescriptions) {
+  TempDir dir;
+  CdxFile cdx = CdxFile::create(dir / "t.cdx");
+  cdx.createTag(charTag("NAME", 10));
+  std::vector<CdxTagInfo> bad(6, charTag("X", 10));
+  bad[0].name = "NAME";                     // taken
+  bad[1].name = "ELEVENCHARS";              // too long
+  bad[2].keyLength = 241;                   // too long a key
+  bad[3].keyExpression = "";                // no expression
+  bad[4].keyExpression = std::string(600, 'a');
+  bad[5].name = "A-B";
+  for (const CdxTagInfo& info : bad) {
+    SCOPED_TRACE(info.name);
+    EXPECT_THROW(cdx.createTag(info), Error);
+  }
+}
+
+struct ModelCase {
+  int keyLength;
+  bool binary;
+  int rounds;
+};
+
+class CdxModel : public ::testing::TestWithParam<ModelCase> {};
+
+TEST_P(CdxModel, RandomInsertsAndRemovesMatchTheModel) {
+  const ModelCase c = GetParam();
+  const char pad = c.binary ? '\0' : ' ';
+  TempDir dir;
+  CdxFile cdx = CdxFile::create(dir / "m.cdx");
+  CdxTagInfo info = charTag("K", c.keyLength);
+  info.binaryKey = c.binary;
+  CdxTag tag = cdx.createTag(info);
+  std::mt19937 rng(static_cast<unsigned>(c.keyLength * 7 + c.binary));
+  Model model;
+  std::size_t peak = 0;
+  RecNo maxRecno = 1;
+  for (int round = 0; round < c.rounds; ++round) {
+    // Grow in the first half, shrink to nothing in the second.
+    const bool growing = round < c.rounds / 2;
+    for (int i = 0; i < 400; ++i) {
+      const bool insert = growing ? rng() % 4 != 0 : rng() % 4 == 0;
+      if (insert || model.empty()) {
+        const std::string key = randomKey(rng, c.keyLength, pad);
+        const RecNo recno = 1 + rng() % (round % 3 == 0 ? 200 : 3000000);
+        maxRecno = std::max(maxRecno, recno);
+        EXPECT_EQ(tag.insert(key, recno), model.insert({key, recno}).second);
+      } else {
+        auto it = model.begin();
+        std::advance(it, static_cast<long>(rng() % model.size()));
+        EXPECT_TRUE(tag.remove(it->first, it->second));
+        EXPECT_FALSE(tag.remove(it->first, it->second));
+        model.erase(it);
+      }
+    }
+    if (!growing && round == c.rounds - 1) {
+      while (!model.empty()) {
+        EXPECT_TRUE(tag.remove(model.begin()->first, model.begin()->second));
+        model.erase(model.begin());
+      }
+    }
+    peak = std::max(peak, model.size());
+    ASSERT_EQ(cdx.check(maxRecno), std::vector<std::string>{}) << "round " << round;
+    ASSERT_EQ(tag.entries(), modelEntries(model)) << "round " << round;
+  }
+  // Emptied, the tree is one root leaf again and freed pages are reused.
+  const auto size = std::filesystem::file_size(dir / "m.cdx");
+  for (std::size_t i = 0; i < peak / 2; ++i) tag.insert(randomKey(rng, c.keyLength, pad), static_cast<RecNo>(i + 1));
+  EXPECT_EQ(std::filesystem::file_size(dir / "m.cdx"), size);
+  EXPECT_EQ(cdx.check(3000000), std::vector<std::string>{});
+  // Another open reads what this one wrote.
+  CdxFile other = CdxFile::open(dir / "m.cdx", false);
+  other.setBinaryKey("K", c.binary);
+  EXPECT_EQ(other.tag("K").entries(), tag.entries());
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyShapes, CdxModel,
+                         ::testing::Values(ModelCase{12, false, 16}, ModelCase{59, false, 12}, ModelCase{4, true, 16},
+                                           ModelCase{1, false, 6}, ModelCase{240, false, 6}));
+
+TEST(CdxBulk, BuildEqualsIncrementalInsertsAndFillsLeaves) {
+  TempDir dir;
+  std::mt19937 rng(5);
+  std::vector<std::pair<std::string, RecNo>> keys;
+  for (RecNo r = 1; r <= 20000; ++r) keys.push_back({randomKey(rng, 30, ' ').substr(0, 5 + rng() % 20), r});
+  keys.push_back(keys[17]);  // the same entry twice is kept once
+  CdxFile built = CdxFile::create(dir / "b.cdx");
+  CdxTag b = built.buildTag(charTag("T", 30), keys);
+  CdxFile incremental = CdxFile::create(dir / "i.cdx");
+  CdxTag i = incremental.createTag(charTag("T", 30));
+  for (const auto& [k, r] : keys) i.insert(k, r);
+  EXPECT_EQ(b.entries(), i.entries());
+  EXPECT_EQ(b.keyCount(), 20000u);
+  EXPECT_EQ(built.check(20000), std::vector<std::string>{});
+  EXPECT_EQ(incremental.check(20000), std::vector<std::string>{});
+  // Full leaves: the bulk-built file is smaller than the one grown by splits.
+  EXPECT_LT(std::filesystem::file_size(dir / "b.cdx"), std::filesystem::file_size(dir / "i.cdx"));
+  // A bulk-built tag takes further changes.
+  for (RecNo r = 1; r <= 20000; r += 3) EXPECT_TRUE(b.remove(keys[r - 1].first, r));
+  for (RecNo r = 20001; r <= 22000; ++r) EXPECT_TRUE(b.insert(randomKey(rng, 30, ' '), r));
+  EXPECT_EQ(built.check(22000), std::vector<std::string>{});
+  EXPECT_EQ(b.keyCount(), 20000u - 6667u + 2000u);
+  // Building again replaces the tag.
+  b = built.buildTag(charTag("T", 30), {{"only", 7}});
+  EXPECT_EQ(b.entries(), (std::vector<CdxEntry>{{"only" + std::string(26, ' '), 7}}));
+  EXPECT_EQ(built.tags().size(), 1u);
+  EXPECT_EQ(built.check(22000), std::vector<std::string>{});
+}
+
+TEST(CdxBulk, UniqueKeepsTheFirstRecordAndCandidateRefusesDuplicates) {
+  TempDir dir;
+  CdxFile cdx = CdxFile::create(dir / "u.cdx");
+  CdxTagInfo u = charTag("U", 3);
+  u.unique = true;
+  CdxTag tag = cdx.buildTag(u, {{"b", 4}, {"a", 9}, {"b", 2}, {"a", 3}, {"c", 1}});
+  EXPECT_EQ(tag.entries(), (std::vector<CdxEntry>{{"a  ", 3}, {"b  ", 2}, {"c  ", 1}}));
+  EXPECT_FALSE(tag.insert("a", 10));
+  EXPECT_TRUE(tag.insert("d", 10));
+  CdxTagInfo c = charTag("C", 3);
+  c.candidate = true;
+  EXPECT_THROW(cdx.buildTag(c, {{"x", 1}, {"x", 2}}), Error);
+  EXPECT_FALSE(cdx.hasTag("C"));
+  CdxTag empty = cdx.buildTag(c, {});
+  EXPECT_TRUE(empty.first().atEnd());
+  EXPECT_TRUE(empty.seek("x").atEnd());
+  EXPECT_EQ(cdx.check(10), std::vector<std::string>{});
+}
+
+TEST(CdxWrite, DroppedTagPagesAreReused) {
+  TempDir dir;
+  CdxFile cdx = CdxFile::create(dir / "d.cdx");
+  std::vector<std::pair<std::string, RecNo>> keys;
+  for (RecNo r = 1; r <= 5000; ++r) keys.push_back({std::to_string(r * 7919 % 100000), r});
+  cdx.buildTag(charTag("A", 10), keys);
+  cdx.buildTag(charTag("B", 10), keys);
+  const auto size = std::filesystem::file_size(dir / "d.cdx");
+  cdx.dropTag("A");
+  EXPECT_FALSE(cdx.hasTag("A"));
+  EXPECT_THROW(cdx.dropTag("A"), Error);
+  // Half the keys inserted one by one fit in the pages the bulk-built tag left.
+  CdxTag c = cdx.createTag(charTag("C", 10));
+  for (std::size_t i = 0; i < keys.size() / 2; ++i) c.insert(keys[i].first, keys[i].second);
+  EXPECT_EQ(std::filesystem::file_size(dir / "d.cdx"), size);
+  EXPECT_EQ(cdx.check(5000), std::vector<std::string>{});
+  EXPECT_EQ(c.keyCount(), keys.size() / 2);
+}
+
+TEST(CdxShared, EveryChangeBumpsTheVersionAndOtherOpensFollow) {
+  TempDir dir;
+  const auto path = dir / "s.cdx";
+  CdxFile writer = CdxFile::create(path);
+  CdxTag w = writer.createTag(charTag("N", 8));
+  for (RecNo r = 1; r <= 3000; ++r) w.insert(std::to_string(100000 + r), r);
+  CdxFile reader = CdxFile::open(path, true);
+  CdxTag rt = reader.tag("N");
+  CdxPosition pos = rt.seek("101500");
+  ASSERT_EQ(pos.recno(), 1500u);
+
+  std::uint32_t v = writer.version();
+  w.insert("101500", 5000);  // lands right after the reader's entry
+  EXPECT_EQ(writer.version(), v + 1);
+  w.remove("101501", 1501);
+  EXPECT_EQ(writer.version(), v + 2);
+  EXPECT_EQ(reader.version(), v + 2);
+  ASSERT_TRUE(rt.next(pos));
+  EXPECT_EQ(pos.recno(), 5000u);
+  ASSERT_TRUE(rt.next(pos));
+  EXPECT_EQ(pos.recno(), 1502u);
+  // The entry under a position goes away: the next move continues after it.
+  w.remove("101502", 1502);
+  ASSERT_TRUE(rt.next(pos));
+  EXPECT_EQ(pos.recno(), 1503u);
+  w.remove("101503", 1503);
+  ASSERT_TRUE(rt.prev(pos));
+  EXPECT_EQ(pos.recno(), 5000u);
+  writer.createTag(charTag("M", 4));
+  EXPECT_TRUE(reader.hasTag("M"));
+  writer.dropTag("M");
+  EXPECT_FALSE(reader.hasTag("M"));
+  EXPECT_EQ(rt.keyCount(), 3000u + 1 - 3);
+  // Changes from the second open are seen by the first too.
+  rt.insert("000", 7);
+  EXPECT_EQ(w.first().recno(), 7u);
+}
+
+TEST(CdxShared, ChangesWaitForTheIndexLock) {
+  TempDir dir;
+  const auto path = dir / "l.cdx";
+  CdxFile cdx = CdxFile::create(path);
+  CdxTag tag = cdx.createTag(charTag("N", 8));
+  tag.insert("a", 1);
+  File other = File::open(path, File::Access::ReadWrite);
+  ASSERT_TRUE(other.tryLock(0x7FFFFFFE, 1, LockKind::Exclusive));
+  cdx.setLockTimeout(50);
+  try {
+    tag.insert("b", 2);
+    ADD_FAILURE() << "insert went through a held lock";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.code(), ErrorCode::FileInUse);
+  }
+  other.unlock(0x7FFFFFFE, 1);
+  EXPECT_TRUE(tag.insert("b", 2));
+  EXPECT_EQ(tag.keyCount(), 2u);
+}
+
+}  // namespace
+}  // namespace zentavo::store
