@@ -509,15 +509,23 @@ void DbfTable::setBlank(Record& row, int field) const {
   }
 }
 
+std::string DbfTable::encodeFor(int field, std::string_view utf8) const {
+  try {
+    return m_codec->encode(utf8);
+  } catch (const Error& e) {
+    throwError(e.code(), fieldLabel(field) + ": " + e.what());
+  }
+}
+
 void DbfTable::setText(Record& row, int field, std::string_view utf8) {
   const Field& f = this->field(field);
   if (f.type == FieldType::Memo || f.type == FieldType::General) {
-    std::string bytes = (f.flags & kFieldBinary) ? std::string(utf8) : m_codec->encode(utf8, fieldLabel(field));
+    std::string bytes = (f.flags & kFieldBinary) ? std::string(utf8) : encodeFor(field, utf8);
     setMemo(row, field, bytes);
     return;
   }
   requireType(field, {FieldType::Character}, "a text field");
-  std::string bytes = (f.flags & kFieldBinary) ? std::string(utf8) : m_codec->encode(utf8, fieldLabel(field));
+  std::string bytes = (f.flags & kFieldBinary) ? std::string(utf8) : encodeFor(field, utf8);
   std::size_t keep = m_codec->safeCut(bytes, static_cast<std::size_t>(f.length));
   char* p = row.bytes.data() + f.offset;
   std::memcpy(p, bytes.data(), keep);

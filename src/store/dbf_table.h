@@ -90,6 +90,9 @@ class DbfTable {
 
   // The number of records; a shared table re-reads it from the header.
   RecNo recordCount();
+  // Whether a record number is in the table (reads the header only when the
+  // number is past the count seen last).
+  bool exists(RecNo recno) { return recno >= 1 && (recno <= m_count || recno <= recordCount()); }
 
   Record blank() const;
   // Reads a record; throws NotFound for a number outside 1..recordCount().
@@ -142,6 +145,7 @@ class DbfTable {
   bool tryLockRecord(RecNo recno);
   void unlockRecord(RecNo recno);
   void unlockAll();
+  bool holdsLock(RecNo recno) const { return m_mode != OpenMode::Shared || holdsRecordLock(recno); }
   void setLockTimeout(int milliseconds) { m_lockTimeoutMs = milliseconds; }
 
   // Removes rows marked deleted and compacts the memo file (exclusive only).
@@ -192,6 +196,8 @@ class DbfTable {
   void requireType(int field, std::initializer_list<FieldType> types, const char* what) const;
   void putMemoPointer(Record& row, int field, std::uint32_t block) const;
   std::string fieldLabel(int field) const;
+  // Encodes text for a field; an Encoding error names the field.
+  std::string encodeFor(int field, std::string_view utf8) const;
   std::uint64_t recordOffset(RecNo recno) const {
     return m_headerLength + static_cast<std::uint64_t>(recno - 1) * m_recordLength;
   }
