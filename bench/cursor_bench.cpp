@@ -1,0 +1,154 @@
+// Speed of tables with indexes: seeks and skips through an order, reindex beside
+// its floor (one scan plus an in-memory sort of the same keys), appends with
+// three tags kept, and a filtered scan. Tables of 1,000,000 rows of the wdpjt
+// layout are built once per run in a temporary folder.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <unistd.h>
+
+#include "store/cursor.h"
+
+namespace zs = zentavo::store;
+
+namespace {
+
+constexpr int kRows = 1000000;
+
+std::filesystem::path benchDir() {
+  static std::filesystem::path dir = [] {
+    auto d = std::filesystem::temp_directory_path() / ("zentavo-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+const char* kLayout = "ymd C(10), pname C(19), process1 C(10), process2 C(10), utility C(10), qtty N(11,3), uprice N(12,2), price N(14,2)";
+const char* kKey = "ymd+pname+process1+process2+utility";
+
+void fillRow(zs::DbfTable& t, zs::Record& r, int i) {
+  char ymd[16];
+  std::snprintf(ymd, sizeof ymd, "%04d.%02d.%02d", 2000 + (i * 7919) % 25, 1 + (i / 28) % 12, 1 + i % 28);
+  t.setText(r, 0, ymd);
+  t.setText(r, 1, "project_" + std::to_string(i % 977));
+  t.setText(r, 2, "step" + std::to_string(i % 13));
+  t.setText(r, 3, "sub" + std::to_string(i % 7));
+  t.setText(r, 4, "res" + std::to_string(i % 101));
+  t.setNumber(r, 5, (i % 1000) / 8.0);
+  t.setNumber(r, 6, 1500.5);
+  t.setNumber(r, 7, (i % 1000) * 187.5);
+}
+
+// The 1,000,000-row table with its tag, built once.
+std::filesystem::path indexedTable() {
+  static std::filesystem::path path = [] {
+    auto p = benchDir() / "wdpjt.dbf";
+    auto t = zs::DbfTable::create(p, zs::parseFieldList(kLayout));
+    zs::Record r = t->blank();
+    for (int i = 0; i < kRows; ++i) {
+      fillRow(*t, r, i);
+      t->append(r);
+    }
+    t->close();
+    auto table = zs::Table::open(p, zs::OpenMode::Exclusive);
+    table->createTag({"wdpjt", kKey, "", false, false});
+    return p;
+  }();
+  return path;
+}
+
+void BM_SeekWarm(benchmark::State& state) {
+  zs::Workspace ws;
+  zs::Cursor& c = ws.use(indexedTable(), "wdpjt", zs::OpenMode::ReadOnly);
+  c.setOrder("wdpjt");
+  std::mt19937 rng(1);
+  std::vector<std::string> keys;
+  for (int i = 0; i < 4096; ++i) {
+    c.go(1 + rng() % kRows);
+    keys.push_back(c.text("ymd") + c.text("pname"));
+  }
+  std::size_t i = 0;
+  for (auto _ : state) {
+    bool found = c.seek(keys[i++ & 4095]);
+    benchmark::DoNotOptimize(found);
+  }
+}
+BENCHMARK(BM_SeekWarm);
+
+void BM_SkipWholeOrder(benchmark::State& state) {
+  zs::Workspace ws;
+  zs::Cursor& c = ws.use(indexedTable(), "wdpjt", zs::OpenMode::ReadOnly);
+  c.setOrder("wdpjt");
+  for (auto _ : state) {
+    long n = 0;
+    for (c.goTop(); !c.eof(); c.skip()) ++n;
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_SkipWholeOrder)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_ReindexFloor(benchmark::State& state) {
+  auto t = zs::Table::open(indexedTable(), zs::OpenMode::ReadOnly);
+  for (auto _ : state) {
+    std::vector<std::pair<std::string, zs::RecNo>> keys;
+    keys.reserve(kRows);
+    zs::DbfTable::Scanner scan(t->dbf());
+    zs::RecordView row;
+    while (scan.next(row)) keys.emplace_back(t->keyOf("wdpjt", row), row.recno);
+    std::sort(keys.begin(), keys.end());
+    benchmark::DoNotOptimize(keys.data());
+  }
+}
+BENCHMARK(BM_ReindexFloor)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_Reindex(benchmark::State& state) {
+  auto t = zs::Table::open(indexedTable(), zs::OpenMode::Exclusive);
+  for (auto _ : state) t->reindex();
+}
+BENCHMARK(BM_Reindex)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_AppendWithThreeTags(benchmark::State& state) {
+  auto p = benchDir() / "append3.dbf";
+  zs::DbfTable::create(p, zs::parseFieldList(kLayout))->close();
+  {
+    auto t = zs::Table::open(p, zs::OpenMode::Exclusive);
+    t->createTag({"wdpjt", kKey, "", false, false});
+    t->createTag({"pname", "pname", "", false, false});
+    t->createTag({"price", "price", "", false, false});
+  }
+  auto t = zs::Table::open(p, zs::OpenMode::Shared);
+  zs::Record r = t->dbf().blank();
+  int i = 0;
+  for (auto _ : state) {
+    fillRow(t->dbf(), r, i++);
+    t->dbf().append(r);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AppendWithThreeTags)->Iterations(100000);
+
+void BM_FilteredScan(benchmark::State& state) {
+  zs::Workspace ws;
+  zs::Cursor& c = ws.use(indexedTable(), "wdpjt", zs::OpenMode::ReadOnly);
+  c.setFilter("pname = 'project_12' AND price > 1000");
+  for (auto _ : state) {
+    auto view = c.viewRecords();
+    benchmark::DoNotOptimize(view.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_FilteredScan)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  std::error_code ec;
+  std::filesystem::remove_all(benchDir(), ec);
+  return 0;
+}

@@ -1,0 +1,304 @@
+#include "store/table.h"
+
+#include <algorithm>
+
+#include "store/error.h"
+#include "store/expr/expression.h"
+
+namespace zentavo::store {
+
+// ---------------------------------------------------------------------------
+// Row adapters
+
+std::optional<FieldRef> RowScope::resolveField(std::string_view alias, std::string_view name) const {
+  if (!alias.empty()) return std::nullopt;
+  int i = m_table.fieldIndex(name);
+  if (i < 0 || m_table.field(i).type == FieldType::NullFlags) return std::nullopt;
+  return FieldRef{0, i, m_table.field(i)};
+}
+
+std::optional<int> RowScope::resolveCursor(std::string_view alias) const {
+  if (alias.empty()) return 0;
+  return std::nullopt;
+}
+
+FieldBytes TableRow::field(const FieldRef& ref) const {
+  FieldBytes out;
+  out.null = m_table.isNull(m_row, ref.index);
+  const Field& f = ref.field;
+  if (isMemoType(f.type)) {
+    m_memo = m_table.memo(m_row, ref.index);
+    out.bytes = m_memo;
+  } else if (f.type == FieldType::Varchar || f.type == FieldType::Varbinary) {
+    m_memo = m_table.text(m_row, ref.index);
+    if (f.type == FieldType::Varchar && !(f.flags & kFieldBinary)) m_memo = m_table.codec().encode(m_memo);
+    out.bytes = m_memo;
+  } else {
+    out.bytes = m_table.raw(m_row, ref.index);
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Opening
+
+std::shared_ptr<Table> Table::open(const std::filesystem::path& path, OpenMode mode) {
+  std::shared_ptr<Table> t(new Table(DbfTable::open(path, mode)));
+  t->openIndex();
+  t->m_dbf->setListener(t.get());
+  return t;
+}
+
+std::shared_ptr<Table> Table::openWithoutIndex(const std::filesystem::path& path, OpenMode mode) {
+  std::shared_ptr<Table> t(new Table(DbfTable::open(path, mode)));
+  return t;
+}
+
+Table::~Table() {
+  if (m_dbf) m_dbf->setListener(nullptr);
+}
+
+void Table::openIndex() {
+  auto cdxPath = findSibling(m_dbf->path(), ".cdx");
+  if (!cdxPath) {
+    if (m_dbf->tableFlags() & kFlagStructuralCdx)
+      throwError(ErrorCode::Corrupt, m_dbf->path().string() + ": the structural index " +
+                                         m_dbf->path().stem().string() + ".cdx is missing");
+    return;
+  }
+  bool writable = m_dbf->mode() != OpenMode::ReadOnly;
+  m_cdx = CdxFile::open(*cdxPath, writable);
+  m_tags.clear();
+  for (const CdxTagInfo& info : m_cdx->tags()) {
+    if (!info.readable) {
+      if (writable)
+        throwError(ErrorCode::Invalid, cdxPath->string() + ": tag " + info.name +
+                                           " uses a collation or key format that cannot be kept up to date here; "
+                                           "open the table read-only or rebuild its index");
+      continue;
+    }
+    m_tags.push_back(bindTag(info));
+  }
+  m_tagsVersion = m_cdx->version();
+}
+
+Table::BoundTag Table::bindTag(const CdxTagInfo& info) const {
+  RowScope scope(*m_dbf);
+  Expression key = parse(info.keyExpression, m_dbf->codec());
+  BoundTag tag{info, bind(key, scope), std::nullopt};
+  if (!info.forExpression.empty()) tag.forCondition = bindCondition(parse(info.forExpression, m_dbf->codec()), scope);
+  // The file does not record whether keys are padded with blanks or zeros; the
+  // key expression's type says it.
+  bool binary = tag.key.kind() != ValueKind::Text;
+  if (m_cdx && m_cdx->hasTag(info.name) && binary != info.binaryKey) {
+    const_cast<CdxFile&>(*m_cdx).setBinaryKey(info.name, binary);
+    tag.info.binaryKey = binary;
+  }
+  return tag;
+}
+
+void Table::refreshTagsIfChanged() {
+  if (!m_cdx) return;
+  std::uint32_t v = m_cdx->version();
+  if (v == m_tagsVersion) return;
+  std::vector<CdxTagInfo> now = m_cdx->tags();
+  bool same = now.size() == m_tags.size() &&
+              std::equal(now.begin(), now.end(), m_tags.begin(), [](const CdxTagInfo& a, const BoundTag& b) {
+                return a.name == b.info.name && a.keyExpression == b.info.keyExpression &&
+                       a.forExpression == b.info.forExpression;
+              });
+  if (!same) {
+    std::vector<BoundTag> tags;
+    for (const CdxTagInfo& info : now)
+      if (info.readable) tags.push_back(bindTag(info));
+    m_tags = std::move(tags);
+  }
+  m_tagsVersion = v;
+}
+
+// ---------------------------------------------------------------------------
+// Tags
+
+std::vector<CdxTagInfo> Table::tags() const { return m_cdx ? m_cdx->tags() : std::vector<CdxTagInfo>{}; }
+
+bool Table::hasTag(std::string_view name) const { return m_cdx && m_cdx->hasTag(name); }
+
+CdxTag Table::tag(std::string_view name) const {
+  if (!m_cdx) throwError(ErrorCode::NotFound, m_dbf->path().string() + ": no index tag " + std::string(name));
+  return m_cdx->tag(name);
+}
+
+const Table::BoundTag& Table::boundTag(std::string_view name) const {
+  const_cast<Table*>(this)->refreshTagsIfChanged();
+  std::string upper(name);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const BoundTag& t : m_tags)
+    if (t.info.name == upper) return t;
+  throwError(ErrorCode::NotFound, m_dbf->path().string() + ": no index tag " + std::string(name));
+}
+
+const BoundExpression& Table::tagKey(std::string_view name) const { return boundTag(name).key; }
+
+std::optional<std::string> Table::entryKey(const BoundTag& tag, RecordView row) const {
+  m_row.setRow(row);
+  if (tag.forCondition && !tag.forCondition->test(m_row)) return std::nullopt;
+  std::string key;
+  tag.key.evaluateKey(m_row, key);
+  return key;
+}
+
+std::string Table::keyOf(std::string_view tag, RecordView row) const {
+  const BoundTag& t = boundTag(tag);
+  m_row.setRow(row);
+  std::string key;
+  t.key.evaluateKey(m_row, key);
+  return key;
+}
+
+BoundExpression Table::bindTagKeyTo(std::string_view tag, const DbfTable& other) const {
+  const BoundTag& t = boundTag(tag);
+  RowScope scope(other);
+  return bind(parse(t.info.keyExpression, other.codec()), scope);
+}
+
+std::vector<std::pair<std::string, RecNo>> Table::collectKeys(const BoundTag& tag) {
+  std::vector<std::pair<std::string, RecNo>> keys;
+  keys.reserve(m_dbf->recordCount());
+  DbfTable::Scanner scan(*m_dbf);
+  RecordView row;
+  while (scan.next(row)) {
+    if (auto key = entryKey(tag, row)) keys.emplace_back(std::move(*key), row.recno);
+  }
+  return keys;
+}
+
+void Table::createTag(const TagSpec& spec) {
+  if (m_dbf->mode() == OpenMode::ReadOnly) throwError(ErrorCode::Invalid, m_dbf->path().string() + ": opened read-only");
+  std::string name = spec.name;
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (name.empty() || name.size() > static_cast<std::size_t>(kCdxMaxTagName) ||
+      !std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }))
+    throwError(ErrorCode::Invalid, m_dbf->path().string() + ": bad tag name \"" + spec.name + "\" (letters, digits, _; at most 10)");
+  CdxTagInfo info;
+  info.name = name;
+  info.keyExpression = spec.key;
+  info.forExpression = spec.forCondition;
+  info.descending = spec.descending;
+  info.unique = spec.unique;
+  BoundTag bound = bindTag(info);  // throws BadExpression before anything is written
+  int keyLength = bound.key.keyLength();
+  if (keyLength <= 0 || keyLength > kCdxMaxKeyLength)
+    throwError(ErrorCode::BadExpression, m_dbf->path().string() + ": the key \"" + spec.key + "\" has no fixed length of 1 to " +
+                                             std::to_string(kCdxMaxKeyLength) + " bytes");
+  bound.info.keyLength = keyLength;
+  bound.info.binaryKey = bound.key.kind() != ValueKind::Text;
+  if (!m_cdx) {
+    std::filesystem::path cdxPath = m_dbf->path();
+    cdxPath.replace_extension(".cdx");
+    m_cdx = CdxFile::create(cdxPath);
+    m_dbf->setListener(this);
+  }
+  if (!(m_dbf->tableFlags() & kFlagStructuralCdx)) m_dbf->setStructuralIndexFlag(true);
+  m_cdx->buildTag(bound.info, collectKeys(bound));
+  bound.info = m_cdx->tag(name).info();
+  std::erase_if(m_tags, [&](const BoundTag& t) { return t.info.name == name; });
+  m_tags.push_back(std::move(bound));
+  m_tagsVersion = m_cdx->version();
+}
+
+void Table::dropTag(std::string_view name) {
+  if (!m_cdx) throwError(ErrorCode::NotFound, m_dbf->path().string() + ": no index tag " + std::string(name));
+  m_cdx->dropTag(name);
+  std::string upper(name);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::erase_if(m_tags, [&](const BoundTag& t) { return t.info.name == upper; });
+  m_tagsVersion = m_cdx->version();
+}
+
+void Table::deleteIndex() {
+  std::optional<std::filesystem::path> cdxPath;
+  if (m_cdx) cdxPath = m_cdx->path();
+  else cdxPath = findSibling(m_dbf->path(), ".cdx");
+  m_cdx.reset();
+  m_tags.clear();
+  std::error_code ec;
+  if (cdxPath) std::filesystem::remove(*cdxPath, ec);
+  if (m_dbf->mode() != OpenMode::ReadOnly && (m_dbf->tableFlags() & kFlagStructuralCdx)) m_dbf->setStructuralIndexFlag(false);
+}
+
+void Table::reindex() {
+  if (!m_cdx) return;
+  refreshTagsIfChanged();
+  for (BoundTag& tag : m_tags) m_cdx->buildTag(tag.info, collectKeys(tag));
+  m_tagsVersion = m_cdx->version();
+}
+
+// ---------------------------------------------------------------------------
+// Keeping tags right
+
+void Table::rowAppended(RecordView row) {
+  if (!m_cdx) return;
+  refreshTagsIfChanged();
+  for (const BoundTag& tag : m_tags) {
+    if (auto key = entryKey(tag, row)) m_cdx->tag(tag.info.name).insert(*key, row.recno);
+  }
+  m_tagsVersion = m_cdx->version();
+}
+
+void Table::rowChanged(RecordView before, RecordView after) {
+  if (!m_cdx) return;
+  refreshTagsIfChanged();
+  for (const BoundTag& tag : m_tags) {
+    auto oldKey = entryKey(tag, before);
+    auto newKey = entryKey(tag, after);
+    if (oldKey == newKey) continue;
+    CdxTag t = m_cdx->tag(tag.info.name);
+    if (oldKey) t.remove(*oldKey, before.recno);
+    if (newKey) t.insert(*newKey, after.recno);
+  }
+  m_tagsVersion = m_cdx->version();
+}
+
+void Table::tableRewritten() { reindex(); }
+
+// ---------------------------------------------------------------------------
+// Check
+
+std::vector<std::string> Table::check() {
+  std::vector<std::string> problems = m_dbf->check();
+  if (!problems.empty() || !m_cdx) return problems;
+  RecNo count = m_dbf->recordCount();
+  for (std::string& p : m_cdx->check(count)) problems.push_back(m_cdx->path().filename().string() + ": " + p);
+  refreshTagsIfChanged();
+  for (const BoundTag& tag : m_tags) {
+    CdxTag t = m_cdx->tag(tag.info.name);
+    auto expected = collectKeys(tag);
+    for (auto& [key, recno] : expected) key = t.padKey(key);
+    std::stable_sort(expected.begin(), expected.end());
+    if (tag.info.unique) {
+      auto last = std::unique(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first == b.first; });
+      expected.erase(last, expected.end());
+    }
+    std::vector<CdxEntry> actual = t.entries();
+    std::string label = "tag " + tag.info.name + ": ";
+    int reported = 0;
+    std::size_t n = std::max(expected.size(), actual.size());
+    for (std::size_t i = 0; i < n && reported < 10; ++i) {
+      bool haveE = i < expected.size(), haveA = i < actual.size();
+      if (haveE && haveA && expected[i].first == actual[i].key && expected[i].second == actual[i].recno) continue;
+      ++reported;
+      if (!haveA)
+        problems.push_back(label + "record " + std::to_string(expected[i].second) + " has no key");
+      else if (!haveE)
+        problems.push_back(label + "extra key for record " + std::to_string(actual[i].recno));
+      else
+        problems.push_back(label + "entry " + std::to_string(i + 1) + " is record " + std::to_string(actual[i].recno) +
+                           ", expected record " + std::to_string(expected[i].second));
+    }
+    if (expected.size() != actual.size())
+      problems.push_back(label + std::to_string(actual.size()) + " keys, the rows give " + std::to_string(expected.size()));
+  }
+  return problems;
+}
+
+}  // namespace zentavo::store

@@ -1,0 +1,129 @@
+// A table with its structural compound index: the .dbf and .fpt of DbfTable plus
+// the .cdx of the same name, whose tags are kept right at every append, change,
+// deletion mark and recall. One Table is shared by every cursor of this process
+// that opens the same file; cursors (cursor.h) keep their own pointer and order.
+//
+// Tag keys are xBase expressions over the table's own fields, bound once when the
+// index opens. Changes to the index are made while the table's record or header
+// lock is held (DbfTable calls this object as its TableListener), and under the
+// index's own lock, so other processes see them at their next read.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/cdx/cdx_file.h"
+#include "store/dbf_table.h"
+#include "store/expr/bound_expression.h"
+
+namespace zentavo::store {
+
+struct TagSpec {
+  std::string name;
+  std::string key;
+  std::string forCondition;  // empty: every row
+  bool descending = false;
+  bool unique = false;
+};
+
+// Lets expressions read the fields of one table's row (alias "" only).
+class RowScope : public ExprScope {
+ public:
+  explicit RowScope(const DbfTable& table) : m_table(table) {}
+  std::optional<FieldRef> resolveField(std::string_view alias, std::string_view name) const override;
+  std::optional<int> resolveCursor(std::string_view alias) const override;
+
+ private:
+  const DbfTable& m_table;
+};
+
+// One row of one table as the expression engine reads it.
+class TableRow : public ExprRow {
+ public:
+  explicit TableRow(const DbfTable& table) : m_table(table) {}
+  void setRow(RecordView row) { m_row = row; }
+  FieldBytes field(const FieldRef& ref) const override;
+  bool deleted(int) const override { return DbfTable::deleted(m_row); }
+  RecNo recno(int) const override { return m_row.recno; }
+
+ private:
+  const DbfTable& m_table;
+  RecordView m_row;
+  mutable std::string m_memo;  // the memo text of the field last read
+};
+
+class Table : public TableListener {
+ public:
+  // Opens the table and its structural index when there is one. A damaged index
+  // throws Corrupt; openWithoutIndex() lets the data set-up open such a table to
+  // delete and rebuild the index.
+  static std::shared_ptr<Table> open(const std::filesystem::path& path, OpenMode mode);
+  static std::shared_ptr<Table> openWithoutIndex(const std::filesystem::path& path, OpenMode mode);
+  ~Table() override;
+
+  DbfTable& dbf() { return *m_dbf; }
+  const DbfTable& dbf() const { return *m_dbf; }
+  const std::filesystem::path& path() const { return m_dbf->path(); }
+
+  bool hasIndex() const { return m_cdx.has_value(); }
+  std::vector<CdxTagInfo> tags() const;
+  bool hasTag(std::string_view name) const;
+  CdxTag tag(std::string_view name) const;
+  // The bound key expression of a tag (for seeks and relations).
+  const BoundExpression& tagKey(std::string_view name) const;
+
+  // Adds a tag (building it from the rows at once) to the structural index,
+  // creating the .cdx and setting the table's index flag when needed. Replaces a
+  // tag of the same name. Throws BadExpression for a key or FOR that does not
+  // parse or bind.
+  void createTag(const TagSpec& spec);
+  void dropTag(std::string_view name);
+  // Removes the structural index file and clears the table's index flag.
+  void deleteIndex();
+  // Builds every tag from scratch by a bulk load (collect keys, sort, write).
+  void reindex();
+
+  // The key of a row under a tag's key expression, in the tag's key bytes.
+  std::string keyOf(std::string_view tag, RecordView row) const;
+  // Binds a tag's key expression to the fields of another table of the same field
+  // names, to evaluate it on that table's rows (importing rows by key).
+  BoundExpression bindTagKeyTo(std::string_view tag, const DbfTable& other) const;
+
+  // Table and index problems, one line each: the table's own check, each tag's
+  // structure, and each tag's keys against its key expression over the rows its
+  // FOR admits, in order, with the right record numbers.
+  std::vector<std::string> check();
+
+  // TableListener
+  void rowAppended(RecordView row) override;
+  void rowChanged(RecordView before, RecordView after) override;
+  void tableRewritten() override;
+
+ private:
+  struct BoundTag {
+    CdxTagInfo info;
+    BoundExpression key;
+    std::optional<BoundExpression> forCondition;
+  };
+
+  explicit Table(std::unique_ptr<DbfTable> dbf) : m_dbf(std::move(dbf)) {}
+  void openIndex();
+  BoundTag bindTag(const CdxTagInfo& info) const;
+  const BoundTag& boundTag(std::string_view name) const;
+  // The tag's key for a row, or nullopt when its FOR excludes the row.
+  std::optional<std::string> entryKey(const BoundTag& tag, RecordView row) const;
+  std::vector<std::pair<std::string, RecNo>> collectKeys(const BoundTag& tag);
+  void refreshTagsIfChanged();
+
+  std::unique_ptr<DbfTable> m_dbf;
+  std::optional<CdxFile> m_cdx;
+  std::vector<BoundTag> m_tags;
+  std::uint32_t m_tagsVersion = 0;
+  mutable TableRow m_row{*m_dbf};
+};
+
+}  // namespace zentavo::store

@@ -1,0 +1,274 @@
+// Cursors, orders, seeks, filters, relations and the workspace, over tables with
+// structural indexes kept right at every change.
+#include "store/cursor.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+#include <set>
+
+#include "store/error.h"
+#include "store/expr/expression.h"
+#include "test_dir.h"
+
+namespace zentavo::store {
+namespace {
+
+using test::TestDir;
+
+// A small wdpjt-like table: date, project, amount; rows 1..n.
+void makeWork(const std::filesystem::path& path, const std::vector<std::tuple<std::string, std::string, double>>& rows) {
+  auto t = Table::open((DbfTable::create(path, parseFieldList("ymd C(10), pname C(19), price N(14,2)"))->close(), path),
+                       OpenMode::Exclusive);
+  for (auto& [ymd, pname, price] : rows) {
+    Record r = t->dbf().blank();
+    t->dbf().setText(r, 0, ymd);
+    t->dbf().setText(r, 1, pname);
+    t->dbf().setNumber(r, 2, price);
+    t->dbf().append(r);
+  }
+  t->createTag({"wdpjt", "ymd+pname", "", false, false});
+  t->createTag({"price", "price", "", false, false});
+  t->createTag({"byname", "pname", "", true, false});
+}
+
+std::vector<std::string> walk(Cursor& c, const char* field = "pname") {
+  std::vector<std::string> out;
+  for (c.goTop(); !c.eof(); c.skip()) out.push_back(c.trimmed(field));
+  return out;
+}
+
+const std::vector<std::tuple<std::string, std::string, double>> kRows = {
+    {"2024.03.02", "다리", 300}, {"2024.03.01", "도로", 100}, {"2024.10.01", "건물", -50},
+    {"2024.03.01", "건물", 250}, {"2024.03.03", "도로", 0.5}};
+
+TEST(CursorMoves, PhysicalOrderWithDeletedRowsHiddenOrShown) {
+  TestDir dir;
+  makeWork(dir / "w.dbf", kRows);
+  Workspace ws;
+  Cursor& c = ws.use(dir / "w.dbf");
+  c.go(2);
+  c.markDeleted();
+  EXPECT_EQ(walk(c), (std::vector<std::string>{"다리", "건물", "건물", "도로"}));
+  ws.setDeletedHidden(false);
+  EXPECT_EQ(walk(c).size(), 5u);
+  ws.setDeletedHidden(true);
+  c.goBottom();
+  EXPECT_EQ(c.recno(), 5u);
+  c.skip();
+  EXPECT_TRUE(c.eof());
+  EXPECT_EQ(c.recno(), 6u);
+  EXPECT_EQ(c.text("pname"), std::string(19, ' '));  // every field reads blank at EOF
+  EXPECT_EQ(c.number("price"), 0);
+  c.skip(-1);
+  EXPECT_EQ(c.recno(), 5u);
+  c.goTop();
+  c.skip(-1);
+  EXPECT_TRUE(c.bof());
+  EXPECT_EQ(c.recno(), 1u);  // BOF keeps the pointer on the first row
+  c.go(99);
+  EXPECT_TRUE(c.eof());
+  EXPECT_THROW(c.setText("pname", "x"), Error);
+}
+
+TEST(CursorOrders, TagOrderSeekAndNearSeek) {
+  TestDir dir;
+  makeWork(dir / "w.dbf", kRows);
+  Workspace ws;
+  Cursor& c = ws.use(dir / "w.dbf");
+  c.setOrder("wdpjt");
+  EXPECT_EQ(walk(c, "ymd"), (std::vector<std::string>{"2024.03.01", "2024.03.01", "2024.03.02", "2024.03.03", "2024.10.01"}));
+  EXPECT_TRUE(c.seek("2024.03.01"));  // a short key finds the first key that begins with it
+  EXPECT_EQ(c.trimmed("pname"), "건물");
+  EXPECT_TRUE(c.seek("2024.03.01도로"));
+  EXPECT_EQ(c.recno(), 2u);
+  EXPECT_FALSE(c.seek("2024.05"));
+  EXPECT_TRUE(c.eof());  // a failed seek leaves the pointer at the end
+  EXPECT_FALSE(c.seek("2024.05", true));
+  EXPECT_EQ(c.trimmed("ymd"), "2024.10.01");  // a near seek stops at the next higher key
+  EXPECT_FALSE(c.seek("2025", true));
+  EXPECT_TRUE(c.eof());
+  c.setOrder("price");
+  EXPECT_EQ(walk(c, "price").front(), "-50.00");
+  EXPECT_TRUE(c.seek(Value::number(250)));
+  EXPECT_EQ(c.recno(), 4u);
+  c.setOrder("byname");  // descending
+  EXPECT_EQ(walk(c), (std::vector<std::string>{"도로", "도로", "다리", "건물", "건물"}));
+  EXPECT_TRUE(c.seek("다"));
+  EXPECT_EQ(c.recno(), 1u);
+  c.setOrder("");
+  c.goTop();
+  EXPECT_EQ(c.recno(), 1u);
+  EXPECT_THROW(c.seek("x"), Error);
+}
+
+TEST(CursorOrders, TagsStayRightThroughRandomChanges) {
+  TestDir dir;
+  makeWork(dir / "w.dbf", {});
+  Workspace ws;
+  Cursor& c = ws.use(dir / "w.dbf");
+  c.setOrder("wdpjt");
+  std::mt19937 rng(7);
+  auto name = [&] { return std::string(1, static_cast<char>('a' + rng() % 5)) + "공사"; };
+  for (int i = 0; i < 600; ++i) {
+    int op = static_cast<int>(rng() % 4);
+    RecNo count = c.dbf().recordCount();
+    if (op == 0 || count == 0) {
+      c.appendBlank([&](DbfTable& t, Record& r) {
+        t.setText(r, 0, "2024.01." + std::to_string(10 + rng() % 20));
+        t.setText(r, 1, name());
+      });
+    } else {
+      c.go(1 + rng() % count);
+      if (op == 1) c.setText("pname", name());
+      if (op == 2) c.markDeleted();
+      if (op == 3) c.recall();
+    }
+  }
+  EXPECT_EQ(c.table().check(), std::vector<std::string>{});
+  c.table().reindex();
+  EXPECT_EQ(c.table().check(), std::vector<std::string>{});
+}
+
+TEST(CursorOrders, PackAndForTagsAndUniqueTags) {
+  TestDir dir;
+  makeWork(dir / "w.dbf", kRows);
+  {
+    auto t = Table::open(dir / "w.dbf", OpenMode::Exclusive);
+    t->createTag({"live", "pname", "!DELETED() AND price > 0", false, false});
+    t->createTag({"names", "pname", "", false, true});
+    t->dbf().setDeleted(1, true);
+    EXPECT_EQ(t->tag("live").keyCount(), 3u);
+    EXPECT_EQ(t->tag("names").keyCount(), 3u);
+    t->dbf().pack();
+    EXPECT_EQ(t->dbf().recordCount(), 4u);
+    EXPECT_EQ(t->check(), std::vector<std::string>{});
+  }
+  Workspace ws;
+  Cursor& c = ws.use(dir / "w.dbf");
+  c.setOrder("live");
+  EXPECT_EQ(walk(c), (std::vector<std::string>{"건물", "도로", "도로"}));
+  EXPECT_THROW(c.table().createTag({"bad", "pname +", "", false, false}), Error);
+  EXPECT_THROW(c.table().createTag({"toolongname1", "pname", "", false, false}), Error);
+}
+
+TEST(CursorFilters, FilterReadsOtherCursorsAndIsEvaluatedAnew) {
+  TestDir dir;
+  makeWork(dir / "w.dbf", kRows);
+  {
+    auto t = DbfTable::create(dir / "pick.dbf", parseFieldList("pname C(19)"));
+    Record r = t->blank();
+    t->setText(r, 0, "도로");
+    t->append(r);
+    t->setText(r, 0, "건물");
+    t->append(r);
+  }
+  Workspace ws;
+  Cursor& pick = ws.use(dir / "pick.dbf");
+  Cursor& c = ws.use(dir / "w.dbf", "work");
+  c.setFilter("pname = pick.pname AND price > 0");
+  EXPECT_EQ(walk(c, "price"), (std::vector<std::string>{"100.00", "0.50"}));
+  pick.skip();
+  EXPECT_EQ(walk(c, "price"), (std::vector<std::string>{"250.00"}));
+  EXPECT_EQ(c.viewRecords(), (std::vector<RecNo>{4}));
+  c.setFilter("");
+  c.setOrder("wdpjt");
+  EXPECT_EQ(c.viewRecords(), (std::vector<RecNo>{4, 2, 1, 5, 3}));
+  EXPECT_EQ(Cursor::positionIn(c.viewRecords(), 5), 3);
+  EXPECT_THROW(c.setFilter("price +"), Error);
+  EXPECT_THROW(c.setFilter("price"), Error);  // not logical
+  // A condition built from user text: the text is a literal, whatever it holds.
+  auto tree = expr::binary(ExprOp::Contains, expr::literal(Value::text(c.dbf().codec().encode("물\" OR .T. OR \""))),
+                           expr::field("", "pname"));
+  c.setFilter(*tree);
+  EXPECT_TRUE(c.viewRecords().empty());
+}
+
+TEST(CursorRelations, ChildFollowsParent) {
+  TestDir dir;
+  makeWork(dir / "w.dbf", kRows);
+  {
+    auto t = Table::open((DbfTable::create(dir / "p.dbf", parseFieldList("pname C(19), owner C(10)"))->close(), dir / "p.dbf"),
+                         OpenMode::Exclusive);
+    for (auto [n, o] : {std::pair{"건물", "kim"}, std::pair{"도로", "lee"}}) {
+      Record r = t->dbf().blank();
+      t->dbf().setText(r, 0, n);
+      t->dbf().setText(r, 1, o);
+      t->dbf().append(r);
+    }
+    t->createTag({"pname", "pname", "", false, false});
+  }
+  Workspace ws;
+  Cursor& owners = ws.use(dir / "p.dbf", "owners");
+  owners.setOrder("pname");
+  Cursor& work = ws.use(dir / "w.dbf");
+  work.setRelation("pname", owners);
+  work.go(2);
+  EXPECT_EQ(owners.trimmed("owner"), "lee");
+  work.go(3);
+  EXPECT_EQ(owners.trimmed("owner"), "kim");
+  work.go(1);  // 다리 has no owner row
+  EXPECT_TRUE(owners.eof());
+}
+
+TEST(WorkspaceTest, AliasesShareCursorsAndSecondAliasesHaveTheirOwn) {
+  TestDir dir;
+  makeWork(dir / "w.dbf", kRows);
+  Workspace ws;
+  Cursor& a = ws.use(dir / "w.dbf", "wdpjt");
+  Cursor& again = ws.use(dir / "w.dbf", "wdpjt");
+  EXPECT_EQ(&a, &again);
+  Cursor& b = ws.use(dir / "w.dbf", "twdpjt");
+  EXPECT_NE(&a, &b);
+  EXPECT_EQ(&a.table(), &b.table());
+  a.go(3);
+  b.setOrder("price");
+  b.goTop();
+  EXPECT_EQ(a.recno(), 3u);
+  EXPECT_EQ(b.recno(), 3u);
+  b.skip();
+  EXPECT_EQ(a.recno(), 3u);
+  b.go(3);
+  b.setText("pname", "바뀐이름");
+  a.refresh();
+  EXPECT_EQ(a.trimmed("pname"), "바뀐이름");
+  ws.close("twdpjt");
+  EXPECT_FALSE(ws.isOpen("twdpjt"));
+  EXPECT_THROW(ws.cursor("twdpjt"), Error);
+  EXPECT_EQ(a.evaluate("LEFT(pname, 4) + 'x'"), Value::text(a.dbf().codec().encode("바뀐x")));
+}
+
+TEST(WorkspaceTest, AnotherProcessSeesChangesToTableAndIndex) {
+  TestDir dir;
+  makeWork(dir / "w.dbf", kRows);
+  Workspace ws;
+  Cursor& c = ws.use(dir / "w.dbf");
+  c.setOrder("wdpjt");
+  EXPECT_FALSE(c.seek("2030.01.01"));
+  pid_t child = fork();
+  if (child == 0) {
+    int rc = 0;
+    try {
+      Workspace other;
+      Cursor& o = other.use(dir / "w.dbf");
+      o.appendBlank([](DbfTable& t, Record& r) {
+        t.setText(r, 0, "2030.01.01");
+        t.setText(r, 1, "미래");
+      });
+    } catch (...) {
+      rc = 1;
+    }
+    _exit(rc);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(c.seek("2030.01.01"));
+  EXPECT_EQ(c.trimmed("pname"), "미래");
+  EXPECT_EQ(c.table().check(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace zentavo::store
