@@ -74,16 +74,22 @@ EclipticPlace sunApparent(double jdTt) {
   return place;
 }
 
-EclipticPlace moonApparent(double jdTt, LunarPrecision precision) {
+EclipticPlace moonMeanOfDate(double jdTt, LunarPrecision precision) {
   ln_rect_posn r{};
   ln_get_lunar_geo_posn(jdTt, &r, lunarTruncation(precision));
   const double dist = std::sqrt(r.X * r.X + r.Y * r.Y + r.Z * r.Z);
   EclipticPlace j2000{normalizeDegrees(std::atan2(r.Y, r.X) * kDegPerRad), std::asin(r.Z / dist) * kDegPerRad, dist};
-  EclipticPlace place = precessFromJ2000(j2000, jdTt);
-  // Light time: we see the Moon where it was dist/c seconds ago; its mean motion
-  // is 13.176° a day.
-  const double lightTimeDays = dist / kLightKmPerSecond / 86400.0;
-  place.lon = normalizeDegrees(place.lon + nutation(jdTt).longitude - 13.176358 * lightTimeDays);
+  return precessFromJ2000(j2000, jdTt);
+}
+
+double moonLightTimeDegrees(double distKm) {
+  // We see the Moon where it was dist/c seconds ago; its mean motion is 13.176° a day.
+  return 13.176358 * distKm / kLightKmPerSecond / 86400.0;
+}
+
+EclipticPlace moonApparent(double jdTt, LunarPrecision precision) {
+  EclipticPlace place = moonMeanOfDate(jdTt, precision);
+  place.lon = normalizeDegrees(place.lon + nutation(jdTt).longitude - moonLightTimeDegrees(place.dist));
   return place;
 }
 

@@ -39,6 +39,10 @@ EclipticPlace precessFromJ2000(const EclipticPlace& place, double jdTt);
 
 // Apparent geocentric Sun: equinox of date, nutation and aberration included.
 EclipticPlace sunApparent(double jdTt);
+// Geometric geocentric Moon on the mean ecliptic and equinox of date (no nutation).
+EclipticPlace moonMeanOfDate(double jdTt, LunarPrecision precision);
+// How far the Moon moves in longitude while its light reaches us (degrees).
+double moonLightTimeDegrees(double distKm);
 // Apparent geocentric Moon: equinox of date, nutation and light time included.
 EclipticPlace moonApparent(double jdTt, LunarPrecision precision);
 

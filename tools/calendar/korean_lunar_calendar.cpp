@@ -15,21 +15,25 @@ namespace {
 constexpr double kSynodicMonth = 29.530588861;
 constexpr double kMeanNewMoon2000 = 2451550.09766;  // TT, the mean new moon of 2000-01-06
 constexpr double kTropicalYear = 365.242190;
-// Converged when a step is below a hundredth of a second.
-constexpr double kTolerance = 0.01 / 86400.0;
+// Secant steps after which the estimate is final (see secantRoot): the
+// elongation bends by about 1.5° a day², the Sun's longitude far less.
+constexpr double kNewMoonSettled = 0.002;
+constexpr double kTermSettled = 0.01;
 
-// Secant search for a zero of f starting at t0 and t0 + step (TT). The guesses
-// handed in are within minutes of the root, so three or four evaluations do.
+// Secant search for a zero of f from t0 and t0 + step (TT). The error after a
+// secant step shrinks with the product of the last two steps, so once a step is
+// below `settled` days the estimate is already good to a few hundredths of a
+// second and is taken without another evaluation.
 template <typename F>
-double secantRoot(F f, double t0, double step) {
+double secantRoot(F f, double t0, double step, double settled) {
   double a = t0, fa = f(a);
   double b = t0 + step, fb = f(b);
   for (int i = 0; i < 20 && fb != fa; ++i) {
     const double c = b - fb * (b - a) / (fb - fa);
+    if (std::abs(c - b) < settled) return c;
     a = b;
     fa = fb;
     b = c;
-    if (std::abs(b - a) < kTolerance) break;
     fb = f(b);
   }
   return b;
@@ -86,7 +90,7 @@ double newMoonNear(double jdUt) {
   const double jdTt = ttFromUt(jdUt);
   const double k = std::round((jdTt - kMeanNewMoon2000) / kSynodicMonth);
   auto f = [](double t) { return moonSunElongation(t, LunarPrecision::Fine); };
-  return utFromTt(secantRoot(f, approximateNewMoonTt(k), 0.002));
+  return utFromTt(secantRoot(f, approximateNewMoonTt(k), 0.001, kNewMoonSettled));
 }
 
 double solarLongitudeTime(double lonDeg, double guessJdUt) {
@@ -97,7 +101,7 @@ double solarLongitudeTime(double lonDeg, double guessJdUt) {
   const double m = (357.529 + 0.98560028 * (t - 2451545.0)) / kDegPerRad;
   const double rate = 360.0 / kTropicalYear * (1.0 + 0.0334 * std::cos(m) + 0.0007 * std::cos(2 * m));
   t -= f(t) / rate;
-  return utFromTt(secantRoot(f, t, 0.002));
+  return utFromTt(secantRoot(f, t, 0.002, kTermSettled));
 }
 
 KoreanLunarCalendar::KoreanLunarCalendar(int firstYear, int lastYear) {

@@ -5,14 +5,15 @@
 
 #include "calendar/delta_t.h"
 #include "calendar/ephemeris.h"
+#include "calendar/moon_series.h"
 
 namespace zentavo::calendar {
 
 namespace {
 
-constexpr int kPoints = 8;
 constexpr double kSunStepDays = 8.0;
-constexpr double kMoonStepDays = 2.0;
+constexpr double kMoonResidualStepDays = 10.0;
+constexpr double kMoonStepDays = 1.0;
 constexpr double kRefraction = 34.0 / 60.0;
 constexpr double kEarthRadiusKm = 6378.14;
 constexpr double kMoonRadiusKm = 1737.4;
@@ -23,7 +24,7 @@ constexpr double kHalfMinute = 30.0 / 86400.0;
 
 double rad(double deg) { return deg / kDegPerRad; }
 
-PlaceTable::Sample equatorialSample(const EclipticPlace& place, double jdTt) {
+SampledSeries<4>::Value equatorialSample(const EclipticPlace& place, double jdTt) {
   const Nutation n = nutation(jdTt);
   const EquatorialPlace e = toEquatorial(place, n.obliquity);
   return {e.ra, e.dec, e.dist, n.longitude * std::cos(rad(n.obliquity))};
@@ -31,70 +32,52 @@ PlaceTable::Sample equatorialSample(const EclipticPlace& place, double jdTt) {
 
 }  // namespace
 
-template <typename F>
-PlaceTable::PlaceTable(double firstUt, double lastUt, double step, F sample) : m_step(step) {
-  // Pad the range so that every instant in it has four samples on either side.
-  m_first = firstUt - (kPoints / 2 + 1) * step;
-  const auto count = static_cast<std::size_t>(std::ceil((lastUt - m_first) / step)) + kPoints + 2;
-  m_samples.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    Sample s = sample(m_first + static_cast<double>(i) * step);
-    if (!m_samples.empty()) {
-      // Keep right ascension continuous across 0°/360°.
-      const double prev = m_samples.back().ra;
-      s.ra = prev + signedDegrees(s.ra - prev);
-    }
-    m_samples.push_back(s);
-  }
+namespace {
+
+// Sun: apparent place, sampled directly.
+SampledSeries<4>::Value sunSample(double ut) {
+  const double tt = ttFromUt(ut);
+  return equatorialSample(sunApparent(tt), tt);
 }
 
-PlaceTable::Sample PlaceTable::at(double jdUt) const {
-  const double x = (jdUt - m_first) / m_step;
-  auto base = static_cast<long>(std::floor(x)) - (kPoints / 2 - 1);
-  base = std::max(0L, std::min(base, static_cast<long>(m_samples.size()) - kPoints));
-  const double u = x - static_cast<double>(base);
-  // Lagrange weights for nodes 0..7 at u.
-  std::array<double, kPoints> w{};
-  for (int i = 0; i < kPoints; ++i) {
-    double num = 1.0, den = 1.0;
-    for (int j = 0; j < kPoints; ++j) {
-      if (j == i) continue;
-      num *= u - j;
-      den *= i - j;
-    }
-    w[static_cast<std::size_t>(i)] = num / den;
-  }
-  Sample out{};
-  for (int i = 0; i < kPoints; ++i) {
-    const Sample& s = m_samples[static_cast<std::size_t>(base + i)];
-    const double wi = w[static_cast<std::size_t>(i)];
-    out.ra += wi * s.ra;
-    out.dec += wi * s.dec;
-    out.dist += wi * s.dist;
-    out.equationOfEquinoxes += wi * s.equationOfEquinoxes;
-  }
-  return out;
+// Moon, first stage: what the full series adds to the principal terms, with the
+// nutation of the instant. These vary over weeks and years only.
+SampledSeries<5>::Value moonResidualSample(double ut) {
+  const double tt = ttFromUt(ut);
+  const EclipticPlace full = moonMeanOfDate(tt, LunarPrecision::Medium);
+  const EclipticPlace principal = principalMoon(tt);
+  const Nutation n = nutation(tt);
+  return {signedDegrees(full.lon - principal.lon), full.lat - principal.lat, full.dist - principal.dist,
+          n.longitude, n.obliquity};
 }
 
-RiseSetCalculator::RiseSetCalculator(Location where, double firstUt, double lastUt)
-    : m_where(where),
-      m_sun(firstUt, lastUt, kSunStepDays,
-            [](double ut) {
-              const double tt = ttFromUt(ut);
-              return equatorialSample(sunApparent(tt), tt);
-            }),
-      m_moon(firstUt, lastUt, kMoonStepDays, [](double ut) {
+}  // namespace
+
+RiseSetCalculator::RiseSetCalculator(Location where, double firstUt, double lastUt) : m_where(where) {
+  m_sun = Places(firstUt, lastUt, kSunStepDays, sunSample, {true, false, false, false});
+  const SampledSeries<5> residual(firstUt - 2 * kMoonStepDays, lastUt + 2 * kMoonStepDays, kMoonResidualStepDays,
+                                  moonResidualSample);
+  m_moon = Places(
+      firstUt, lastUt, kMoonStepDays,
+      [&residual](double ut) {
         const double tt = ttFromUt(ut);
-        return equatorialSample(moonApparent(tt, LunarPrecision::Coarse), tt);
-      }) {}
+        const auto r = residual.at(ut);
+        const EclipticPlace p = principalMoon(tt);
+        EclipticPlace place{p.lon + r[0], p.lat + r[1], p.dist + r[2]};
+        place.lon = normalizeDegrees(place.lon + r[3] - moonLightTimeDegrees(place.dist));
+        const EquatorialPlace e = toEquatorial(place, r[4]);
+        return Places::Value{e.ra, e.dec, e.dist, r[3] * std::cos(rad(r[4]))};
+      },
+      {true, false, false, false});
+}
 
 namespace {
 
 // Geocentric altitude (degrees) of a place at jdUt for an observer at lat/lon.
-double geocentricAltitude(const PlaceTable::Sample& s, double jdUt, const Location& where) {
-  const double gast = greenwichMeanSiderealTime(jdUt) + s.equationOfEquinoxes;
-  const double hourAngle = rad(gast + where.longitude - s.ra);
-  const double lat = rad(where.latitude), dec = rad(s.dec);
+double geocentricAltitude(const SampledSeries<4>::Value& s, double jdUt, const Location& where) {
+  const double gast = greenwichMeanSiderealTime(jdUt) + s[3];
+  const double hourAngle = rad(gast + where.longitude - s[0]);
+  const double lat = rad(where.latitude), dec = rad(s[1]);
   return std::asin(std::sin(lat) * std::sin(dec) + std::cos(lat) * std::cos(dec) * std::cos(hourAngle)) *
          kDegPerRad;
 }
@@ -102,18 +85,18 @@ double geocentricAltitude(const PlaceTable::Sample& s, double jdUt, const Locati
 }  // namespace
 
 double RiseSetCalculator::sunLimbAltitude(double jdUt) const {
-  const PlaceTable::Sample s = m_sun.at(jdUt);
+  const auto s = m_sun.at(jdUt);
   const double h = geocentricAltitude(s, jdUt, m_where);
-  return h - kSunParallaxAu / s.dist * std::cos(rad(h)) + kSunSemidiameterAu / s.dist + kRefraction;
+  return h - kSunParallaxAu / s[2] * std::cos(rad(h)) + kSunSemidiameterAu / s[2] + kRefraction;
 }
 
 double RiseSetCalculator::moonLimbAltitude(double jdUt) const {
-  const PlaceTable::Sample s = m_moon.at(jdUt);
+  const auto s = m_moon.at(jdUt);
   const double h = rad(geocentricAltitude(s, jdUt, m_where));
   // Move to the observer on the surface: the Moon is near enough for its
   // parallax (about 1°) to matter.
-  const double x = s.dist * std::cos(h);
-  const double y = s.dist * std::sin(h) - kEarthRadiusKm;
+  const double x = s[2] * std::cos(h);
+  const double y = s[2] * std::sin(h) - kEarthRadiusKm;
   const double topoDist = std::hypot(x, y);
   const double topoAlt = std::atan2(y, x) * kDegPerRad;
   return topoAlt + std::asin(kMoonRadiusKm / topoDist) * kDegPerRad + kRefraction;

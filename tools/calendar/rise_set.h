@@ -2,13 +2,16 @@
 // defines them: the instant the upper limb touches the sea-level horizon, with
 // 34′ of standard refraction, seen from the surface (topocentric) for the Moon.
 //
-// Positions are tabulated once for the whole range (the Sun every 8 days, the Moon
-// every 2) and interpolated, which keeps two centuries of days to a few seconds of
-// work while staying within a few arcseconds of the series.
+// Positions are tabulated once for the whole range and interpolated: the Sun every
+// 8 days; the Moon from the full ELP series every 10 days with its principal terms
+// taken out (moon_series.h), put back on a daily table. Two centuries of days
+// take about a second and stay within a few arcseconds of the series.
 #pragma once
 
+#include <array>
 #include <optional>
-#include <vector>
+
+#include "calendar/sampled_series.h"
 
 namespace zentavo::calendar {
 
@@ -22,26 +25,6 @@ struct Location {
 struct DayEvents {
   std::optional<int> rise;
   std::optional<int> set;
-};
-
-// Positions of one body sampled at equal steps of UT and interpolated with
-// eight-point Lagrange polynomials.
-class PlaceTable {
- public:
-  struct Sample {
-    double ra = 0;    // degrees, unwrapped so that it runs on without jumps
-    double dec = 0;   // degrees
-    double dist = 0;  // AU for the Sun, km for the Moon
-    double equationOfEquinoxes = 0;  // degrees
-  };
-  template <typename F>
-  PlaceTable(double firstUt, double lastUt, double step, F sample);
-  Sample at(double jdUt) const;
-
- private:
-  double m_first = 0;
-  double m_step = 1;
-  std::vector<Sample> m_samples;
 };
 
 class RiseSetCalculator {
@@ -62,9 +45,12 @@ class RiseSetCalculator {
   template <typename F>
   DayEvents events(long jdn, double offsetHours, F altitude) const;
 
+  // Apparent right ascension (unwrapped) and declination in degrees, distance (AU
+  // for the Sun, km for the Moon), equation of the equinoxes in degrees.
+  using Places = SampledSeries<4>;
   Location m_where;
-  PlaceTable m_sun;
-  PlaceTable m_moon;
+  Places m_sun;
+  Places m_moon;
 };
 
 }  // namespace zentavo::calendar
