@@ -720,6 +720,50 @@ std::optional<DateTimeParts> parseIsoDateTime(std::string_view t) {
   return p;
 }
 
+enum class CurrencyText { Exact, NotPlain, TooLarge };
+
+// A plain decimal ("-12.3456", " 7 ") as the ten-thousandths a Y field stores,
+// rounded half away from zero, without passing through a double: Y carries more
+// digits than a double does. NotPlain for any other form (exponents and such).
+CurrencyText currencyUnits(std::string_view text, std::int64_t& units) {
+  std::size_t b = text.find_first_not_of(' ');
+  std::size_t e = text.find_last_not_of(' ');
+  if (b == std::string_view::npos) return CurrencyText::NotPlain;
+  std::string_view t = text.substr(b, e - b + 1);
+  bool negative = false;
+  if (!t.empty() && (t[0] == '-' || t[0] == '+')) {
+    negative = t[0] == '-';
+    t.remove_prefix(1);
+  }
+  std::uint64_t value = 0;
+  int decimals = -1;  // digits after the point so far, -1 before it
+  bool digits = false, roundUp = false;
+  for (char c : t) {
+    if (c == '.' && decimals < 0) {
+      decimals = 0;
+      continue;
+    }
+    if (c < '0' || c > '9') return CurrencyText::NotPlain;
+    digits = true;
+    if (decimals >= 4) {
+      if (decimals == 4) roundUp = c >= '5';
+      ++decimals;
+      continue;
+    }
+    if (__builtin_mul_overflow(value, 10u, &value) || __builtin_add_overflow(value, static_cast<unsigned>(c - '0'), &value))
+      return CurrencyText::TooLarge;
+    if (decimals >= 0) ++decimals;
+  }
+  if (!digits) return CurrencyText::NotPlain;
+  for (int d = std::max(decimals, 0); d < 4; ++d)
+    if (__builtin_mul_overflow(value, 10u, &value)) return CurrencyText::TooLarge;
+  if (roundUp && __builtin_add_overflow(value, 1u, &value)) return CurrencyText::TooLarge;
+  const std::uint64_t limit = static_cast<std::uint64_t>(INT64_MAX) + (negative ? 1 : 0);
+  if (value > limit) return CurrencyText::TooLarge;
+  units = negative ? static_cast<std::int64_t>(0 - value) : static_cast<std::int64_t>(value);
+  return CurrencyText::Exact;
+}
+
 std::optional<Ymd> parseCompactDate(std::string_view t) {
   if (t.size() != 8 || !std::all_of(t.begin(), t.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
     return std::nullopt;
@@ -761,11 +805,19 @@ void DbfTable::validateValueText(int field, std::string_view text) const {
     case FieldType::Currency:
     case FieldType::Double: {
       if (text.empty()) return;
-      if (!parseNumber(text)) {
-        double v = 0;
+      std::int64_t units = 0;
+      CurrencyText plain = f.type == FieldType::Currency ? currencyUnits(text, units) : CurrencyText::NotPlain;
+      if (plain == CurrencyText::Exact) return;
+      double v = 0;
+      if (plain == CurrencyText::NotPlain) {
         auto res = std::from_chars(text.data(), text.data() + text.size(), v);
-        if (res.ec != std::errc() || res.ptr != text.data() + text.size()) bad("a number");
+        if (res.ec != std::errc() || res.ptr != text.data() + text.size()) {
+          if (!parseNumber(text)) bad("a number");
+          v = *parseNumber(text);
+        }
       }
+      if (f.type == FieldType::Currency && (plain == CurrencyText::TooLarge || !(std::fabs(v) * 10000.0 < 9.2e18)))
+        throwError(ErrorCode::Overflow, "field " + f.name + ": " + std::string(text) + " does not fit Y");
       return;
     }
     case FieldType::Logical:
@@ -803,21 +855,33 @@ void DbfTable::setValueText(Record& row, int field, std::string_view text) {
     case FieldType::Numeric:
     case FieldType::Float:
     case FieldType::Integer:
-    case FieldType::Currency:
       if (text.empty()) {
         setBlank(row, field);
         return;
       }
       setNumber(row, field, *parseNumber(text));
       return;
+    case FieldType::Currency: {
+      std::int64_t units = 0;
+      if (text.empty()) {
+        setBlank(row, field);
+      } else if (currencyUnits(text, units) == CurrencyText::Exact) {
+        std::memcpy(row.bytes.data() + f.offset, &units, 8);
+      } else {
+        double v = 0;
+        auto res = std::from_chars(text.data(), text.data() + text.size(), v);
+        setNumber(row, field, res.ec == std::errc() && res.ptr == text.data() + text.size() ? v : *parseNumber(text));
+      }
+      return;
+    }
     case FieldType::Double: {
       if (text.empty()) {
         setBlank(row, field);
         return;
       }
       double v = 0;
-      std::from_chars(text.data(), text.data() + text.size(), v);
-      setNumber(row, field, v);
+      auto res = std::from_chars(text.data(), text.data() + text.size(), v);
+      setNumber(row, field, res.ec == std::errc() && res.ptr == text.data() + text.size() ? v : *parseNumber(text));
       return;
     }
     case FieldType::Logical:

@@ -130,6 +130,35 @@ TEST_F(Cli, AppendAndDumpKeepEveryValueAndQuoteWhereNeeded) {
   EXPECT_EQ(runTool({"dump", copy, "--deleted"}).out, d.out);
 }
 
+TEST_F(Cli, CurrencyKeepsAllItsDigitsAndDoubleTakesEveryNumberForm) {
+  // Y holds a 64-bit count of ten-thousandths: more digits than a double carries.
+  std::string path = makeTable();
+  const std::string input =
+      "cash\n922337203685.4775\n-922337203685.4775\n1e5\n0.00005\n-0.00005\n12.34564\n";
+  ToolResult a = runTool({"append", path}, input);
+  ASSERT_EQ(a.status, 0) << a.err;
+  CsvRows rows = dump(path, {"--fields", "cash"});
+  ASSERT_EQ(rows.size(), 7u);
+  const char* want[] = {"922337203685.4775", "-922337203685.4775", "100000.0000", "0.0001", "-0.0001", "12.3456"};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(rows[static_cast<std::size_t>(i) + 1][2], want[i]) << i;
+
+  // A value beyond the field is refused before anything is written.
+  const std::string before = readFile(path);
+  ToolResult big = runTool({"append", path}, "cash\n1\n1e20\n");
+  EXPECT_EQ(big.status, 1);
+  EXPECT_NE(big.err.find("line 3: field CASH"), std::string::npos) << big.err;
+  EXPECT_TRUE(readFile(path) == before) << "the file changed";
+  EXPECT_EQ(runTool({"replace", path, "1", "cash=922337203685477.5808"}).status, 1);
+  EXPECT_TRUE(readFile(path) == before) << "the file changed";
+
+  // B takes the same number forms as N, ".5" included.
+  ASSERT_EQ(runTool({"replace", path, "1", "x=.5"}).status, 0);
+  ASSERT_EQ(runTool({"replace", path, "2", "x=-.25"}).status, 0);
+  rows = dump(path, {"--fields", "x"});
+  EXPECT_EQ(rows[1][2], "0.5");
+  EXPECT_EQ(rows[2][2], "-0.25");
+}
+
 TEST_F(Cli, AppendReadsAFileOrStandardInputWithFieldsInAnyOrder) {
   std::string path = makeTable();
   std::string csv = (m_dir / "rows.csv").string();
@@ -170,8 +199,8 @@ TEST_F(Cli, AppendWritesNothingWhenAnyLineIsBad) {
     ToolResult r = runTool({"append", path}, c.csv);
     EXPECT_EQ(r.status, 1) << c.csv;
     EXPECT_NE(r.err.find("zentavo-db: " + path + ": " + c.message), std::string::npos) << r.err;
-    EXPECT_EQ(readFile(path), before) << c.csv;
-    EXPECT_EQ(readFile(m_dir / "t.fpt"), memoBefore) << c.csv;
+    EXPECT_TRUE(readFile(path) == before) << "the file changed" << c.csv;
+    EXPECT_TRUE(readFile(m_dir / "t.fpt") == memoBefore) << "the file changed" << c.csv;
   }
 }
 
@@ -195,7 +224,7 @@ TEST_F(Cli, ReplaceChangesOnlyTheNamedFields) {
        }) {
     ToolResult bad = runTool(args);
     EXPECT_EQ(bad.status, 1) << args.back();
-    EXPECT_EQ(readFile(path), before) << args.back();
+    EXPECT_TRUE(readFile(path) == before) << "the file changed" << args.back();
   }
 }
 
