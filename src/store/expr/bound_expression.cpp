@@ -86,23 +86,34 @@ class Evaluator {
       }
       case ExprOp::Call:
         return call(n);
+      case ExprOp::Add:
+        if (n.kind == ValueKind::Text) return concat(n);
+        return binary(n);
       default:
         return binary(n);
     }
   }
 
  private:
+  // Text + text; the binder flattens chains of them into one node, so that a key
+  // such as ymd+pname+process1 is built in one buffer.
+  ValueView concat(const Node& n) const {
+    std::string& s = n.scratch;
+    s.clear();
+    for (const auto& arg : n.args) {
+      ValueView v = eval(*arg);
+      if (v.isNull()) return v;
+      s.append(v.text.substr(0, kMaxTextLength - std::min<std::size_t>(s.size(), kMaxTextLength)));
+    }
+    return ValueView::ofText(s);
+  }
+
   ValueView binary(const Node& n) const {
     ValueView a = eval(*n.args[0]);
     ValueView b = eval(*n.args[1]);
     if (a.isNull() || b.isNull()) return ValueView::null();
     switch (n.op) {
       case ExprOp::Add:
-        if (a.kind == ValueKind::Text) {
-          n.scratch.assign(a.text);
-          n.scratch.append(b.text);
-          return ValueView::ofText(n.scratch);
-        }
         if (a.kind == ValueKind::Date) return ValueView::ofDate(a.number == 0 ? 0 : a.number + b.number);
         if (b.kind == ValueKind::Date) return ValueView::ofDate(b.number == 0 ? 0 : a.number + b.number);
         return ValueView::ofNumber(a.number + b.number);
@@ -112,6 +123,7 @@ class Evaluator {
           n.scratch.assign(core);
           n.scratch.append(b.text);
           n.scratch.append(a.text.size() - core.size(), ' ');
+          if (n.scratch.size() > kMaxTextLength) n.scratch.resize(kMaxTextLength);
           return ValueView::ofText(n.scratch);
         }
         if (a.kind == ValueKind::Date && b.kind == ValueKind::Date)
@@ -382,8 +394,9 @@ class Binder {
     ValueKind ka = a.kind, kb = b.kind;
     if (ka == ValueKind::Text && kb == ValueKind::Text) {
       n.kind = ValueKind::Text;
-      n.width = a.width < 0 || b.width < 0 ? -1 : std::min(a.width + b.width, kMaxTextLength * 2);
+      n.width = a.width < 0 || b.width < 0 ? -1 : std::min(a.width + b.width, kMaxTextLength);
       n.fixed = a.fixed && b.fixed;
+      if (add) flattenConcat(n);
     } else if (ka == ValueKind::Number && kb == ValueKind::Number) {
       n.kind = ValueKind::Number;
     } else if (ka == ValueKind::Date && kb == ValueKind::Number) {
@@ -397,6 +410,19 @@ class Binder {
                valueKindName(kb),
            n.position);
     }
+  }
+
+  // (a + b) + c becomes one node over a, b, c.
+  static void flattenConcat(Node& n) {
+    std::vector<std::unique_ptr<Node>> flat;
+    for (auto& arg : n.args) {
+      if (arg->op == ExprOp::Add && arg->kind == ValueKind::Text) {
+        for (auto& piece : arg->args) flat.push_back(std::move(piece));
+      } else {
+        flat.push_back(std::move(arg));
+      }
+    }
+    n.args = std::move(flat);
   }
 
   // A constant argument's value as a length, or nullopt when it is not constant.

@@ -35,13 +35,14 @@
 //   width is kept and the result is valid text. UPPER and LOWER change only ASCII
 //   letters and never a trail byte. AT and "$" only match at character starts.
 //   The blanks trimmed by TRIM, RTRIM, LTRIM, ALLTRIM are 0x20 only.
-// - SUBSTR below position 1 starts at 1; lengths below 0 count as 0 and are capped
-//   at kMaxTextLength. STR(n [, len [, dec]]) rounds half away from zero, drops
-//   decimals that do not fit and gives asterisks when the integer part does not.
-//   VAL reads the number at the start of a text (0 when there is none). CTOD reads
-//   yyyy.mm.dd (anything else gives the empty date), DTOC writes it, DTOS gives
-//   yyyymmdd (8 blanks for the empty date). Date +/- number is a date, date - date
-//   a number; the empty date stays empty.
+// - SUBSTR below position 1 starts at 1; lengths below 0 count as 0, and
+//   lengths and concatenations are capped at kMaxTextLength bytes.
+//   STR(n [, len [, dec]]) rounds half away from zero, drops decimals that do not
+//   fit and gives asterisks when the integer part does not. VAL reads the number
+//   at the start of a text (0 when there is none). CTOD reads yyyy.mm.dd
+//   (anything else gives the empty date), DTOC writes it, DTOS gives yyyymmdd (8
+//   blanks for the empty date). Date +/- number is a date, date - date a number;
+//   the empty date stays empty (and an empty date minus a date gives 0).
 // - null field values propagate through operators and functions; comparisons with
 //   null give null; AND/OR follow three-valued logic; EMPTY(null) is false;
 //   test() takes null as false. Division by zero gives an infinite number (STR

@@ -47,9 +47,11 @@ std::size_t findAligned(std::string_view needle, std::string_view hay, std::size
   if (needle.empty() || needle.size() > hay.size() || occurrence == 0) return std::string_view::npos;
   bool dbcs = codec.doubleByte();
   std::size_t seen = 0;
-  for (std::size_t i = 0; i + needle.size() <= hay.size();) {
-    if (hay.compare(i, needle.size(), needle) == 0 && ++seen == occurrence) return i;
-    i += dbcs && codec.isLeadByte(static_cast<unsigned char>(hay[i])) ? 2 : 1;
+  std::size_t boundary = 0;  // the first character start at or after the last match tried
+  for (std::size_t at = hay.find(needle); at != std::string_view::npos; at = hay.find(needle, at + 1)) {
+    while (dbcs && boundary < at)
+      boundary += codec.isLeadByte(static_cast<unsigned char>(hay[boundary])) && boundary + 1 < hay.size() ? 2 : 1;
+    if ((!dbcs || boundary == at) && ++seen == occurrence) return at;
   }
   return std::string_view::npos;
 }

@@ -1,6 +1,7 @@
 #include "store/expr/value.h"
 
 #include <cstring>
+#include <optional>
 
 #include "store/date_text.h"
 #include "store/error.h"
@@ -119,6 +120,37 @@ int digitsAt(std::string_view s, std::size_t from, std::size_t n) {
   return v;
 }
 
+// The usual stored form of N and F fields (blanks, an optional '-', at most 15
+// digits with one point) read without the general parser. The digits form an
+// integer below 2^53 and the divisor is an exact power of ten, so the one
+// division rounds exactly as parsing the decimal text would.
+std::optional<double> storedNumber(std::string_view s) {
+  static constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::size_t i = 0, n = s.size();
+  while (i < n && s[i] == ' ') ++i;
+  bool negative = i < n && s[i] == '-';
+  if (negative) ++i;
+  std::uint64_t mantissa = 0;
+  int digits = 0, fraction = -1;
+  for (; i < n; ++i) {
+    char c = s[i];
+    if (c >= '0' && c <= '9') {
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+      ++digits;
+      if (fraction >= 0) ++fraction;
+    } else if (c == '.' && fraction < 0) {
+      fraction = 0;
+    } else {
+      break;
+    }
+  }
+  while (i < n && s[i] == ' ') ++i;
+  if (i != n || digits == 0 || digits > 15) return std::nullopt;
+  double v = static_cast<double>(mantissa);
+  if (fraction > 0) v /= kPow10[fraction];
+  return negative ? -v : v;
+}
+
 }  // namespace
 
 ValueView fieldView(const Field& field, std::string_view bytes) {
@@ -132,6 +164,7 @@ ValueView fieldView(const Field& field, std::string_view bytes) {
       return ValueView::ofText(bytes);
     case FieldType::Numeric:
     case FieldType::Float: {
+      if (auto fast = storedNumber(bytes)) return ValueView::ofNumber(*fast);
       auto n = parseNumber(bytes);
       return ValueView::ofNumber(n ? *n : 0.0);
     }

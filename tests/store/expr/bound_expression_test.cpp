@@ -162,7 +162,7 @@ TEST_F(BoundExprTest, NullsPropagateAndFailConditions) {
   t.setNull("qty");
   EXPECT_EVAL({"qty + 1", Value()}, {"qty > 1", Value()}, {"STR(qty, 3)", Value()}, {"EMPTY(qty)", no()},
               {"flag OR qty > 1", yes()}, {".F. AND qty > 1", no()}, {".T. AND qty > 1", Value()},
-              {"NOT qty > 1", Value()}, {"IIF(qty > 1, 1, 2)", num(2)});
+              {"NOT qty > 1", Value()}, {"IIF(qty > 1, 1, 2)", num(2)}, {"code + STR(qty) + ymd", Value()});
   EXPECT_FALSE(bound("qty > 1 OR .F.").test(t));
   EXPECT_TRUE(bound("qty > 1 OR .T.").test(t));
 }
@@ -293,6 +293,9 @@ TEST(FieldValue, ConvertsEachStoredType) {
       {field(FieldType::Character, 4), "ab  ", text("ab  ")},
       {field(FieldType::Numeric, 8, 2), "  -12.50", num(-12.5)},
       {field(FieldType::Numeric, 8, 2), "        ", num(0)},
+      {field(FieldType::Numeric, 5, 1), "   .5", num(0.5)},
+      {field(FieldType::Numeric, 20, 1), "  1234567890123456.7", num(1234567890123456.7)},
+      {field(FieldType::Numeric, 4, 0), "****", num(0)},
       {field(FieldType::Float, 6, 1), "   2.5", num(2.5)},
       {field(FieldType::Logical, 1), "T", yes()},
       {field(FieldType::Logical, 1), "y", yes()},
