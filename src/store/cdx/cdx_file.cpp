@@ -235,6 +235,51 @@ void FileState::bumpVersion() {
   ++stamp;
 }
 
+void FileState::beginUpdate() {
+  if (updateDepth > 0) {
+    ++updateDepth;
+    return;
+  }
+  if (!writable) throwError(ErrorCode::Invalid, name + ": index opened read-only");
+  if (!file.lock(kIndexLockOffset, 1, LockKind::Exclusive, lockTimeoutMs))
+    throwError(ErrorCode::FileInUse, name + ": index is locked by another user");
+  exclusiveHeld = true;
+  try {
+    const std::uint32_t v = readVersion();
+    if (!versionKnown || v != version) {
+      reset();
+      version = v;
+      versionKnown = true;
+    }
+    ensureDirectory();
+  } catch (...) {
+    exclusiveHeld = false;
+    file.unlock(kIndexLockOffset, 1);
+    throw;
+  }
+  updateDepth = 1;
+  updateWrote = false;
+  updateFailed = false;
+}
+
+void FileState::endUpdate() noexcept {
+  if (--updateDepth > 0) return;
+  try {
+    if (updateWrote) bumpVersion();
+  } catch (...) {
+    updateFailed = true;
+  }
+  if (updateFailed) {
+    reset();
+    versionKnown = false;
+  }
+  exclusiveHeld = false;
+  try {
+    file.unlock(kIndexLockOffset, 1);
+  } catch (...) {
+  }
+}
+
 void FileState::ensureDirectory() {
   if (!directoryLoaded) loadDirectory();
 }
@@ -413,42 +458,65 @@ CdxPosition CdxTag::last() const {
   });
 }
 
-bool CdxTag::next(CdxPosition& pos) const {
-  if (pos.atEnd()) return false;
-  return m_file->readOp([&] {
+bool CdxTag::next(CdxPosition& pos) const { return skip(pos, 1) == 1; }
+
+bool CdxTag::prev(CdxPosition& pos) const { return skip(pos, -1) == -1; }
+
+std::int64_t CdxTag::skip(CdxPosition& pos, std::int64_t n) const {
+  if (pos.atEnd() || n == 0) return 0;
+  return m_file->readOp([&]() -> std::int64_t {
     TagState& t = m_file->usable(m_tag);
     const int k = t.tree.keyLength;
+    const std::uint64_t want = n > 0 ? static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(-(n + 1)) + 1;
+    std::uint64_t moved = 0;
     Place p{pos.m_leaf, pos.m_index, true};
-    bool step = true;
-    if (pos.m_stamp != m_file->stamp || m_file->node(t.tree, p.leaf).count() <= p.index) {
+    const bool fresh = pos.m_stamp == m_file->stamp && m_file->node(t.tree, p.leaf).count() > p.index;
+    if (!fresh) {
+      // The file changed since pos was taken: find pos's entry again. When it is
+      // gone, the entry that took its place is already one step on.
       p = cdx::lowerBound(*m_file, t.tree, pos.m_key, pos.m_recno, false);
-      if (!p.valid) return false;
-      const cdx::Node& n = m_file->node(t.tree, p.leaf);
-      step = cdx::compareEntry(n.key(p.index, k), n.recnos[p.index], pos.m_key, pos.m_recno) == 0;
+      if (n > 0) {
+        if (!p.valid) return 0;
+        const cdx::Node& node = m_file->node(t.tree, p.leaf);
+        if (cdx::compareEntry(node.key(p.index, k), node.recnos[p.index], pos.m_key, pos.m_recno) != 0) moved = 1;
+      } else if (!p.valid) {
+        p = cdx::lastPlace(*m_file, t.tree);
+        if (!p.valid) return 0;
+        moved = 1;
+      }
     }
-    if (step && !cdx::stepNext(*m_file, t.tree, p)) return false;
-    setPlace(pos, p.leaf, p.index);
-    return true;
+    if (n > 0) {
+      while (moved < want && cdx::stepNext(*m_file, t.tree, p)) ++moved;
+    } else {
+      while (moved < want && cdx::stepPrev(*m_file, t.tree, p)) ++moved;
+    }
+    if (moved > 0) setPlace(pos, p.leaf, p.index);
+    return n > 0 ? static_cast<std::int64_t>(moved) : -static_cast<std::int64_t>(moved);
   });
 }
 
-bool CdxTag::prev(CdxPosition& pos) const {
-  if (pos.atEnd()) return false;
+std::vector<CdxEntry> CdxTag::read(CdxPosition& pos, std::size_t count) const {
+  std::vector<CdxEntry> out;
+  if (pos.atEnd() || count == 0) return out;
   return m_file->readOp([&] {
+    out.clear();
     TagState& t = m_file->usable(m_tag);
+    const int k = t.tree.keyLength;
     Place p{pos.m_leaf, pos.m_index, true};
-    bool step = true;
     if (pos.m_stamp != m_file->stamp || m_file->node(t.tree, p.leaf).count() <= p.index) {
       p = cdx::lowerBound(*m_file, t.tree, pos.m_key, pos.m_recno, false);
-      if (!p.valid) {
-        p = cdx::lastPlace(*m_file, t.tree);
-        if (!p.valid) return false;
-        step = false;
-      }
+      if (!p.valid) return out;
     }
-    if (step && !cdx::stepPrev(*m_file, t.tree, p)) return false;
+    for (;;) {
+      const cdx::Node& node = m_file->node(t.tree, p.leaf);
+      out.push_back({std::string(node.key(p.index, k)), node.recnos[p.index]});
+      if (out.size() == count) break;
+      Place q = p;
+      if (!cdx::stepNext(*m_file, t.tree, q)) break;
+      p = q;
+    }
     setPlace(pos, p.leaf, p.index);
-    return true;
+    return out;
   });
 }
 
@@ -511,6 +579,9 @@ bool CdxTag::remove(std::string_view key, RecNo recno) {
 }
 
 // ---- CdxFile ----
+
+CdxFile::Update::Update(CdxFile& file) : m_state(file.m_state.get()) { m_state->beginUpdate(); }
+CdxFile::Update::~Update() { m_state->endUpdate(); }
 
 CdxFile::CdxFile(std::unique_ptr<FileState> state) : m_state(std::move(state)) {}
 CdxFile::CdxFile(CdxFile&&) noexcept = default;
@@ -690,6 +761,36 @@ void CdxFile::dropTag(std::string_view name) {
   });
 }
 
+namespace {
+
+struct SortItem {
+  std::uint64_t head = 0;
+  const char* entry = nullptr;
+};
+
+// Sorts entries of `stride` bytes by their bytes: eight bytes at a time as one
+// integer, then each run of equal leading bytes by the next eight, so almost
+// every comparison is an integer comparison on contiguous memory.
+void sortEntries(std::vector<SortItem>::iterator begin, std::vector<SortItem>::iterator end, std::size_t offset,
+                 std::size_t stride) {
+  for (auto it = begin; it != end; ++it) {
+    std::uint64_t head = 0;
+    for (std::size_t b = offset; b < offset + 8; ++b)
+      head = head << 8 | (b < stride ? static_cast<unsigned char>(it->entry[b]) : 0u);
+    it->head = head;
+  }
+  std::sort(begin, end, [](const SortItem& a, const SortItem& b) { return a.head < b.head; });
+  if (offset + 8 >= stride) return;
+  for (auto run = begin; run != end;) {
+    auto runEnd = run + 1;
+    while (runEnd != end && runEnd->head == run->head) ++runEnd;
+    if (runEnd - run > 1) sortEntries(run, runEnd, offset + 8, stride);
+    run = runEnd;
+  }
+}
+
+}  // namespace
+
 CdxTag CdxFile::buildTag(const CdxTagInfo& in, std::vector<std::pair<std::string, RecNo>> keys) {
   const CdxTagInfo info = cdx::normalised(in, m_state->name);
   const auto k = static_cast<std::size_t>(info.keyLength);
@@ -711,22 +812,9 @@ CdxTag CdxFile::buildTag(const CdxTagInfo& in, std::vector<std::pair<std::string
   }
   keys.clear();
   keys.shrink_to_fit();
-  struct Item {
-    std::uint64_t head;
-    const char* entry;
-  };
-  std::vector<Item> items(flat.size() / stride);
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const char* e = flat.data() + i * stride;
-    std::uint64_t head = 0;
-    for (std::size_t b = 0; b < 8; ++b)
-      head = head << 8 | (b < stride ? static_cast<unsigned char>(e[b]) : 0u);
-    items[i] = {head, e};
-  }
-  std::sort(items.begin(), items.end(), [stride](const Item& a, const Item& b) {
-    if (a.head != b.head) return a.head < b.head;
-    return std::memcmp(a.entry, b.entry, stride) < 0;
-  });
+  std::vector<SortItem> items(flat.size() / stride);
+  for (std::size_t i = 0; i < items.size(); ++i) items[i].entry = flat.data() + i * stride;
+  sortEntries(items.begin(), items.end(), 0, stride);
   std::vector<const char*> sorted;
   sorted.reserve(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {

@@ -101,6 +101,12 @@ class CdxTag {
   // Step to the next / previous entry; false (position unchanged) when there is none.
   bool next(CdxPosition& pos) const;
   bool prev(CdxPosition& pos) const;
+  // Moves n entries on (back when n < 0) in one operation; returns how far it
+  // moved (less than |n| at either end, the position then on the last entry reached).
+  std::int64_t skip(CdxPosition& pos, std::int64_t n) const;
+  // Up to `count` entries from pos on, pos's own entry first, read in one
+  // operation; pos ends on the last entry returned. For filling grids.
+  std::vector<CdxEntry> read(CdxPosition& pos, std::size_t count) const;
   // Every entry in order (for checks and tests).
   std::vector<CdxEntry> entries() const;
   std::uint64_t keyCount() const;
@@ -165,6 +171,20 @@ class CdxFile {
 
   // The update counter of the compound header (offset 8, big-endian).
   std::uint32_t version() const;
+
+  // Holds the index lock over several changes (say every tag of one appended
+  // row), which then bump the version counter once. Changes through any tag of
+  // this file inside the scope join it; scopes nest.
+  class Update {
+   public:
+    explicit Update(CdxFile& file);
+    ~Update();
+    Update(const Update&) = delete;
+    Update& operator=(const Update&) = delete;
+
+   private:
+    cdx::FileState* m_state;
+  };
 
   // How long a change waits for the index lock before failing with FileInUse.
   void setLockTimeout(int milliseconds);

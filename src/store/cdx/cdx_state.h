@@ -65,6 +65,9 @@ struct FileState {
   std::unordered_map<std::uint32_t, std::unique_ptr<Node>> cache;
   bool exclusiveHeld = false;
   bool sharedHeld = false;
+  int updateDepth = 0;       // CdxFile::Update scopes open
+  bool updateWrote = false;
+  bool updateFailed = false;
 
   [[noreturn]] void corrupt(const std::string& fault) const;
   std::uint32_t readVersion();
@@ -86,6 +89,8 @@ struct FileState {
   void loadDirectory();
   TagState& usable(TagState* tag);
   void bumpVersion();
+  void beginUpdate();
+  void endUpdate() noexcept;
 
   template <class F>
   auto readOp(F&& f) {
@@ -107,6 +112,17 @@ struct FileState {
   template <class F>
   auto writeOp(F&& f) {
     if (!writable) throwError(ErrorCode::Invalid, name + ": index opened read-only");
+    if (updateDepth > 0) {
+      ensureDirectory();
+      updateWrote = true;
+      try {
+        return f();
+      } catch (...) {
+        updateFailed = true;
+        reset();
+        throw;
+      }
+    }
     if (!file.lock(kIndexLockOffset, 1, LockKind::Exclusive, lockTimeoutMs))
       throwError(ErrorCode::FileInUse, name + ": index is locked by another user");
     exclusiveHeld = true;

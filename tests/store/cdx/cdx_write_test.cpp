@@ -306,3 +306,66 @@ TEST(CdxShared, ChangesWaitForTheIndexLock) {
 
 }  // namespace
 }  // namespace zentavo::store
+
+namespace zentavo::store {
+namespace {
+
+TEST(CdxWalk, SkipAndReadMoveManyEntriesInOneOperation) {
+  TempDir dir;
+  CdxFile cdx = CdxFile::create(dir / "w.cdx");
+  std::vector<std::pair<std::string, RecNo>> keys;
+  for (RecNo r = 1; r <= 5000; ++r) keys.push_back({std::to_string(100000 + r * 7 % 5000), r});
+  CdxTag tag = cdx.buildTag(charTag("W", 6), keys);
+  const std::vector<CdxEntry> all = tag.entries();
+  CdxPosition pos = tag.first();
+  EXPECT_EQ(tag.skip(pos, 1234), 1234);
+  EXPECT_EQ(pos.recno(), all[1234].recno);
+  EXPECT_EQ(tag.skip(pos, -1000), -1000);
+  EXPECT_EQ(pos.recno(), all[234].recno);
+  EXPECT_EQ(tag.skip(pos, -1000), -234);  // stops on the first entry
+  EXPECT_EQ(pos.recno(), all[0].recno);
+  const std::vector<CdxEntry> page = tag.read(pos, 300);
+  EXPECT_EQ(page, std::vector<CdxEntry>(all.begin(), all.begin() + 300));
+  EXPECT_EQ(pos.recno(), all[299].recno);
+  EXPECT_EQ(tag.skip(pos, 10000), 5000 - 300);
+  EXPECT_EQ(pos.recno(), all.back().recno);
+  EXPECT_EQ(tag.read(pos, 10).size(), 1u);
+
+  // After another open changed the tag, the moves find their way back.
+  CdxFile other = CdxFile::open(dir / "w.cdx", true);
+  pos = tag.seek(all[100].key, all[100].recno);
+  other.tag("W").remove(all[100].key, all[100].recno);
+  other.tag("W").remove(all[101].key, all[101].recno);
+  EXPECT_EQ(tag.read(pos, 2), (std::vector<CdxEntry>{all[102], all[103]}));
+  other.tag("W").remove(all[103].key, all[103].recno);
+  EXPECT_EQ(tag.skip(pos, -2), -2);
+  EXPECT_EQ(pos.recno(), all[99].recno);
+}
+
+TEST(CdxShared, AnUpdateScopeHoldsTheLockAndBumpsTheVersionOnce) {
+  TempDir dir;
+  const auto path = dir / "u.cdx";
+  CdxFile cdx = CdxFile::create(path);
+  CdxTag a = cdx.createTag(charTag("A", 4));
+  CdxTag b = cdx.createTag(charTag("B", 4));
+  const std::uint32_t before = cdx.version();
+  {
+    CdxFile::Update update(cdx);
+    for (RecNo r = 1; r <= 100; ++r) {
+      a.insert(std::to_string(r), r);
+      b.insert(std::to_string(1000 - r), r);
+    }
+    File other = File::open(path, File::Access::ReadWrite);
+    EXPECT_FALSE(other.tryLock(0x7FFFFFFE, 1, LockKind::Shared));
+    EXPECT_THROW(a.insert(std::string(5, 'x'), 1), Error);  // a failed change leaves the scope usable
+    EXPECT_TRUE(a.insert("zz", 200));
+  }
+  EXPECT_EQ(cdx.version(), before + 1);
+  CdxFile reader = CdxFile::open(path, false);
+  EXPECT_EQ(reader.tag("A").keyCount(), 101u);
+  EXPECT_EQ(reader.tag("B").keyCount(), 100u);
+  EXPECT_EQ(reader.check(200), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace zentavo::store
