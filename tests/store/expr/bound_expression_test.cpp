@@ -320,3 +320,45 @@ TEST(FieldValue, ConvertsEachStoredType) {
 
 }  // namespace
 }  // namespace zentavo::store
+
+namespace zentavo::store {
+namespace {
+
+// Key and FOR expressions as other xBase software stored them in the .cdx
+// fixtures (tag headers), bound against fields of the types those tables have.
+TEST(FixtureExpressions, ParseBindAndEvaluate) {
+  test::ExprTestTable t;
+  t.addCursor("", "objtype N(4), objcode N(4), facility C(10), caracter C(10), hotkey C(10), prgname C(12)");
+  t.addCursor("COTACAO", "cdindx C(8), dtcota D");
+  t.set("objtype", "1109");
+  t.set("objcode", "   2");
+  t.set("facility", "  audio");
+  t.set("cdindx", "IGPM", "COTACAO");
+  t.set("dtcota", "20240229", "COTACAO");
+  struct Case {
+    const char* source;
+    ValueKind kind;
+    int keyLength;
+    Value value;
+  };
+  const Case cases[] = {
+      {".NOT.DELETED()", ValueKind::Logical, 1, Value::logical(true)},
+      {".NOT.DELETED().AND..T..AND..NOT..F.", ValueKind::Logical, 1, Value::logical(true)},
+      {".NOT.EMPTY(caracter)", ValueKind::Logical, 1, Value::logical(false)},
+      {"COTACAO->CDINDX+DTOS(COTACAO->DTCOTA)", ValueKind::Text, 16, Value::text("IGPM    20240229")},
+      {"TRIM(UPPER(facility))==\"AUDIO\"", ValueKind::Logical, 1, Value::logical(false)},
+      {"ALLTRIM(UPPER(facility))==\"AUDIO\"", ValueKind::Logical, 1, Value::logical(true)},
+      {"UPPER(hotkey)", ValueKind::Text, 10, Value::text(std::string(10, ' '))},
+      {"objtype+objcode+IIF(objtype=1109,500,0)", ValueKind::Number, 8, Value::number(1611)},
+      {"objtype+objcode+IIF(objtype=1109.00,500.00,0)", ValueKind::Number, 8, Value::number(1611)},
+  };
+  for (const auto& c : cases) {
+    BoundExpression b = bind(parse(c.source, Codec::cp949()), t);
+    EXPECT_EQ(b.kind(), c.kind) << c.source;
+    EXPECT_EQ(b.keyLength(), c.keyLength) << c.source;
+    EXPECT_EQ(b.evaluate(t), c.value) << c.source;
+  }
+}
+
+}  // namespace
+}  // namespace zentavo::store
