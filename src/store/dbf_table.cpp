@@ -250,7 +250,9 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::filesystem::path& path, Open
     throwError(ErrorCode::Corrupt, name + ": header length " + std::to_string(headerLength) + " beyond the file");
   std::vector<std::byte> header(headerLength);
   t->m_file.readExact(0, header, "table header");
-  t->loadHeader(header, size);
+  // The size again, now that the count has been read: another process may have
+  // appended since the first look, and it writes its record before the count.
+  t->loadHeader(header, t->m_file.size());
   t->openMemo();
   return t;
 }
