@@ -165,11 +165,15 @@ void FileState::checkPage(std::uint32_t page) const {
 
 const Node& FileState::node(const Tree& tree, std::uint32_t page) {
   auto it = cache.find(page);
-  if (it != cache.end()) return *it->second;
+  if (it != cache.end()) {
+    if (it->second->owner != tree.header) corrupt("node " + hex(page) + " belongs to two trees");
+    return *it->second;
+  }
   checkPage(page);
   std::array<std::byte, kPageSize> bytes{};
   readBytes(page, bytes, "index node");
   auto decoded = std::make_unique<Node>(decodeNode(bytes, page, tree.keyLength, tree.pad, name));
+  decoded->owner = tree.header;
   return *cache.emplace(page, std::move(decoded)).first->second;
 }
 
@@ -182,6 +186,7 @@ void FileState::storeNode(const Tree& tree, const Node& n) {
     *slot = n;
   else
     slot = std::make_unique<Node>(n);
+  slot->owner = tree.header;
   if (n.isLeaf()) {
     slot->freeComputed = slot->freeField = kPageSize - leafBytes(n, tree.keyLength, tree.pad);
   }

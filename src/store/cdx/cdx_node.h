@@ -34,6 +34,7 @@ struct Node {
   std::string keys;                  // count() keys of keyLength bytes each
   std::vector<RecNo> recnos;
   std::vector<std::uint32_t> children;  // interior nodes only
+  std::uint32_t owner = 0;           // header offset of the tree the node was read for
   int freeField = -1;                // leaves: the stored free-space field
   int freeComputed = -1;             // leaves: what the free space really is
 

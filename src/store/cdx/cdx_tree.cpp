@@ -183,10 +183,22 @@ std::uint32_t descend(FileState& fs, const Tree& tree, std::string_view key, Rec
       beyond = true;
       i = n.count() - 1;
     }
+    for (const Step& s : path)
+      if (s.page == page) fs.corrupt("node reached twice on one path from the root");
     path.push_back({page, i});
     page = n.children[i];
   }
   fs.corrupt("tree deeper than " + std::to_string(kMaxDepth) + " levels");
+}
+
+Node parentAt(FileState& fs, const Tree& tree, const Step& step) {
+  Node parent = fs.node(tree, step.page);
+  if (parent.isLeaf() || step.index >= parent.count()) fs.corrupt("interior node changed under its own child");
+  return parent;
+}
+
+void requireSameKind(FileState& fs, const Node& a, const Node& b) {
+  if (a.isLeaf() != b.isLeaf()) fs.corrupt("leaves and interior nodes mixed on one level");
 }
 
 bool underfull(const Node& n, int k, char pad) {
@@ -251,7 +263,7 @@ bool insertEntry(FileState& fs, Tree& tree, std::string_view key, RecNo recno) {
       if (path.empty()) return true;
       const Step step = path.back();
       path.pop_back();
-      Node parent = fs.node(tree, step.page);
+      Node parent = parentAt(fs, tree, step);
       const std::string last = lastKey(n, k);
       if (compareEntry(parent.key(step.index, k), parent.recnos[step.index], last, n.recnos.back()) == 0) return true;
       parent.setEntry(step.index, last, n.recnos.back(), k);
@@ -281,7 +293,7 @@ bool insertEntry(FileState& fs, Tree& tree, std::string_view key, RecNo recno) {
     }
     const Step step = path.back();
     path.pop_back();
-    Node parent = fs.node(tree, step.page);
+    Node parent = parentAt(fs, tree, step);
     parent.setEntry(step.index, lastKey(n, k), n.recnos.back(), k);
     parent.insertEntry(step.index + 1, lastKey(right, k), right.recnos.back(), right.page);
     append = step.index + 2 == parent.count() && parent.right == kNoPage;
@@ -324,7 +336,7 @@ bool removeEntry(FileState& fs, Tree& tree, std::string_view key, RecNo recno) {
     }
     const Step step = path.back();
     path.pop_back();
-    Node parent = fs.node(tree, step.page);
+    Node parent = parentAt(fs, tree, step);
 
     if (n.count() == 0) {
       setRightLink(fs, tree, n.left, n.right);
@@ -338,6 +350,7 @@ bool removeEntry(FileState& fs, Tree& tree, std::string_view key, RecNo recno) {
       // Merge with a neighbour under the same parent when both fit one page.
       if (step.index > 0) {
         Node merged = fs.node(tree, parent.children[step.index - 1]);
+        requireSameKind(fs, merged, n);
         Node tail = n;
         tail.moveTail(0, merged, k);
         if (fits(merged, k, tree.pad)) {
@@ -353,6 +366,7 @@ bool removeEntry(FileState& fs, Tree& tree, std::string_view key, RecNo recno) {
       }
       if (step.index + 1 < parent.count()) {
         Node neighbour = fs.node(tree, parent.children[step.index + 1]);
+        requireSameKind(fs, neighbour, n);
         Node merged = n;
         Node tail = neighbour;
         tail.moveTail(0, merged, k);
