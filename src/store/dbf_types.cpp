@@ -121,11 +121,11 @@ std::vector<FieldSpec> parseFieldList(std::string_view text) { return FieldListP
 std::string formatFieldList(const std::vector<FieldSpec>& fields) {
   std::string out;
   for (const FieldSpec& f : fields) {
-    if (!out.empty()) out += ", ";
-    out += f.name + " " + static_cast<char>(f.type);
-    if (f.type == FieldType::Character) out += "(" + std::to_string(f.length) + ")";
+    if (!out.empty()) out.append(", ");
+    out.append(f.name).append(1, ' ').append(1, static_cast<char>(f.type));
+    if (f.type == FieldType::Character) out.append("(").append(std::to_string(f.length)).append(")");
     if (f.type == FieldType::Numeric || f.type == FieldType::Float)
-      out += "(" + std::to_string(f.length) + "," + std::to_string(f.decimals) + ")";
+      out.append("(").append(std::to_string(f.length)).append(",").append(std::to_string(f.decimals)).append(")");
   }
   return out;
 }

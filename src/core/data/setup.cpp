@@ -1,0 +1,437 @@
+#include "core/data/setup.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "core/data/first_rows.h"
+#include "core/data/schema.h"
+#include "core/diary/mdiary.h"
+#include "core/shell/config_tables.h"
+#include "store/error.h"
+
+namespace zentavo::core {
+
+namespace fs = std::filesystem;
+using store::ErrorCode;
+using store::OpenMode;
+
+namespace {
+
+// Opens a table exclusively; another instance holding it refuses the set-up.
+template <typename Open>
+decltype(auto) exclusively(const fs::path& path, Open open) {
+  try {
+    return open(path, OpenMode::Exclusive);
+  } catch (const store::Error& e) {
+    if (e.code() == ErrorCode::FileInUse) throw SetupRefused(path.string());
+    throw;
+  }
+}
+
+std::unique_ptr<store::DbfTable> openDbfExclusive(const fs::path& path) {
+  return exclusively(path, [](const fs::path& p, OpenMode m) { return store::DbfTable::open(p, m); });
+}
+
+std::shared_ptr<store::Table> openBareExclusive(const fs::path& path) {
+  return exclusively(path, [](const fs::path& p, OpenMode m) { return store::Table::openWithoutIndex(p, m); });
+}
+
+void removeIndexFile(const fs::path& table) {
+  std::error_code ec;
+  if (auto cdx = store::findSibling(table, ".cdx")) fs::remove(*cdx, ec);
+}
+
+void createTable(const TableSpec& spec, const fs::path& path) { store::DbfTable::create(path, spec.fields)->close(); }
+
+// Copies a table file and its memo file to a new name (the memo file follows the
+// table's name).
+void copyTableFiles(const fs::path& from, const fs::path& to) {
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+  if (auto memo = store::findSibling(from, ".fpt")) {
+    fs::path target = to;
+    target.replace_extension(".fpt");
+    fs::copy_file(*memo, target, fs::copy_options::overwrite_existing);
+  }
+}
+
+void removeTableFiles(const fs::path& table) {
+  std::error_code ec;
+  fs::remove(table, ec);
+  for (const char* ext : {".fpt", ".cdx"})
+    if (auto f = store::findSibling(table, ext)) fs::remove(*f, ec);
+}
+
+// The tags of a table in the order the schema lists them.
+void buildTags(store::Table& table, const TableSpec& spec) {
+  for (const TagSpec& tag : spec.tags) table.createTag({tag.name, tag.expression, "", false, false});
+}
+
+// Appends a copy of a row of another table with the same field names.
+void appendCopy(store::DbfTable& to, const store::DbfTable& from, store::RecordView row) {
+  store::Record r = to.blank();
+  for (int f = 0; f < to.fieldCount(); ++f) {
+    const store::Field& field = to.field(f);
+    if (field.type == store::FieldType::NullFlags) continue;
+    int src = from.fieldIndex(field.name);
+    if (src < 0) continue;
+    const store::Field& other = from.field(src);
+    if (store::isMemoType(field.type)) {
+      if (store::isMemoType(other.type)) to.setMemo(r, f, from.memo(row, src));
+    } else if (other.type == field.type && other.length == field.length && other.decimals == field.decimals) {
+      std::string_view raw = from.raw(row, src);
+      if (from.codePageMark() == to.codePageMark() || field.type != store::FieldType::Character)
+        r.bytes.replace(field.offset, static_cast<std::size_t>(field.length), raw);
+      else
+        to.setText(r, f, from.text(row, src));
+    } else {
+      to.setValueText(r, f, from.valueText(row, src));
+    }
+  }
+  to.append(r);
+}
+
+}  // namespace
+
+DataSetup::DataSetup(Session& session, store::Workspace& workspace, int mode, SetupProgress& progress)
+    : m_session(session), m_ws(workspace), m_mode(mode), m_progress(progress) {}
+
+void DataSetup::bar(int width) {
+  m_progress.setBar(width);
+  m_progress.pump();
+}
+
+void DataSetup::open() {
+  for (const char* d : {"diary", "basedata", "project", "tbackup/diary", "tbackup/basedata", "tbackup/project"}) {
+    std::error_code ec;
+    fs::create_directories(dir() / d, ec);
+    if (ec) store::throwError(ErrorCode::Io, (dir() / d).string() + ": cannot create the folder: " + ec.message());
+  }
+  std::error_code ec;
+  for (const fs::path& f : {m_session.printJobTable(), m_session.printWorkTable(), m_session.printJobText()}) fs::remove(f, ec);
+}
+
+SetupCaptions DataSetup::initialise() {
+  m_ws.setDeletedHidden(false);
+  m_ws.close("aconfig");
+  m_ws.close("ldefine");
+  m_progress.setText("checking up on database files ....");
+  bar(30);
+  m_progress.setText("checking up on database files .... aconfig.dbf");
+  if (m_mode == 1) {
+    for (const char* name : {"aconfig", "ldefine"}) {
+      const TableSpec& spec = schemaTable(name);
+      fs::path path = spec.path(dir());
+      if (!fs::exists(path)) {
+        fs::path copy = dir() / "bitmaps" / (std::string(name) + ".dbf");
+        if (fs::exists(copy))
+          copyTableFiles(copy, path);
+        else
+          createTable(spec, path);
+        removeIndexFile(path);
+        auto t = openBareExclusive(path);
+        buildTags(*t, spec);
+      }
+      bar(160);
+    }
+  }
+  store::Cursor& aconfig = m_ws.use(schemaTable("aconfig").path(dir()), "aconfig");
+  aconfig.setOrder("aconfig");
+  fs::path import = dir() / "aconfiga.dbf";
+  if (fs::exists(import)) {
+    mergeConfiguration(m_ws, import);
+    removeTableFiles(import);
+  }
+  bar(270);
+  if (!findConfig(m_ws, "z@", "language", "")) changeconfig(m_ws, "z@", "language", "", "", "local");
+  std::string language = aconfig.trimmed("itemid");
+  m_session.clanguage = language == "english" ? "english" : "local";
+  m_ws.use(schemaTable("ldefine").path(dir()), "ldefine").setOrder("ldefine");
+  SetupCaptions captions;
+  if (m_mode == 0) {
+    auto text = [&](const char* key, const char* en, const char* ko) {
+      return changedefine(m_ws, "reindex", key, en, ko, m_session.clanguage);
+    };
+    captions.form = text("form-caption", "Reindex", "색인작성");
+    captions.title = text("label1-caption", "Reindex", "색인작성");
+    captions.explanation = text("label2-caption", "It will be made index-files for all database-files again",
+                                "각종 데이타 파일의 색인을 재 작성합니다.");
+    captions.progress = text("label3-caption0", "Reindexing ", "색인 재작성");
+    captions.continueButton = text("command1-caption", "Continue", "진행");
+    captions.exitButton = text("command2-caption", "Exit", "취소");
+  }
+  bar(150);
+  bar(270);
+  m_progress.pause(1000);
+  bar(0);
+  return captions;
+}
+
+void mergeConfiguration(store::Workspace& ws, const fs::path& importFile) {
+  store::Cursor& c = ws.cursor("aconfig");
+  c.setOrder("aconfig");
+  auto source = store::DbfTable::open(importFile, OpenMode::ReadOnly);
+  const char* fields[] = {"id1", "item1", "item2", "itemdct", "itemid"};
+  std::vector<int> srcFields;
+  for (const char* f : fields) srcFields.push_back(source->requireField(f));
+  store::DbfTable::Scanner scan(*source);
+  store::RecordView row;
+  while (scan.next(row)) {
+    std::vector<std::string> in;
+    for (int f : srcFields) in.push_back(source->text(row, f));
+    std::string id1 = in[0];
+    id1.resize(2, ' ');
+    char letter = id1[0];
+    bool marked = id1[1] == '@';
+    bool found = false;
+    c.seekKey(std::string(1, letter), true);
+    while (!c.eof()) {
+      std::string cur = c.text("id1");
+      cur.resize(2, ' ');
+      if (cur[0] != letter) break;
+      if (marked && cur[1] == '@' && c.text("item1") == in[1]) {
+        // The imported row takes the mark: this one loses it and moves in key order.
+        c.setText("id1", std::string(1, letter));
+        c.skip();
+        continue;
+      }
+      if (c.text("item1") == in[1] && c.text("item2") == in[2] && c.text("itemdct") == in[3] && c.text("itemid") == in[4]) {
+        c.setText("id1", id1);
+        found = true;
+        break;
+      }
+      c.skip();
+    }
+    if (!found) {
+      c.appendBlank([&](store::DbfTable& t, store::Record& r) {
+        for (std::size_t i = 0; i < 5; ++i) t.setText(r, t.requireField(fields[i]), in[i]);
+      });
+    }
+  }
+}
+
+void DataSetup::createMissingTables() {
+  struct Step {
+    std::vector<const char*> tables;
+    const char* import;
+  };
+  const Step steps[] = {{{"calendar"}, "calendara.dbf"}, {{"diary"}, "diarya.dbf"}, {{"memorial"}, "memoriala.dbf"},
+                        {{"mdiary"}, nullptr},           {{"customer"}, nullptr},     {{"posddds"}, nullptr},
+                        {{"apjt"}, nullptr},             {{"apjt11", "apjt12"}, nullptr}, {{"apjt21", "apjt22"}, nullptr},
+                        {{"wpjt"}, nullptr},             {{"wpjt11", "wpjt12"}, nullptr},
+                        {{"wpjt2", "wpjt21", "wpjt22"}, nullptr}, {{"wdpjt"}, nullptr}, {{"stpu"}, nullptr},
+                        {{"mpjt"}, nullptr}};
+  int width = 20;
+  for (const Step& step : steps) {
+    for (const char* name : step.tables) {
+      const TableSpec& spec = schemaTable(name);
+      fs::path path = spec.path(dir());
+      if (fs::exists(path)) continue;
+      fs::path import = step.import ? dir() / step.import : fs::path();
+      if (step.import && fs::exists(import)) {
+        copyTableFiles(import, path);
+        removeIndexFile(path);
+        removeTableFiles(import);
+      } else {
+        createTable(spec, path);
+      }
+    }
+    bar(width);
+    width += 20;
+  }
+}
+
+void DataSetup::rebuild(const std::string& name, bool pack, bool keepOpen) {
+  const TableSpec& spec = schemaTable(name);
+  fs::path path = spec.path(dir());
+  m_ws.close(name);
+  removeIndexFile(path);
+  {
+    auto t = openBareExclusive(path);
+    t->dbf().setStructuralIndexFlag(false);
+    if (pack) t->dbf().pack();
+    buildTags(*t, spec);
+    m_progress.pump();
+  }
+  if (keepOpen) exclusively(path, [&](const fs::path& p, OpenMode m) -> store::Cursor& { return m_ws.use(p, name, m); });
+}
+
+void DataSetup::stepCalendar() {
+  rebuild("calendar", true, true);
+  fs::path import = dir() / "calendara.dbf";
+  if (!fs::exists(import)) return;
+  store::Cursor& calendar = m_ws.cursor("calendar");
+  calendar.setOrder("solar");
+  auto source = store::DbfTable::open(import, OpenMode::ReadOnly);
+  int ymd = source->requireField("ymd");
+  store::DbfTable::Scanner scan(*source);
+  store::RecordView row;
+  long n = 0;
+  while (scan.next(row)) {
+    std::string key(source->raw(row, ymd));
+    if (!calendar.seekKey(key)) appendCopy(calendar.dbf(), *source, row);
+    if (++n % 4096 == 0) m_progress.pump();
+  }
+}
+
+void DataSetup::stepDiary() {
+  rebuild("diary", true, true);
+  fs::path import = dir() / "diarya.dbf";
+  if (fs::exists(import)) {
+    store::Cursor& diary = m_ws.cursor("diary");
+    diary.setOrder("diary");
+    auto source = store::DbfTable::open(import, OpenMode::ReadOnly);
+    int ymd = source->requireField("ymd");
+    store::DbfTable::Scanner scan(*source);
+    store::RecordView row;
+    while (scan.next(row)) {
+      if (!diary.seekKey(std::string(source->raw(row, ymd)))) appendCopy(diary.dbf(), *source, row);
+    }
+  }
+  m_ws.close("diary");
+}
+
+void DataSetup::stepAnniversaries() {
+  rebuild("memorial", true, true);
+  rebuild("mdiary", false, true);
+}
+
+void DataSetup::stepContacts() {
+  const TableSpec& customerSpec = schemaTable("customer");
+  fs::path customerPath = customerSpec.path(dir());
+  removeIndexFile(customerPath);
+  {
+    auto t = openBareExclusive(customerPath);
+    store::DbfTable& dbf = t->dbf();
+    dbf.setStructuralIndexFlag(false);
+    if (dbf.recordCount() == 0) writeFirstCustomers(dbf, m_session.english());
+    int code = dbf.requireField("ctcode4");
+    for (store::RecNo r = 1; r <= dbf.recordCount(); ++r) {
+      store::Record row = dbf.read(r);
+      if (dbf.raw(row, code).find_first_not_of(' ') == std::string_view::npos && !store::DbfTable::deleted(row))
+        dbf.setDeleted(r, true);
+    }
+    dbf.pack();
+    buildTags(*t, customerSpec);
+  }
+  exclusively(customerPath, [&](const fs::path& p, OpenMode m) -> store::Cursor& { return m_ws.use(p, "customer", m); });
+  mdiary(m_ws, m_session.dyyyy);
+  for (const char* name : {"customer", "calendar", "memorial", "mdiary"}) m_ws.close(name);
+
+  rebuild("posddds", true, false);
+  if (!fs::exists(schemaTable("adposddd").path(dir()))) buildPostalQuickList();
+  bar(0);
+  rebuild("adposddd", true, false);
+  bar(40);
+  struct Contact {
+    const char* name;
+    void (*firstRows)(store::DbfTable&);
+    int barAfter;
+  };
+  const Contact contacts[] = {{"cttel", writeSupplierTelephones, 50}, {"ctmail", writeSupplierMail, 60}, {"ctweb", writeSupplierWeb, 70}};
+  for (const Contact& c : contacts) {
+    const TableSpec& spec = schemaTable(c.name);
+    fs::path path = spec.path(dir());
+    if (!fs::exists(path)) {
+      auto t = store::DbfTable::create(path, spec.fields);
+      c.firstRows(*t);
+    }
+    rebuild(c.name, true, false);
+    bar(c.barAfter);
+  }
+  const TableSpec& groups = schemaTable("cscode4");
+  if (!fs::exists(groups.path(dir()))) {
+    auto t = store::DbfTable::create(groups.path(dir()), groups.fields);
+    writeCustomerGroups(*t, m_session.english());
+  }
+  rebuild("cscode4", true, false);
+  bar(90);
+  const TableSpec& cscode4c = schemaTable("cscode4c");
+  if (!fs::exists(cscode4c.path(dir()))) createTable(cscode4c, cscode4c.path(dir()));
+  rebuild("cscode4c", true, false);
+  bar(110);
+}
+
+void DataSetup::stepProjects() {
+  rebuild("apjt", false, false);
+  for (const char* name : {"apjt11", "apjt12", "apjt21", "apjt22", "wpjt", "wpjt11", "wpjt12", "wpjt2", "wpjt21", "wpjt22",
+                           "wdpjt", "stpu", "mpjt"})
+    rebuild(name, true, false);
+}
+
+void DataSetup::buildPostalQuickList() {
+  m_progress.setTitle("우편번호정리");
+  const TableSpec& quick = schemaTable("adposddd");
+  createTable(quick, quick.path(dir()));
+  auto out = openDbfExclusive(quick.path(dir()));
+  store::Cursor& pos = exclusively(schemaTable("posddds").path(dir()), [&](const fs::path& p, OpenMode m) -> store::Cursor& {
+    return m_ws.use(p, "posddds", m);
+  });
+  pos.setOrder("pds");
+  store::RecNo count = pos.dbf().recordCount();
+  auto two = [](int n) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%2d", n);
+    return std::string(buf);
+  };
+  auto rtrim = [](std::string s) {
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+  };
+  for (int p = 1; p <= 20; ++p) {
+    if (!pos.seekKey("  " + two(p)) || pos.text("id").substr(0, 2) != "  ") continue;
+    std::string province = rtrim(pos.text("adress"));
+    for (int d = 1; d <= 40; ++d) {
+      if (!pos.seekKey(two(p) + "  " + two(d)) || pos.text("id").substr(2, 2) != "  ") continue;
+      std::string district = rtrim(pos.text("adress"));
+      std::string prefix = two(p) + two(d);
+      pos.seekKey(prefix, true);
+      if (!pos.eof() && count > 0) bar(static_cast<int>(330.0 * pos.recno() / count));
+      while (!pos.eof() && pos.text("id").substr(0, 4) == prefix) {
+        store::Record r = out->blank();
+        out->setText(r, out->requireField("posnum"), pos.text("posnum"));
+        out->setText(r, out->requireField("ddd"), pos.text("ddd"));
+        out->setText(r, out->requireField("adress"), province + " " + district + " " + rtrim(pos.text("adress")));
+        out->append(r);
+        pos.skip();
+      }
+    }
+  }
+  m_ws.close("posddds");
+  out->close();
+  m_progress.setTitle("색인작성");
+}
+
+void DataSetup::work() {
+  m_ws.closeAll();
+  if (m_mode == 0) {
+    for (const char* name : {"aconfig", "ldefine"}) {
+      const TableSpec& spec = schemaTable(name);
+      removeIndexFile(spec.path(dir()));
+      auto t = openBareExclusive(spec.path(dir()));
+      t->dbf().setStructuralIndexFlag(false);
+      t->dbf().pack();
+      buildTags(*t, spec);
+    }
+  }
+  m_ws.use(schemaTable("aconfig").path(dir()), "aconfig").setOrder("aconfig");
+  m_ws.use(schemaTable("ldefine").path(dir()), "ldefine").setOrder("ldefine");
+  createMissingTables();
+  void (DataSetup::*steps[])() = {&DataSetup::stepCalendar, &DataSetup::stepDiary, &DataSetup::stepAnniversaries, nullptr,
+                                  nullptr, &DataSetup::stepContacts, &DataSetup::stepProjects, nullptr, nullptr};
+  for (int n = 1; n <= 9; ++n) {
+    bar(330 * n / 10);
+    if (steps[n - 1]) (this->*steps[n - 1])();
+  }
+}
+
+void DataSetup::close() {
+  m_ws.setDeletedHidden(true);
+  std::string alias = "e" + m_session.cuser;
+  if (!m_ws.isOpen(alias)) {
+    fs::path marker = m_session.runMarker();
+    store::DbfTable::create(marker, schemaTable("aconfig").fields)->close();
+    m_ws.use(marker, alias);
+  }
+}
+
+}  // namespace zentavo::core
