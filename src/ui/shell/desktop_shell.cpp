@@ -1,0 +1,171 @@
+#include "ui/shell/desktop_shell.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QIcon>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "ui/shell/help_window.h"
+#include "ui/shell/message_service.h"
+#include "ui/shell/setup_window.h"
+
+namespace zentavo::ui {
+
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+DesktopShell::DesktopShell(core::Session& session, store::Workspace& workspace, MainWindow& main)
+    : m_session(session), m_ws(workspace), m_main(main) {
+  connect(&m_main, &MainWindow::commandChosen, this, &DesktopShell::onCommand);
+  // Qt leaves its event loop on its own only when the desktop ends the program;
+  // our own exits go through quit().
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+    if (!m_quitRequested) endWithoutQuestion();
+  });
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { endWithoutQuestion(); }, Qt::DirectConnection);
+}
+
+DesktopShell::~DesktopShell() { m_main.setCloseHandler({}); }
+
+void DesktopShell::bind(core::Application& app) {
+  m_app = &app;
+  m_main.setWindowTitle(qs(core::mainCaption(app.maker())));
+  QIcon icon(qs((m_session.programDir / "bitmaps" / "zentavo.ico").string()));
+  if (!icon.isNull()) {
+    m_main.setWindowIcon(icon);
+    QApplication::setWindowIcon(icon);
+  }
+  m_main.setCloseHandler([this] {
+    if (m_app && m_setupDepth == 0) m_app->onshutdown();
+  });
+}
+
+bool DesktopShell::ask(const std::string& text, const std::string& title, bool stopIcon) {
+  return MessageService::ask(&m_main, qs(text), qs(title), stopIcon ? Message::Icon::Stop : Message::Icon::Question);
+}
+
+void DesktopShell::refuse(const std::string& text, const std::string& title) {
+  MessageService::refuse(&m_main, qs(text), qs(title));
+}
+
+void DesktopShell::runSetup(int mode) {
+  ++m_setupDepth;
+  SetupWindow::execute(m_session, m_ws, mode, m_main);
+  --m_setupDepth;
+  if (m_endPending && m_loopRunning) finishEnd();
+}
+
+void DesktopShell::installMainMenu() { m_main.installMainMenu(); }
+
+void DesktopShell::installReducedMenu() { m_main.installReducedMenu(); }
+
+void DesktopShell::showSchedule() {
+  // The schedule window is not part of the program yet; its menu pad stays
+  // disabled until it is, and the start shows the empty main window.
+}
+
+bool DesktopShell::openUrl(const std::string& url) {
+  QUrl address(qs(url));
+  if (m_urlOpener) return m_urlOpener(address);
+  return QDesktopServices::openUrl(address);
+}
+
+void DesktopShell::runEventLoop() {
+  if (m_endPending) {
+    // The end was asked for during the start; nothing is left to wait for.
+    m_endPending = false;
+    if (m_app) m_app->endWithoutQuestion();
+    return;
+  }
+  m_quitRequested = false;
+  m_loopRunning = true;
+  QApplication::exec();
+  m_loopRunning = false;
+}
+
+void DesktopShell::quit() {
+  m_quitRequested = true;
+  // exit() rather than quit(): Qt's quit would first try to close the main
+  // window, which asks the shutdown question.
+  QCoreApplication::exit(0);
+}
+
+bool DesktopShell::closeAllWindows() {
+  const QList<QMdiSubWindow*> windows = m_main.mdiArea()->subWindowList();
+  for (QMdiSubWindow* window : windows) {
+    if (!window->close()) return false;
+  }
+  return true;
+}
+
+HelpWindow* DesktopShell::showHelp(int topic) {
+  if (!m_help) {
+    m_help = new HelpWindow(m_session.programDir / "help");
+    QMdiSubWindow* frame = m_main.addSubWindow(m_help);
+    frame->resize(m_help->size());
+  }
+  m_help->showTopic(topic);
+  m_help->show();
+  if (auto* frame = qobject_cast<QMdiSubWindow*>(m_help->parentWidget())) {
+    frame->show();
+    m_main.mdiArea()->setActiveSubWindow(frame);
+  }
+  return m_help;
+}
+
+void DesktopShell::endWithoutQuestion() {
+  if (!m_app || m_app->ended()) return;
+  if (m_setupDepth > 0 || !m_loopRunning) {
+    m_endPending = true;
+    // Unwinds any dialog or wait in progress; the end follows in runSetup or
+    // runEventLoop.
+    QCoreApplication::exit(0);
+    return;
+  }
+  finishEnd();
+}
+
+void DesktopShell::finishEnd() {
+  m_endPending = false;
+  if (m_app) m_app->endWithoutQuestion();
+  quit();
+}
+
+void DesktopShell::onCommand(Command command) {
+  if (!m_app) return;
+  switch (command) {
+    case Command::Setup:
+      if (m_app->cleanup()) runSetup(0);
+      break;
+    case Command::Backup:
+      m_app->backupCommand();
+      break;
+    case Command::Help:
+      showHelp(0);
+      break;
+    case Command::HomePage:
+      m_app->homePage();
+      break;
+    case Command::Upgrade:
+      m_app->upgrade();
+      break;
+    case Command::Exit:
+      m_app->exitCommand();
+      break;
+    case Command::Schedule:
+    case Command::Templates:
+    case Command::Projects:
+    case Command::Browse:
+    case Command::ConfigAll:
+    case Command::ConfigItems:
+    case Command::Define:
+      // Their windows come later; the menu keeps them disabled meanwhile.
+      break;
+  }
+}
+
+}  // namespace zentavo::ui

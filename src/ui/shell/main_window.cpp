@@ -1,0 +1,125 @@
+#include "ui/shell/main_window.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <algorithm>
+
+namespace zentavo::ui {
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+  setObjectName(QStringLiteral("mainWindow"));
+  m_mdi = new QMdiArea(this);
+  m_mdi->setObjectName(QStringLiteral("mdiArea"));
+  m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setCentralWidget(m_mdi);
+  // The commands that need no window of a later part of the program.
+  m_available = {Command::Setup, Command::Backup, Command::Help, Command::HomePage, Command::Upgrade, Command::Exit};
+}
+
+QAction* MainWindow::addCommand(QMenu* menu, const QString& caption, const QString& name, Command command) {
+  QAction* action = menu->addAction(caption);
+  action->setObjectName(name);
+  connect(action, &QAction::triggered, this, [this, command] { emit commandChosen(command); });
+  m_actions.insert(command, action);
+  return action;
+}
+
+QAction* MainWindow::addPad(QMenuBar* bar, const QString& caption, const QString& name, Command command) {
+  QAction* action = bar->addAction(caption);
+  action->setObjectName(name);
+  connect(action, &QAction::triggered, this, [this, command] { emit commandChosen(command); });
+  m_actions.insert(command, action);
+  return action;
+}
+
+void MainWindow::installMainMenu() {
+  m_actions.clear();
+  auto* bar = new QMenuBar;
+  bar->setObjectName(QStringLiteral("menu10"));
+
+  addPad(bar, QStringLiteral("스케줄"), QStringLiteral("padSchedule"), Command::Schedule);
+
+  QMenu* project = bar->addMenu(QStringLiteral("프로젝트"));
+  project->setObjectName(QStringLiteral("padProject"));
+  addCommand(project, QStringLiteral("기초자료"), QStringLiteral("actionTemplates"), Command::Templates);
+  addCommand(project, QStringLiteral("프로젝트"), QStringLiteral("actionProjects"), Command::Projects);
+
+  QMenu* data = bar->addMenu(QStringLiteral("자료정리"));
+  data->setObjectName(QStringLiteral("padData"));
+  addCommand(data, QStringLiteral("Browse"), QStringLiteral("actionBrowse"), Command::Browse);
+  addCommand(data, QStringLiteral("색인작성"), QStringLiteral("actionSetup"), Command::Setup);
+  addCommand(data, QStringLiteral("BackUp"), QStringLiteral("actionBackup"), Command::Backup);
+  QMenu* settings = data->addMenu(QStringLiteral("환경설정"));
+  settings->setObjectName(QStringLiteral("menuSettings"));
+  QMenu* config = settings->addMenu(QStringLiteral("Config"));
+  config->setObjectName(QStringLiteral("menuConfig"));
+  addCommand(config, QStringLiteral("전체"), QStringLiteral("actionConfigAll"), Command::ConfigAll);
+  addCommand(config, QStringLiteral("항목별"), QStringLiteral("actionConfigItems"), Command::ConfigItems);
+  addCommand(settings, QStringLiteral("Define"), QStringLiteral("actionDefine"), Command::Define);
+
+  QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+  help->setObjectName(QStringLiteral("padHelp"));
+  addCommand(help, QStringLiteral("Help"), QStringLiteral("actionHelp"), Command::Help);
+  addCommand(help, QStringLiteral("미르벨홈"), QStringLiteral("actionHomePage"), Command::HomePage);
+  addCommand(help, QStringLiteral("업그레이드"), QStringLiteral("actionUpgrade"), Command::Upgrade);
+
+  addPad(bar, QStringLiteral("종료"), QStringLiteral("padExit"), Command::Exit);
+
+  setMenuBar(bar);  // the previous bar is deleted by the main window
+  m_menu = Menu::Main;
+  refreshAvailability();
+}
+
+void MainWindow::installReducedMenu() {
+  m_actions.clear();
+  auto* bar = new QMenuBar;
+  bar->setObjectName(QStringLiteral("begin"));
+  addPad(bar, QStringLiteral("&Help"), QStringLiteral("beginHelp"), Command::Help);
+  addPad(bar, QStringLiteral("&Exit"), QStringLiteral("beginExit"), Command::Exit);
+  setMenuBar(bar);
+  m_menu = Menu::Reduced;
+  refreshAvailability();
+}
+
+void MainWindow::setCommandAvailable(Command command, bool available) {
+  if (available)
+    m_available.insert(command);
+  else
+    m_available.erase(command);
+  refreshAvailability();
+}
+
+QAction* MainWindow::action(Command command) const { return m_actions.value(command, nullptr); }
+
+void MainWindow::refreshAvailability() {
+  for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) it.value()->setEnabled(m_available.count(it.key()) > 0);
+}
+
+QMdiSubWindow* MainWindow::addSubWindow(QWidget* widget) {
+  QMdiSubWindow* window = m_mdi->addSubWindow(widget);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  if (!widget->objectName().isEmpty()) window->setObjectName(widget->objectName() + QStringLiteral("SubWindow"));
+  return window;
+}
+
+void MainWindow::centre(QMdiSubWindow* window) {
+  QSize area = m_mdi->viewport()->size();
+  QSize size = window->size();
+  window->move(std::max(0, (area.width() - size.width()) / 2), std::max(0, (area.height() - size.height()) / 2));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!m_closeHandler) {
+    event->accept();
+    return;
+  }
+  // The handler ends the program through its orderly path when the user agrees.
+  event->ignore();
+  m_closeHandler();
+}
+
+}  // namespace zentavo::ui
