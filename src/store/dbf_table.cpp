@@ -990,7 +990,11 @@ RecNo DbfTable::append(const Record& record) {
   if (record.bytes.size() != m_recordLength)
     throwError(ErrorCode::Invalid, m_path.string() + ": record buffer of the wrong length");
   if (m_mode == OpenMode::Exclusive) {
-    if (m_pendingFirst == 0) m_pendingFirst = m_count + 1;
+    if (m_pendingFirst == 0) {
+      m_pendingFirst = m_count + 1;
+      // One buffer for every block: growing a fresh one each time costs more than the writes.
+      m_pending.reserve(kMaxPending + m_recordLength + 1);
+    }
     m_pending.append(record.bytes);
     RecNo recno = ++m_count;
     if (m_listener) m_listener->rowAppended(RecordView{recno, record.bytes});
@@ -1023,11 +1027,15 @@ void DbfTable::flushPending() {
   if (m_pendingFirst == 0) return;
   m_pending.push_back('\x1A');
   RecNo last = m_pendingFirst + static_cast<RecNo>((m_pending.size() - 1) / m_recordLength) - 1;
-  std::string data;
-  data.swap(m_pending);
   RecNo first = m_pendingFirst;
   m_pendingFirst = 0;
-  m_file.writeAt(recordOffset(first), asBytes(data));
+  try {
+    m_file.writeAt(recordOffset(first), asBytes(m_pending));
+  } catch (...) {
+    m_pending.clear();
+    throw;
+  }
+  m_pending.clear();  // keeps its capacity for the next block
   writeHeaderCount(last);
 }
 
