@@ -34,6 +34,9 @@ namespace {
 
 using Node = BoundExpression::Node;
 
+constexpr double kFirstDay = 1721426;  // 0001.01.01
+constexpr double kLastDay = 5373484;   // 9999.12.31
+
 std::size_t lengthArg(double v) {
   if (!(v > 0)) return 0;  // also NaN
   return static_cast<std::size_t>(std::min(v, static_cast<double>(kMaxTextLength)));
@@ -239,7 +242,9 @@ class Evaluator {
       case ExprFunc::Dtos:
       case ExprFunc::Dtoc: {
         bool ansi = n.func == ExprFunc::Dtoc;
-        if (a[0].number == 0) {
+        // Days outside 0001.01.01 to 9999.12.31 (date arithmetic can leave the
+        // calendar) show as the empty date.
+        if (!(a[0].number >= kFirstDay && a[0].number < kLastDay + 1)) {
           s.assign(ansi ? kEmptyDate : std::string_view("        "));
           return ValueView::ofText(s);
         }
@@ -619,7 +624,7 @@ Value BoundExpression::evaluate(const ExprRow& row) const { return Evaluator(&ro
 void BoundExpression::evaluateKey(const ExprRow& row, std::string& out) const {
   ValueView v = Evaluator(&row, m_expr.codec()).eval(*m_root);
   if (v.kind == ValueKind::Number && keyLength() == 4) {
-    double clamped = std::clamp(v.number, -2147483648.0, 2147483647.0);
+    double clamped = std::isnan(v.number) ? 0 : std::clamp(v.number, -2147483648.0, 2147483647.0);
     out = integerKey(static_cast<std::int32_t>(clamped));
     return;
   }

@@ -42,7 +42,8 @@
 //   at the start of a text (0 when there is none). CTOD reads yyyy.mm.dd
 //   (anything else gives the empty date), DTOC writes it, DTOS gives yyyymmdd (8
 //   blanks for the empty date). Date +/- number is a date, date - date a number;
-//   the empty date stays empty (and an empty date minus a date gives 0).
+//   the empty date stays empty (and an empty date minus a date gives 0); DTOS and
+//   DTOC show a day outside the years 1 to 9999 as the empty date.
 // - null field values propagate through operators and functions; comparisons with
 //   null give null; AND/OR follow three-valued logic; EMPTY(null) is false;
 //   test() takes null as false. Division by zero gives an infinite number (STR

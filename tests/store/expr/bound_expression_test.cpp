@@ -148,7 +148,9 @@ TEST_F(BoundExprTest, DoubleByteTextIsCutAtCharacterBoundaries) {
 TEST_F(BoundExprTest, DatesRecordsAndConditionals) {
   EXPECT_EVAL({"DTOS(day)", text("20260105")}, {"DTOC(day)", text("2026.01.05")}, {"CTOD(ymd) = day", yes()},
               {"DTOS(day + 27)", text("20260201")}, {"day - CTOD('2025.12.31')", num(5)},
-              {"DTOS(CTOD('2026.02.30'))", text("        ")}, {"DTOC(CTOD(''))", text("    .  .  ")},
+              {"DTOS(CTOD('2026.02.30'))", text("        ")}, {"DTOS(day + 10000000000000000000000)", text("        ")},
+              {"DTOC(day - 3000000)", text("    .  .  ")}, {"DTOS(CTOD('9999.12.31'))", text("99991231")},
+              {"DTOS(CTOD('0001.01.01'))", text("00010101")}, {"DTOC(CTOD(''))", text("    .  .  ")},
               {"EMPTY(CTOD(''))", yes()}, {"EMPTY(day)", no()}, {"day > CTOD('2026.01.04')", yes()},
               {"EMPTY('  ')", yes()}, {"EMPTY('a')", no()}, {"EMPTY(0)", yes()}, {"EMPTY(.F.)", yes()},
               {"IIF(flag, 'y', 'n')", text("y")}, {"IIF(qty > 200, 1, 2)", num(2)}, {"DELETED()", no()},
