@@ -779,6 +779,7 @@ struct SortItem {
 void sortEntries(std::vector<SortItem>::iterator begin, std::vector<SortItem>::iterator end, std::size_t offset,
                  std::size_t stride) {
   for (auto it = begin; it != end; ++it) {
+    if (end - it > 16) __builtin_prefetch((it + 16)->entry + offset);
     std::uint64_t head = 0;
     for (std::size_t b = offset; b < offset + 8; ++b)
       head = head << 8 | (b < stride ? static_cast<unsigned char>(it->entry[b]) : 0u);
@@ -817,12 +818,37 @@ CdxTag CdxFile::buildTag(const CdxTagInfo& in, std::vector<std::pair<std::string
   }
   keys.clear();
   keys.shrink_to_fit();
+  return buildFromEntries(info, std::move(flat));
+}
+
+CdxTag CdxFile::buildTag(const CdxTagInfo& in, std::string_view packedKeys, const std::vector<RecNo>& recnos) {
+  const CdxTagInfo info = cdx::normalised(in, m_state->name);
+  const auto k = static_cast<std::size_t>(info.keyLength);
+  if (packedKeys.size() != recnos.size() * k)
+    throwError(ErrorCode::Invalid, m_state->name + ": tag " + info.name + ": " + std::to_string(packedKeys.size()) +
+                                       " key bytes for " + std::to_string(recnos.size()) + " keys of " +
+                                       std::to_string(k) + " bytes");
+  const std::size_t stride = k + 4;
+  std::string flat(recnos.size() * stride, '\0');
+  for (std::size_t i = 0; i < recnos.size(); ++i) {
+    if (recnos[i] == 0) throwError(ErrorCode::Invalid, m_state->name + ": record number 0 in tag " + info.name);
+    char* dst = flat.data() + i * stride;
+    std::memcpy(dst, packedKeys.data() + i * k, k);
+    cdx::writeBe32(reinterpret_cast<std::byte*>(dst + k), recnos[i]);
+  }
+  return buildFromEntries(info, std::move(flat));
+}
+
+CdxTag CdxFile::buildFromEntries(const CdxTagInfo& info, std::string flat) {
+  const auto k = static_cast<std::size_t>(info.keyLength);
+  const std::size_t stride = k + 4;
   std::vector<SortItem> items(flat.size() / stride);
   for (std::size_t i = 0; i < items.size(); ++i) items[i].entry = flat.data() + i * stride;
   sortEntries(items.begin(), items.end(), 0, stride);
   std::vector<const char*> sorted;
   sorted.reserve(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i + 16 < items.size()) __builtin_prefetch(items[i + 16].entry);
     const char* e = items[i].entry;
     if (!sorted.empty() && std::memcmp(sorted.back(), e, k) == 0) {
       if (info.candidate)

@@ -158,6 +158,9 @@ class CdxFile {
   // A unique tag keeps the first record of each key; a candidate tag refuses
   // duplicates with Invalid.
   CdxTag buildTag(const CdxTagInfo& info, std::vector<std::pair<std::string, RecNo>> keys);
+  // The same from keys packed end to end, each exactly keyLength bytes (padded
+  // by the caller): key i is for record recnos[i]. Spares a string per key.
+  CdxTag buildTag(const CdxTagInfo& info, std::string_view packedKeys, const std::vector<RecNo>& recnos);
 
   // Structural faults of every walkable tag, one line each (empty when sound):
   // key order, sibling links, interior keys, free-space fields, key counts,
@@ -191,6 +194,9 @@ class CdxFile {
 
  private:
   explicit CdxFile(std::unique_ptr<cdx::FileState> state);
+  // Sorts entries of keyLength key bytes plus a big-endian record number and
+  // writes them as the tag.
+  CdxTag buildFromEntries(const CdxTagInfo& info, std::string entries);
   std::unique_ptr<cdx::FileState> m_state;
 };
 

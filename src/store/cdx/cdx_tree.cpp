@@ -438,7 +438,11 @@ void bulkLoad(FileState& fs, Tree& tree, const std::vector<const char*>& sorted)
     prevLeaf = page;
     packer.reset();
   };
-  for (const char* entry : sorted) {
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    // The entries lie in the order they came, so a walk in key order jumps
+    // around memory: fetch ahead to hide the misses.
+    if (i + 16 < sorted.size()) __builtin_prefetch(sorted[i + 16]);
+    const char* entry = sorted[i];
     const RecNo recno = recnoOf(entry);
     if (!packer.add(entry, recno)) {
       flushLeaf(false);

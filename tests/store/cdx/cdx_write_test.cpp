@@ -369,3 +369,28 @@ TEST(CdxShared, AnUpdateScopeHoldsTheLockAndBumpsTheVersionOnce) {
 
 }  // namespace
 }  // namespace zentavo::store
+
+namespace zentavo::store {
+namespace {
+
+TEST(CdxBulk, PackedKeysBuildTheSameTag) {
+  TempDir dir;
+  CdxFile cdx = CdxFile::create(dir / "p.cdx");
+  std::mt19937 rng(9);
+  std::vector<std::pair<std::string, RecNo>> pairs;
+  std::string packed;
+  std::vector<RecNo> recnos;
+  for (RecNo r = 1; r <= 3000; ++r) {
+    const std::string key = randomKey(rng, 16, ' ');
+    pairs.push_back({key, r});
+    packed += key;
+    recnos.push_back(r);
+  }
+  const std::vector<CdxEntry> fromPairs = cdx.buildTag(charTag("A", 16), pairs).entries();
+  EXPECT_EQ(cdx.buildTag(charTag("B", 16), packed, recnos).entries(), fromPairs);
+  EXPECT_THROW(cdx.buildTag(charTag("C", 16), packed.substr(1), recnos), Error);
+  EXPECT_EQ(cdx.check(3000), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace zentavo::store
