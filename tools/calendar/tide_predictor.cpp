@@ -131,9 +131,11 @@ AstronomicalArguments astronomicalArguments(double jdUt) {
   a.p = normalizeDegrees(83.3532465 + 4069.0137287 * t);
   a.n = normalizeDegrees(125.04452 - 1934.136261 * t);
   a.p1 = normalizeDegrees(282.93735 + 1.71946 * t);
-  // Hour angle of the mean Sun at Greenwich, plus h − s: the mean Moon's.
+  // Doodson's lunar time: the mean Sun's hour angle counted from its lower transit
+  // (15° for each hour of UT since midnight), plus h − s. The phase offsets of the
+  // constituent table (K1 +90°, O1 −90°, ...) belong to this origin.
   const double dayFraction = jdUt + 0.5 - std::floor(jdUt + 0.5);
-  a.tau = normalizeDegrees(180.0 + 360.0 * dayFraction + a.h - a.s);
+  a.tau = normalizeDegrees(360.0 * dayFraction + a.h - a.s);
   return a;
 }
 

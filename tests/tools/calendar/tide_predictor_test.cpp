@@ -32,10 +32,15 @@ TEST(TideArguments, SpeedsAreThePublishedOnes) {
 }
 
 TEST(TideArguments, FollowTheSky) {
-  // K1's argument is the mean sidereal time plus 90°, S2's twice the mean solar
-  // hour angle; the node passed the equinox in mid-2006 (major standstill).
+  // K1's argument is the mean sidereal time less 90°: it peaks when the point of
+  // greatest northern declination (right ascension 90°) is over the meridian. O1
+  // is sidereal time less twice the Moon's mean longitude, plus 90°; S2 twice
+  // the mean solar hour angle. The node passed the equinox in mid-2006 (major standstill).
   for (double jd : {jdOf("1950.03.01", 5.5), jdOf("2026.12.22", 17.25), jdOf("2099.07.04", 0.1)}) {
-    EXPECT_NEAR(signedDegrees(equilibriumArgument("K1", jd) - greenwichMeanSiderealTime(jd) - 90.0), 0.0, 0.01);
+    const double gmst = greenwichMeanSiderealTime(jd);
+    EXPECT_NEAR(signedDegrees(equilibriumArgument("K1", jd) - gmst + 90.0), 0.0, 0.01);
+    EXPECT_NEAR(signedDegrees(equilibriumArgument("O1", jd) - gmst + 2 * astronomicalArguments(jd).s - 90.0), 0.0,
+                0.01);
     const double hours = (jd + 0.5 - std::floor(jd + 0.5)) * 24.0;
     EXPECT_NEAR(signedDegrees(equilibriumArgument("S2", jd) - 2.0 * (180.0 + 15.0 * hours)), 0.0, 1e-6);
   }
@@ -121,6 +126,29 @@ TEST(TidePredictor, PhasesOnTheKstMeridianAreBroughtToGreenwich) {
   for (std::size_t i = 0; i < ea.size(); ++i) {
     EXPECT_EQ(ea[i].minute, eb[i].minute);
     EXPECT_NEAR(ea[i].height, eb[i].height, 1e-6);
+  }
+}
+
+TEST(TidePredictor, AgreesWithAnIndependentPredictor) {
+  // A semidiurnal port with a diurnal inequality, phases on the KST meridian;
+  // the high and low waters of 2026-02-10 (KST) as an independent harmonic
+  // predictor (@neaps/tide-predictor 0.11, Schureman's arguments) computes them.
+  const TidePredictor port(parseHarmonicConstants(
+      "meridian 135\nmsl 463\nM2 282 133.5\nS2 110 190\nK1 38 284\nO1 28 250\n", "port.txt"));
+  struct Expected {
+    double minute, height;
+    bool high;
+  };
+  const Expected expected[] = {
+      {3 * 60 + 58.0, 223.0, false}, {10 * 60 + 35.5, 703.0, true},
+      {16 * 60 + 58.5, 309.2, false}, {22 * 60 + 48.0, 591.0, true}};
+  const long jdn = static_cast<long>(store::julianDay(*store::parseDate("2026.02.10")));
+  const auto events = port.day(jdn, 9.0);
+  ASSERT_EQ(events.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_NEAR(events[i].minute, expected[i].minute, 1.0) << i;
+    EXPECT_NEAR(events[i].height, expected[i].height, 1.0) << i;
+    EXPECT_EQ(events[i].high, expected[i].high) << i;
   }
 }
 
