@@ -12,6 +12,8 @@
 #include "command.h"
 #include "csv.h"
 #include "json_writer.h"
+#include "index_commands.h"
+#include "store/cursor.h"
 #include "store/dbf_table.h"
 #include "store/error.h"
 
@@ -119,7 +121,8 @@ std::string readAll(const std::string& source) {
 
 int runInfo(Invocation& call, const Arguments& args) {
   requirePositionals(call, args, 1, 1);
-  auto table = DbfTable::open(tableArgument(call, args), OpenMode::ReadOnly);
+  auto owner = store::Table::open(tableArgument(call, args), OpenMode::ReadOnly);
+  DbfTable* table = &owner->dbf();
   JsonWriter j;
   j.beginObject();
   j.key("type");
@@ -154,18 +157,38 @@ int runInfo(Invocation& call, const Arguments& args) {
   else
     j.null();
   j.key("tags");
-  j.beginArray();  // indexes are not read yet
+  j.beginArray();
+  for (const store::CdxTagInfo& tag : owner->tags()) {
+    j.beginObject();
+    j.key("name");
+    j.value(tag.name);
+    j.key("key");
+    j.value(tag.keyExpression);
+    j.key("for");
+    if (tag.forExpression.empty())
+      j.null();
+    else
+      j.value(tag.forExpression);
+    j.key("descending");
+    j.value(tag.descending);
+    j.key("unique");
+    j.value(tag.unique);
+    j.endObject();
+  }
   j.endArray();
   j.endObject();
   call.out.write(j.text());
   return kExitOk;
 }
 
-constexpr OptionSpec kDumpOptions[] = {{"--deleted", false}, {"--fields", true}};
+constexpr OptionSpec kDumpOptions[] = {{"--deleted", false}, {"--fields", true}, {"--order", true}, {"--filter", true}};
 
 int runDump(Invocation& call, const Arguments& args) {
   requirePositionals(call, args, 1, 1);
-  auto table = DbfTable::open(tableArgument(call, args), OpenMode::ReadOnly);
+  std::filesystem::path path = tableArgument(call, args);
+  store::Workspace ws;
+  store::Cursor& cursor = ws.use(path, "t", OpenMode::ReadOnly);
+  DbfTable* table = &cursor.dbf();
   std::vector<int> columns;
   if (auto list = args.option("--fields")) {
     std::string_view rest = *list;
@@ -190,9 +213,29 @@ int runDump(Invocation& call, const Arguments& args) {
   }
   out.append("\r\n");
 
-  DbfTable::Scanner scan(*table);
+  // Rows in an order or under a filter walk the cursor; plain dumps read the file
+  // in physical order through a fixed buffer.
+  const bool walkCursor = args.has("--order") || args.has("--filter");
+  std::optional<DbfTable::Scanner> scan;
+  if (walkCursor) {
+    ws.setDeletedHidden(!withDeleted);
+    if (auto order = args.option("--order")) cursor.setOrder(*order);
+    if (auto filter = args.option("--filter")) cursor.setFilter(*filter);
+    cursor.goTop();
+  } else {
+    scan.emplace(*table);
+  }
   store::RecordView row;
-  while (scan.next(row)) {
+  bool first = true;
+  while (true) {
+    if (walkCursor) {
+      if (!first) cursor.skip();
+      first = false;
+      if (cursor.eof()) break;
+      row = cursor.record();
+    } else if (!scan->next(row)) {
+      break;
+    }
     bool deleted = DbfTable::deleted(row);
     if (deleted && !withDeleted) continue;
     out.append(std::to_string(row.recno));
@@ -232,7 +275,8 @@ int runAppend(Invocation& call, const Arguments& args) {
   std::filesystem::path path = tableArgument(call, args);
   std::string source = args.positionals.size() > 1 ? args.positionals[1] : "-";
   std::string text = readAll(source);
-  auto table = DbfTable::open(path, OpenMode::Shared);
+  auto owner = store::Table::open(path, OpenMode::Shared);
+  DbfTable* table = &owner->dbf();
 
   // Read and check everything before the first write.
   std::vector<CsvRecord> rows;
@@ -287,7 +331,8 @@ int runAppend(Invocation& call, const Arguments& args) {
 int runReplace(Invocation& call, const Arguments& args) {
   if (args.positionals.size() < 3) throw UsageError("too few arguments for replace");
   std::filesystem::path path = tableArgument(call, args);
-  auto table = DbfTable::open(path, OpenMode::Shared);
+  auto owner = store::Table::open(path, OpenMode::Shared);
+  DbfTable* table = &owner->dbf();
   RecNo recno = existingRecnos(*table, std::span(args.positionals).subspan(1, 1)).front();
   std::vector<std::pair<int, std::string>> changes;
   for (std::size_t i = 2; i < args.positionals.size(); ++i) {
@@ -311,7 +356,8 @@ int runReplace(Invocation& call, const Arguments& args) {
 
 int markDeleted(Invocation& call, const Arguments& args, bool deleted) {
   if (args.positionals.size() < 2) throw UsageError(std::string("too few arguments for ") + std::string(call.command));
-  auto table = DbfTable::open(tableArgument(call, args), OpenMode::Shared);
+  auto owner = store::Table::open(tableArgument(call, args), OpenMode::Shared);
+  DbfTable* table = &owner->dbf();
   for (RecNo recno : existingRecnos(*table, std::span(args.positionals).subspan(1))) {
     table->lockRecord(recno);
     table->setDeleted(recno, deleted);
@@ -326,7 +372,8 @@ int runRecall(Invocation& call, const Arguments& args) { return markDeleted(call
 
 int runPack(Invocation& call, const Arguments& args) {
   requirePositionals(call, args, 1, 1);
-  auto table = DbfTable::open(tableArgument(call, args), OpenMode::Exclusive);
+  auto owner = store::Table::open(tableArgument(call, args), OpenMode::Exclusive);
+  DbfTable* table = &owner->dbf();
   table->pack();
   table->flush();
   return kExitOk;
@@ -334,7 +381,8 @@ int runPack(Invocation& call, const Arguments& args) {
 
 int runZap(Invocation& call, const Arguments& args) {
   requirePositionals(call, args, 1, 1);
-  auto table = DbfTable::open(tableArgument(call, args), OpenMode::Exclusive);
+  auto owner = store::Table::open(tableArgument(call, args), OpenMode::Exclusive);
+  DbfTable* table = &owner->dbf();
   table->zap();
   table->flush();
   return kExitOk;
@@ -342,15 +390,26 @@ int runZap(Invocation& call, const Arguments& args) {
 
 int runCheck(Invocation& call, const Arguments& args) {
   requirePositionals(call, args, 1, 1);
-  auto table = DbfTable::open(tableArgument(call, args), OpenMode::ReadOnly);
-  std::vector<std::string> problems = table->check();
+  std::filesystem::path path = tableArgument(call, args);
+  std::vector<std::string> problems;
+  std::shared_ptr<store::Table> owner;
+  try {
+    owner = store::Table::open(path, OpenMode::ReadOnly);
+  } catch (const store::Error& e) {
+    // The table itself may be sound while its index is not: report both.
+    if (e.code() != ErrorCode::Corrupt || !store::findSibling(path, ".cdx")) throw;
+    problems.push_back(e.what());
+    owner = store::Table::openWithoutIndex(path, OpenMode::ReadOnly);
+  }
+  for (std::string& p : owner->check()) problems.push_back(std::move(p));
   for (const std::string& p : problems) call.out.write(call.table + ": " + p + "\n");
   return problems.empty() ? kExitOk : kExitDamaged;
 }
 
 constexpr Command kCommands[] = {
     {"info", "TABLE", "the table's layout as one JSON object", {}, runInfo},
-    {"dump", "TABLE [--deleted] [--fields a,b,...]", "the rows as CSV, in physical order", kDumpOptions, runDump},
+    {"dump", "TABLE [--deleted] [--fields a,b,...] [--order TAG] [--filter EXPR]",
+     "the rows as CSV, in physical order or in an index order, under a filter", kDumpOptions, runDump},
     {"create", "TABLE \"name C(20), qty N(11,3), flag L, day D, note M, ...\"",
      "a new Visual FoxPro table (code page 949)", {}, runCreate},
     {"append", "TABLE [FILE|-]", "appends CSV rows (header line naming fields); all or nothing", {}, runAppend},
@@ -359,7 +418,12 @@ constexpr Command kCommands[] = {
     {"recall", "TABLE RECNO...", "removes the deletion mark", {}, runRecall},
     {"pack", "TABLE", "removes the rows marked deleted (needs the table to itself)", {}, runPack},
     {"zap", "TABLE", "removes every row (needs the table to itself)", {}, runZap},
-    {"check", "TABLE", "checks the header, the fields and every memo reference", {}, runCheck},
+    {"check", "TABLE", "checks the header, the fields, every memo reference and every index tag", {}, runCheck},
+    {"index", "TABLE TAG \"EXPR\" [--for EXPR] [--descending] [--unique]", "adds or replaces an index tag",
+     kIndexOptions, runIndex},
+    {"reindex", "TABLE", "builds every index tag from scratch", {}, runReindex},
+    {"seek", "TABLE TAG KEY [--near]", "the record number of the first key beginning with KEY, or eof", kSeekOptions,
+     runSeek},
 };
 
 }  // namespace

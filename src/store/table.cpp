@@ -4,6 +4,7 @@
 
 #include "store/error.h"
 #include "store/expr/expression.h"
+#include "store/expr/index_key.h"
 
 namespace zentavo::store {
 
@@ -61,7 +62,8 @@ Table::~Table() {
 void Table::openIndex() {
   auto cdxPath = findSibling(m_dbf->path(), ".cdx");
   if (!cdxPath) {
-    if (m_dbf->tableFlags() & kFlagStructuralCdx)
+    // Reading needs no index; writing without it would leave the index behind.
+    if ((m_dbf->tableFlags() & kFlagStructuralCdx) && m_dbf->mode() != OpenMode::ReadOnly)
       throwError(ErrorCode::Corrupt, m_dbf->path().string() + ": the structural index " +
                                          m_dbf->path().stem().string() + ".cdx is missing");
     return;
@@ -70,14 +72,20 @@ void Table::openIndex() {
   m_cdx = CdxFile::open(*cdxPath, writable);
   m_tags.clear();
   for (const CdxTagInfo& info : m_cdx->tags()) {
+    std::string why;
     if (!info.readable) {
-      if (writable)
-        throwError(ErrorCode::Invalid, cdxPath->string() + ": tag " + info.name +
-                                           " uses a collation or key format that cannot be kept up to date here; "
-                                           "open the table read-only or rebuild its index");
-      continue;
+      why = "uses a collation or key format";
+    } else {
+      try {
+        m_tags.push_back(bindTag(info));
+      } catch (const Error& e) {
+        if (e.code() != ErrorCode::BadExpression) throw;
+        why = std::string("has an expression (") + e.what() + ")";
+      }
     }
-    m_tags.push_back(bindTag(info));
+    if (!why.empty() && writable)
+      throwError(ErrorCode::Invalid, cdxPath->string() + ": tag " + info.name + " " + why +
+                                         " that cannot be kept up to date here; open the table read-only or rebuild its index");
   }
   m_tagsVersion = m_cdx->version();
 }
@@ -143,6 +151,13 @@ std::optional<std::string> Table::entryKey(const BoundTag& tag, RecordView row) 
   m_row.setRow(row);
   if (tag.forCondition && !tag.forCondition->test(m_row)) return std::nullopt;
   std::string key;
+  if (tag.info.nullByte) {
+    // Keys on nullable fields carry a leading byte: 0x80 for a value, and a NULL
+    // is all zeros so that it sorts first.
+    Value v = tag.key.evaluate(m_row);
+    if (v.isNull()) return std::string(static_cast<std::size_t>(tag.info.keyLength), '\0');
+    return "\x80" + keyBytes(v, tag.info.keyLength - 1, &m_dbf->codec());
+  }
   tag.key.evaluateKey(m_row, key);
   return key;
 }
@@ -264,6 +279,18 @@ void Table::tableRewritten() { reindex(); }
 // ---------------------------------------------------------------------------
 // Check
 
+namespace {
+std::string hexKey(std::string_view key) {
+  static const char* kDigits = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : key) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out;
+}
+}  // namespace
+
 std::vector<std::string> Table::check() {
   std::vector<std::string> problems = m_dbf->check();
   if (!problems.empty() || !m_cdx) return problems;
@@ -293,7 +320,8 @@ std::vector<std::string> Table::check() {
         problems.push_back(label + "extra key for record " + std::to_string(actual[i].recno));
       else
         problems.push_back(label + "entry " + std::to_string(i + 1) + " is record " + std::to_string(actual[i].recno) +
-                           ", expected record " + std::to_string(expected[i].second));
+                           " key " + hexKey(actual[i].key) + ", expected record " + std::to_string(expected[i].second) +
+                           " key " + hexKey(expected[i].first));
     }
     if (expected.size() != actual.size())
       problems.push_back(label + std::to_string(actual.size()) + " keys, the rows give " + std::to_string(expected.size()));

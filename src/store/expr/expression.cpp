@@ -262,7 +262,13 @@ class Parser {
       case '/': single(Tok::Slash, 1); break;
       case '$': single(Tok::Dollar, 1); break;
       case '#': single(Tok::NotEqual, 1); break;
-      case '=': at(i + 1, '=') ? single(Tok::ExactEqual, 2) : single(Tok::Equal, 1); break;
+      case '=':
+        // FoxPro also reads "=>" and "=<" as ">=" and "<=" (seen in FOR clauses of real indexes).
+        if (at(i + 1, '=')) single(Tok::ExactEqual, 2);
+        else if (at(i + 1, '>')) single(Tok::GreaterEqual, 2);
+        else if (at(i + 1, '<')) single(Tok::LessEqual, 2);
+        else single(Tok::Equal, 1);
+        break;
       case '!': at(i + 1, '=') ? single(Tok::NotEqual, 2) : single(Tok::Not, 1); break;
       case '<':
         if (at(i + 1, '>')) single(Tok::NotEqual, 2);
