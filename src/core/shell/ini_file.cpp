@@ -1,6 +1,14 @@
 #include "core/shell/ini_file.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <fstream>
+#include <thread>
 #include <iterator>
 #include <optional>
 #include <system_error>
@@ -190,6 +198,37 @@ void requireOneLine(std::string_view text, std::string_view what, const std::fil
     throwError(ErrorCode::Invalid, path.string() + ": a settings " + std::string(what) + " cannot hold a line break");
 }
 
+// Serialises the read-modify-write of writes to files of one directory, across
+// threads and processes: an flock on the directory itself, so no lock file is
+// left behind. Readers need no lock, as a save replaces the file by rename.
+class DirectoryLock {
+ public:
+  explicit DirectoryLock(const std::filesystem::path& file) {
+    std::filesystem::path dir = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+    m_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A missing directory fails later, when the save names the file.
+    if (m_fd < 0) return;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+      if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > deadline) {
+        int err = errno;
+        ::close(m_fd);
+        throwError(ErrorCode::FileInUse, file.string() + ": the settings file is being written by another program (" +
+                                             std::strerror(err) + ")");
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  ~DirectoryLock() {
+    if (m_fd >= 0) ::close(m_fd);  // closing releases the flock
+  }
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+ private:
+  int m_fd = -1;
+};
+
 }  // namespace
 
 std::size_t profileWidth(std::string_view utf8) {
@@ -253,6 +292,7 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
   if (keyName.empty() || keyName.find('=') != std::string_view::npos || keyName[0] == ';' || keyName[0] == '[')
     throwError(ErrorCode::Invalid, m_path.string() + ": bad settings key \"" + std::string(key) + "\"");
 
+  DirectoryLock lock(m_path);
   Document doc = load(m_path);
   auto encode = [&](std::string_view utf8) {
     if (doc.encoding == IniEncoding::Cp949) return store::Codec::cp949().encode(utf8, m_path.string());

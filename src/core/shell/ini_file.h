@@ -29,6 +29,8 @@
 // file is written in UTF-8 with "\n" line ends. Writing text that code page 949
 // cannot hold into a code page 949 file is refused with an Encoding error before
 // anything is written. Saves are atomic: a temporary file beside it, then rename.
+// Writers to one directory take turns (a lock on the directory), so two
+// instances that write different keys at once both keep their change.
 #pragma once
 
 #include <cstddef>
@@ -59,8 +61,9 @@ class IniFile {
 
   // Replaces the key's value, adding the key at the end of its section and the
   // section at the end of the file when missing. Throws Invalid for a section,
-  // key or value that cannot be written on one line, Encoding (see above), or Io
-  // when the file cannot be written (its directory is not created).
+  // key or value that cannot be written on one line, Encoding (see above),
+  // FileInUse when another writer holds the directory for more than 5 seconds,
+  // or Io when the file cannot be written (its directory is not created).
   void writeString(std::string_view section, std::string_view key, std::string_view value);
 
   // The encoding a write would use: that of the existing file, UTF-8 when none.

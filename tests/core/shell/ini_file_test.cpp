@@ -6,6 +6,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <thread>
+#include <vector>
 
 #include "store/codepage.h"
 #include "store/error.h"
@@ -180,6 +182,27 @@ TEST(IniFile, KeepsAByteOrderMark) {
   EXPECT_EQ(ini.readString("a", "k", "", 50).text, "1");
   ini.writeString("A", "k", "2");
   EXPECT_EQ(fileBytes(dir / "b.ini"), "\xEF\xBB\xBF[A]\nk=2\n");
+}
+
+TEST(IniFile, ConcurrentWritersOfDifferentKeysKeepEveryChange) {
+  TestDir dir;
+  constexpr int kWriters = 4;
+  constexpr int kKeys = 40;
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([&, w] {
+      IniFile ini(dir / "shared.ini");  // each writer its own object, as two programs would
+      for (int k = 0; k < kKeys; ++k)
+        ini.writeString("PrivatePrinter", "user" + std::to_string(w) + "_" + std::to_string(k), "printer");
+    });
+  }
+  for (auto& t : writers) t.join();
+  IniFile ini(dir / "shared.ini");
+  for (int w = 0; w < kWriters; ++w)
+    for (int k = 0; k < kKeys; ++k)
+      EXPECT_EQ(ini.readString("PrivatePrinter", "user" + std::to_string(w) + "_" + std::to_string(k), "", 50).text,
+                "printer")
+          << w << "/" << k;
 }
 
 }  // namespace
