@@ -63,8 +63,9 @@ std::vector<CalendarRow> generateCalendar(const GeneratorOptions& options) {
     if (!date) throw std::logic_error("no lunar month holds " + row.ymd);
     row.leap = date->leap;
     row.lymd = dateText(date->year, date->month, date->day);
-    // The clock of the day: the offset in force at its midnight.
-    const double offset = clockOffsetHours(static_cast<double>(jdn) - 0.5 - 9.0 / 24.0);
+    // The clock of the day: every change of offset took effect at a local
+    // midnight, so the one in force at local noon holds for the whole day.
+    const double offset = clockOffsetHours(static_cast<double>(jdn) - 9.0 / 24.0);
     const DayEvents sun = sky.sun(jdn, offset);
     const DayEvents moon = sky.moon(jdn, offset);
     row.sun1 = optionalClock(sun.rise);

@@ -151,6 +151,27 @@ TEST(CalendarGenerator, WritesTidesFromConstants) {
   EXPECT_LT(daysWithThree, 60);
 }
 
+TEST(CalendarGenerator, PrintsTimesInTheStandardTimeOfTheDay) {
+  // Seoul mean time (+8:27:52) until 1908-03-31, +8:30 from 1908-04-01. In
+  // spring the sunrise comes about a minute earlier each day; the change of clock
+  // adds 2m08s, so 04-01 is the one day whose sunrise is later than the day before.
+  GeneratorOptions options;
+  options.firstYear = 1908;
+  options.lastYear = 1908;
+  const auto rows = generateCalendar(options);
+  auto minutes = [](const std::string& hhmm) { return std::stoi(hhmm.substr(0, 2)) * 60 + std::stoi(hhmm.substr(3)); };
+  const std::size_t april1 = 31 + 29 + 31;  // index of 1908.04.01
+  ASSERT_EQ(rows[april1].ymd, "1908.04.01");
+  for (std::size_t i = april1 - 6; i < april1 + 6; ++i) {
+    const int change = minutes(rows[i].sun1) - minutes(rows[i - 1].sun1);
+    if (i == april1) {
+      EXPECT_GE(change, 1) << rows[i].ymd;
+    } else {
+      EXPECT_LE(change, 0) << rows[i].ymd;
+    }
+  }
+}
+
 TEST(CalendarGenerator, RefusesYearsItCannotCover) {
   GeneratorOptions options;
   options.firstYear = 1899;
