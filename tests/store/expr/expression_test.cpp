@@ -34,6 +34,7 @@ TEST(ExprParse, PrecedenceAndAssociativity) {
       {"a != b OR a <> b OR a # b", "A <> B OR A <> B OR A <> B"},
       {"a==b", "A == B"},
       {"a<=b.and.a>=c", "A <= B AND A >= C"},
+      {"a =< b OR a=>c", "A <= B OR A >= C"},  // FoxPro's other spelling
       {"1.AND.2", "1 AND 2"},  // a point before AND is the operator's, not the number's
   };
   for (const auto& c : cases) EXPECT_EQ(canonical(c.source), c.rendered) << c.source;

@@ -1,0 +1,80 @@
+// The index subcommands of zentavo-db and the index side of dump, check and the
+// write subcommands, run as a process.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "store/cli/csv_text.h"
+#include "store/cli/tool_runner.h"
+#include "store/test_dir.h"
+
+namespace zentavo::test {
+namespace {
+
+class IndexCli : public testing::Test {
+ protected:
+  void SetUp() override {
+    table = (dir / "w.dbf").string();
+    ASSERT_EQ(runTool({"create", table, "ymd C(10), pname C(19), price N(14,2)"}).status, 0);
+    ASSERT_EQ(runTool({"append", table, "-"}, "ymd,pname,price\n2024.03.02,다리,300\n2024.03.01,도로,100\n2024.10.01,건물,-50\n").status, 0);
+    ASSERT_EQ(runTool({"index", table, "wdpjt", "ymd+pname"}).status, 0);
+    ASSERT_EQ(runTool({"index", table, "price", "price", "--descending"}).status, 0);
+    ASSERT_EQ(runTool({"index", table, "live", "pname", "--for", "price > 0"}).status, 0);
+  }
+  std::vector<std::string> column(const ToolResult& r, std::size_t c) {
+    std::vector<std::string> out;
+    auto rows = parseCsv(r.out);
+    for (std::size_t i = 1; i < rows.size(); ++i) out.push_back(rows[i].at(c));
+    return out;
+  }
+
+  TestDir dir;
+  std::string table;
+};
+
+TEST_F(IndexCli, OrdersFiltersAndSeeks) {
+  EXPECT_EQ(column(runTool({"dump", table, "--order", "wdpjt"}), 0), (std::vector<std::string>{"2", "1", "3"}));
+  EXPECT_EQ(column(runTool({"dump", table, "--order", "price"}), 4), (std::vector<std::string>{"300.00", "100.00", "-50.00"}));
+  EXPECT_EQ(column(runTool({"dump", table, "--filter", "price > 0 AND pname = '도'"}), 0), (std::vector<std::string>{"2"}));
+  EXPECT_EQ(runTool({"seek", table, "wdpjt", "2024.03"}).out, "2\n");
+  EXPECT_EQ(runTool({"seek", table, "wdpjt", "2024.05"}).out, "eof\n");
+  EXPECT_EQ(runTool({"seek", table, "wdpjt", "2024.05", "--near"}).out, "3\n");
+  auto info = runTool({"info", table});
+  EXPECT_NE(info.out.find("\"name\": \"LIVE\""), std::string::npos);
+  EXPECT_NE(info.out.find("\"for\": \"price > 0\""), std::string::npos);
+  EXPECT_EQ(runTool({"index", table, "bad", "price +"}).status, 1);
+  EXPECT_EQ(runTool({"dump", table, "--order", "nosuch"}).status, 1);
+}
+
+TEST_F(IndexCli, WritesKeepEveryTagRightAndCheckFindsDamage) {
+  ASSERT_EQ(runTool({"replace", table, "3", "price=5", "pname=가게"}).status, 0);
+  ASSERT_EQ(runTool({"delete", table, "1"}).status, 0);
+  ASSERT_EQ(runTool({"append", table, "-"}, "ymd,pname,price\n2023.12.31,첫날,7\n").status, 0);
+  ASSERT_EQ(runTool({"check", table}).status, 0);
+  ASSERT_EQ(runTool({"pack", table}).status, 0);
+  auto check = runTool({"check", table});
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  EXPECT_EQ(column(runTool({"dump", table, "--order", "live"}), 3), (std::vector<std::string>{"가게", "도로", "첫날"}));
+  ASSERT_EQ(runTool({"reindex", table}).status, 0);
+  EXPECT_EQ(runTool({"check", table}).status, 0);
+  // A key changed behind the index's back is found by check, and reindex mends it.
+  {
+    std::fstream f(dir / "w.dbf", std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(32 + 3 * 32 + 1 + 263 + 1);
+    f.write("1999", 4);
+  }
+  auto damaged = runTool({"check", table});
+  EXPECT_EQ(damaged.status, 2);
+  EXPECT_NE(damaged.out.find("tag WDPJT"), std::string::npos) << damaged.out;
+  ASSERT_EQ(runTool({"reindex", table}).status, 0);
+  EXPECT_EQ(runTool({"check", table}).status, 0);
+  // A damaged index file: a clear error naming it, exit 2, never a crash.
+  std::ofstream(dir / "w.cdx", std::ios::binary | std::ios::trunc) << std::string(1024, '\xEE');
+  auto broken = runTool({"dump", table, "--order", "wdpjt"});
+  EXPECT_EQ(broken.status, 2);
+  EXPECT_NE(broken.err.find("w.cdx"), std::string::npos) << broken.err;
+  EXPECT_EQ(runTool({"check", table}).status, 2);
+}
+
+}  // namespace
+}  // namespace zentavo::test
