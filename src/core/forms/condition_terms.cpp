@@ -1,0 +1,193 @@
+#include "core/forms/condition_terms.h"
+
+#include <cctype>
+
+#include "store/codepage.h"
+#include "store/date_text.h"
+#include "store/error.h"
+
+namespace zentavo::core {
+
+using store::Condition;
+using store::ExprNode;
+using store::ExprOp;
+
+namespace {
+
+std::string upperAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Alias and name of a field spelling, upper-cased as the parser keeps them.
+std::pair<std::string, std::string> fieldParts(std::string_view field) {
+  if (auto arrow = field.find("->"); arrow != std::string_view::npos)
+    return {upperAscii(field.substr(0, arrow)), upperAscii(field.substr(arrow + 2))};
+  if (auto dot = field.find('.'); dot != std::string_view::npos)
+    return {upperAscii(field.substr(0, dot)), upperAscii(field.substr(dot + 1))};
+  return {std::string(), upperAscii(field)};
+}
+
+bool isDateKind(TermKind kind) {
+  return kind == TermKind::DateAt || kind == TermKind::DateAtOrAfter || kind == TermKind::DateAtOrBefore;
+}
+
+bool isTextLiteral(const ExprNode& n) {
+  return n.op == ExprOp::Literal && n.literal.kind() == store::ValueKind::Text;
+}
+
+// The field node under a term: the plain field, or the single argument of
+// UPPER() / RTRIM() when func says so.
+const ExprNode* fieldOf(const ExprNode& n, store::ExprFunc func) {
+  if (func == store::ExprFunc::None) return n.op == ExprOp::Field ? &n : nullptr;
+  if (n.op != ExprOp::Call || n.func != func || n.args.size() != 1 || n.args[0]->op != ExprOp::Field) return nullptr;
+  return n.args[0].get();
+}
+
+struct TermParts {
+  TermKind kind;
+  const ExprNode* field;
+  const ExprNode* literal;
+};
+
+// Recognises the node as one of the term shapes, whatever its field.
+std::optional<TermParts> termParts(const ExprNode& n) {
+  if (n.args.size() != 2) return std::nullopt;
+  const ExprNode& l = *n.args[0];
+  const ExprNode& r = *n.args[1];
+  switch (n.op) {
+    case ExprOp::Contains:
+      if (!isTextLiteral(l)) return std::nullopt;
+      if (auto f = fieldOf(r, store::ExprFunc::None)) return TermParts{TermKind::Contains, f, &l};
+      if (auto f = fieldOf(r, store::ExprFunc::Upper)) return TermParts{TermKind::ContainsIgnoringCase, f, &l};
+      return std::nullopt;
+    case ExprOp::Equal:
+    case ExprOp::GreaterEqual:
+    case ExprOp::LessEqual: {
+      auto f = fieldOf(l, store::ExprFunc::None);
+      if (!f || !isTextLiteral(r)) return std::nullopt;
+      TermKind kind = n.op == ExprOp::Equal          ? TermKind::DateAt
+                      : n.op == ExprOp::GreaterEqual ? TermKind::DateAtOrAfter
+                                                     : TermKind::DateAtOrBefore;
+      return TermParts{kind, f, &r};
+    }
+    case ExprOp::ExactEqual: {
+      auto f = fieldOf(l, store::ExprFunc::Rtrim);
+      if (!f || !isTextLiteral(r)) return std::nullopt;
+      return TermParts{TermKind::CodeEquals, f, &r};
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+// The condition a parsed tree stands for, rebuilt term by term through the
+// grammar; nullopt when any part is not an offered term or AND/OR.
+std::optional<Condition> rebuild(const TermGrammar& grammar, const ExprNode& n) {
+  if (n.op == ExprOp::And || n.op == ExprOp::Or) {
+    auto l = rebuild(grammar, *n.args[0]);
+    if (!l) return std::nullopt;
+    auto r = rebuild(grammar, *n.args[1]);
+    if (!r) return std::nullopt;
+    return n.op == ExprOp::And ? (*l && *r) : (*l || *r);
+  }
+  auto parts = termParts(n);
+  if (!parts) return std::nullopt;
+  for (const TermShape& shape : grammar.shapes()) {
+    if (shape.kind != parts->kind) continue;
+    auto [alias, name] = fieldParts(shape.field);
+    if (alias != parts->field->alias || name != parts->field->name) continue;
+    try {
+      return grammar.term(shape.field, shape.kind, grammar.codec().decode(parts->literal->literal.text()));
+    } catch (const store::Error&) {
+      return std::nullopt;  // e.g. a date term whose text is not a date
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string_view trimTermValue(std::string_view value) {
+  constexpr std::string_view kBlank = " \t\r\n";
+  std::size_t b = value.find_first_not_of(kBlank);
+  if (b == std::string_view::npos) return {};
+  return value.substr(b, value.find_last_not_of(kBlank) - b + 1);
+}
+
+TermGrammar::TermGrammar(const store::Codec& codec, std::vector<TermShape> shapes)
+    : m_codec(&codec), m_shapes(std::move(shapes)) {}
+
+bool TermGrammar::allows(std::string_view field, TermKind kind) const {
+  auto wanted = fieldParts(field);
+  for (const TermShape& s : m_shapes)
+    if (s.kind == kind && fieldParts(s.field) == wanted) return true;
+  return false;
+}
+
+Condition TermGrammar::term(std::string_view field, TermKind kind, std::string_view value) const {
+  if (!allows(field, kind))
+    store::throwError(store::ErrorCode::Invalid, "this condition offers no such term over \"" + std::string(field) + "\"");
+  store::ConditionBuilder b(*m_codec);
+  switch (kind) {
+    case TermKind::Contains: return b.contains(field, value);
+    case TermKind::ContainsIgnoringCase: return b.containsIgnoringCase(field, value);
+    case TermKind::DateAt:
+      if (!store::isValidDate(value))
+        store::throwError(store::ErrorCode::Invalid, "\"" + std::string(value) + "\" is not a date yyyy.mm.dd");
+      return b.compareText(field, store::CompareOp::Equal, value);
+    case TermKind::DateAtOrAfter: return b.dateAtOrAfter(field, value);
+    case TermKind::DateAtOrBefore: return b.dateAtOrBefore(field, value);
+    case TermKind::CodeEquals: return b.codeEquals(field, value);
+  }
+  store::throwError(store::ErrorCode::Invalid, "unknown term kind");
+}
+
+std::string UserCondition::text() const { return m_condition ? store::renderSource(*m_condition) : std::string(); }
+
+AppendResult UserCondition::append(Joiner joiner, std::string_view field, TermKind kind, std::string_view value) {
+  std::string_view v = trimTermValue(value);
+  if (v.empty() || (isDateKind(kind) && store::isEmptyDate(v))) return AppendResult::EmptyValue;
+  if (isDateKind(kind) && !store::isValidDate(v)) return AppendResult::InvalidDate;
+  Condition t = m_grammar.term(field, kind, v);
+  if (!m_condition) {
+    m_condition = std::move(t);
+    return AppendResult::Appended;
+  }
+  const Condition& c = *m_condition;
+  if (joiner == Joiner::Or) {
+    m_condition = c || t;
+  } else if (c.tree()->op == ExprOp::Or) {
+    // " AND t" after "x OR y" binds to y alone.
+    Condition left(c.tree()->args[0], c.codec());
+    Condition right(c.tree()->args[1], c.codec());
+    m_condition = left || (right && t);
+  } else {
+    m_condition = c && t;
+  }
+  return AppendResult::Appended;
+}
+
+bool UserCondition::readBack(std::string_view text) {
+  auto read = readUserCondition(m_grammar, text);
+  if (!read) return false;
+  m_condition = read->m_condition;
+  return true;
+}
+
+std::optional<UserCondition> readUserCondition(const TermGrammar& grammar, std::string_view text) {
+  UserCondition result(grammar);
+  if (trimTermValue(text).empty()) return result;
+  try {
+    store::Expression parsed = store::parse(text, grammar.codec());
+    auto c = rebuild(grammar, parsed.root());
+    if (!c) return std::nullopt;
+    result.m_condition = std::move(c);
+  } catch (const store::Error&) {
+    return std::nullopt;  // syntax, depth or a character the code page cannot hold
+  }
+  return result;
+}
+
+}  // namespace zentavo::core

@@ -1,0 +1,74 @@
+// The cell protocol of the editing windows. A window keeps one edited flag;
+// typing in a cell sets it to 3. When a cell gets the focus it remembers the
+// values its handling will need (the old name, quantity, date, ...); when it
+// loses the focus with the flag at 3 the flag goes back to 0 and the cell's
+// handling runs with the remembered values. Without typing nothing runs.
+//
+// Everything is a plain method, so that another window can put a value into
+// the current row "as if typed" without moving the focus:
+//
+//   protocol.gotFocus("resource");   // where the old values are needed
+//   ... write the new value into the row ...
+//   protocol.markTyped();
+//   protocol.lostFocus("resource");  // runs the cell's handling
+//
+// gotFocus() does not touch the flag, so markTyped() may come before or after it.
+// The flag is cleared before the handling runs: a handling that moves the focus
+// (a question box, a focus change) cannot run itself a second time. Exceptions
+// of a handling reach the caller of lostFocus().
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace zentavo::core {
+
+// Values a cell remembers when it gets the focus, by name.
+using RememberedValues = std::map<std::string, std::string, std::less<>>;
+
+class EditProtocol {
+ public:
+  static constexpr int kTyped = 3;
+
+  struct Cell {
+    // Takes the values to remember; may be empty when the handling needs none.
+    std::function<RememberedValues()> remember;
+    // The follow-up of an edit, given what was remembered at got-focus.
+    std::function<void(const RememberedValues&)> handle;
+  };
+
+  // Registers (or replaces) the cell of that name.
+  void addCell(std::string name, Cell cell);
+  bool hasCell(std::string_view name) const;
+
+  // The window's edited flag (`id3`, `id2`): kTyped after typing, 0 otherwise.
+  int flag() const { return m_flag; }
+  void setFlag(int flag) { m_flag = flag; }
+  void markTyped() { m_flag = kTyped; }
+  bool typed() const { return m_flag == kTyped; }
+
+  // Remembers the cell's values through its remember function.
+  void gotFocus(std::string_view name);
+  // Remembers the values given by the caller instead.
+  void gotFocus(std::string_view name, RememberedValues values);
+  // With the flag at kTyped: clears it and runs the cell's handling with what was
+  // remembered (nothing when the cell never got the focus); returns true. With
+  // the flag not set: does nothing and returns false. An unknown cell name is
+  // treated like a cell without handling: the flag is still cleared.
+  bool lostFocus(std::string_view name);
+
+  // What the cell remembered at its last got-focus (empty when none).
+  const RememberedValues& remembered(std::string_view name) const;
+
+ private:
+  struct Entry {
+    Cell cell;
+    RememberedValues remembered;
+  };
+  std::map<std::string, Entry, std::less<>> m_cells;
+  int m_flag = 0;
+};
+
+}  // namespace zentavo::core
