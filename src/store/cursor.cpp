@@ -422,6 +422,154 @@ long Cursor::positionIn(const std::vector<RecNo>& view, RecNo recno, const std::
 }
 
 // ---------------------------------------------------------------------------
+// Listing a view in steps
+
+namespace {
+constexpr std::uint8_t kKnown = 1;
+constexpr std::uint8_t kVisible = 2;
+constexpr std::uint8_t kListed = 4;
+
+}  // namespace
+
+ViewLister::ViewLister(Cursor& cursor, RecNo start) : m_cursor(cursor) {
+  DbfTable& t = cursor.dbf();
+  m_count = t.recordCount();
+  m_tag = cursor.m_tag;
+  m_descending = cursor.m_descending;
+  m_hideDeleted = cursor.m_workspace.deletedHidden();
+  if (cursor.m_filter) m_filter.emplace(cursor.m_workspace.bindExpression(cursor.m_filter->expression(), cursor.m_alias));
+  m_everyRow = !m_hideDeleted && !m_filter;
+  m_state.assign(static_cast<std::size_t>(m_count) + 1, 0);
+  bool inside = start >= 1 && start <= m_count;
+  if (!m_tag) {
+    m_fwdRec = inside ? start : m_count + 1;
+    m_bwdRec = inside ? start - 1 : m_count;
+    m_fwdDone = m_fwdRec > m_count;
+    m_bwdDone = m_bwdRec < 1;
+    return;
+  }
+  if (!inside) {
+    m_fwdDone = true;
+    m_bwd = m_descending ? m_tag->first() : m_tag->last();
+    m_bwdDone = m_bwd.atEnd();
+    return;
+  }
+  t.readInto(start, m_scratch);
+  CdxPosition pos = m_tag->seek(cursor.m_table->keyOf(cursor.m_orderName, m_scratch), start);
+  bool exact = !pos.atEnd() && pos.recno() == start;
+  // The entry before pos in ascending tag order (the last entry when pos is past the end).
+  auto before = [&](CdxPosition p, bool& none) {
+    none = false;
+    if (p.atEnd()) {
+      p = m_tag->last();
+      none = p.atEnd();
+    } else if (!m_tag->prev(p)) {
+      none = true;
+    }
+    return p;
+  };
+  if (!m_descending) {
+    m_fwd = pos;
+    m_fwdDone = pos.atEnd();
+    m_bwd = before(pos, m_bwdDone);
+  } else if (exact) {
+    m_fwd = pos;
+    m_bwd = pos;
+    m_bwdDone = !m_tag->next(m_bwd);
+  } else {
+    m_fwd = before(pos, m_fwdDone);
+    m_bwd = pos;
+    m_bwdDone = pos.atEnd();
+  }
+}
+
+bool ViewLister::stepTag(CdxPosition& pos, bool viewForward) const {
+  bool ascending = viewForward != m_descending;
+  return ascending ? m_tag->next(pos) : m_tag->prev(pos);
+}
+
+bool ViewLister::test(const RecordView& row) {
+  if (m_hideDeleted && DbfTable::deleted(row)) return false;
+  if (!m_filter) return true;
+  // Evaluation never throws, so the override cannot be left behind.
+  m_cursor.m_workspace.overrideRow(m_cursor.m_slot, &row);
+  bool ok = m_filter->test(m_cursor.m_workspace);
+  m_cursor.m_workspace.overrideRow(-1, nullptr);
+  return ok;
+}
+
+bool ViewLister::visible(RecNo recno) {
+  if (!m_cursor.dbf().exists(recno)) return false;
+  if (m_everyRow) return true;
+  if (recno < m_state.size() && (m_state[recno] & kKnown)) return (m_state[recno] & kVisible) != 0;
+  m_cursor.dbf().readInto(recno, m_scratch);
+  bool ok = test(m_scratch);
+  if (recno < m_state.size()) m_state[recno] |= static_cast<std::uint8_t>(kKnown | (ok ? kVisible : 0));
+  return ok;
+}
+
+bool ViewLister::claim(RecNo recno) {
+  if (recno >= m_state.size()) m_state.resize(static_cast<std::size_t>(recno) + 1, 0);
+  if (m_state[recno] & kListed) return false;
+  m_state[recno] |= kListed;
+  return true;
+}
+
+std::size_t ViewLister::forward(std::vector<RecNo>& out, std::size_t n) {
+  std::size_t added = 0;
+  while (added < n && !m_fwdDone) {
+    RecNo r;
+    if (m_tag) {
+      r = m_fwd.recno();
+      m_fwdDone = !stepTag(m_fwd, true);
+    } else {
+      r = m_fwdRec++;
+      m_fwdDone = m_fwdRec > m_count;
+    }
+    if (visible(r) && claim(r)) {
+      out.push_back(r);
+      ++added;
+    }
+  }
+  return added;
+}
+
+std::size_t ViewLister::backward(std::vector<RecNo>& out, std::size_t n) {
+  std::size_t added = 0;
+  while (added < n && !m_bwdDone) {
+    RecNo r;
+    if (m_tag) {
+      r = m_bwd.recno();
+      m_bwdDone = !stepTag(m_bwd, false);
+    } else {
+      r = m_bwdRec--;
+      m_bwdDone = m_bwdRec < 1;
+    }
+    if (visible(r) && claim(r)) {
+      out.push_back(r);
+      ++added;
+    }
+  }
+  return added;
+}
+
+bool ViewLister::prescan(std::size_t n) {
+  if (m_everyRow || m_scanDone) return false;
+  if (!m_scan) m_scan.emplace(m_cursor.dbf());
+  RecordView row;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!m_scan->next(row) || row.recno > m_count) {
+      m_scanDone = true;
+      m_scan.reset();
+      return false;
+    }
+    std::uint8_t& s = m_state[row.recno];
+    if (!(s & kKnown)) s |= static_cast<std::uint8_t>(kKnown | (test(row) ? kVisible : 0));
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
 // Workspace
 
 Workspace::Workspace() = default;

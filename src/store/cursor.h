@@ -15,6 +15,7 @@
 // has its own pointer, order and filter.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -29,6 +30,7 @@
 namespace zentavo::store {
 
 class Workspace;
+class ViewLister;
 
 class Cursor {
  public:
@@ -114,6 +116,7 @@ class Cursor {
 
  private:
   friend class Workspace;
+  friend class ViewLister;
   struct OrderPos;
   bool loadVisible(RecNo recno);
   void setEof();
@@ -146,6 +149,59 @@ class Cursor {
     Cursor* child;
   };
   std::vector<Relation> m_relations;
+};
+
+// Lists a cursor's view outward from one row, a few rows at a time, so that a grid
+// over a long view can show the rows around the current one at once and list the
+// rest at idle moments. The order, the filter (bound anew here, so a later
+// setFilter on the cursor leaves a listing in progress alone) and the deleted
+// setting are those in force when the lister is made; a filter that reads other
+// cursors' rows reads them as they are at each step. A record is listed at most
+// once, even when a change moves it in the order during the listing. The cursor
+// is never moved and must outlive the lister.
+class ViewLister {
+ public:
+  // Starts at the row `start` in the cursor's order; a number outside the table
+  // starts at the end of the view.
+  ViewLister(Cursor& cursor, RecNo start);
+
+  // Appends up to n rows of the view from the start row on, in view order (the
+  // start row first when it is visible); returns how many it added.
+  std::size_t forward(std::vector<RecNo>& out, std::size_t n);
+  // Appends up to n rows before the start row, nearest first.
+  std::size_t backward(std::vector<RecNo>& out, std::size_t n);
+  bool forwardDone() const { return m_fwdDone; }
+  bool backwardDone() const { return m_bwdDone; }
+  bool done() const { return m_fwdDone && m_bwdDone; }
+
+  // Reads up to n records in physical order ahead of the steps above, so that
+  // they test rows from memory instead of reading each one from the file; false
+  // once every record has been read. Needless (and false) for a view of every row.
+  bool prescan(std::size_t n);
+
+ private:
+  bool visible(RecNo recno);
+  bool test(const RecordView& row);
+  // Takes a record that was not listed yet; false for one listed already.
+  bool claim(RecNo recno);
+  // One step of the tag in view order (forward) or against it.
+  bool stepTag(CdxPosition& pos, bool viewForward) const;
+
+  Cursor& m_cursor;
+  std::optional<CdxTag> m_tag;
+  bool m_descending = false;
+  std::optional<BoundExpression> m_filter;
+  bool m_hideDeleted = true;
+  bool m_everyRow = false;
+  RecNo m_count = 0;
+  CdxPosition m_fwd, m_bwd;
+  RecNo m_fwdRec = 0, m_bwdRec = 0;
+  bool m_fwdDone = false, m_bwdDone = false;
+  // Per record: kKnown and kVisible once tested, kListed once handed out.
+  std::vector<std::uint8_t> m_state;
+  Record m_scratch;
+  std::optional<DbfTable::Scanner> m_scan;
+  bool m_scanDone = false;
 };
 
 class Workspace : public ExprScope, public ExprRow {
@@ -182,6 +238,7 @@ class Workspace : public ExprScope, public ExprRow {
 
  private:
   friend class Cursor;
+  friend class ViewLister;
   Cursor* slot(int index) const;
   // While scanning, the row a slot reads instead of its cursor's current row.
   void overrideRow(int slot, const RecordView* row) { m_override = {slot, row}; }

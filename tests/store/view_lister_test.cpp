@@ -1,0 +1,158 @@
+// Listing a cursor's view in steps outward from one row: the pieces join up to
+// the view that viewRecords() lists at once, in every kind of order, under
+// filters and the deleted setting, from every starting row.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "store/cursor.h"
+#include "test_dir.h"
+
+namespace zentavo::store {
+namespace {
+
+using test::TestDir;
+
+// Rows with repeated keys, so ties are broken by record number.
+void makeTable(const std::filesystem::path& path, int rows) {
+  DbfTable::create(path, parseFieldList("ymd C(10), item C(10), id1 C(1)"))->close();
+  auto t = Table::open(path, OpenMode::Exclusive);
+  std::mt19937 rng(7);
+  for (int i = 0; i < rows; ++i) {
+    Record r = t->dbf().blank();
+    t->dbf().setText(r, 0, "2024.01." + std::to_string(10 + rng() % 9));
+    t->dbf().setText(r, 1, "item" + std::to_string(i));
+    t->dbf().setText(r, 2, rng() % 3 ? " " : "1");
+    if (rng() % 5 == 0) DbfTable::setDeleted(r, true);
+    t->dbf().append(r);
+  }
+  t->createTag({"ymd", "ymd", "", false, false});
+  t->createTag({"ymdd", "ymd", "", true, false});
+  t->createTag({"lunar", "ymd", "id1 = '1'", false, false});
+}
+
+// The whole view assembled from a lister started at `start`, stepping in small
+// pieces; `prescanFirst` reads the table ahead first.
+struct Listed {
+  std::vector<RecNo> before;  // nearest first
+  std::vector<RecNo> after;
+  std::vector<RecNo> whole() const {
+    std::vector<RecNo> v(before.rbegin(), before.rend());
+    v.insert(v.end(), after.begin(), after.end());
+    return v;
+  }
+};
+Listed listFrom(Cursor& c, RecNo start, bool prescanFirst) {
+  ViewLister lister(c, start);
+  if (prescanFirst)
+    while (lister.prescan(3)) {
+    }
+  Listed out;
+  while (!lister.done()) {
+    lister.forward(out.after, 2);
+    lister.backward(out.before, 3);
+  }
+  return out;
+}
+
+struct Case {
+  const char* order;
+  const char* filter;
+  bool hideDeleted;
+};
+
+TEST(ViewLister, PiecesJoinToTheViewFromEveryStart) {
+  TestDir dir;
+  makeTable(dir / "m.dbf", 40);
+  const Case cases[] = {{"", "", true},         {"", "", false},         {"ymd", "", true},
+                        {"ymd", "", false},     {"ymdd", "", true},      {"ymd", "id1 = '1'", true},
+                        {"ymdd", "id1 = ' '", false}, {"lunar", "", true}, {"", "ymd >= '2024.01.15'", true},
+                        {"ymd", ".F.", true}};
+  for (const Case& k : cases) {
+    for (bool prescanFirst : {false, true}) {
+      SCOPED_TRACE(std::string(k.order) + " / " + k.filter + (k.hideDeleted ? " / hidden" : " / shown") +
+                   (prescanFirst ? " / prescan" : ""));
+      Workspace ws;
+      ws.setDeletedHidden(k.hideDeleted);
+      Cursor& c = ws.use(dir / "m.dbf");
+      c.setOrder(k.order);
+      c.setFilter(k.filter);
+      std::vector<RecNo> view = c.viewRecords();
+      for (RecNo start = 0; start <= 42; ++start) {
+        Listed l = listFrom(c, start, prescanFirst);
+        ASSERT_EQ(l.whole(), view) << "start " << start;
+        // The first row listed forward is the start row, or the next visible row
+        // after its place in the order.
+        long at = Cursor::positionIn(view, start);
+        if (at >= 0) {
+          ASSERT_FALSE(l.after.empty());
+          EXPECT_EQ(l.after.front(), start);
+        }
+      }
+    }
+  }
+}
+
+TEST(ViewLister, StartOnAHiddenRowListsOnFromItsPlaceInTheOrder) {
+  TestDir dir;
+  makeTable(dir / "m.dbf", 40);
+  Workspace ws;
+  Cursor& c = ws.use(dir / "m.dbf");
+  c.setOrder("ymd");
+  c.setFilter("id1 = '1'");
+  std::vector<RecNo> view = c.viewRecords();
+  ASSERT_GT(view.size(), 2u);
+  // A row the filter hides, whose key lies between the view's first and last rows.
+  ws.setDeletedHidden(false);
+  c.setFilter("");
+  std::vector<RecNo> all = c.viewRecords();
+  ws.setDeletedHidden(true);
+  c.setFilter("id1 = '1'");
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    RecNo r = all[i];
+    if (Cursor::positionIn(view, r) >= 0) continue;
+    // The next row of the view after r in the full order.
+    RecNo expected = 0;
+    for (std::size_t j = i + 1; j < all.size() && !expected; ++j)
+      if (Cursor::positionIn(view, all[j]) >= 0) expected = all[j];
+    Listed l = listFrom(c, r, false);
+    if (expected) {
+      ASSERT_FALSE(l.after.empty()) << r;
+      EXPECT_EQ(l.after.front(), expected) << r;
+    } else {
+      EXPECT_TRUE(l.after.empty()) << r;
+    }
+  }
+}
+
+TEST(ViewLister, KeepsItsFilterAndListsAMovedRowOnce) {
+  TestDir dir;
+  makeTable(dir / "m.dbf", 30);
+  Workspace ws;
+  ws.setDeletedHidden(false);
+  Cursor& c = ws.use(dir / "m.dbf");
+  c.setOrder("ymd");
+  std::vector<RecNo> view = c.viewRecords();
+  ViewLister lister(c, view[10]);
+  std::vector<RecNo> after, before;
+  lister.forward(after, 3);
+  // A later filter on the cursor does not change the listing.
+  c.setFilter(".F.");
+  // Row listed already moves to the end of the order: it is not listed again.
+  c.go(after[0]);
+  c.setText("ymd", "2099.12.31");
+  while (!lister.done()) {
+    lister.forward(after, 4);
+    lister.backward(before, 4);
+  }
+  std::vector<RecNo> got = after;
+  got.insert(got.end(), before.begin(), before.end());
+  std::sort(got.begin(), got.end());
+  std::vector<RecNo> every = view;
+  std::sort(every.begin(), every.end());
+  EXPECT_EQ(got, every);
+}
+
+}  // namespace
+}  // namespace zentavo::store
