@@ -1,0 +1,206 @@
+#include "core/diary/diary_lists.h"
+
+#include "store/codepage.h"
+#include "store/expr/condition.h"
+#include "store/number_text.h"
+
+namespace zentavo::core {
+
+namespace {
+
+constexpr std::string_view kTitle = "Zentavo";
+
+// A code field read as a number, as VAL() reads it: blank or not a number is 0.
+double codeValue(std::string_view text) {
+  auto v = store::parseNumber(text);
+  return v ? *v : 0;
+}
+
+// VAL(field) <op> n, for the one-character code fields.
+store::Condition codeCompare(const store::Codec& codec, const char* field, store::ExprOp op, double n) {
+  using namespace store::expr;
+  return store::Condition(
+      binary(op, call(store::ExprFunc::Val, {store::expr::field("", field)}), literal(store::Value::number(n))), codec);
+}
+
+bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+}  // namespace
+
+RowStyle diaryRowStyle(std::string_view id1, std::string_view id2) {
+  RowStyle s;
+  if (codeValue(id1) > 0) s.background = {255, 255, 196};
+  if (id1 == "2") s.text = {128, 0, 0};
+  double repetition = codeValue(id2);
+  s.italic = repetition > 0;
+  s.underline = repetition > 1;
+  return s;
+}
+
+CellStyle agreementNoteStyle(std::string_view ymd, double check, std::string_view chosenDay) {
+  CellStyle s;
+  if (check != 0) return s;
+  if (ymd == chosenDay)
+    s.background = {128, 255, 255};
+  else if (ymd < chosenDay)
+    s.text = {255, 0, 0};
+  else
+    s.text = {0, 0, 255};
+  return s;
+}
+
+RowStyle diaryRowStyle(const store::Cursor& row) { return diaryRowStyle(row.text("id1"), row.text("id2")); }
+
+CellStyle agreementNoteStyle(const store::Cursor& row, std::string_view chosenDay) {
+  return agreementNoteStyle(row.text("ymd"), row.number("check"), chosenDay);
+}
+
+store::ExprPtr personalFilter(const store::Codec& codec) {
+  return store::ConditionBuilder(codec).codeEquals("ctcode4", "").tree();
+}
+
+DiaryLists::DiaryLists(store::Workspace& ws, Session& session, Question ask)
+    : m_ws(ws), m_session(session), m_ask(std::move(ask)) {}
+
+void DiaryLists::setChosenDay(std::string_view ymd, std::string_view lunarDate) {
+  m_day = std::string(ymd);
+  m_lunar = std::string(lunarDate);
+}
+
+void DiaryLists::setOptions(ContactScope scope, RepetitionOption repetition, CalendarOption calendar) {
+  m_scope = scope;
+  m_repetition = repetition;
+  m_calendar = calendar;
+}
+
+store::Cursor& DiaryLists::cursor(DiaryList list) {
+  return m_ws.cursor(list == DiaryList::Personal ? "diary1" : "diary2");
+}
+
+store::Cursor& DiaryLists::customer() { return m_ws.cursor("customer"); }
+
+store::ExprPtr DiaryLists::agreementFilter() const {
+  const store::Codec& codec = m_ws.find("diary2") ? m_ws.find("diary2")->dbf().codec() : store::Codec::cp949();
+  store::ConditionBuilder b(codec);
+  using store::ExprOp;
+  store::Condition f = !b.codeEquals("ctcode4", "");
+  if (m_scope == ContactScope::Single) {
+    const store::Cursor* c = m_ws.find("customer");
+    f = f && b.codeEquals("ctcode4", c ? c->text("ctcode4") : std::string());
+  }
+  if (m_repetition == RepetitionOption::Repeating) f = f && codeCompare(codec, "id2", ExprOp::Greater, 0);
+  if (m_repetition == RepetitionOption::Once) f = f && codeCompare(codec, "id2", ExprOp::Equal, 0);
+  if (m_calendar == CalendarOption::Solar) f = f && codeCompare(codec, "id1", ExprOp::Equal, 0);
+  if (m_calendar == CalendarOption::Lunar) f = f && codeCompare(codec, "id1", ExprOp::Greater, 0);
+  // The user's condition is one operand of the AND, so an OR inside it stays
+  // inside it whatever it holds.
+  if (m_condition) f = f && store::Condition(m_condition, codec);
+  return f.tree();
+}
+
+void DiaryLists::positionPersonal() { cursor(DiaryList::Personal).seek(m_day, true); }
+
+void DiaryLists::redrawAgreements() {
+  store::Cursor& c = cursor(DiaryList::Agreement);
+  c.setFilter(*agreementFilter());
+  c.seek(m_day, true);
+}
+
+void DiaryLists::positionOnDay() {
+  positionPersonal();
+  redrawAgreements();
+}
+
+bool DiaryLists::followAgreementContact() {
+  store::Cursor& row = cursor(DiaryList::Agreement);
+  if (row.eof()) return false;
+  store::Cursor& contact = customer();
+  const store::DbfTable& t = row.dbf();
+  std::string code(t.raw(row.record(), t.requireField("ctcode4")));
+  const store::DbfTable& ct = contact.dbf();
+  if (!contact.eof() && code == ct.raw(contact.record(), ct.requireField("ctcode4"))) return false;
+  contact.setOrder("ctc4");
+  contact.seekKey(code);
+  m_session.dctcode4 = contact.text("ctcode4");
+  m_session.dctname1 = contact.text("ctname1");
+  return true;
+}
+
+AddResult DiaryLists::add(DiaryList list) {
+  if (list == DiaryList::Personal) {
+    cursor(list).appendBlank([&](store::DbfTable& t, store::Record& r) {
+      t.setText(r, t.requireField("ymd"), m_day);
+      t.setNumber(r, t.requireField("check"), 0);
+    });
+    return AddResult::Added;
+  }
+  store::Cursor& contact = customer();
+  std::string code = contact.text("ctcode4"), name = contact.text("ctname1");
+  if (blank(code)) {
+    setOptions(ContactScope::Single, RepetitionOption::All, CalendarOption::All);
+    return AddResult::ChooseContact;
+  }
+  m_repetition = RepetitionOption::All;
+  m_calendar = CalendarOption::All;
+  store::Cursor& c = cursor(list);
+  c.setFilter(*agreementFilter());
+  // The new row stays current, so that the user types its name and note there.
+  c.appendBlank([&](store::DbfTable& t, store::Record& r) {
+    t.setText(r, t.requireField("ctcode4"), code);
+    t.setText(r, t.requireField("ctname1"), name);
+    t.setText(r, t.requireField("ymd"), m_day);
+    t.setNumber(r, t.requireField("check"), 0);
+  });
+  return AddResult::Added;
+}
+
+bool DiaryLists::remove(DiaryList list) {
+  store::Cursor& c = cursor(list);
+  if (c.eof()) return false;
+  std::string question = "(" + c.text("ymd") + " " + c.text("item") + ") 항목을 삭제할까요?";
+  if (!m_ask || !m_ask(question, std::string(kTitle))) return false;
+  c.markDeleted();
+  return true;
+}
+
+std::optional<Registration> DiaryLists::registerRow(DiaryList list) {
+  store::Cursor& row = cursor(list);
+  if (row.eof()) return std::nullopt;
+  const bool agreement = list == DiaryList::Agreement;
+  std::string date = blank(row.text("id1")) ? m_day : m_lunar;
+  date.resize(10, ' ');
+
+  const store::DbfTable& t = row.dbf();
+  std::string key(t.raw(row.record(), t.requireField("ctcode4")));
+  key += t.raw(row.record(), t.requireField("item"));
+
+  store::Cursor& memorial = m_ws.cursor("memorial");
+  memorial.setOrder("memorial");
+  Registration out;
+  if (!memorial.seekKey(key)) {
+    std::string code = agreement ? row.text("ctcode4") : std::string();
+    std::string item = row.text("item"), note = row.text("note"), id1 = row.text("id1"), id2 = row.text("id2");
+    memorial.appendBlank([&](store::DbfTable& m, store::Record& r) {
+      m.setText(r, m.requireField("ctcode4"), code);
+      m.setText(r, m.requireField("yyyy"), date.substr(0, 4));
+      m.setText(r, m.requireField("mm"), date.substr(5, 2));
+      m.setText(r, m.requireField("dd"), date.substr(8, 2));
+      m.setText(r, m.requireField("item"), item);
+      m.setText(r, m.requireField("note"), note);
+      m.setText(r, m.requireField("id1"), id1);
+      m.setText(r, m.requireField("id2"), id2);
+    });
+    out.added = true;
+  }
+  out.memorial = memorial.recno();
+  out.mode = agreement ? "oscd2" : "oscd1";
+  out.configKind = agreement ? "y2" : "y1";
+  if (agreement) {
+    store::Cursor& contact = customer();
+    out.contactCode = contact.text("ctcode4");
+    out.contactName = contact.text("ctname1");
+  }
+  return out;
+}
+
+}  // namespace zentavo::core

@@ -1,0 +1,216 @@
+#include "core/diary/schedule.h"
+
+#include <cctype>
+
+#include "core/data/schema.h"
+#include "core/diary/calendar_lookup.h"
+#include "core/shell/config_tables.h"
+#include "core/shell/ini_file.h"
+#include "store/date_text.h"
+#include "store/number_text.h"
+
+namespace zentavo::core {
+
+namespace {
+
+constexpr std::string_view kTitle = "Zentavo";
+constexpr std::size_t kChoiceBuffer = 200;
+
+std::string rtrim(std::string_view s) {
+  auto end = s.find_last_not_of(' ');
+  return std::string(end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1));
+}
+
+std::string trim(std::string_view s) {
+  auto begin = s.find_first_not_of(' ');
+  if (begin == std::string_view::npos) return {};
+  return rtrim(s.substr(begin));
+}
+
+// Sets the order only when another window left the shared cursor in a different one.
+void ensureOrder(store::Cursor& c, std::string_view tag) {
+  const std::string& order = c.order();
+  bool same = order.size() == tag.size();
+  for (std::size_t i = 0; same && i < tag.size(); ++i)
+    same = std::tolower(static_cast<unsigned char>(order[i])) == std::tolower(static_cast<unsigned char>(tag[i]));
+  if (!same) c.setOrder(tag);
+}
+
+bool digits(std::string_view s) {
+  for (char ch : s)
+    if (ch < '0' || ch > '9') return false;
+  return !s.empty();
+}
+
+int number(std::string_view s) {
+  int n = 0;
+  for (char ch : s) n = n * 10 + (ch - '0');
+  return n;
+}
+
+store::RecNo recnoOf(const store::Cursor* c) { return c && !c->eof() ? c->recno() : 0; }
+
+}  // namespace
+
+std::vector<std::string> diaryChoiceList(const Session& session, std::string_view key, std::string_view defaultList) {
+  IniFile ini(session.programDir / "diary" / "diary.ini");
+  ProfileText read = ini.readString("Diary", key, "", kChoiceBuffer);
+  std::string value = read.text;
+  if (read.count == 0) {
+    ini.writeString("Diary", key, defaultList);
+    value = std::string(defaultList);
+  }
+  std::vector<std::string> items;
+  std::size_t start = 0;
+  for (std::size_t semi = value.find(';'); semi != std::string::npos; semi = value.find(';', start)) {
+    items.push_back(value.substr(start, semi - start));
+    start = semi + 1;
+  }
+  return items;
+}
+
+WeatherChoices loadWeatherChoices(const Session& session) {
+  return {diaryChoiceList(session, "Weather", "맑음;흐림;개임;비;눈;"),
+          diaryChoiceList(session, "Wind", "동;서;남;북;남동;남서;북동;북서;"),
+          diaryChoiceList(session, "Sight", "안개;운무;황사;")};
+}
+
+std::string renameQuestion(std::string_view oldName, std::string_view newName) {
+  return "명칭" + trim(oldName) + "을" + trim(newName) + "로 변경합니다.";
+}
+
+Rgb weekdayColour(int weekday) {
+  if (weekday == 1) return {255, 0, 0};
+  if (weekday == 7) return {0, 0, 255};
+  return kBlack;
+}
+
+Schedule::Schedule(store::Workspace& ws, Session& session, Question ask)
+    : m_ws(ws), m_session(session), m_ask(ask), m_lists(ws, session, ask) {}
+
+void Schedule::setQuestion(Question ask) {
+  m_ask = ask;
+  m_lists.setQuestion(std::move(ask));
+}
+
+std::optional<std::pair<int, int>> Schedule::open() {
+  const std::filesystem::path& dir = m_session.programDir;
+  auto use = [&](const char* table, const char* alias, const char* order) -> store::Cursor& {
+    store::Cursor& c = m_ws.use(schemaTable(table).path(dir), alias);
+    c.setOrder(order);
+    return c;
+  };
+  use("calendar", "calendar", "solar");
+  use("memorial", "memorial", "memorial");
+  use("diary", "diary", "diary");
+  use("mdiary", "mdiary", "mdiary");
+  store::Cursor& personal = use("mdiary", "diary1", "mdiary");
+  personal.setFilter(*personalFilter(personal.dbf().codec()));
+  use("mdiary", "diary2", "mdiary");
+  use("customer", "customer", "ctc4");
+  use("mpjt", "mpjt", "mpjt");
+  use("aconfig", "aconfig", "aconfig");
+  return windowPosition(m_ws, "y", m_session.cuser, "oscd");
+}
+
+void Schedule::close(int left, int top) {
+  m_ws.close("diary1");
+  m_ws.close("diary2");
+  saveWindowPosition(m_ws, "y", m_session.cuser, "oscd", left, top);
+}
+
+bool Schedule::setDay(int year, int month, int day) {
+  store::Ymd ymd{year, month, day};
+  std::string text = store::formatDate(ymd);
+  if (!store::isValidDate(text)) return false;
+
+  m_year = year;
+  m_month = month;
+  m_dayOfMonth = day;
+  m_day = text;
+  m_session.dyyyy = text.substr(0, 4);
+  m_weekday = store::weekday(m_day).value_or(0);
+  m_weekdayName = lymdc3(m_ws, m_weekday, m_session.clanguage);
+
+  lookUpCalendar();
+
+  store::Cursor& diary = m_ws.cursor("diary");
+  ensureOrder(diary, "diary");
+  if (!diary.seek(m_day)) {
+    diary.appendBlank([&](store::DbfTable& t, store::Record& r) { t.setText(r, t.requireField("ymd"), m_day); });
+  }
+
+  m_lists.setChosenDay(m_day, m_lunar);
+  m_lists.positionOnDay();
+  positionMemos();
+  return true;
+}
+
+bool Schedule::setDay(std::string_view ymd) {
+  auto d = store::parseDate(ymd);
+  return d && setDay(d->year, d->month, d->day);
+}
+
+void Schedule::lookUpCalendar() {
+  store::Cursor& calendar = m_ws.cursor("calendar");
+  m_calendarFound = findSolarDay(calendar, m_day);
+  if (m_calendarFound) {
+    m_leap = store::parseNumber(calendar.text("id")).value_or(0) == 1;
+    m_lunar = calendar.text("lymd");
+  } else {
+    m_leap = false;
+    m_lunar.clear();
+  }
+}
+
+bool Schedule::enterLunarDate(std::string_view text, bool leap) {
+  if (text.size() != 10 || text[4] != '.' || text[7] != '.' || !digits(text.substr(0, 4)) ||
+      !digits(text.substr(5, 2)) || !digits(text.substr(8, 2)))
+    return false;
+  store::Cursor& calendar = m_ws.cursor("calendar");
+  findLunarDay(calendar, number(text.substr(0, 4)), number(text.substr(5, 2)), leap, number(text.substr(8, 2)), true);
+  std::string target = calendar.eof() ? std::string() : calendar.text("ymd");
+  if (!store::isValidDate(target)) {
+    // The calendar group stays on the chosen day.
+    if (!m_day.empty()) lookUpCalendar();
+    return false;
+  }
+  return setDay(target);
+}
+
+bool Schedule::setLeap(bool leap) { return enterLunarDate(m_lunar, leap); }
+
+CurrentRows Schedule::currentRows() {
+  return {recnoOf(m_ws.find("calendar")), recnoOf(m_ws.find("diary")),  recnoOf(m_ws.find("diary1")),
+          recnoOf(m_ws.find("diary2")),   recnoOf(m_ws.find("mpjt")),   recnoOf(m_ws.find("customer"))};
+}
+
+std::string Schedule::contactCode() { return m_ws.cursor("customer").text("ctcode4"); }
+std::string Schedule::contactName() { return m_ws.cursor("customer").text("ctname1"); }
+
+RenameOutcome Schedule::renameContact(std::string_view rememberedName, std::string_view newName) {
+  store::Cursor& contact = m_ws.cursor("customer");
+  if (contact.eof() || rtrim(rememberedName) == rtrim(newName)) return RenameOutcome::Unchanged;
+  if (m_ask && m_ask(renameQuestion(rememberedName, newName), std::string(kTitle))) {
+    if (rtrim(contact.text("ctname1")) != rtrim(newName)) contact.setText("ctname1", newName);
+    return RenameOutcome::Kept;
+  }
+  std::string old(rememberedName);
+  contact.replace([&](store::DbfTable& t, store::Record& r) {
+    t.setText(r, t.requireField("ctname1"), old);
+    t.setText(r, t.requireField("ctname2"), old);
+  });
+  return RenameOutcome::Restored;
+}
+
+void Schedule::prepareContactChoice() {
+  m_lists.setOptions(ContactScope::Single, RepetitionOption::All, CalendarOption::All);
+}
+
+void Schedule::positionMemos() {
+  store::Cursor& memos = m_ws.cursor("mpjt");
+  ensureOrder(memos, "mpjt");
+  memos.seek(m_day, true);
+}
+
+}  // namespace zentavo::core
