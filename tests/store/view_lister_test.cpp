@@ -94,34 +94,44 @@ TEST(ViewLister, PiecesJoinToTheViewFromEveryStart) {
   }
 }
 
-TEST(ViewLister, StartOnAHiddenRowListsOnFromItsPlaceInTheOrder) {
+TEST(ViewLister, FirstRowForwardIsTheStartRowOrTheNextAfterItsPlace) {
   TestDir dir;
   makeTable(dir / "m.dbf", 40);
-  Workspace ws;
-  Cursor& c = ws.use(dir / "m.dbf");
-  c.setOrder("ymd");
-  c.setFilter("id1 = '1'");
-  std::vector<RecNo> view = c.viewRecords();
-  ASSERT_GT(view.size(), 2u);
-  // A row the filter hides, whose key lies between the view's first and last rows.
-  ws.setDeletedHidden(false);
-  c.setFilter("");
-  std::vector<RecNo> all = c.viewRecords();
-  ws.setDeletedHidden(true);
-  c.setFilter("id1 = '1'");
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    RecNo r = all[i];
-    if (Cursor::positionIn(view, r) >= 0) continue;
-    // The next row of the view after r in the full order.
-    RecNo expected = 0;
-    for (std::size_t j = i + 1; j < all.size() && !expected; ++j)
-      if (Cursor::positionIn(view, all[j]) >= 0) expected = all[j];
-    Listed l = listFrom(c, r, false);
-    if (expected) {
-      ASSERT_FALSE(l.after.empty()) << r;
-      EXPECT_EQ(l.after.front(), expected) << r;
-    } else {
-      EXPECT_TRUE(l.after.empty()) << r;
+  {
+    auto t = Table::open(dir / "m.dbf", OpenMode::Exclusive);
+    t->createTag({"lunard", "ymd", "id1 = '1'", true, false});
+  }
+  for (const char* order : {"", "ymd", "ymdd", "lunar", "lunard"}) {
+    SCOPED_TRACE(order);
+    Workspace ws;
+    Cursor& c = ws.use(dir / "m.dbf");
+    c.setOrder(order);
+    c.setFilter("item <> 'item1'");
+    std::vector<RecNo> view = c.viewRecords();
+    bool descending = std::string(order) == "ymdd" || std::string(order) == "lunard";
+    // (key, recno) of a row, and whether row a comes before row b in the order.
+    auto place = [&](RecNo r) {
+      c.go(r);
+      return std::pair(*order ? c.text("ymd") : std::string(), r);
+    };
+    for (RecNo r = 1; r <= 40; ++r) {
+      auto at = place(r);
+      RecNo expected = 0;
+      for (RecNo v : view) {
+        auto p = place(v);
+        if (descending ? p <= at : p >= at) {
+          expected = v;
+          break;
+        }
+      }
+      Listed l = listFrom(c, r, false);
+      if (expected) {
+        ASSERT_FALSE(l.after.empty()) << r;
+        EXPECT_EQ(l.after.front(), expected) << r;
+      } else {
+        EXPECT_TRUE(l.after.empty()) << r;
+      }
+      EXPECT_EQ(l.whole(), view) << r;
     }
   }
 }
