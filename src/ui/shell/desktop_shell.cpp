@@ -16,11 +16,22 @@ namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
+// The menu commands that only show the window held under a name.
+struct WindowCommand {
+  Command command;
+  const char* name;
+};
+constexpr WindowCommand kWindowCommands[] = {
+    {Command::Schedule, "oscd"},
+    {Command::Projects, "owpt"},
+};
+
 }  // namespace
 
 DesktopShell::DesktopShell(core::Session& session, store::Workspace& workspace, MainWindow& main)
-    : m_session(session), m_ws(workspace), m_main(main) {
+    : m_session(session), m_ws(workspace), m_main(main), m_windows(session, workspace, main) {
   connect(&m_main, &MainWindow::commandChosen, this, &DesktopShell::onCommand);
+  connect(&m_windows, &WindowRegistry::factoryRegistered, this, &DesktopShell::onFactoryRegistered);
   // Qt leaves its event loop on its own only when the desktop ends the program;
   // our own exits go through quit().
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
@@ -64,8 +75,14 @@ void DesktopShell::installMainMenu() { m_main.installMainMenu(); }
 void DesktopShell::installReducedMenu() { m_main.installReducedMenu(); }
 
 void DesktopShell::showSchedule() {
-  // The schedule window is not part of the program yet; its menu pad stays
-  // disabled until it is, and the start shows the empty main window.
+  // Until a schedule window is registered the start shows the empty main
+  // window, and the menu pad stays disabled.
+  if (m_windows.hasFactory("oscd")) m_windows.show("oscd");
+}
+
+void DesktopShell::onFactoryRegistered(const std::string& name) {
+  for (const WindowCommand& c : kWindowCommands)
+    if (name == c.name) m_main.setCommandAvailable(c.command, true);
 }
 
 bool DesktopShell::openUrl(const std::string& url) {
@@ -95,6 +112,8 @@ void DesktopShell::quit() {
 }
 
 bool DesktopShell::closeAllWindows() {
+  if (!m_windows.closeAll()) return false;
+  // The others: the help window, and any sub-window outside the registry.
   const QList<QMdiSubWindow*> windows = m_main.mdiArea()->subWindowList();
   for (QMdiSubWindow* window : windows) {
     if (!window->close()) return false;
@@ -157,8 +176,11 @@ void DesktopShell::onCommand(Command command) {
       m_app->exitCommand();
       break;
     case Command::Schedule:
-    case Command::Templates:
     case Command::Projects:
+      for (const WindowCommand& c : kWindowCommands)
+        if (c.command == command) m_windows.show(c.name);
+      break;
+    case Command::Templates:
     case Command::Browse:
     case Command::ConfigAll:
     case Command::ConfigItems:

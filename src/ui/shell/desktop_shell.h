@@ -16,10 +16,9 @@
 #include "core/shell/application.h"
 #include "ui/shell/help_window.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/window_registry.h"
 
 namespace zentavo::ui {
-
-
 
 class DesktopShell : public QObject, public core::Shell {
   Q_OBJECT
@@ -56,16 +55,21 @@ class DesktopShell : public QObject, public core::Shell {
   void endWithoutQuestion();
 
   MainWindow& mainWindow() { return m_main; }
+  // The window objects by name; a factory registered for "oscd" makes the
+  // schedule window of the start and of the menu pad "스케줄".
+  WindowRegistry& windows() { return m_windows; }
   bool setupRunning() const { return m_setupDepth > 0; }
   bool eventLoopRunning() const { return m_loopRunning; }
 
  private:
   void onCommand(Command command);
   void finishEnd();
+  void onFactoryRegistered(const std::string& name);
 
   core::Session& m_session;
   store::Workspace& m_ws;
   MainWindow& m_main;
+  WindowRegistry m_windows;
   core::Application* m_app = nullptr;
   QPointer<HelpWindow> m_help;
   UrlOpener m_urlOpener;

@@ -1,0 +1,160 @@
+#include "ui/shell/window_base.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "core/shell/config_tables.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/message_service.h"
+
+namespace zentavo::ui {
+
+// The sub-window of a WindowBase. Its close is where a window's close is
+// decided: canClose() first, then the window's closing work and the position
+// save, then the ordinary close of the sub-window (deleted afterwards).
+class WindowFrame : public QMdiSubWindow {
+ public:
+  explicit WindowFrame(WindowBase* window) : m_window(window) {}
+
+  bool closing() const { return m_closing; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    if (m_window && !m_window->isClosed()) {
+      if (!m_window->canClose()) {
+        event->ignore();
+        return;
+      }
+      m_closing = true;
+      m_window->finishClose();
+    }
+    m_closing = true;
+    QMdiSubWindow::closeEvent(event);
+    if (!event->isAccepted()) m_closing = false;
+  }
+
+ private:
+  QPointer<WindowBase> m_window;
+  bool m_closing = false;
+};
+
+WindowBase::WindowBase(const WindowContext& context, WindowSpec spec, std::string mode)
+    : m_context(context), m_spec(std::move(spec)), m_mode(std::move(mode)) {
+  if (objectName().isEmpty()) setObjectName(QString::fromStdString(m_spec.name));
+  setWindowTitle(m_spec.caption);
+}
+
+WindowBase::~WindowBase() = default;
+
+const std::string& WindowBase::positionName() const {
+  return m_spec.positionName.empty() ? m_spec.name : m_spec.positionName;
+}
+
+QMdiSubWindow* WindowBase::frame() const { return m_frame.data(); }
+
+bool WindowBase::open() {
+  try {
+    if (!opening()) return false;
+  } catch (const std::exception& e) {
+    handleError(e);
+    return false;
+  }
+  QMdiArea* area = m_context.main.mdiArea();
+  auto* frame = new WindowFrame(this);
+  frame->setAttribute(Qt::WA_DeleteOnClose);
+  frame->setObjectName(QString::fromStdString(m_spec.name) + QStringLiteral("SubWindow"));
+  const bool sized = testAttribute(Qt::WA_Resized);
+  const QSize inner = size();
+  frame->setWidget(this);
+  Qt::WindowFlags flags = frame->windowFlags();
+  if (m_spec.alwaysOnTop) flags |= Qt::WindowStaysOnTopHint;
+  area->addSubWindow(frame, flags);
+  m_frame = frame;
+  restorePosition();
+  frame->show();
+  // A window that chose its size keeps it inside the sub-window's frame.
+  if (sized && size() != inner) frame->resize(frame->size() + (inner - size()));
+  area->setActiveSubWindow(frame);
+  if (m_spec.alwaysOnTop) {
+    connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* activated) {
+      if (m_frame && activated != m_frame && !m_closed) m_frame->raise();
+    });
+  }
+  return true;
+}
+
+void WindowBase::restorePosition() {
+  std::optional<std::pair<int, int>> position;
+  if (!m_spec.positionKind.empty()) {
+    try {
+      position = core::windowPosition(m_context.workspace, m_spec.positionKind, m_context.session.cuser, positionName());
+    } catch (const std::exception& e) {
+      handleError(e);
+    }
+  }
+  if (position)
+    m_frame->move(position->first, position->second);
+  else if (m_spec.centred)
+    m_context.main.centre(m_frame);
+}
+
+void WindowBase::bringForward() {
+  if (!m_frame) return;
+  if (m_frame->isMinimized()) m_frame->showNormal();
+  m_frame->show();
+  // Activating raises it above the ordinary windows; those kept on top then
+  // rise above it.
+  m_context.main.mdiArea()->setActiveSubWindow(m_frame);
+}
+
+bool WindowBase::closeWindow() {
+  if (m_closed) return true;
+  if (!m_frame) return false;
+  return m_frame->close();
+}
+
+QPoint WindowBase::storedPosition() const {
+  if (!m_frame) return {};
+  // A minimised or maximised sub-window stores where it stands when restored.
+  if (m_frame->isMinimized() || m_frame->isMaximized()) m_frame->showNormal();
+  return m_frame->pos();
+}
+
+void WindowBase::closeEvent(QCloseEvent* event) {
+  // A close of the window itself (rather than of its sub-window) goes through
+  // the sub-window, so the frame never stays behind empty.
+  if (m_frame && !m_frame->closing() && !m_closed) {
+    event->setAccepted(m_frame->close());
+    return;
+  }
+  event->accept();
+}
+
+void WindowBase::finishClose() {
+  try {
+    closing();
+  } catch (const std::exception& e) {
+    handleError(e);
+  }
+  savePosition();
+  m_closed = true;
+  emit closed(this);
+}
+
+void WindowBase::savePosition() {
+  if (m_spec.positionKind.empty()) return;
+  const QPoint at = storedPosition();
+  try {
+    core::saveWindowPosition(m_context.workspace, m_spec.positionKind, m_context.session.cuser, positionName(), at.x(),
+                             at.y());
+  } catch (const std::exception& e) {
+    handleError(e);
+  }
+}
+
+void WindowBase::handleError(const std::exception& error) {
+  MessageService::error(&m_context.main, QString::fromUtf8(error.what()));
+}
+
+}  // namespace zentavo::ui

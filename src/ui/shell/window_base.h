@@ -1,0 +1,125 @@
+// The base of the system's long-lived windows (the schedule window `oscd`, the
+// working project window `owpt`, the customer card `cstmr`, ...). Each is a
+// sub-window of the main window's MDI area and is held by the window registry
+// under the name of its public variable while it exists.
+//
+// The base does what every such window does: it restores the position the user
+// last left it at (the configuration record kind + user + window name, left in
+// `itemdct`, top in `itemid`) when it opens and stores it when it closes, keeps
+// an "always on top" window above the other sub-windows, and asks canClose()
+// before it closes. A window puts its own work into opening() (open its work
+// areas) and closing() (close them), and never overrides closeEvent.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <exception>
+#include <string>
+
+#include "core/shell/session.h"
+#include "store/cursor.h"
+
+class QMdiSubWindow;
+
+namespace zentavo::ui {
+
+class MainWindow;
+class WindowRegistry;
+class WindowFrame;
+
+// What every window works with: the public variables, the shared work areas,
+// the main window and the registry (to open other windows).
+struct WindowContext {
+  core::Session& session;
+  store::Workspace& workspace;
+  MainWindow& main;
+  WindowRegistry& registry;
+};
+
+struct WindowSpec {
+  std::string name;     // the public variable that holds the window: "oscd"
+  QString caption;      // "스케줄(Schedule)"
+  // The kind of the position record ("y", "y1", "y2"); empty for a window that
+  // keeps no position.
+  std::string positionKind = "y";
+  // The window name of the position record; empty means `name`.
+  std::string positionName;
+  bool alwaysOnTop = false;
+  // Without a stored position the window opens in the middle of the MDI area
+  // (otherwise where the area places new sub-windows).
+  bool centred = false;
+};
+
+class WindowBase : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `mode` is the opener's short text ("oscd1", "owpt4", ...), empty when none.
+  WindowBase(const WindowContext& context, WindowSpec spec, std::string mode = {});
+  ~WindowBase() override;
+
+  const std::string& name() const { return m_spec.name; }
+  const std::string& mode() const { return m_mode; }
+  const WindowSpec& spec() const { return m_spec; }
+  bool alwaysOnTop() const { return m_spec.alwaysOnTop; }
+  const std::string& positionName() const;
+
+  // The sub-window that holds this window; nullptr before open() and after close.
+  QMdiSubWindow* frame() const;
+
+  // Puts the window into the MDI area: opening(), the stored position, shown and
+  // active. False when opening() refused or failed (the failure has gone to
+  // handleError); the caller then deletes the window.
+  bool open();
+  // Brings the window forward: restored when minimised, shown, active.
+  void bringForward();
+  // Closes the window through its sub-window; false when canClose() refused.
+  bool closeWindow();
+  bool isClosed() const { return m_closed; }
+
+  // Asked before every close, by the user's close and by closeAll; a window
+  // with pending edits may ask the user and refuse.
+  virtual bool canClose() { return true; }
+
+  // The left and top the window stores: the sub-window's position in the MDI
+  // area in its normal state.
+  QPoint storedPosition() const;
+
+ signals:
+  // The window has closed (closing() and the position save are done); the
+  // sub-window and this object are deleted later.
+  void closed(zentavo::ui::WindowBase* window);
+
+ protected:
+  // The window's own work when it opens, before it is shown (open its work
+  // areas, bind its controls). Return false to refuse opening.
+  virtual bool opening() { return true; }
+  // The window's own work when it closes, before the position is saved.
+  virtual void closing() {}
+  // The window's one error handler: shows the error in a message box titled
+  // "Zentavo". Used for errors of opening, closing and the position record.
+  virtual void handleError(const std::exception& error);
+
+  const WindowContext& context() const { return m_context; }
+  core::Session& session() const { return m_context.session; }
+  store::Workspace& workspace() const { return m_context.workspace; }
+  MainWindow& mainWindow() const { return m_context.main; }
+  WindowRegistry& registry() const { return m_context.registry; }
+
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  friend class WindowFrame;
+  // Run by the sub-window once its close is agreed.
+  void finishClose();
+  void restorePosition();
+  void savePosition();
+
+  WindowContext m_context;
+  WindowSpec m_spec;
+  std::string m_mode;
+  QPointer<WindowFrame> m_frame;
+  bool m_closed = false;
+};
+
+}  // namespace zentavo::ui
