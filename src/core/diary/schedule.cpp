@@ -5,6 +5,7 @@
 #include "core/data/schema.h"
 #include "core/diary/calendar_lookup.h"
 #include "core/shell/config_tables.h"
+#include "core/forms/choice_list.h"
 #include "core/shell/ini_file.h"
 #include "store/date_text.h"
 #include "store/number_text.h"
@@ -14,7 +15,6 @@ namespace zentavo::core {
 namespace {
 
 constexpr std::string_view kTitle = "Zentavo";
-constexpr std::size_t kChoiceBuffer = 200;
 
 std::string rtrim(std::string_view s) {
   auto end = s.find_last_not_of(' ');
@@ -52,27 +52,9 @@ store::RecNo recnoOf(const store::Cursor* c) { return c && !c->eof() ? c->recno(
 
 }  // namespace
 
-std::vector<std::string> diaryChoiceList(const Session& session, std::string_view key, std::string_view defaultList) {
-  IniFile ini(session.programDir / "diary" / "diary.ini");
-  ProfileText read = ini.readString("Diary", key, "", kChoiceBuffer);
-  std::string value = read.text;
-  if (read.count == 0) {
-    ini.writeString("Diary", key, defaultList);
-    value = std::string(defaultList);
-  }
-  std::vector<std::string> items;
-  std::size_t start = 0;
-  for (std::size_t semi = value.find(';'); semi != std::string::npos; semi = value.find(';', start)) {
-    items.push_back(value.substr(start, semi - start));
-    start = semi + 1;
-  }
-  return items;
-}
-
 WeatherChoices loadWeatherChoices(const Session& session) {
-  return {diaryChoiceList(session, "Weather", "맑음;흐림;개임;비;눈;"),
-          diaryChoiceList(session, "Wind", "동;서;남;북;남동;남서;북동;북서;"),
-          diaryChoiceList(session, "Sight", "안개;운무;황사;")};
+  IniFile ini(session.programDir / "diary" / "diary.ini");
+  return {readChoiceList(ini, kWeatherList), readChoiceList(ini, kWindList), readChoiceList(ini, kSightList)};
 }
 
 std::string renameQuestion(std::string_view oldName, std::string_view newName) {

@@ -26,10 +26,8 @@ struct WeatherChoices {
   std::vector<std::string> sight;    // `smog`, key "Sight"
 };
 
-// Reads one choice list of section "Diary" (199 characters at most); when the
-// read yields nothing, writes `defaultList` under the key and uses it. The items
-// are the pieces that end in ";", in order.
-std::vector<std::string> diaryChoiceList(const Session& session, std::string_view key, std::string_view defaultList);
+// Reads the three lists (defaults written where a key yields nothing), once
+// when the window opens.
 WeatherChoices loadWeatherChoices(const Session& session);
 
 // "명칭" + old + "을" + new + "로 변경합니다." (both trimmed).

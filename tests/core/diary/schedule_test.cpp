@@ -172,13 +172,6 @@ TEST_F(ScheduleTest, ChoiceListsGetTheirDefaultsWrittenWhenMissingOrEmpty) {
   EXPECT_EQ(file.readString("Diary", "Sight", "", 200).text, "황사;안개;연무");
 }
 
-TEST_F(ScheduleTest, ChoiceListsReadAt199Characters) {
-  std::string value;
-  for (int i = 0; i < 40; ++i) value += "abcd;";  // 200 characters: the last ";" is cut off
-  IniFile(dir / "diary/diary.ini").writeString("Diary", "Weather", value);
-  EXPECT_EQ(diaryChoiceList(dir.session, "Weather", "x;").size(), 39u);
-}
-
 TEST_F(ScheduleTest, RenamingAContactAsksAndCancelRestoresBothNames) {
   openOn("2023.04.05");
   store::Cursor& contact = ws.cursor("customer");
