@@ -55,6 +55,10 @@ CellStyle agreementNoteStyle(const store::Cursor& row, std::string_view chosenDa
   return agreementNoteStyle(row.text("ymd"), row.number("check"), chosenDay);
 }
 
+TermGrammar agreementConditionGrammar(const store::Codec& codec) {
+  return TermGrammar(codec, {{"item", TermKind::Contains}, {"note", TermKind::Contains}});
+}
+
 store::ExprPtr personalFilter(const store::Codec& codec) {
   return store::ConditionBuilder(codec).codeEquals("ctcode4", "").tree();
 }

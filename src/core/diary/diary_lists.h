@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/forms/condition_terms.h"
 #include "core/shell/session.h"
 #include "store/cursor.h"
 #include "store/expr/expression.h"
@@ -151,6 +152,10 @@ class DiaryLists {
   CalendarOption m_calendar = CalendarOption::All;
   store::ExprPtr m_condition;
 };
+
+// The terms of the agreement list's condition panel: the agreement name `item`
+// contains T ("기념일"), the note `note` contains T ("비고"), case-sensitive.
+TermGrammar agreementConditionGrammar(const store::Codec& codec);
 
 // The fixed filter of the personal list: ctcode4 blank.
 store::ExprPtr personalFilter(const store::Codec& codec);

@@ -94,7 +94,10 @@ TEST_F(Lists, AnOrInTheUserConditionNeverWidensTheListBeyondTheContact) {
   ASSERT_TRUE(ws.cursor("customer").seek("AA00002"));
   lists().setOptions(ContactScope::Single, RepetitionOption::All, CalendarOption::All);
   // item contains "계약" OR note contains "배": 수금 (배 대금) is 김철수's and stays hidden.
-  lists().setUserCondition((builder.contains("item", "계약") || builder.contains("note", "배")).tree());
+  UserCondition condition(agreementConditionGrammar(agreements().dbf().codec()));
+  condition.append(Joiner::Or, "item", TermKind::Contains, "계약");
+  condition.append(Joiner::Or, "note", TermKind::Contains, " 배 ");
+  lists().setUserCondition(condition.tree());
   lists().redrawAgreements();
   EXPECT_EQ(rows(agreements()), (Names{"2023.04.05 계약", "2023.04.07 방문"}));
 
