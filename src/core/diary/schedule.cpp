@@ -138,7 +138,7 @@ void Schedule::lookUpCalendar() {
   m_calendarFound = findSolarDay(calendar, m_day);
   if (m_calendarFound) {
     m_leap = store::parseNumber(calendar.text("id")).value_or(0) == 1;
-    m_lunar = calendar.text("lymd");
+    m_lunar = calendar.trimmed("lymd");
   } else {
     m_leap = false;
     m_lunar.clear();
