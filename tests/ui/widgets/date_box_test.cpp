@@ -1,0 +1,58 @@
+// The masked date box: the system's date text, the empty date, checks.
+#include "ui/widgets/date_box.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "widget_focus.h"
+
+namespace zentavo::ui {
+namespace {
+
+TEST(DateBox, TextIsTheDateWithTheMaskBlanks) {
+  DateBox box;
+  EXPECT_EQ(box.inputMask(), QStringLiteral("9999.99.99"));
+  EXPECT_EQ(box.date(), QStringLiteral("    .  .  "));
+  EXPECT_EQ(box.text(), QStringLiteral("    .  .  "));
+  EXPECT_TRUE(box.isEmptyDate());
+  EXPECT_FALSE(box.isValidDate());
+  box.setDate(QStringLiteral("2026.03.05"));
+  EXPECT_EQ(box.date(), QStringLiteral("2026.03.05"));
+  EXPECT_TRUE(box.isValidDate());
+  box.setDate(QStringLiteral("    .  .  "));
+  EXPECT_TRUE(box.isEmptyDate());
+  EXPECT_EQ(box.date(), QStringLiteral("    .  .  "));
+}
+
+TEST(DateBox, TypedDatesAreCheckedWhenFinished) {
+  testing::FocusWindow win;
+  auto* box = win.add(new DateBox);
+  ASSERT_TRUE(win.show());
+  QSignalSpy entered(box, &DateBox::dateEntered);
+  QSignalSpy invalid(box, &DateBox::invalidDateEntered);
+  testing::focus(box);
+  box->home(false);
+  QTest::keyClicks(box, "20260229");  // 2026 is no leap year
+  EXPECT_EQ(box->date(), QStringLiteral("2026.02.29"));
+  QTest::keyClick(box, Qt::Key_Return);
+  ASSERT_EQ(invalid.size(), 1);
+  EXPECT_EQ(invalid[0][0].toString(), QStringLiteral("2026.02.29"));
+
+  box->clearDate();
+  box->home(false);
+  QTest::keyClicks(box, "2024a0229");  // letters are not taken
+  EXPECT_EQ(box->date(), QStringLiteral("2024.02.29"));
+  QTest::keyClick(box, Qt::Key_Return);
+  ASSERT_EQ(entered.size(), 1);
+  EXPECT_EQ(entered[0][0].toString(), QStringLiteral("2024.02.29"));
+
+  box->clearDate();
+  box->home(false);
+  QTest::keyClicks(box, "20261");
+  EXPECT_EQ(box->date(), QStringLiteral("2026.1 .  "));
+  EXPECT_FALSE(box->isValidDate());
+  EXPECT_FALSE(box->isEmptyDate());
+}
+
+}  // namespace
+}  // namespace zentavo::ui
