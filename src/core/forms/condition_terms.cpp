@@ -21,12 +21,49 @@ std::string upperAscii(std::string_view s) {
 }
 
 // Alias and name of a field spelling, upper-cased as the parser keeps them.
-std::pair<std::string, std::string> fieldParts(std::string_view field) {
+using FieldName = std::pair<std::string, std::string>;
+using FieldList = std::vector<FieldName>;
+
+FieldName fieldParts(std::string_view field) {
   if (auto arrow = field.find("->"); arrow != std::string_view::npos)
     return {upperAscii(field.substr(0, arrow)), upperAscii(field.substr(arrow + 2))};
   if (auto dot = field.find('.'); dot != std::string_view::npos)
     return {upperAscii(field.substr(0, dot)), upperAscii(field.substr(dot + 1))};
   return {std::string(), upperAscii(field)};
+}
+
+std::string_view trimBlanks(std::string_view s) {
+  std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// The fields of a spelling "a", "a+b+c" (blanks around "+" allowed), as written.
+std::vector<std::string_view> spelledFields(std::string_view field) {
+  std::vector<std::string_view> out;
+  std::size_t pos = 0;
+  for (std::size_t plus = field.find('+'); plus != std::string_view::npos; plus = field.find('+', pos)) {
+    out.push_back(trimBlanks(field.substr(pos, plus - pos)));
+    pos = plus + 1;
+  }
+  out.push_back(trimBlanks(field.substr(pos)));
+  return out;
+}
+
+FieldList fieldList(std::string_view field) {
+  FieldList out;
+  for (std::string_view f : spelledFields(field)) out.push_back(fieldParts(f));
+  return out;
+}
+
+// The fields of a field node or of a concatenation of field nodes, in order.
+bool collectFields(const ExprNode& n, FieldList& out) {
+  if (n.op == ExprOp::Field) {
+    out.emplace_back(n.alias, n.name);
+    return true;
+  }
+  if (n.op == ExprOp::Add && n.args.size() == 2) return collectFields(*n.args[0], out) && collectFields(*n.args[1], out);
+  return false;
 }
 
 bool isDateKind(TermKind kind) {
@@ -37,17 +74,22 @@ bool isTextLiteral(const ExprNode& n) {
   return n.op == ExprOp::Literal && n.literal.kind() == store::ValueKind::Text;
 }
 
-// The field node under a term: the plain field, or the single argument of
-// UPPER() / RTRIM() when func says so.
-const ExprNode* fieldOf(const ExprNode& n, store::ExprFunc func) {
-  if (func == store::ExprFunc::None) return n.op == ExprOp::Field ? &n : nullptr;
-  if (n.op != ExprOp::Call || n.func != func || n.args.size() != 1 || n.args[0]->op != ExprOp::Field) return nullptr;
-  return n.args[0].get();
+// The fields under a term: those of the node itself, or of the single argument
+// of UPPER() / RTRIM() when func says so.
+std::optional<FieldList> fieldOf(const ExprNode& n, store::ExprFunc func) {
+  const ExprNode* inner = &n;
+  if (func != store::ExprFunc::None) {
+    if (n.op != ExprOp::Call || n.func != func || n.args.size() != 1) return std::nullopt;
+    inner = n.args[0].get();
+  }
+  FieldList out;
+  if (!collectFields(*inner, out)) return std::nullopt;
+  return out;
 }
 
 struct TermParts {
   TermKind kind;
-  const ExprNode* field;
+  FieldList fields;
   const ExprNode* literal;
 };
 
@@ -59,8 +101,9 @@ std::optional<TermParts> termParts(const ExprNode& n) {
   switch (n.op) {
     case ExprOp::Contains:
       if (!isTextLiteral(l)) return std::nullopt;
-      if (auto f = fieldOf(r, store::ExprFunc::None)) return TermParts{TermKind::Contains, f, &l};
-      if (auto f = fieldOf(r, store::ExprFunc::Upper)) return TermParts{TermKind::ContainsIgnoringCase, f, &l};
+      if (auto f = fieldOf(r, store::ExprFunc::None)) return TermParts{TermKind::Contains, std::move(*f), &l};
+      if (auto f = fieldOf(r, store::ExprFunc::Upper))
+        return TermParts{TermKind::ContainsIgnoringCase, std::move(*f), &l};
       return std::nullopt;
     case ExprOp::Equal:
     case ExprOp::GreaterEqual:
@@ -70,12 +113,12 @@ std::optional<TermParts> termParts(const ExprNode& n) {
       TermKind kind = n.op == ExprOp::Equal          ? TermKind::DateAt
                       : n.op == ExprOp::GreaterEqual ? TermKind::DateAtOrAfter
                                                      : TermKind::DateAtOrBefore;
-      return TermParts{kind, f, &r};
+      return TermParts{kind, std::move(*f), &r};
     }
     case ExprOp::ExactEqual: {
       auto f = fieldOf(l, store::ExprFunc::Rtrim);
       if (!f || !isTextLiteral(r)) return std::nullopt;
-      return TermParts{TermKind::CodeEquals, f, &r};
+      return TermParts{TermKind::CodeEquals, std::move(*f), &r};
     }
     default:
       return std::nullopt;
@@ -96,8 +139,7 @@ std::optional<Condition> rebuild(const TermGrammar& grammar, const ExprNode& n) 
   if (!parts) return std::nullopt;
   for (const TermShape& shape : grammar.shapes()) {
     if (shape.kind != parts->kind) continue;
-    auto [alias, name] = fieldParts(shape.field);
-    if (alias != parts->field->alias || name != parts->field->name) continue;
+    if (fieldList(shape.field) != parts->fields) continue;
     try {
       return grammar.term(shape.field, shape.kind, grammar.codec().decode(parts->literal->literal.text()));
     } catch (const store::Error&) {
@@ -120,9 +162,9 @@ TermGrammar::TermGrammar(const store::Codec& codec, std::vector<TermShape> shape
     : m_codec(&codec), m_shapes(std::move(shapes)) {}
 
 bool TermGrammar::allows(std::string_view field, TermKind kind) const {
-  auto wanted = fieldParts(field);
+  FieldList wanted = fieldList(field);
   for (const TermShape& s : m_shapes)
-    if (s.kind == kind && fieldParts(s.field) == wanted) return true;
+    if (s.kind == kind && fieldList(s.field) == wanted) return true;
   return false;
 }
 
@@ -130,6 +172,19 @@ Condition TermGrammar::term(std::string_view field, TermKind kind, std::string_v
   if (!allows(field, kind))
     store::throwError(store::ErrorCode::Invalid, "this condition offers no such term over \"" + std::string(field) + "\"");
   store::ConditionBuilder b(*m_codec);
+  if (std::vector<std::string_view> fields = spelledFields(field); fields.size() > 1) {
+    if (kind != TermKind::Contains && kind != TermKind::ContainsIgnoringCase)
+      store::throwError(store::ErrorCode::Invalid, "only a contains term can search joined fields");
+    // The builder makes the literal (and checks every name); the fields are
+    // joined as the expression "a + b + c" parses.
+    bool upper = kind == TermKind::ContainsIgnoringCase;
+    Condition first = upper ? b.containsIgnoringCase(fields[0], value) : b.contains(fields[0], value);
+    store::ExprPtr joined = b.isTrue(fields[0]).tree();
+    for (std::size_t i = 1; i < fields.size(); ++i)
+      joined = store::expr::binary(ExprOp::Add, joined, b.isTrue(fields[i]).tree());
+    if (upper) joined = store::expr::call(store::ExprFunc::Upper, {joined});
+    return Condition(store::expr::binary(ExprOp::Contains, first.tree()->args[0], joined), *m_codec);
+  }
   switch (kind) {
     case TermKind::Contains: return b.contains(field, value);
     case TermKind::ContainsIgnoringCase: return b.containsIgnoringCase(field, value);

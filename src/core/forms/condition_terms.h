@@ -38,6 +38,8 @@ namespace zentavo::core {
 enum class TermKind { Contains, ContainsIgnoringCase, DateAt, DateAtOrAfter, DateAtOrBefore, CodeEquals };
 
 // A term a panel offers: a field ("name" or "alias.name") and the kind of term.
+// A contains term may search several fields joined, spelled "a+b+c": the text is
+// looked for in the concatenation, "text" $ A + B + C (or UPPER(A + B + C)).
 struct TermShape {
   std::string field;
   TermKind kind = TermKind::Contains;

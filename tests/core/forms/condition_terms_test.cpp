@@ -195,6 +195,35 @@ TEST(UserCondition, EveryShapeRendersAndReadsBack) {
   EXPECT_FALSE(test("", "2020.01.01", "건설_2024_0011"));
 }
 
+TEST(UserCondition, AContainsTermSearchesJoinedFields) {
+  // The customer card's name search: name, short name and representative, in capitals.
+  TermGrammar g(cp(), {{"ctname1+ctname2+ctname3", TermKind::ContainsIgnoringCase},
+                       {"cttel1 + cttel2", TermKind::Contains}});
+  UserCondition c(g);
+  c.append(Joiner::And, "ctname1+ctname2+ctname3", TermKind::ContainsIgnoringCase, "kim");
+  c.append(Joiner::Or, "cttel1 + cttel2", TermKind::Contains, "02");
+  EXPECT_EQ(c.text(), "\"KIM\" $ UPPER(CTNAME1 + CTNAME2 + CTNAME3) OR \"02\" $ CTTEL1 + CTTEL2");
+  auto back = readUserCondition(g, c.text());
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(store::sameTree(*back->tree(), *c.tree()));
+  // Other orders or subsets of the fields are other terms.
+  EXPECT_FALSE(readUserCondition(g, "\"KIM\" $ UPPER(CTNAME2 + CTNAME1 + CTNAME3)"));
+  EXPECT_FALSE(readUserCondition(g, "\"KIM\" $ UPPER(CTNAME1 + CTNAME2)"));
+  EXPECT_FALSE(readUserCondition(g, "\"02\" $ CTTEL1 + \"x\""));
+
+  ExprTestTable t;
+  t.addCursor("", "ctname1 C(10), ctname2 C(10), ctname3 C(10), cttel1 C(4), cttel2 C(10)");
+  t.set("ctname3", "Mr Kim");
+  EXPECT_TRUE(store::bindCondition(c.condition()->expression(), t).test(t));
+  t.set("ctname3", "");
+  t.set("cttel1", "031");
+  EXPECT_FALSE(store::bindCondition(c.condition()->expression(), t).test(t));
+  t.set("cttel2", "02");  // after the blanks of cttel1
+  EXPECT_TRUE(store::bindCondition(c.condition()->expression(), t).test(t));
+  EXPECT_THROW(TermGrammar(cp(), {{"ymd+ymd", TermKind::DateAt}}).term("ymd+ymd", TermKind::DateAt, "2026.01.01"),
+               store::Error);
+}
+
 TEST(UserCondition, DatesThatAreNoDatesAndShapesNotOffered) {
   UserCondition c(allShapes());
   EXPECT_EQ(c.append(Joiner::And, "ymd", TermKind::DateAtOrAfter, "2026.02.30"), AppendResult::InvalidDate);
