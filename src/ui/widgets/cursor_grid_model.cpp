@@ -1,0 +1,434 @@
+#include "ui/widgets/cursor_grid_model.h"
+
+#include <QBrush>
+#include <QElapsedTimer>
+#include <QFont>
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+#include "store/error.h"
+
+namespace zentavo::ui {
+
+namespace {
+
+constexpr std::int32_t kNotListed = std::numeric_limits<std::int32_t>::min();
+// Rows listed at once around the start row: enough for a screen either way.
+constexpr std::size_t kFirstBackward = 100;
+constexpr std::size_t kFirstForward = 200;
+// Rows cached for painting before the cache is dropped and filled anew.
+constexpr std::size_t kCacheRows = 2048;
+constexpr int kIdleSliceMs = 8;
+
+bool isNumericType(store::FieldType t) {
+  using store::FieldType;
+  return t == FieldType::Numeric || t == FieldType::Float || t == FieldType::Integer || t == FieldType::Currency ||
+         t == FieldType::Double;
+}
+
+std::string rtrim(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// GridRow
+
+std::string GridRow::text(std::string_view field) const {
+  int f = m_table.requireField(field);
+  store::FieldType t = m_table.field(f).type;
+  if (t == store::FieldType::Character || t == store::FieldType::Memo || t == store::FieldType::Varchar)
+    return m_table.text(m_record, f);
+  return m_table.valueText(m_record, f);
+}
+
+std::string GridRow::trimmed(std::string_view field) const { return rtrim(text(field)); }
+
+double GridRow::number(std::string_view field) const {
+  int f = m_table.requireField(field);
+  store::FieldType t = m_table.field(f).type;
+  if (t == store::FieldType::Character || t == store::FieldType::Varchar) {
+    std::string s = m_table.text(m_record, f);
+    return std::strtod(s.c_str(), nullptr);
+  }
+  return m_table.number(m_record, f);
+}
+
+bool GridRow::logical(std::string_view field) const {
+  int f = m_table.requireField(field);
+  if (m_table.field(f).type == store::FieldType::Logical) return m_table.logical(m_record, f);
+  return number(field) != 0;
+}
+
+// ---------------------------------------------------------------------------
+// Model: set-up
+
+CursorGridModel::CursorGridModel(store::Workspace& workspace, std::string alias, QObject* parent)
+    : QAbstractTableModel(parent), m_workspace(workspace), m_alias(std::move(alias)) {
+  m_idle.setSingleShot(true);
+  m_idle.setInterval(0);
+  connect(&m_idle, &QTimer::timeout, this, [this] {
+    if (listFor(kIdleSliceMs)) scheduleIdle();
+  });
+  refresh();
+}
+
+CursorGridModel::~CursorGridModel() = default;
+
+store::Cursor& CursorGridModel::cursor() const { return m_workspace.cursor(m_alias); }
+
+void CursorGridModel::setColumns(std::vector<GridColumn> columns) {
+  // A field the table does not have throws before anything changes.
+  std::vector<int> fieldIndex;
+  const store::DbfTable& t = cursor().dbf();
+  for (const GridColumn& c : columns) fieldIndex.push_back(c.field.empty() ? -1 : t.requireField(c.field));
+  m_resetting = true;
+  beginResetModel();
+  m_columns = std::move(columns);
+  m_fieldIndex = std::move(fieldIndex);
+  m_cache.clear();
+  endResetModel();
+  m_resetting = false;
+}
+
+void CursorGridModel::setRowStyle(StyleFunction style) {
+  m_rowStyle = std::move(style);
+  redraw();
+}
+
+void CursorGridModel::setToolTip(const QString& toolTip) { m_toolTip = toolTip; }
+
+// ---------------------------------------------------------------------------
+// Listing
+
+int CursorGridModel::refresh() {
+  m_resetting = true;
+  beginResetModel();
+  m_idle.stop();
+  m_cache.clear();
+  m_before.clear();
+  m_after.clear();
+  m_rowOf.clear();
+  m_lister.reset();
+  m_listerCursor = m_workspace.find(m_alias);
+  if (m_listerCursor) {
+    store::Cursor& c = *m_listerCursor;
+    m_lister = std::make_unique<store::ViewLister>(c, c.eof() ? 0 : c.recno());
+    m_lister->backward(m_before, kFirstBackward);
+    m_lister->forward(m_after, kFirstForward);
+    for (std::size_t i = 0; i < m_before.size(); ++i) setRowOf(m_before[i], -static_cast<std::int32_t>(i) - 1);
+    for (std::size_t i = 0; i < m_after.size(); ++i) setRowOf(m_after[i], static_cast<std::int32_t>(i));
+  }
+  endResetModel();
+  m_resetting = false;
+  scheduleIdle();
+  if (m_before.empty() && m_after.empty()) return -1;
+  int row = m_after.empty() ? static_cast<int>(m_before.size()) - 1 : static_cast<int>(m_before.size());
+  store::Cursor& c = *m_listerCursor;
+  store::RecNo r = recnoAt(row);
+  if (c.eof() || c.recno() != r) c.go(r);
+  return row;
+}
+
+void CursorGridModel::redraw() {
+  m_cache.clear();
+  if (rowCount() > 0 && columnCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+bool CursorGridModel::listerValid() const {
+  return m_lister && m_listerCursor && m_workspace.find(m_alias) == m_listerCursor;
+}
+
+bool CursorGridModel::listingDone() const { return !listerValid() || m_lister->done(); }
+bool CursorGridModel::forwardDone() const { return !listerValid() || m_lister->forwardDone(); }
+bool CursorGridModel::backwardDone() const { return !listerValid() || m_lister->backwardDone(); }
+
+void CursorGridModel::setIdleListing(bool on) {
+  m_idleListing = on;
+  if (on)
+    scheduleIdle();
+  else
+    m_idle.stop();
+}
+
+void CursorGridModel::scheduleIdle() {
+  if (m_idleListing && !listingDone()) m_idle.start();
+}
+
+void CursorGridModel::setRowOf(store::RecNo recno, std::int32_t code) {
+  if (recno >= m_rowOf.size()) m_rowOf.resize(std::max<std::size_t>(recno + 1, m_rowOf.size() * 2), kNotListed);
+  m_rowOf[recno] = code;
+}
+
+void CursorGridModel::insertForward(const std::vector<store::RecNo>& rows) {
+  if (rows.empty()) return;
+  int first = rowCount();
+  beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
+  for (store::RecNo r : rows) {
+    setRowOf(r, static_cast<std::int32_t>(m_after.size()));
+    m_after.push_back(r);
+  }
+  endInsertRows();
+}
+
+void CursorGridModel::insertBackward(const std::vector<store::RecNo>& rows) {
+  if (rows.empty()) return;
+  // rows are nearest first, so the farthest ends up at the top.
+  beginInsertRows(QModelIndex(), 0, static_cast<int>(rows.size()) - 1);
+  for (store::RecNo r : rows) {
+    setRowOf(r, -static_cast<std::int32_t>(m_before.size()) - 1);
+    m_before.push_back(r);
+  }
+  endInsertRows();
+}
+
+void CursorGridModel::listForward(std::size_t rows) {
+  if (!listerValid()) return;
+  std::vector<store::RecNo> got;
+  m_lister->forward(got, rows);
+  insertForward(got);
+}
+
+void CursorGridModel::listBackward(std::size_t rows) {
+  if (!listerValid()) return;
+  std::vector<store::RecNo> got;
+  m_lister->backward(got, rows);
+  insertBackward(got);
+}
+
+bool CursorGridModel::listFor(int budgetMs) {
+  if (!listerValid()) return false;
+  QElapsedTimer clock;
+  clock.start();
+  std::vector<store::RecNo> fwd, bwd;
+  // Reading the table in physical order first spares a read per row in the
+  // walks of the order that follow.
+  while (clock.elapsed() < budgetMs && !m_lister->done()) {
+    if (m_lister->prescan(32768)) continue;
+    m_lister->forward(fwd, 8192);
+    m_lister->backward(bwd, 8192);
+  }
+  insertForward(fwd);
+  insertBackward(bwd);
+  return !m_lister->done();
+}
+
+void CursorGridModel::listAll() {
+  while (listFor(1000)) {
+  }
+}
+
+// Views ask for more rows while they handle the reset; the idle listing brings
+// those rows a moment later, outside the reset.
+bool CursorGridModel::canFetchMore(const QModelIndex& parent) const {
+  return !parent.isValid() && !m_resetting && !forwardDone();
+}
+
+void CursorGridModel::fetchMore(const QModelIndex& parent) {
+  if (!parent.isValid() && !m_resetting) listForward(512);
+}
+
+store::RecNo CursorGridModel::recnoAt(int row) const {
+  if (row < 0) return 0;
+  auto r = static_cast<std::size_t>(row);
+  if (r < m_before.size()) return m_before[m_before.size() - 1 - r];
+  r -= m_before.size();
+  return r < m_after.size() ? m_after[r] : 0;
+}
+
+int CursorGridModel::rowOf(store::RecNo recno) const {
+  if (recno >= m_rowOf.size() || m_rowOf[recno] == kNotListed) return -1;
+  std::int32_t code = m_rowOf[recno];
+  if (code >= 0) return static_cast<int>(m_before.size()) + code;
+  return static_cast<int>(m_before.size()) - 1 - (-code - 1);
+}
+
+// ---------------------------------------------------------------------------
+// Row data
+
+const CursorGridModel::CachedRow* CursorGridModel::cachedRow(int row) const {
+  store::RecNo recno = recnoAt(row);
+  if (recno == 0) return nullptr;
+  if (auto it = m_cache.find(recno); it != m_cache.end()) return &it->second;
+  store::Cursor* c = m_workspace.find(m_alias);
+  if (!c) return nullptr;
+  if (m_cache.size() >= kCacheRows) m_cache.clear();
+  CachedRow entry;
+  try {
+    c->dbf().readInto(recno, entry.record);
+  } catch (const store::Error&) {
+    entry.record = c->dbf().blank();  // gone since it was listed (zap or pack elsewhere)
+    entry.record.recno = recno;
+  }
+  const store::DbfTable& t = c->dbf();
+  GridRow gridRow(t, entry.record);
+  std::optional<CellStyle> rowStyle;
+  for (std::size_t i = 0; i < m_columns.size(); ++i) {
+    const GridColumn& col = m_columns[i];
+    int f = m_fieldIndex[i];
+    QString text;
+    if (col.compute)
+      text = col.compute(gridRow);
+    else if (f >= 0 && !col.checkBox)
+      text = QString::fromStdString(gridRow.trimmed(col.field));
+    entry.texts.push_back(text);
+    if (col.style) {
+      entry.styles.push_back(col.style(gridRow));
+    } else if (col.rowStyled && m_rowStyle) {
+      if (!rowStyle) rowStyle = m_rowStyle(gridRow);
+      entry.styles.push_back(*rowStyle);
+    } else {
+      entry.styles.emplace_back();
+    }
+  }
+  return &m_cache.emplace(recno, std::move(entry)).first->second;
+}
+
+void CursorGridModel::dropCached(store::RecNo recno) { m_cache.erase(recno); }
+
+int CursorGridModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(m_before.size() + m_after.size());
+}
+
+int CursorGridModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
+}
+
+QVariant CursorGridModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.column() >= columnCount()) return {};
+  const auto col = static_cast<std::size_t>(index.column());
+  const GridColumn& column = m_columns[col];
+  if (role == Qt::ToolTipRole) return column.toolTip.isEmpty() ? m_toolTip : column.toolTip;
+  if (role == Qt::TextAlignmentRole) {
+    store::Cursor* c = m_workspace.find(m_alias);
+    int f = m_fieldIndex[col];
+    if (c && f >= 0 && !column.checkBox && isNumericType(c->dbf().field(f).type))
+      return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+  }
+  const CachedRow* row = cachedRow(index.row());
+  if (!row) return {};
+  const CellStyle& style = row->styles[col];
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+      if (column.checkBox) return {};
+      return row->texts[col];
+    case Qt::CheckStateRole: {
+      if (!column.checkBox) return {};
+      store::Cursor* c = m_workspace.find(m_alias);
+      if (!c) return {};
+      return GridRow(c->dbf(), row->record).logical(column.field) ? Qt::Checked : Qt::Unchecked;
+    }
+    case Qt::BackgroundRole:
+      if (style.background) return QBrush(*style.background);
+      return {};
+    case Qt::ForegroundRole:
+      if (style.foreground) return QBrush(*style.foreground);
+      return {};
+    case Qt::FontRole: {
+      if (!style.italic && !style.underline && !style.bold) return {};
+      QFont font;
+      font.setItalic(style.italic);
+      font.setUnderline(style.underline);
+      font.setBold(style.bold);
+      return font;
+    }
+    default:
+      return {};
+  }
+}
+
+QVariant CursorGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+    return QAbstractTableModel::headerData(section, orientation, role);
+  const GridColumn& column = m_columns[static_cast<std::size_t>(section)];
+  switch (role) {
+    case Qt::DisplayRole:
+      return column.header;
+    case Qt::BackgroundRole:
+      if (column.headerBackground) return QBrush(*column.headerBackground);
+      return {};
+    case Qt::ToolTipRole:
+      return column.toolTip.isEmpty() ? m_toolTip : column.toolTip;
+    default:
+      return {};
+  }
+}
+
+Qt::ItemFlags CursorGridModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  const auto col = static_cast<std::size_t>(index.column());
+  const GridColumn& column = m_columns[col];
+  if (column.readOnly || m_fieldIndex[col] < 0) return f;
+  return f | (column.checkBox ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
+}
+
+// ---------------------------------------------------------------------------
+// Editing
+
+void CursorGridModel::write(int column, const QVariant& value, int role) {
+  const auto col = static_cast<std::size_t>(column);
+  const GridColumn& gc = m_columns[col];
+  store::Cursor& c = cursor();
+  int f = m_fieldIndex[col];
+  const store::Field& field = c.dbf().field(f);
+  if (gc.checkBox) {
+    bool on = value.toInt() == Qt::Checked;
+    if (field.type == store::FieldType::Logical)
+      c.setLogical(gc.field, on);
+    else
+      c.setNumber(gc.field, on ? 1 : 0);
+    return;
+  }
+  (void)role;
+  std::string text = value.toString().toStdString();
+  if (field.type == store::FieldType::Character) {
+    // A cut would drop the end of the text without a word: refuse it instead.
+    std::string bytes = c.dbf().codec().encode(text, field.name);
+    if (bytes.size() > static_cast<std::size_t>(field.length))
+      store::throwError(store::ErrorCode::Overflow, field.name + ": the text takes " + std::to_string(bytes.size()) +
+                                                        " bytes, the field holds " + std::to_string(field.length));
+    c.setText(gc.field, text);
+    return;
+  }
+  if (field.type == store::FieldType::Memo || field.type == store::FieldType::Varchar) {
+    c.setText(gc.field, text);
+    return;
+  }
+  c.replace([&](store::DbfTable& t, store::Record& r) { t.setValueText(r, f, text); });
+}
+
+bool CursorGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!index.isValid() || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable))) return false;
+  const GridColumn& gc = m_columns[static_cast<std::size_t>(index.column())];
+  if (gc.checkBox ? role != Qt::CheckStateRole : role != Qt::EditRole) return false;
+  // An edit that changes nothing writes nothing and is no edit.
+  if (data(index, role) == (gc.checkBox ? QVariant(value.toInt() == Qt::Checked ? Qt::Checked : Qt::Unchecked)
+                                        : QVariant(value.toString())))
+    return true;
+  store::RecNo recno = recnoAt(index.row());
+  bool ok = true;
+  QString refusal;
+  try {
+    store::Cursor& c = cursor();
+    if (c.eof() || c.recno() != recno) c.go(recno);
+    write(index.column(), value, role);
+  } catch (const store::Error& e) {
+    ok = false;
+    refusal = QString::fromStdString(e.what());
+  }
+  dropCached(recno);
+  emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+  if (ok)
+    emit cellEdited(index.row(), index.column());
+  else
+    emit editRefused(index.row(), index.column(), refusal);
+  return ok;
+}
+
+}  // namespace zentavo::ui

@@ -1,0 +1,198 @@
+// The item model of a grid over a workspace cursor: the rows of the cursor's view
+// (its order, its filter, deleted rows hidden as the workspace says) in columns
+// bound to fields or computed from the row, with check-box columns, per-row and
+// per-cell colours and fonts, header colours and tooltips.
+//
+// Long views: the view is listed outward from the cursor's row (store::ViewLister),
+// a few hundred rows at once and the rest in slices at idle moments, so that a
+// view of a million rows shows at once and a refresh after a filter change costs
+// milliseconds. Rows listed later are inserted at either end of the model. Row
+// data is read on demand straight from the table (never through the shared
+// cursor, whose position painting must not disturb) into a small cache that
+// refresh() and redraw() drop.
+//
+// Writes go through the shared cursor (moved to the edited row first), so the
+// record lock is taken as every write takes it. A value the field cannot hold is
+// refused: the cell keeps its old value and editRefused() says why.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "store/cursor.h"
+
+namespace zentavo::ui {
+
+// One row as the grid's callbacks read it: the stored record, read without
+// moving the shared cursor.
+class GridRow {
+ public:
+  GridRow(const store::DbfTable& table, const store::Record& record) : m_table(table), m_record(record) {}
+  store::RecNo recno() const { return m_record.recno; }
+  bool deleted() const { return store::DbfTable::deleted(m_record); }
+  // C, V and M as stored (UTF-8); other types in their text form.
+  std::string text(std::string_view field) const;
+  std::string trimmed(std::string_view field) const;
+  // N, F, I, Y and B fields; C fields read as VAL() reads them (blank gives 0).
+  double number(std::string_view field) const;
+  // L fields; numeric fields are true when not 0.
+  bool logical(std::string_view field) const;
+
+ private:
+  const store::DbfTable& m_table;
+  const store::Record& m_record;
+};
+
+// Colours and font of a cell; unset colours leave the view's own.
+struct CellStyle {
+  std::optional<QColor> background;
+  std::optional<QColor> foreground;
+  bool italic = false;
+  bool underline = false;
+  bool bold = false;
+};
+
+using StyleFunction = std::function<CellStyle(const GridRow&)>;
+
+struct GridColumn {
+  QString header;
+  std::string field;                                // the bound field; empty for a computed column
+  std::function<QString(const GridRow&)> compute;  // computed columns (always read-only)
+  bool readOnly = false;
+  bool checkBox = false;    // N field shown as a check box (0/1), or an L field
+  QString inputMask;        // for editing, xBase style: 9 and # digits, A letters, N letters
+                            // and digits, X any character; other characters stand as they are
+  QString toolTip;          // empty: the grid's tooltip
+  std::optional<QColor> headerBackground;
+  bool rowStyled = true;    // takes the grid's row style ...
+  StyleFunction style;      // ... unless the column has a style of its own
+  int width = 0;            // pixels; 0 leaves the view's default
+
+  static GridColumn bound(std::string field, QString header) {
+    GridColumn c;
+    c.field = std::move(field);
+    c.header = std::move(header);
+    return c;
+  }
+  static GridColumn check(std::string field, QString header) {
+    GridColumn c = bound(std::move(field), std::move(header));
+    c.checkBox = true;
+    c.rowStyled = false;
+    return c;
+  }
+  static GridColumn computed(QString header, std::function<QString(const GridRow&)> fn) {
+    GridColumn c;
+    c.header = std::move(header);
+    c.compute = std::move(fn);
+    c.readOnly = true;
+    return c;
+  }
+};
+
+class CursorGridModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  // Lists the view at once (refresh()). The alias must be open.
+  CursorGridModel(store::Workspace& workspace, std::string alias, QObject* parent = nullptr);
+  ~CursorGridModel() override;
+
+  const std::string& alias() const { return m_alias; }
+  // The shared cursor; throws NotFound when the alias has been closed.
+  store::Cursor& cursor() const;
+
+  void setColumns(std::vector<GridColumn> columns);
+  const GridColumn& gridColumn(int column) const { return m_columns.at(static_cast<std::size_t>(column)); }
+  void setRowStyle(StyleFunction style);
+  void setToolTip(const QString& toolTip);
+
+  // Lists the view anew (after a change of filter, order or rows) outward from
+  // the cursor's row. Returns the row to make current: the cursor's row when the
+  // view holds it, else the nearest one (the next in order first, the last row
+  // when none follows), to which the shared cursor is moved; -1 for an empty view
+  // (the cursor is left where it is).
+  int refresh();
+  // Drops the cached row data and repaints: values were changed by other code.
+  void redraw();
+
+  store::RecNo recnoAt(int row) const;
+  // The model row of a record, or -1 when it is not listed (yet).
+  int rowOf(store::RecNo recno) const;
+
+  // Listing the rest of the view. listFor() works for about `budgetMs` and says
+  // whether rows remain; the idle timer calls it (setIdleListing(false) stops
+  // that, for tests and measurements).
+  bool listingDone() const;
+  bool listFor(int budgetMs);
+  void listForward(std::size_t rows);
+  void listBackward(std::size_t rows);
+  void listAll();
+  bool forwardDone() const;
+  bool backwardDone() const;
+  void setIdleListing(bool on);
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  bool canFetchMore(const QModelIndex& parent) const override;
+  void fetchMore(const QModelIndex& parent) override;
+
+ signals:
+  // An edit was refused (the value does not fit the field, the code page cannot
+  // hold it, the row is locked, ...); the cell keeps its old value.
+  void editRefused(int row, int column, const QString& message);
+  // An edit changed the field (typed text committed, check box toggled).
+  void cellEdited(int row, int column);
+
+ private:
+  struct CachedRow {
+    store::Record record;
+    std::vector<QString> texts;
+    std::vector<CellStyle> styles;
+  };
+  const CachedRow* cachedRow(int row) const;
+  void dropCached(store::RecNo recno);
+  // Writes a cell's text or check state; throws store::Error.
+  void write(int column, const QVariant& value, int role);
+  void insertForward(const std::vector<store::RecNo>& rows);
+  void insertBackward(const std::vector<store::RecNo>& rows);
+  void setRowOf(store::RecNo recno, std::int32_t code);
+  // Stops a listing whose cursor has gone (its alias closed).
+  bool listerValid() const;
+  void scheduleIdle();
+
+  store::Workspace& m_workspace;
+  std::string m_alias;
+  std::vector<GridColumn> m_columns;
+  std::vector<int> m_fieldIndex;  // per column: field number, or -1
+  StyleFunction m_rowStyle;
+  QString m_toolTip;
+
+  // The listed rows: m_before (nearest the start first) above m_after.
+  std::vector<store::RecNo> m_before;
+  std::vector<store::RecNo> m_after;
+  // Per record: its index in m_after (>= 0), -(index in m_before) - 1, or kNotListed.
+  std::vector<std::int32_t> m_rowOf;
+  std::unique_ptr<store::ViewLister> m_lister;
+  store::Cursor* m_listerCursor = nullptr;
+
+  mutable std::unordered_map<store::RecNo, CachedRow> m_cache;
+  QTimer m_idle;
+  bool m_idleListing = true;
+  bool m_resetting = false;
+};
+
+}  // namespace zentavo::ui

@@ -1,0 +1,418 @@
+// The grid over a shared cursor: the view it lists, the shared position in both
+// directions, writes through the engine with refusals reported, check boxes,
+// colours and fonts from the row, refreshes, the cell protocol and long views
+// listed in steps.
+#include "ui/widgets/cursor_grid.h"
+
+#include <QAbstractItemModelTester>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "store/test_dir.h"
+
+namespace zentavo::ui {
+namespace {
+
+using store::RecNo;
+using test::TestDir;
+
+struct DiaryRow {
+  const char* ctcode4;
+  const char* ymd;
+  const char* item;
+  const char* id1;
+  const char* id2;
+  int check;
+};
+
+// The year diary layout with its tag, plus a number field for overflow cases.
+void makeDiary(const std::filesystem::path& path, const std::vector<DiaryRow>& rows) {
+  store::DbfTable::create(path, store::parseFieldList("ctcode4 C(7), ctname1 C(20), ymd C(10), item C(10), note C(40), "
+                                                      "id1 C(1), id2 C(1), check N(1), qty N(5,1)"))
+      ->close();
+  auto t = store::Table::open(path, store::OpenMode::Exclusive);
+  store::DbfTable& d = t->dbf();
+  for (const DiaryRow& r : rows) {
+    store::Record rec = d.blank();
+    d.setText(rec, 0, r.ctcode4);
+    d.setText(rec, 2, r.ymd);
+    d.setText(rec, 3, r.item);
+    d.setText(rec, 5, r.id1);
+    d.setText(rec, 6, r.id2);
+    d.setNumber(rec, 7, r.check);
+    d.append(rec);
+  }
+  t->createTag({"mdiary", "ymd+ctcode4+item", "", false, false});
+}
+
+const std::vector<DiaryRow> kRows = {
+    {"", "2024.03.05", "생일", "1", "1", 0},       // 1
+    {"AB00001", "2024.03.01", "계약", "", "", 0},  // 2
+    {"", "2024.03.01", "기념", "", "", 1},         // 3
+    {"", "2024.02.10", "설날", "2", "2", 0},       // 4
+    {"AB00002", "2024.03.03", "납기", "1", "", 0}, // 5
+    {"", "2024.03.09", "여행", "", "1", 0},        // 6
+};
+
+std::vector<GridColumn> diaryColumns() {
+  std::vector<GridColumn> cols;
+  GridColumn ymd = GridColumn::bound("ymd", QStringLiteral("년월일"));
+  ymd.inputMask = QStringLiteral("9999.99.99");
+  ymd.headerBackground = QColor(255, 255, 128);
+  cols.push_back(ymd);
+  cols.push_back(GridColumn::bound("item", QStringLiteral("기념일 명")));
+  cols.push_back(GridColumn::bound("note", QStringLiteral("비고")));
+  cols.push_back(GridColumn::check("check", QStringLiteral("All")));
+  cols.push_back(GridColumn::bound("qty", QStringLiteral("qty")));
+  cols.push_back(GridColumn::computed(QStringLiteral("recno"),
+                                      [](const GridRow& r) { return QString::number(r.recno()); }));
+  return cols;
+}
+constexpr int kYmd = 0, kItem = 1, kNote = 2, kCheck = 3, kQty = 4, kRecno = 5;
+
+std::vector<RecNo> modelRows(CursorGridModel& m) {
+  std::vector<RecNo> out;
+  for (int r = 0; r < m.rowCount(); ++r) out.push_back(m.recnoAt(r));
+  return out;
+}
+
+class CursorGridTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    makeDiary(m_dir / "mdiary.dbf", kRows);
+    m_cursor = &m_ws.use(m_dir / "mdiary.dbf", "diary1");
+    m_cursor->setOrder("mdiary");
+    m_cursor->setFilter("EMPTY(ctcode4)");
+    m_cursor->goTop();
+  }
+  std::unique_ptr<CursorGrid> makeGrid() {
+    auto g = std::make_unique<CursorGrid>(m_ws, "diary1");
+    g->setColumns(diaryColumns());
+    g->gridModel().setIdleListing(false);
+    m_tester = std::make_unique<QAbstractItemModelTester>(&g->gridModel(),
+                                                          QAbstractItemModelTester::FailureReportingMode::Warning);
+    return g;
+  }
+  QString cell(CursorGrid& g, int row, int col, int role = Qt::DisplayRole) {
+    return g.gridModel().data(g.gridModel().index(row, col), role).toString();
+  }
+
+  TestDir m_dir;
+  store::Workspace m_ws;
+  store::Cursor* m_cursor = nullptr;
+  std::unique_ptr<QAbstractItemModelTester> m_tester;
+};
+
+TEST_F(CursorGridTest, ShowsTheViewInOrderUnderTheFilterWithDeletedRowsHidden) {
+  m_cursor->go(6);
+  m_cursor->markDeleted();
+  m_cursor->goTop();
+  auto g = makeGrid();
+  EXPECT_EQ(modelRows(g->gridModel()), (std::vector<RecNo>{4, 3, 1}));
+  EXPECT_EQ(cell(*g, 0, kYmd), "2024.02.10");
+  EXPECT_EQ(cell(*g, 1, kItem), "기념");
+  EXPECT_EQ(cell(*g, 2, kRecno), "1");
+  EXPECT_EQ(g->gridModel().data(g->gridModel().index(1, kCheck), Qt::CheckStateRole), Qt::Checked);
+  EXPECT_EQ(g->gridModel().headerData(kYmd, Qt::Horizontal).toString(), "년월일");
+  // Deleted rows shown by the workspace are listed after a refresh.
+  m_ws.setDeletedHidden(false);
+  g->refresh();
+  EXPECT_EQ(modelRows(g->gridModel()), (std::vector<RecNo>{4, 3, 1, 6}));
+}
+
+TEST_F(CursorGridTest, MovingTheGridMovesTheCursorAndTheCursorMovesTheGrid) {
+  auto g = makeGrid();
+  EXPECT_EQ(g->currentIndex().row(), 0);  // the cursor was on the first row
+  g->setCurrentIndex(g->gridModel().index(2, kItem));
+  EXPECT_EQ(m_cursor->recno(), 1u);
+  m_cursor->seek("2024.03.01");
+  EXPECT_EQ(m_cursor->recno(), 3u);
+  g->syncToCursor();
+  EXPECT_EQ(g->currentIndex().row(), 1);
+  EXPECT_EQ(g->currentIndex().column(), kItem);
+  // A cursor on a row the view does not hold: the nearest following row.
+  m_cursor->go(5);
+  g->syncToCursor();
+  EXPECT_EQ(g->gridModel().recnoAt(g->currentIndex().row()), 1u);
+  EXPECT_EQ(m_cursor->recno(), 1u);
+}
+
+TEST_F(CursorGridTest, RefreshAfterAFilterChangeKeepsTheCurrentRowWhenStillListed) {
+  auto g = makeGrid();
+  m_cursor->go(1);
+  g->syncToCursor();
+  m_cursor->setFilter("EMPTY(ctcode4) AND id1 = ' '");
+  // Row 1 is lunar: hidden now; the grid moves on to the next row in date order.
+  g->refresh();
+  EXPECT_EQ(modelRows(g->gridModel()), (std::vector<RecNo>{3, 6}));
+  EXPECT_EQ(g->gridModel().recnoAt(g->currentIndex().row()), 6u);
+  EXPECT_EQ(m_cursor->recno(), 6u);
+  m_cursor->setFilter("");
+  g->refresh();
+  EXPECT_EQ(modelRows(g->gridModel()), (std::vector<RecNo>{4, 3, 2, 5, 1, 6}));
+  EXPECT_EQ(g->currentIndex().row(), 5);
+  EXPECT_EQ(m_cursor->recno(), 6u);
+  // Past the last row: the last row becomes current.
+  m_cursor->setFilter("ymd < '2024.03.04'");
+  g->refresh();
+  EXPECT_EQ(g->gridModel().recnoAt(g->currentIndex().row()), 5u);
+  // An empty view leaves the cursor where it is.
+  m_cursor->setFilter(".F.");
+  g->refresh();
+  EXPECT_EQ(g->gridModel().rowCount(), 0);
+  EXPECT_FALSE(g->currentIndex().isValid());
+  EXPECT_EQ(m_cursor->recno(), 5u);
+}
+
+TEST_F(CursorGridTest, EditsWriteTheFieldAndRefusalsAreReported) {
+  auto g = makeGrid();
+  CursorGridModel& m = g->gridModel();
+  QSignalSpy edited(g.get(), &CursorGrid::cellEdited);
+  QSignalSpy refused(g.get(), &CursorGrid::editRefused);
+  EXPECT_TRUE(m.setData(m.index(2, kItem), QStringLiteral("환갑")));
+  EXPECT_EQ(m_cursor->recno(), 1u);
+  EXPECT_EQ(m_cursor->trimmed("item"), "환갑");
+  EXPECT_EQ(cell(*g, 2, kItem), "환갑");
+  EXPECT_TRUE(m.setData(m.index(2, kQty), QStringLiteral("12.5")));
+  EXPECT_DOUBLE_EQ(m_cursor->number("qty"), 12.5);
+  EXPECT_EQ(edited.count(), 2);
+  // Unchanged text is no edit.
+  EXPECT_TRUE(m.setData(m.index(2, kQty), QStringLiteral("12.5")));
+  EXPECT_EQ(edited.count(), 2);
+
+  struct Refusal {
+    int column;
+    QString text;
+  };
+  const Refusal refusals[] = {
+      {kQty, QStringLiteral("123456")},               // does not fit N(5,1)
+      {kQty, QStringLiteral("many")},                 // not a number
+      {kItem, QStringLiteral("여섯글자이름")},          // 12 bytes in a C(10)
+      {kItem, QStringLiteral("smile \U0001F600")},  // not in code page 949
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.text.toStdString());
+    int before = refused.count();
+    EXPECT_FALSE(m.setData(m.index(0, r.column), r.text));
+    ASSERT_EQ(refused.count(), before + 1);
+    EXPECT_EQ(refused.last().at(0).toInt(), 0);
+    EXPECT_FALSE(refused.last().at(2).toString().isEmpty());
+  }
+  m_cursor->go(4);
+  EXPECT_EQ(m_cursor->trimmed("item"), "설날");
+  EXPECT_DOUBLE_EQ(m_cursor->number("qty"), 0);
+  EXPECT_EQ(cell(*g, 0, kItem), "설날");
+  EXPECT_EQ(edited.count(), 2);
+  // Computed columns take no edit.
+  EXPECT_FALSE(m.flags(m.index(0, kRecno)) & Qt::ItemIsEditable);
+  EXPECT_FALSE(m.setData(m.index(0, kRecno), QStringLiteral("9")));
+}
+
+TEST_F(CursorGridTest, CheckBoxColumnTogglesTheNumber) {
+  auto g = makeGrid();
+  CursorGridModel& m = g->gridModel();
+  QModelIndex idx = m.index(0, kCheck);
+  EXPECT_TRUE(m.flags(idx) & Qt::ItemIsUserCheckable);
+  EXPECT_FALSE(m.flags(idx) & Qt::ItemIsEditable);
+  EXPECT_EQ(m.data(idx, Qt::CheckStateRole), Qt::Unchecked);
+  EXPECT_TRUE(m.setData(idx, Qt::Checked, Qt::CheckStateRole));
+  m_cursor->go(4);
+  EXPECT_EQ(m_cursor->number("check"), 1);
+  EXPECT_EQ(m.data(idx, Qt::CheckStateRole), Qt::Checked);
+  // The keyboard toggles it back, as a user does.
+  g->show();
+  g->setCurrentIndex(idx);
+  QTest::keyClick(g->viewport(), Qt::Key_Space);
+  EXPECT_EQ(m_cursor->number("check"), 0);
+  EXPECT_EQ(m.data(idx, Qt::CheckStateRole), Qt::Unchecked);
+}
+
+TEST_F(CursorGridTest, ColoursAndFontsComeFromTheRowAndTheCell) {
+  auto g = makeGrid();
+  g->setGridToolTip(QStringLiteral("이태릭:정기,노랑:음력(갈색:윤달)표시"));
+  std::vector<GridColumn> cols = diaryColumns();
+  // The note cell's own colours: red before the chosen day, blue after, cyan on it.
+  cols[kNote].style = [](const GridRow& r) {
+    CellStyle s;
+    std::string ymd = r.trimmed("ymd");
+    if (r.number("check") != 0) return s;
+    if (ymd == "2024.03.05")
+      s.background = QColor(128, 255, 255);
+    else
+      s.foreground = ymd < "2024.03.05" ? QColor(255, 0, 0) : QColor(0, 0, 255);
+    return s;
+  };
+  g->setColumns(cols);
+  g->setRowStyle([](const GridRow& r) {
+    CellStyle s;
+    s.background = r.number("id1") > 0 ? QColor(255, 255, 196) : QColor(Qt::white);
+    s.foreground = r.trimmed("id1") == "2" ? QColor(128, 0, 0) : QColor(Qt::black);
+    s.italic = r.number("id2") > 0;
+    s.underline = r.number("id2") > 1;
+    return s;
+  });
+  CursorGridModel& m = g->gridModel();
+  auto color = [&](int row, int col, int role) { return m.data(m.index(row, col), role).value<QBrush>().color(); };
+  auto font = [&](int row, int col) { return m.data(m.index(row, col), Qt::FontRole).value<QFont>(); };
+  // Rows: 4 (lunar leap, monthly), 3 (solar, once, done), 1 (lunar, yearly).
+  EXPECT_EQ(color(0, kYmd, Qt::BackgroundRole), QColor(255, 255, 196));
+  EXPECT_EQ(color(0, kYmd, Qt::ForegroundRole), QColor(128, 0, 0));
+  EXPECT_TRUE(font(0, kYmd).italic());
+  EXPECT_TRUE(font(0, kYmd).underline());
+  EXPECT_EQ(color(1, kItem, Qt::BackgroundRole), QColor(Qt::white));
+  EXPECT_FALSE(m.data(m.index(1, kYmd), Qt::FontRole).isValid());
+  EXPECT_EQ(color(2, kYmd, Qt::BackgroundRole), QColor(255, 255, 196));
+  EXPECT_EQ(color(2, kYmd, Qt::ForegroundRole), QColor(Qt::black));
+  EXPECT_TRUE(font(2, kYmd).italic());
+  EXPECT_FALSE(font(2, kYmd).underline());
+  // The note cell follows its own rule; the check column takes no row style.
+  EXPECT_EQ(color(0, kNote, Qt::ForegroundRole), QColor(255, 0, 0));
+  EXPECT_FALSE(m.data(m.index(1, kNote), Qt::ForegroundRole).isValid());  // done
+  EXPECT_EQ(color(2, kNote, Qt::BackgroundRole), QColor(128, 255, 255));
+  EXPECT_FALSE(m.data(m.index(0, kCheck), Qt::BackgroundRole).isValid());
+  // Header colour and tooltips.
+  EXPECT_EQ(m.headerData(kYmd, Qt::Horizontal, Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 255, 128));
+  EXPECT_FALSE(m.headerData(kItem, Qt::Horizontal, Qt::BackgroundRole).isValid());
+  EXPECT_EQ(m.data(m.index(0, kItem), Qt::ToolTipRole).toString(), "이태릭:정기,노랑:음력(갈색:윤달)표시");
+  // A change by other code shows after a redraw.
+  m_cursor->go(3);
+  m_cursor->setText("id1", "1");
+  g->redraw();
+  EXPECT_EQ(color(1, kItem, Qt::BackgroundRole), QColor(255, 255, 196));
+  EXPECT_EQ(g->currentIndex().row(), 1);
+}
+
+TEST(CursorGridMask, XbaseMasksBecomeQtMasksWithBlankPositions) {
+  EXPECT_EQ(qtInputMask("9999.99.99"), "0000.00.00; ");
+  EXPECT_EQ(qtInputMask("XX-A!"), "xx-a\\!; ");
+}
+
+// A window with the grid and another control, shown and active, for focus.
+class CursorGridWindowTest : public CursorGridTest {
+ protected:
+  void SetUp() override {
+    CursorGridTest::SetUp();
+    m_grid = makeGrid().release();
+    auto* layout = new QVBoxLayout(&m_window);
+    layout->addWidget(m_grid);
+    m_other = new QLineEdit(&m_window);
+    m_other->setObjectName("other");
+    layout->addWidget(m_other);
+    m_window.show();
+    m_window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+  }
+  QLineEdit* editor() { return m_grid->viewport()->findChild<QLineEdit*>("cursor_grid_editor"); }
+
+  QWidget m_window;
+  CursorGrid* m_grid = nullptr;
+  QLineEdit* m_other = nullptr;
+};
+
+TEST_F(CursorGridWindowTest, CellsAreEnteredAndLeftWithTheCursorStillOnTheRowLeft) {
+  m_other->setFocus(Qt::TabFocusReason);
+  std::vector<std::string> events;
+  QObject::connect(m_grid, &CursorGrid::cellEntered, [&](int row, int col) {
+    events.push_back("enter " + std::to_string(row) + "," + std::to_string(col) + " @" +
+                     std::to_string(m_cursor->recno()));
+  });
+  QObject::connect(m_grid, &CursorGrid::cellLeft, [&](int row, int col) {
+    events.push_back("leave " + std::to_string(row) + "," + std::to_string(col) + " @" +
+                     std::to_string(m_cursor->recno()));
+  });
+  QObject::connect(m_grid, &CursorGrid::cellEdited, [&](int row, int col) {
+    events.push_back("edited " + std::to_string(row) + "," + std::to_string(col));
+  });
+  m_grid->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(m_grid, Qt::Key_Right);
+  QTest::keyClick(m_grid, Qt::Key_Down);
+  // Typing opens the editor; leaving the grid for another control commits and leaves.
+  QTest::keyClicks(m_grid, "A");
+  ASSERT_NE(editor(), nullptr);
+  m_other->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(events, (std::vector<std::string>{"enter 0,0 @4", "leave 0,0 @4", "enter 0,1 @4", "leave 0,1 @4",
+                                              "enter 1,1 @3", "edited 1,1", "leave 1,1 @3"}));
+  m_cursor->go(3);
+  EXPECT_EQ(m_cursor->trimmed("item"), "A");
+  // Code moving the grid enters and leaves nothing.
+  events.clear();
+  m_cursor->go(1);
+  m_grid->syncToCursor();
+  m_grid->refresh();
+  EXPECT_TRUE(events.empty());
+}
+
+TEST_F(CursorGridWindowTest, TheDateMaskEditsTheStoredText) {
+  m_grid->setFocus(Qt::TabFocusReason);
+  m_grid->setCurrentIndex(m_grid->gridModel().index(1, kYmd));
+  m_grid->edit(m_grid->currentIndex());
+  QLineEdit* e = editor();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->inputMask(), "0000.00.00");
+  e->selectAll();
+  QTest::keyClicks(e, "202404");
+  EXPECT_EQ(e->displayText(), "2024.04.  ");
+  QTest::keyClick(e, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor() == nullptr; }));  // the commit is queued
+  m_cursor->go(3);
+  EXPECT_EQ(m_cursor->text("ymd"), "2024.04.  ");
+  // A text field's editor takes no more than the field's width in stored bytes.
+  m_grid->setCurrentIndex(m_grid->gridModel().index(0, kItem));
+  m_grid->edit(m_grid->currentIndex());
+  e = editor();
+  ASSERT_NE(e, nullptr);
+  e->clear();
+  for (QChar ch : QStringLiteral("가나다라마바")) e->insert(ch);
+  EXPECT_EQ(e->text(), QStringLiteral("가나다라마"));
+}
+
+// A view long enough to be listed in steps.
+TEST(CursorGridLong, ListsOutwardFromTheCursorAndCompletesAtIdleMoments) {
+  TestDir dir;
+  std::vector<DiaryRow> rows;
+  std::vector<std::string> days;
+  for (int i = 0; i < 3000; ++i) {
+    char ymd[16];
+    std::snprintf(ymd, sizeof ymd, "%04d.%02d.%02d", 2000 + i % 20, 1 + i % 12, 1 + i % 28);
+    days.emplace_back(ymd);
+  }
+  for (int i = 0; i < 3000; ++i) rows.push_back({i % 3 ? "" : "AB00001", days[i].c_str(), "x", "", "", 0});
+  makeDiary(dir / "mdiary.dbf", rows);
+  store::Workspace ws;
+  store::Cursor& c = ws.use(dir / "mdiary.dbf", "diary1");
+  c.setOrder("mdiary");
+  c.setFilter("EMPTY(ctcode4)");
+  std::vector<RecNo> view = c.viewRecords();
+  ASSERT_EQ(view.size(), 2000u);
+  c.go(view[1500]);
+  CursorGrid g(ws, "diary1");
+  g.setColumns(diaryColumns());
+  QAbstractItemModelTester tester(&g.gridModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
+  CursorGridModel& m = g.gridModel();
+  EXPECT_LT(m.rowCount(), 2000);
+  EXPECT_EQ(m.recnoAt(g.currentIndex().row()), view[1500]);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m.listingDone(); }, 5000));
+  EXPECT_EQ(modelRows(m), view);
+  EXPECT_EQ(g.currentIndex().row(), 1500);
+  EXPECT_EQ(c.recno(), view[1500]);
+  // A cursor moved to a row not listed: the grid lists anew around it.
+  c.setFilter("");
+  std::vector<RecNo> all = c.viewRecords();
+  m.setIdleListing(false);
+  c.go(all[10]);
+  g.refresh();
+  c.go(all[2900]);
+  g.syncToCursor();
+  EXPECT_EQ(m.recnoAt(g.currentIndex().row()), all[2900]);
+  m.listAll();
+  EXPECT_EQ(modelRows(m), all);
+  EXPECT_EQ(g.currentIndex().row(), 2900);
+}
+
+}  // namespace
+}  // namespace zentavo::ui
