@@ -11,6 +11,8 @@
 // - BM_StartupDesktopOffscreen: the same with the real main window and desktop
 //   shell on the offscreen platform, the main window shown maximised, up to the
 //   first pass of the event loop.
+// - BM_ScheduleWorkAreas: the schedule window's work areas opened and
+//   positioned on a day, over the same data set.
 // - BM_SetupMode0: the set-up of the menu command "색인작성" (mode 0: pack every
 //   table and rebuild every tag), its one-second pause left out.
 //
@@ -213,6 +215,39 @@ void BM_StartupDesktopOffscreen(benchmark::State& state) {
   zu::MessageService::setScript({});
 }
 BENCHMARK(BM_StartupDesktopOffscreen)->Unit(benchmark::kMillisecond);
+
+// What the schedule window adds to the start: its work areas over the large
+// data set opened in their orders, each positioned on today (a seek, near for
+// the memo list). A baseline for the window, which is measured on its own once
+// it is registered in the start above.
+void BM_ScheduleWorkAreas(benchmark::State& state) {
+  const fs::path& dir = dataSet();
+  const std::string today = dayText(45000);
+  struct Area {
+    const char* alias;
+    const char* table;
+    const char* order;
+  };
+  const Area areas[] = {{"calendar", "calendar", "solar"}, {"memorial", "memorial", "memorial"},
+                        {"diary", "diary", "diary"},       {"mdiary", "mdiary", "mdiary"},
+                        {"diary1", "mdiary", "mdiary"},    {"diary2", "mdiary", "mdiary"},
+                        {"customer", "customer", "ctc4"},  {"mpjt", "mpjt", "mpjt"}};
+  for (auto _ : state) {
+    zs::Workspace ws;
+    for (const Area& a : areas) {
+      zs::Cursor& c = ws.use(zc::schemaTable(a.table).path(dir), a.alias);
+      c.setOrder(a.order);
+      if (std::string_view(a.order) == "ctc4")
+        c.goTop();
+      else
+        benchmark::DoNotOptimize(c.seek(today, true));
+    }
+    state.PauseTiming();
+    ws.closeAll();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ScheduleWorkAreas)->Unit(benchmark::kMillisecond);
 
 void BM_SetupMode0(benchmark::State& state) {
   const fs::path& dir = dataSet();

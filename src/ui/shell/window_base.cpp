@@ -71,10 +71,11 @@ bool WindowBase::open() {
   if (m_spec.alwaysOnTop) flags |= Qt::WindowStaysOnTopHint;
   area->addSubWindow(frame, flags);
   m_frame = frame;
-  restorePosition();
   frame->show();
   // A window that chose its size keeps it inside the sub-window's frame.
   if (sized && size() != inner) frame->resize(frame->size() + (inner - size()));
+  // Placed once its size is final (the middle depends on it).
+  restorePosition();
   area->setActiveSubWindow(frame);
   if (m_spec.alwaysOnTop) {
     connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* activated) {

@@ -36,14 +36,15 @@ struct WindowContext {
   WindowRegistry& registry;
 };
 
+// Every member has a default, so WindowSpec{name, caption} is enough.
 struct WindowSpec {
-  std::string name;     // the public variable that holds the window: "oscd"
-  QString caption;      // "스케줄(Schedule)"
+  std::string name{};   // the public variable that holds the window: "oscd"
+  QString caption{};    // "스케줄(Schedule)"
   // The kind of the position record ("y", "y1", "y2"); empty for a window that
   // keeps no position.
   std::string positionKind = "y";
   // The window name of the position record; empty means `name`.
-  std::string positionName;
+  std::string positionName{};
   bool alwaysOnTop = false;
   // Without a stored position the window opens in the middle of the MDI area
   // (otherwise where the area places new sub-windows).

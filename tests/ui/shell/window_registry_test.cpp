@@ -215,6 +215,17 @@ TEST(WindowRegistry, PositionIsRestoredFromTheUsersRecordAndStoredWhenTheWindowC
     EXPECT_EQ(w->frame()->pos(), QPoint(7, 123));
     w->closeWindow();
 
+    // Without a record, a centred window opens in the middle of the area.
+    Probe middle;
+    WindowSpec centred = plain("otpe");
+    centred.centred = true;
+    registerProbe(reg, centred, middle);
+    w = reg.show("otpe");
+    QRect area = p.window.mdiArea()->viewport()->rect();
+    EXPECT_LE(std::abs(w->frame()->geometry().center().x() - area.center().x()), 1);
+    EXPECT_LE(std::abs(w->frame()->geometry().center().y() - area.center().y()), 1);
+    w->closeWindow();
+
     // A window without a position kind keeps none.
     w = reg.show("ltmw");
     w->frame()->move(11, 12);
