@@ -23,6 +23,7 @@
 #include "ui/shell/desktop_shell.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/message_service.h"
+#include "ui/system_windows.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
   store::Workspace workspace;
   ui::MainWindow window;
   ui::DesktopShell shell(session, workspace, window);
+  ui::registerSystemWindows(shell.windows());
   try {
     core::Application app(session, workspace, shell);
     shell.bind(app);

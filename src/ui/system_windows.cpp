@@ -1,0 +1,10 @@
+#include "ui/system_windows.h"
+
+#include "ui/diary/schedule_window.h"
+#include "ui/shell/window_registry.h"
+
+namespace zentavo::ui {
+
+void registerSystemWindows(WindowRegistry& registry) { registerScheduleWindow(registry); }
+
+}  // namespace zentavo::ui

@@ -1,0 +1,221 @@
+// The schedule window in the running program: opened by an ordinary start on
+// today, its lists over the year diary with their colours, the list commands
+// through the scripted message boxes, and the condition box.
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QDate>
+#include <QFont>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include "store/cursor.h"
+#include "ui/diary/schedule_window.h"
+#include "ui/program_fixture.h"
+#include "ui/system_windows.h"
+#include "ui/widgets/condition_panel.h"
+#include "ui/widgets/cursor_grid_model.h"
+#include "ui/widgets/date_box.h"
+
+namespace zentavo::ui::testing {
+namespace {
+
+std::string today() { return QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd")).toStdString(); }
+std::string dayAfter(int days) {
+  return QDate::currentDate().addDays(days).toString(QStringLiteral("yyyy.MM.dd")).toStdString();
+}
+
+struct DiaryRow {
+  std::string ctcode4, ctname1, ymd, item, id1, id2;
+};
+
+// A program directory after its first start, with a calendar row for today and
+// the given rows in the year diary.
+void prepare(const fs::path& dir, const std::vector<DiaryRow>& rows) {
+  {
+    Program first(dir, "tester");
+    first.run([&] { first.action("padExit")->trigger(); });
+  }
+  store::Workspace ws;
+  store::Cursor& calendar = ws.use(dir / "diary" / "calendar.dbf");
+  calendar.appendBlank([](store::DbfTable& t, store::Record& r) {
+    t.setText(r, t.requireField("ymd"), today());
+    t.setText(r, t.requireField("lymd"), "2026.11.03");
+    t.setText(r, t.requireField("sun1"), "07:45");
+  });
+  store::Cursor& mdiary = ws.use(dir / "diary" / "mdiary.dbf");
+  for (const DiaryRow& row : rows) {
+    mdiary.appendBlank([&](store::DbfTable& t, store::Record& r) {
+      t.setText(r, t.requireField("ctcode4"), row.ctcode4);
+      t.setText(r, t.requireField("ctname1"), row.ctname1);
+      t.setText(r, t.requireField("ymd"), row.ymd);
+      t.setText(r, t.requireField("item"), row.item);
+      t.setText(r, t.requireField("id1"), row.id1);
+      t.setText(r, t.requireField("id2"), row.id2);
+    });
+  }
+  ws.closeAll();
+}
+
+int diaryRowsOf(const fs::path& dir, const std::string& ymd) {
+  store::Workspace ws;
+  store::Cursor& diary = ws.use(dir / "diary" / "diary.dbf");
+  int n = 0;
+  for (diary.goTop(); !diary.eof(); diary.skip()) n += diary.trimmed("ymd") == ymd;
+  return n;
+}
+
+ScheduleWindow* schedule(Program& p) { return p.shell.windows().windowAs<ScheduleWindow>("oscd"); }
+
+QStringList column(CursorGridModel* model, int c) {
+  QStringList out;
+  for (int r = 0; r < model->rowCount(); ++r) out << model->data(model->index(r, c)).toString().trimmed();
+  return out;
+}
+
+TEST(ScheduleWindow, OpensOnTodayWithOneWeatherRowAndTheDaysCalendarData) {
+  ProgramDir dir;
+  ScriptedAnswers answers;
+  prepare(dir.path(), {});
+  for (int start = 0; start < 2; ++start) {
+    Program p(dir.path(), "tester");
+    registerSystemWindows(p.shell.windows());
+    bool shown = false;
+    QString lunar, sunrise, caption;
+    p.run([&] {
+      ScheduleWindow* w = schedule(p);
+      shown = w != nullptr && w->isVisible();
+      if (w) {
+        lunar = w->findChild<DateBox*>(QStringLiteral("lunar"))->date();
+        sunrise = w->findChild<QLineEdit*>(QStringLiteral("sun1"))->text();
+        caption = w->frame()->windowTitle();
+        EXPECT_EQ(w->findChild<QCalendarWidget*>(QStringLiteral("calendar"))->selectedDate(), QDate::currentDate());
+      }
+      p.action("padExit")->trigger();
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(caption, QStringLiteral("스케줄(Schedule)"));
+    EXPECT_EQ(lunar, QStringLiteral("2026.11.03"));
+    EXPECT_EQ(sunrise, QStringLiteral("07:45"));
+    // The first visit appended today's weather row; the second start none.
+    EXPECT_EQ(diaryRowsOf(dir.path(), today()), 1) << "start " << start;
+  }
+}
+
+TEST(ScheduleWindow, ListsShowTheirRowsWithTheColoursOfTheirKind) {
+  ProgramDir dir;
+  ScriptedAnswers answers;
+  prepare(dir.path(), {{"", "", dayAfter(1), "생일", "1", "1"},
+                       {"", "", dayAfter(2), "결혼기념", "2", "2"},
+                       {"", "", dayAfter(3), "회의", "", ""},
+                       {"CA00001", "견본상사", dayAfter(-1), "납품", "", ""},
+                       {"CA00001", "견본상사", dayAfter(4), "수금", "", ""}});
+  Program p(dir.path(), "tester");
+  registerSystemWindows(p.shell.windows());
+  p.run([&] {
+    ScheduleWindow* w = schedule(p);
+    ASSERT_NE(w, nullptr);
+    CursorGridModel* personal = w->personalModel();
+    personal->listAll();
+    EXPECT_EQ(column(personal, 1), (QStringList{QStringLiteral("생일"), QStringLiteral("결혼기념"),
+                                                 QStringLiteral("회의")}));
+    // Lunar yearly: light yellow, italic date; leap monthly: brown text, underlined.
+    EXPECT_EQ(personal->data(personal->index(0, 0), Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 196));
+    EXPECT_TRUE(personal->data(personal->index(0, 0), Qt::FontRole).value<QFont>().italic());
+    EXPECT_FALSE(personal->data(personal->index(0, 0), Qt::FontRole).value<QFont>().underline());
+    EXPECT_EQ(personal->data(personal->index(1, 1), Qt::ForegroundRole).value<QColor>(), QColor(128, 0, 0));
+    EXPECT_TRUE(personal->data(personal->index(1, 0), Qt::FontRole).value<QFont>().underline());
+    EXPECT_EQ(personal->data(personal->index(2, 0), Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 255));
+
+    CursorGridModel* agreements = w->agreementModel();
+    agreements->listAll();
+    EXPECT_EQ(column(agreements, 2), (QStringList{QStringLiteral("납품"), QStringLiteral("수금")}));
+    // The current row is the first one dated today or later.
+    EXPECT_EQ(w->agreementView()->currentIndex().row(), 1);
+    // Notes not done: earlier days red, later days blue.
+    EXPECT_EQ(agreements->data(agreements->index(0, 3), Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+    EXPECT_EQ(agreements->data(agreements->index(1, 3), Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 255));
+    p.action("padExit")->trigger();
+  });
+}
+
+TEST(ScheduleWindow, AddAndDeleteGoThroughTheMessageBoxes) {
+  ProgramDir dir;
+  ScriptedAnswers answers;
+  prepare(dir.path(), {{"", "", dayAfter(5), "생일", "", ""}});
+  Program p(dir.path(), "tester");
+  registerSystemWindows(p.shell.windows());
+  p.run([&] {
+    ScheduleWindow* w = schedule(p);
+    ASSERT_NE(w, nullptr);
+    CursorGridModel* personal = w->personalModel();
+    auto* add = w->findChild<QPushButton*>(QStringLiteral("personalAdd"));
+    auto* del = w->findChild<QPushButton*>(QStringLiteral("personalDelete"));
+    add->click();
+    personal->listAll();
+    ASSERT_EQ(personal->rowCount(), 2);
+    const int added = w->personalView()->currentIndex().row();
+    EXPECT_EQ(personal->data(personal->index(added, 0)).toString().toStdString(), today());
+
+    // Cancel leaves the row; OK hides it.
+    answers.replies = {false, true};
+    del->click();
+    personal->listAll();
+    EXPECT_EQ(personal->rowCount(), 2);
+    del->click();
+    personal->listAll();
+    EXPECT_EQ(column(personal, 1), QStringList{QStringLiteral("생일")});
+    ASSERT_EQ(answers.seen.size(), 2u);
+    const QString question = QString::fromStdString("(" + today() + " " + std::string(10, ' ') + ") 항목을 삭제할까요?");
+    EXPECT_EQ(answers.seen[0].text, question);
+    EXPECT_EQ(answers.seen[1].text, question);
+
+    // The agreement list without a current contact adds nothing.
+    p.workspace.cursor("customer").go(0);
+    w->redrawContactAndAgreements();
+    w->findChild<QPushButton*>(QStringLiteral("agreementAdd"))->click();
+    w->agreementModel()->listAll();
+    EXPECT_EQ(w->agreementModel()->rowCount(), 0);
+    p.action("padExit")->trigger();
+  });
+}
+
+TEST(ScheduleWindow, AConditionThatDoesNotReadLeavesTheListAsItWas) {
+  ProgramDir dir;
+  ScriptedAnswers answers;
+  prepare(dir.path(), {{"CA00001", "견본상사", dayAfter(1), "납품", "", ""},
+                       {"CA00001", "견본상사", dayAfter(2), "수금", "", ""}});
+  Program p(dir.path(), "tester");
+  registerSystemWindows(p.shell.windows());
+  p.run([&] {
+    ScheduleWindow* w = schedule(p);
+    ASSERT_NE(w, nullptr);
+    ConditionPanel* panel = w->conditionPanel();
+    CursorGridModel* agreements = w->agreementModel();
+
+    // A term from the name box narrows the list.
+    panel->box(1)->setText(QStringLiteral("수금"));
+    panel->andButton()->click();
+    agreements->listAll();
+    EXPECT_EQ(column(agreements, 2), QStringList{QStringLiteral("수금")});
+    const QString inForce = panel->conditionBox()->text();
+
+    // A hand-edited text outside the grammar is not applied.
+    QLineEdit* box = panel->conditionBox();
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral(" OR DELETED()"));
+    QTest::keyClick(box, Qt::Key_Return);
+    agreements->listAll();
+    EXPECT_EQ(column(agreements, 2), QStringList{QStringLiteral("수금")});
+    EXPECT_EQ(box->text(), inForce);
+    EXPECT_TRUE(answers.seen.empty());
+
+    panel->clearButton()->click();
+    agreements->listAll();
+    EXPECT_EQ(agreements->rowCount(), 2);
+    p.action("padExit")->trigger();
+  });
+}
+
+}  // namespace
+}  // namespace zentavo::ui::testing
