@@ -11,6 +11,9 @@
 // - BM_StartupDesktopOffscreen: the same with the real main window and desktop
 //   shell on the offscreen platform, the main window shown maximised, up to the
 //   first pass of the event loop.
+// - BM_StartupWithScheduleWindow: the same with the schedule window registered,
+//   so the start shows it (built only where the schedule window is part of
+//   the ui layer).
 // - BM_ScheduleWorkAreas: the schedule window's work areas opened and
 //   positioned on a day, over the same data set.
 // - BM_SetupMode0: the set-up of the menu command "색인작성" (mode 0: pack every
@@ -36,6 +39,10 @@
 #include "ui/shell/desktop_shell.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/message_service.h"
+#if __has_include("ui/diary/schedule_window.h")
+#include "ui/diary/schedule_window.h"
+#define ZENTAVO_BENCH_SCHEDULE 1
+#endif
 
 namespace fs = std::filesystem;
 namespace zc = zentavo::core;
@@ -188,7 +195,7 @@ void BM_StartupToEventLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupToEventLoop)->Unit(benchmark::kMillisecond);
 
-void BM_StartupDesktopOffscreen(benchmark::State& state) {
+void startupDesktop(benchmark::State& state, bool withSchedule) {
   const fs::path& dir = dataSet();
   OtherInstance other(dir);
   zu::MessageService::setScript([](const zu::Message&) { return false; });
@@ -200,6 +207,11 @@ void BM_StartupDesktopOffscreen(benchmark::State& state) {
       zs::Workspace ws;
       zu::MainWindow window;
       zu::DesktopShell shell(session, ws, window);
+#ifdef ZENTAVO_BENCH_SCHEDULE
+      if (withSchedule) zu::registerScheduleWindow(shell.windows());
+#else
+      (void)withSchedule;
+#endif
       zc::Application app(session, ws, shell);
       shell.bind(app);
       window.showMaximized();
@@ -214,7 +226,16 @@ void BM_StartupDesktopOffscreen(benchmark::State& state) {
   }
   zu::MessageService::setScript({});
 }
+
+void BM_StartupDesktopOffscreen(benchmark::State& state) { startupDesktop(state, false); }
 BENCHMARK(BM_StartupDesktopOffscreen)->Unit(benchmark::kMillisecond);
+
+#ifdef ZENTAVO_BENCH_SCHEDULE
+// The whole start with the schedule window shown (its work areas over the
+// large data set, the chosen day today).
+void BM_StartupWithScheduleWindow(benchmark::State& state) { startupDesktop(state, true); }
+BENCHMARK(BM_StartupWithScheduleWindow)->Unit(benchmark::kMillisecond);
+#endif
 
 // What the schedule window adds to the start: its work areas over the large
 // data set opened in their orders, each positioned on today (a seek, near for
