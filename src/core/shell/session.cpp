@@ -29,9 +29,11 @@ std::optional<std::string> formatFor(std::string_view cdec, std::size_t position
   return std::string(table[digit]);
 }
 
+// The login session's user name (USER, as the desktop and the login set it),
+// else the account's name.
 std::string loginName() {
-  if (struct passwd* pw = getpwuid(geteuid()); pw && pw->pw_name && *pw->pw_name) return pw->pw_name;
   if (const char* user = std::getenv("USER"); user && *user) return user;
+  if (struct passwd* pw = getpwuid(geteuid()); pw && pw->pw_name && *pw->pw_name) return pw->pw_name;
   return {};
 }
 
