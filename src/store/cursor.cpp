@@ -442,50 +442,125 @@ ViewLister::ViewLister(Cursor& cursor, RecNo start) : m_cursor(cursor) {
   m_state.assign(static_cast<std::size_t>(m_count) + 1, 0);
   bool inside = start >= 1 && start <= m_count;
   if (!m_tag) {
-    m_fwdRec = inside ? start : m_count + 1;
-    m_bwdRec = inside ? start - 1 : m_count;
-    m_fwdDone = m_fwdRec > m_count;
-    m_bwdDone = m_bwdRec < 1;
+    m_fwd.ascending = true;
+    m_fwd.next = inside ? start : m_count + 1;
+    m_fwd.done = m_fwd.next > m_count;
+    m_bwd.ascending = false;
+    m_bwd.next = inside ? start - 1 : m_count;
+    m_bwd.done = m_bwd.next < 1;
     return;
   }
+  // Walks in view order go down the tag when it is descending.
+  bool up = !m_descending;
+  // Sorting the keys of a sparse view stands in for the tag only when every row
+  // is in it: no FOR clause, no unique keys.
+  CdxTagInfo info = m_tag->info();
+  m_collect = !m_everyRow && info.forExpression.empty() && !info.unique;
   if (!inside) {
-    m_fwdDone = true;
-    m_bwd = m_descending ? m_tag->first() : m_tag->last();
-    m_bwdDone = m_bwd.atEnd();
+    m_fwd.done = true;
+    startWalk(m_bwd, !up, m_descending ? m_tag->first() : m_tag->last(), true);
     return;
   }
   t.readInto(start, m_scratch);
-  CdxPosition pos = m_tag->seek(cursor.m_table->keyOf(cursor.m_orderName, m_scratch), start);
+  m_start = start;
+  m_startKey = cursor.m_table->keyOf(cursor.m_orderName, m_scratch);
+  CdxPosition pos = m_tag->seek(m_startKey, start);
   bool exact = !pos.atEnd() && pos.recno() == start;
-  // The entry before pos in ascending tag order (the last entry when pos is past the end).
-  auto before = [&](CdxPosition p, bool& none) {
-    none = false;
-    if (p.atEnd()) {
-      p = m_tag->last();
-      none = p.atEnd();
-    } else if (!m_tag->prev(p)) {
-      none = true;
-    }
-    return p;
-  };
-  if (!m_descending) {
-    m_fwd = pos;
-    m_fwdDone = pos.atEnd();
-    m_bwd = before(pos, m_bwdDone);
-  } else if (exact) {
-    m_fwd = pos;
-    m_bwd = pos;
-    m_bwdDone = !m_tag->next(m_bwd);
+  // pos is the first entry at or above the start row in ascending tag order.
+  if (!m_descending || exact) {
+    startWalk(m_fwd, up, pos, true);
+    startWalk(m_bwd, !up, pos, false);
   } else {
-    m_fwd = before(pos, m_fwdDone);
-    m_bwd = pos;
-    m_bwdDone = pos.atEnd();
+    startWalk(m_fwd, false, pos, false);
+    startWalk(m_bwd, true, pos, true);
   }
 }
 
-bool ViewLister::stepTag(CdxPosition& pos, bool viewForward) const {
-  bool ascending = viewForward != m_descending;
-  return ascending ? m_tag->next(pos) : m_tag->prev(pos);
+void ViewLister::startWalk(Walk& w, bool ascending, CdxPosition pos, bool inclusive) {
+  w.ascending = ascending;
+  if (pos.atEnd()) {
+    // Past the last entry: only a walk down has anything, from the last entry on.
+    if (ascending) {
+      w.done = true;
+      return;
+    }
+    pos = m_tag->last();
+    inclusive = true;
+    if (pos.atEnd()) {
+      w.done = true;
+      return;
+    }
+  }
+  w.pos = pos;
+  w.inclusive = inclusive;
+}
+
+void ViewLister::refill(Walk& w) {
+  w.batch.clear();
+  w.at = 0;
+  std::size_t k = w.batchSize;
+  w.batchSize = std::min<std::size_t>(w.batchSize * 4, 8192);
+  if (w.ascending) {
+    CdxPosition p = w.pos;
+    w.batch = m_tag->read(p, w.inclusive ? k : k + 1);
+    // Drop the entry handed out last (unless a change removed it meanwhile).
+    if (!w.inclusive && !w.batch.empty() && w.batch.front().recno == w.pos.recno() && w.batch.front().key == w.pos.key())
+      w.batch.erase(w.batch.begin());
+    w.pos = p;
+  } else {
+    CdxPosition p = w.pos;
+    std::int64_t moved = -m_tag->skip(p, -static_cast<std::int64_t>(w.inclusive ? k - 1 : k));
+    CdxPosition farthest = p;
+    std::size_t count = static_cast<std::size_t>(moved) + (w.inclusive ? 1 : 0);
+    if (count > 0) w.batch = m_tag->read(p, count);
+    std::reverse(w.batch.begin(), w.batch.end());
+    w.pos = farthest;
+  }
+  w.inclusive = false;
+  if (w.batch.empty()) w.done = true;
+}
+
+bool ViewLister::nextEntry(Walk& w, RecNo& recno) {
+  if (w.done) return false;
+  if (w.useSorted) {
+    recno = w.sorted[w.at++];
+    w.done = w.at >= w.sorted.size();
+    return true;
+  }
+  if (!m_tag) {
+    recno = w.next;
+    if (w.ascending)
+      w.done = ++w.next > m_count;
+    else
+      w.done = --w.next < 1;
+    return true;
+  }
+  if (w.at >= w.batch.size()) {
+    refill(w);
+    if (w.done) return false;
+  }
+  recno = w.batch[w.at++].recno;
+  return true;
+}
+
+std::size_t ViewLister::step(Walk& w, std::vector<RecNo>& out, std::size_t n, std::size_t examine) {
+  std::size_t added = 0;
+  RecNo r = 0;
+  for (std::size_t seen = 0; added < n && seen < examine && nextEntry(w, r); ++seen) {
+    if (visible(r) && claim(r)) {
+      out.push_back(r);
+      ++added;
+    }
+  }
+  return added;
+}
+
+std::size_t ViewLister::forward(std::vector<RecNo>& out, std::size_t n, std::size_t examine) {
+  return step(m_fwd, out, n, examine);
+}
+
+std::size_t ViewLister::backward(std::vector<RecNo>& out, std::size_t n, std::size_t examine) {
+  return step(m_bwd, out, n, examine);
 }
 
 bool ViewLister::test(const RecordView& row) {
@@ -515,44 +590,6 @@ bool ViewLister::claim(RecNo recno) {
   return true;
 }
 
-std::size_t ViewLister::forward(std::vector<RecNo>& out, std::size_t n) {
-  std::size_t added = 0;
-  while (added < n && !m_fwdDone) {
-    RecNo r;
-    if (m_tag) {
-      r = m_fwd.recno();
-      m_fwdDone = !stepTag(m_fwd, true);
-    } else {
-      r = m_fwdRec++;
-      m_fwdDone = m_fwdRec > m_count;
-    }
-    if (visible(r) && claim(r)) {
-      out.push_back(r);
-      ++added;
-    }
-  }
-  return added;
-}
-
-std::size_t ViewLister::backward(std::vector<RecNo>& out, std::size_t n) {
-  std::size_t added = 0;
-  while (added < n && !m_bwdDone) {
-    RecNo r;
-    if (m_tag) {
-      r = m_bwd.recno();
-      m_bwdDone = !stepTag(m_bwd, false);
-    } else {
-      r = m_bwdRec--;
-      m_bwdDone = m_bwdRec < 1;
-    }
-    if (visible(r) && claim(r)) {
-      out.push_back(r);
-      ++added;
-    }
-  }
-  return added;
-}
-
 bool ViewLister::prescan(std::size_t n) {
   if (m_everyRow || m_scanDone) return false;
   if (!m_scan) m_scan.emplace(m_cursor.dbf());
@@ -561,12 +598,49 @@ bool ViewLister::prescan(std::size_t n) {
     if (!m_scan->next(row) || row.recno > m_count) {
       m_scanDone = true;
       m_scan.reset();
+      if (m_collect) sortSparseView();
       return false;
     }
     std::uint8_t& s = m_state[row.recno];
     if (!(s & kKnown)) s |= static_cast<std::uint8_t>(kKnown | (test(row) ? kVisible : 0));
+    if (m_collect && (s & kVisible)) {
+      if (m_keys.size() >= m_count / 16) {
+        m_collect = false;
+        std::vector<std::pair<std::string, RecNo>>().swap(m_keys);
+      } else {
+        m_keys.emplace_back(m_cursor.m_table->keyOf(m_cursor.m_orderName, row), row.recno);
+      }
+    }
   }
   return true;
+}
+
+void ViewLister::sortSparseView() {
+  std::sort(m_keys.begin(), m_keys.end());
+  // Rows at or past the start row's place go forward, the others backward, each
+  // nearest the start first.
+  // Started past the end: every row lies before the start.
+  auto split = m_start ? std::lower_bound(m_keys.begin(), m_keys.end(), std::pair(m_startKey, m_start))
+                       : (m_descending ? m_keys.begin() : m_keys.end());
+  std::vector<RecNo> above, below;
+  for (auto it = split; it != m_keys.end(); ++it) above.push_back(it->second);
+  for (auto it = split; it != m_keys.begin();) below.push_back((--it)->second);
+  if (m_descending) {
+    // Descending: the start row itself (when in the tag) belongs forward.
+    if (split != m_keys.end() && split->second == m_start && split->first == m_startKey) {
+      below.insert(below.begin(), m_start);
+      above.erase(above.begin());
+    }
+    std::swap(above, below);
+  }
+  m_fwd.sorted = std::move(above);
+  m_bwd.sorted = std::move(below);
+  m_fwd.useSorted = m_bwd.useSorted = true;
+  m_fwd.at = m_bwd.at = 0;
+  m_fwd.done = m_fwd.sorted.empty();
+  m_bwd.done = m_bwd.sorted.empty();
+  m_collect = false;
+  std::vector<std::pair<std::string, RecNo>>().swap(m_keys);
 }
 
 // ---------------------------------------------------------------------------

@@ -166,26 +166,48 @@ class ViewLister {
   ViewLister(Cursor& cursor, RecNo start);
 
   // Appends up to n rows of the view from the start row on, in view order (the
-  // start row first when it is visible); returns how many it added.
-  std::size_t forward(std::vector<RecNo>& out, std::size_t n);
+  // start row first when it is visible); returns how many it added. It stops
+  // early after examining `examine` records, so that a sparse filter cannot
+  // hold the caller up.
+  std::size_t forward(std::vector<RecNo>& out, std::size_t n, std::size_t examine = SIZE_MAX);
   // Appends up to n rows before the start row, nearest first.
-  std::size_t backward(std::vector<RecNo>& out, std::size_t n);
-  bool forwardDone() const { return m_fwdDone; }
-  bool backwardDone() const { return m_bwdDone; }
-  bool done() const { return m_fwdDone && m_bwdDone; }
+  std::size_t backward(std::vector<RecNo>& out, std::size_t n, std::size_t examine = SIZE_MAX);
+  bool forwardDone() const { return m_fwd.done; }
+  bool backwardDone() const { return m_bwd.done; }
+  bool done() const { return m_fwd.done && m_bwd.done; }
 
   // Reads up to n records in physical order ahead of the steps above, so that
   // they test rows from memory instead of reading each one from the file; false
   // once every record has been read. Needless (and false) for a view of every row.
+  // When the read shows the view to be a small part of the table, the rest of
+  // the view is ordered by sorting its keys instead of walking the whole tag.
   bool prescan(std::size_t n);
+  bool prescanDone() const { return m_everyRow || m_scanDone; }
 
  private:
+  // A walk through the tag in one direction, reading entries in growing batches
+  // (one index operation each) or through record numbers in physical order.
+  struct Walk {
+    bool ascending = true;
+    bool done = false;
+    CdxPosition pos;         // the last entry handed out, or the first to hand out
+    bool inclusive = false;  // pos itself is still to hand out
+    std::vector<CdxEntry> batch;
+    std::size_t at = 0;
+    std::size_t batchSize = 64;
+    RecNo next = 0;          // physical order: the next record number
+    bool useSorted = false;  // a sparse view: the rows in view order, sorted from their keys
+    std::vector<RecNo> sorted;
+  };
+  void sortSparseView();
+  void startWalk(Walk& w, bool ascending, CdxPosition pos, bool inclusive);
+  bool nextEntry(Walk& w, RecNo& recno);
+  void refill(Walk& w);
+  std::size_t step(Walk& w, std::vector<RecNo>& out, std::size_t n, std::size_t examine);
   bool visible(RecNo recno);
   bool test(const RecordView& row);
   // Takes a record that was not listed yet; false for one listed already.
   bool claim(RecNo recno);
-  // One step of the tag in view order (forward) or against it.
-  bool stepTag(CdxPosition& pos, bool viewForward) const;
 
   Cursor& m_cursor;
   std::optional<CdxTag> m_tag;
@@ -194,14 +216,18 @@ class ViewLister {
   bool m_hideDeleted = true;
   bool m_everyRow = false;
   RecNo m_count = 0;
-  CdxPosition m_fwd, m_bwd;
-  RecNo m_fwdRec = 0, m_bwdRec = 0;
-  bool m_fwdDone = false, m_bwdDone = false;
+  Walk m_fwd, m_bwd;
   // Per record: kKnown and kVisible once tested, kListed once handed out.
   std::vector<std::uint8_t> m_state;
   Record m_scratch;
   std::optional<DbfTable::Scanner> m_scan;
   bool m_scanDone = false;
+  // The start row's place in the order, and the keys of the visible rows while
+  // they are few enough to sort.
+  std::string m_startKey;
+  RecNo m_start = 0;
+  bool m_collect = false;
+  std::vector<std::pair<std::string, RecNo>> m_keys;
 };
 
 class Workspace : public ExprScope, public ExprRow {

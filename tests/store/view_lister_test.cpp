@@ -43,18 +43,27 @@ struct Listed {
     return v;
   }
 };
-Listed listFrom(Cursor& c, RecNo start, bool prescanFirst) {
+// How a listing reads the table ahead: not at all, all before the first step, or
+// a little between steps (so a sparse view switches to sorted keys midway).
+enum class Prescan { None, First, Between };
+
+Listed listFrom(Cursor& c, RecNo start, Prescan prescan, std::size_t piece = 2) {
   ViewLister lister(c, start);
-  if (prescanFirst)
+  if (prescan == Prescan::First)
     while (lister.prescan(3)) {
     }
   Listed out;
   while (!lister.done()) {
-    lister.forward(out.after, 2);
-    lister.backward(out.before, 3);
+    if (prescan == Prescan::Between) lister.prescan(40);
+    // Steps that stop after a few records examined, and steps of a few rows.
+    lister.forward(out.after, piece, 5);
+    lister.backward(out.before, piece + 1);
   }
   return out;
 }
+
+// About one row in thirty: few enough to be sorted instead of walked.
+const char* const kSparse = "RIGHT(TRIM(item), 1) = '7' AND id1 = '1'";
 
 struct Case {
   const char* order;
@@ -65,22 +74,31 @@ struct Case {
 TEST(ViewLister, PiecesJoinToTheViewFromEveryStart) {
   TestDir dir;
   makeTable(dir / "m.dbf", 40);
+  makeTable(dir / "big.dbf", 3000);  // several batches of index entries
   const Case cases[] = {{"", "", true},         {"", "", false},         {"ymd", "", true},
                         {"ymd", "", false},     {"ymdd", "", true},      {"ymd", "id1 = '1'", true},
                         {"ymdd", "id1 = ' '", false}, {"lunar", "", true}, {"", "ymd >= '2024.01.15'", true},
-                        {"ymd", ".F.", true}};
+                        {"ymd", ".F.", true},
+                        // Sparse views, ordered by sorting their keys once the table is read.
+                        {"ymd", kSparse, true}, {"ymdd", kSparse, true}, {"ymdd", kSparse, false}, {"", kSparse, true}};
+  std::vector<RecNo> bigStarts = {0, 1, 2, 3000, 3001};
+  for (RecNo r = 7; r < 3000; r += 331) bigStarts.push_back(r);
+  std::vector<RecNo> smallStarts;
+  for (RecNo r = 0; r <= 42; ++r) smallStarts.push_back(r);
+  for (const char* file : {"m.dbf", "big.dbf"})
   for (const Case& k : cases) {
-    for (bool prescanFirst : {false, true}) {
-      SCOPED_TRACE(std::string(k.order) + " / " + k.filter + (k.hideDeleted ? " / hidden" : " / shown") +
-                   (prescanFirst ? " / prescan" : ""));
+    for (Prescan prescan : {Prescan::None, Prescan::First, Prescan::Between}) {
+      SCOPED_TRACE(std::string(file) + " / " + k.order + " / " + k.filter + (k.hideDeleted ? " / hidden" : " / shown") +
+                   " / prescan " + std::to_string(static_cast<int>(prescan)));
+      bool big = std::string(file) == "big.dbf";
       Workspace ws;
       ws.setDeletedHidden(k.hideDeleted);
-      Cursor& c = ws.use(dir / "m.dbf");
+      Cursor& c = ws.use(dir / file);
       c.setOrder(k.order);
       c.setFilter(k.filter);
       std::vector<RecNo> view = c.viewRecords();
-      for (RecNo start = 0; start <= 42; ++start) {
-        Listed l = listFrom(c, start, prescanFirst);
+      for (RecNo start : big ? bigStarts : smallStarts) {
+        Listed l = listFrom(c, start, prescan, big ? 37 : 2);
         ASSERT_EQ(l.whole(), view) << "start " << start;
         // The first row listed forward is the start row, or the next visible row
         // after its place in the order.
@@ -101,12 +119,13 @@ TEST(ViewLister, FirstRowForwardIsTheStartRowOrTheNextAfterItsPlace) {
     auto t = Table::open(dir / "m.dbf", OpenMode::Exclusive);
     t->createTag({"lunard", "ymd", "id1 = '1'", true, false});
   }
+  for (const char* filter : {"item <> 'item1'", kSparse})
   for (const char* order : {"", "ymd", "ymdd", "lunar", "lunard"}) {
-    SCOPED_TRACE(order);
+    SCOPED_TRACE(std::string(order) + " / " + filter);
     Workspace ws;
     Cursor& c = ws.use(dir / "m.dbf");
     c.setOrder(order);
-    c.setFilter("item <> 'item1'");
+    c.setFilter(filter);
     std::vector<RecNo> view = c.viewRecords();
     bool descending = std::string(order) == "ymdd" || std::string(order) == "lunard";
     // (key, recno) of a row, and whether row a comes before row b in the order.
@@ -124,7 +143,7 @@ TEST(ViewLister, FirstRowForwardIsTheStartRowOrTheNextAfterItsPlace) {
           break;
         }
       }
-      Listed l = listFrom(c, r, false);
+      Listed l = listFrom(c, r, Prescan::First);
       if (expected) {
         ASSERT_FALSE(l.after.empty()) << r;
         EXPECT_EQ(l.after.front(), expected) << r;

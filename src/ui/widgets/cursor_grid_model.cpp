@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <new>
 
 #include "store/error.h"
 
@@ -13,10 +14,11 @@ namespace zentavo::ui {
 
 namespace {
 
-constexpr std::int32_t kNotListed = std::numeric_limits<std::int32_t>::min();
 // Rows listed at once around the start row: enough for a screen either way.
 constexpr std::size_t kFirstBackward = 100;
 constexpr std::size_t kFirstForward = 200;
+// Records examined at most either way before the rest is left to idle moments.
+constexpr std::size_t kFirstExamine = 2000;
 // Rows cached for painting before the cache is dropped and filled anew.
 constexpr std::size_t kCacheRows = 2048;
 constexpr int kIdleSliceMs = 8;
@@ -111,16 +113,29 @@ int CursorGridModel::refresh() {
   m_cache.clear();
   m_before.clear();
   m_after.clear();
-  m_rowOf.clear();
   m_lister.reset();
   m_listerCursor = m_workspace.find(m_alias);
   if (m_listerCursor) {
     store::Cursor& c = *m_listerCursor;
+    // Zeroed pages come from the system untouched, so a map over a million
+    // records costs nothing until rows are listed.
+    m_rowOfSize = static_cast<std::size_t>(c.dbf().recordCount()) + 1;
+    m_rowOf.reset(static_cast<std::int32_t*>(std::calloc(m_rowOfSize, sizeof(std::int32_t))));
+    if (!m_rowOf) throw std::bad_alloc();
     m_lister = std::make_unique<store::ViewLister>(c, c.eof() ? 0 : c.recno());
-    m_lister->backward(m_before, kFirstBackward);
-    m_lister->forward(m_after, kFirstForward);
+    m_lister->backward(m_before, kFirstBackward, kFirstExamine);
+    m_lister->forward(m_after, kFirstForward, kFirstExamine);
+    // A sparse filter found no row near the start: read the table through once
+    // (far quicker than testing row by row in index order) to find the nearest.
+    bool undecided = m_after.empty() && (!m_lister->forwardDone() || (m_before.empty() && !m_lister->backwardDone()));
+    if (undecided) {
+      while (m_lister->prescan(65536)) {
+      }
+      m_lister->forward(m_after, kFirstForward);
+      if (m_before.size() < kFirstBackward) m_lister->backward(m_before, kFirstBackward - m_before.size());
+    }
     for (std::size_t i = 0; i < m_before.size(); ++i) setRowOf(m_before[i], -static_cast<std::int32_t>(i) - 1);
-    for (std::size_t i = 0; i < m_after.size(); ++i) setRowOf(m_after[i], static_cast<std::int32_t>(i));
+    for (std::size_t i = 0; i < m_after.size(); ++i) setRowOf(m_after[i], static_cast<std::int32_t>(i) + 1);
   }
   endResetModel();
   m_resetting = false;
@@ -159,7 +174,15 @@ void CursorGridModel::scheduleIdle() {
 }
 
 void CursorGridModel::setRowOf(store::RecNo recno, std::int32_t code) {
-  if (recno >= m_rowOf.size()) m_rowOf.resize(std::max<std::size_t>(recno + 1, m_rowOf.size() * 2), kNotListed);
+  if (recno >= m_rowOfSize) {
+    // A row appended since the listing began.
+    std::size_t size = std::max<std::size_t>(recno + 1, m_rowOfSize * 2);
+    RowMap grown(static_cast<std::int32_t*>(std::calloc(size, sizeof(std::int32_t))));
+    if (!grown) throw std::bad_alloc();
+    if (m_rowOf) std::copy(m_rowOf.get(), m_rowOf.get() + m_rowOfSize, grown.get());
+    m_rowOf = std::move(grown);
+    m_rowOfSize = size;
+  }
   m_rowOf[recno] = code;
 }
 
@@ -168,7 +191,7 @@ void CursorGridModel::insertForward(const std::vector<store::RecNo>& rows) {
   int first = rowCount();
   beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
   for (store::RecNo r : rows) {
-    setRowOf(r, static_cast<std::int32_t>(m_after.size()));
+    setRowOf(r, static_cast<std::int32_t>(m_after.size()) + 1);
     m_after.push_back(r);
   }
   endInsertRows();
@@ -240,9 +263,9 @@ store::RecNo CursorGridModel::recnoAt(int row) const {
 }
 
 int CursorGridModel::rowOf(store::RecNo recno) const {
-  if (recno >= m_rowOf.size() || m_rowOf[recno] == kNotListed) return -1;
+  if (recno >= m_rowOfSize || m_rowOf[recno] == 0) return -1;
   std::int32_t code = m_rowOf[recno];
-  if (code >= 0) return static_cast<int>(m_before.size()) + code;
+  if (code > 0) return static_cast<int>(m_before.size()) + code - 1;
   return static_cast<int>(m_before.size()) - 1 - (-code - 1);
 }
 

@@ -21,6 +21,7 @@
 #include <QString>
 #include <QTimer>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -184,8 +185,14 @@ class CursorGridModel : public QAbstractTableModel {
   // The listed rows: m_before (nearest the start first) above m_after.
   std::vector<store::RecNo> m_before;
   std::vector<store::RecNo> m_after;
-  // Per record: its index in m_after (>= 0), -(index in m_before) - 1, or kNotListed.
-  std::vector<std::int32_t> m_rowOf;
+  // Per record: 1 + its index in m_after, -1 - its index in m_before, or 0 when
+  // not listed.
+  struct FreeDeleter {
+    void operator()(std::int32_t* p) const { std::free(p); }
+  };
+  using RowMap = std::unique_ptr<std::int32_t[], FreeDeleter>;
+  RowMap m_rowOf;
+  std::size_t m_rowOfSize = 0;
   std::unique_ptr<store::ViewLister> m_lister;
   store::Cursor* m_listerCursor = nullptr;
 
