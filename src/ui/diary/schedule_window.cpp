@@ -25,6 +25,7 @@
 #include "ui/shell/message_service.h"
 #include "ui/shell/window_registry.h"
 #include "ui/widgets/condition_panel.h"
+#include "ui/widgets/cursor_grid.h"
 #include "ui/widgets/cursor_grid_model.h"
 #include "ui/widgets/date_box.h"
 #include "ui/widgets/edit_protocol_binder.h"
@@ -71,37 +72,25 @@ QPushButton* button(const QString& caption, const QString& name, QWidget* parent
   return b;
 }
 
-// A grid over a work area whose current row follows the shared cursor.
-QTableView* gridView(CursorGridModel* model, const QString& name, QWidget* parent) {
-  auto* view = new QTableView(parent);
+// A grid over a work area, laid out for the window's lists.
+CursorGrid* gridView(store::Workspace& ws, const std::string& alias, const QString& name, QWidget* parent) {
+  auto* view = new CursorGrid(ws, alias, parent);
   view->setObjectName(name);
-  view->setModel(model);
-  view->setSelectionBehavior(QAbstractItemView::SelectRows);
-  view->setSelectionMode(QAbstractItemView::SingleSelection);
-  view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                        QAbstractItemView::AnyKeyPressed);
   view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
   view->verticalHeader()->hide();
   view->horizontalHeader()->setHighlightSections(false);
   view->setTabKeyNavigation(false);
-  view->setToolTip(model->headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString());
-  for (int c = 0; c < model->columnCount(); ++c)
-    if (int w = model->gridColumn(c).width; w > 0) view->setColumnWidth(c, w);
-  view->horizontalHeader()->setStretchLastSection(false);
   return view;
 }
 
-// Re-lists a grid's view and makes the cursor's row current in it.
-void relist(QTableView* view, CursorGridModel* model) {
-  const int row = model->refresh();
-  const int column = std::max(0, view->currentIndex().column());
-  if (row >= 0) {
-    view->setCurrentIndex(model->index(row, column));
-    view->scrollTo(model->index(row, column), QAbstractItemView::PositionAtTop);
-  } else {
-    view->setCurrentIndex(QModelIndex());
-  }
+void setWidths(CursorGrid* view) {
+  CursorGridModel& model = view->gridModel();
+  for (int c = 0; c < model.columnCount(); ++c)
+    if (int w = model.gridColumn(c).width; w > 0) view->setColumnWidth(c, w);
 }
+
+// Re-lists a grid's view and makes the cursor's row current in it.
+void relist(CursorGrid* view) { view->refresh(); }
 
 }  // namespace
 
@@ -332,7 +321,8 @@ QWidget* ScheduleWindow::buildPersonalList() {
   auto* group = new QGroupBox(QStringLiteral("기념일"), this);
   group->setObjectName(QStringLiteral("personalGroup"));
   const QFontMetrics fm = fontMetrics();
-  m_personalModel = new CursorGridModel(workspace(), "diary1", this);
+  m_personalView = gridView(workspace(), "diary1", QStringLiteral("personal"), group);
+  m_personalModel = &m_personalView->gridModel();
   GridColumn ymd = styled(GridColumn::bound("ymd", QStringLiteral("년월일")), true);
   ymd.inputMask = QStringLiteral("9999.99.99");
   ymd.width = fm.horizontalAdvance(QStringLiteral("0000.00.000"));
@@ -342,17 +332,10 @@ QWidget* ScheduleWindow::buildPersonalList() {
   note.width = fm.horizontalAdvance(QString(28, QLatin1Char('M')));
   GridColumn check = GridColumn::check("check", QStringLiteral("All"));
   check.width = fm.horizontalAdvance(QStringLiteral("All")) + 18;
-  m_personalModel->setColumns({ymd, item, note, check});
-  m_personalModel->setToolTip(QStringLiteral("이태릭:정기,노랑:음력(갈색:윤달)표시"));
-  m_personalView = gridView(m_personalModel, QStringLiteral("personal"), group);
-  connect(m_personalView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& current) {
-            if (!current.isValid()) return;
-            store::Cursor& c = m_personalModel->cursor();
-            const store::RecNo recno = m_personalModel->recnoAt(current.row());
-            if (c.recno() != recno) c.go(recno);
-          });
-  connect(m_personalModel, &CursorGridModel::editRefused, this,
+  m_personalView->setColumns({ymd, item, note, check});
+  m_personalView->setGridToolTip(QStringLiteral("이태릭:정기,노랑:음력(갈색:윤달)표시"));
+  setWidths(m_personalView);
+  connect(m_personalView, &CursorGrid::editRefused, this,
           [this](int, int, const QString& message) { showError(message); });
 
   auto* add = button(QStringLiteral("추가"), QStringLiteral("personalAdd"), group);
@@ -377,7 +360,8 @@ QWidget* ScheduleWindow::buildAgreementList() {
   auto* group = new QGroupBox(QStringLiteral("약정일"), this);
   group->setObjectName(QStringLiteral("agreementGroup"));
   const QFontMetrics fm = fontMetrics();
-  m_agreementModel = new CursorGridModel(workspace(), "diary2", this);
+  m_agreementView = gridView(workspace(), "diary2", QStringLiteral("agreements"), group);
+  m_agreementModel = &m_agreementView->gridModel();
   GridColumn ymd = styled(GridColumn::bound("ymd", QStringLiteral("년월일")), true);
   ymd.inputMask = QStringLiteral("9999.99.99");
   ymd.width = fm.horizontalAdvance(QStringLiteral("0000.00.000"));
@@ -396,20 +380,17 @@ QWidget* ScheduleWindow::buildAgreementList() {
   };
   GridColumn check = GridColumn::check("check", QStringLiteral("All"));
   check.width = fm.horizontalAdvance(QStringLiteral("All")) + 18;
-  m_agreementModel->setColumns({ymd, who, item, note, check});
-  m_agreementModel->setToolTip(QStringLiteral("이태릭:정기,노랑바탕:음력(갈색:윤달)표시"));
-  m_agreementView = gridView(m_agreementModel, QStringLiteral("agreements"), group);
+  m_agreementView->setColumns({ymd, who, item, note, check});
+  m_agreementView->setGridToolTip(QStringLiteral("이태릭:정기,노랑바탕:음력(갈색:윤달)표시"));
+  setWidths(m_agreementView);
+  // The agreement row's contact becomes the current contact whenever the row
+  // changes (the grid has moved the shared cursor to it by then).
   connect(m_agreementView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
-            if (!current.isValid()) return;
-            store::Cursor& c = m_agreementModel->cursor();
-            const store::RecNo recno = m_agreementModel->recnoAt(current.row());
-            if (c.recno() != recno) c.go(recno);
-            if (m_schedule->lists().followAgreementContact()) redrawContactGroup();
+            if (current.isValid() && m_schedule->lists().followAgreementContact()) redrawContactGroup();
           });
-  connect(m_agreementModel, &CursorGridModel::editRefused, this,
+  connect(m_agreementView, &CursorGrid::editRefused, this,
           [this](int, int, const QString& message) { showError(message); });
-  m_agreementView->installEventFilter(this);
 
   m_scope = new OptionGroup({QStringLiteral("전체"), QStringLiteral("개별")}, Qt::Horizontal, group);
   m_scope->setObjectName(QStringLiteral("scope"));
@@ -467,7 +448,8 @@ QWidget* ScheduleWindow::buildMemoList() {
   auto* group = new QGroupBox(QStringLiteral("메모"), this);
   group->setObjectName(QStringLiteral("memoGroup"));
   const QFontMetrics fm = fontMetrics();
-  m_memoModel = new CursorGridModel(workspace(), "mpjt", this);
+  m_memoView = gridView(workspace(), "mpjt", QStringLiteral("memos"), group);
+  m_memoModel = &m_memoView->gridModel();
   GridColumn ymd = GridColumn::bound("ymd", QStringLiteral("년월일"));
   ymd.readOnly = true;
   ymd.headerBackground = QColor(255, 255, 128);
@@ -482,16 +464,9 @@ QWidget* ScheduleWindow::buildMemoList() {
   note.width = fm.horizontalAdvance(QString(40, QLatin1Char('M')));
   GridColumn check = GridColumn::check("check", QStringLiteral("All"));
   check.width = fm.horizontalAdvance(QStringLiteral("All")) + 18;
-  m_memoModel->setColumns({ymd, pname, p1, p2, note, check});
-  m_memoView = gridView(m_memoModel, QStringLiteral("memos"), group);
-  connect(m_memoView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& current) {
-            if (!current.isValid()) return;
-            store::Cursor& c = m_memoModel->cursor();
-            const store::RecNo recno = m_memoModel->recnoAt(current.row());
-            if (c.recno() != recno) c.go(recno);
-          });
-  connect(m_memoModel, &CursorGridModel::editRefused, this,
+  m_memoView->setColumns({ymd, pname, p1, p2, note, check});
+  setWidths(m_memoView);
+  connect(m_memoView, &CursorGrid::editRefused, this,
           [this](int, int, const QString& message) { showError(message); });
   auto* layout = new QVBoxLayout(group);
   layout->addWidget(m_memoView);
@@ -667,16 +642,16 @@ void ScheduleWindow::redrawContactGroup() {
   redrawBoxes("customer");
 }
 
-void ScheduleWindow::redrawPersonal() { relist(m_personalView, m_personalModel); }
+void ScheduleWindow::redrawPersonal() { relist(m_personalView); }
 
 void ScheduleWindow::redrawAgreements() {
   m_schedule->lists().redrawAgreements();
-  relist(m_agreementView, m_agreementModel);
+  relist(m_agreementView);
 }
 
 void ScheduleWindow::redrawMemos() {
   m_schedule->positionMemos();
-  relist(m_memoView, m_memoModel);
+  relist(m_memoView);
 }
 
 void ScheduleWindow::redrawContactAndAgreements() {
@@ -686,14 +661,14 @@ void ScheduleWindow::redrawContactAndAgreements() {
 
 void ScheduleWindow::positionListsOnDay() {
   m_schedule->lists().positionOnDay();
-  relist(m_personalView, m_personalModel);
-  relist(m_agreementView, m_agreementModel);
+  relist(m_personalView);
+  relist(m_agreementView);
 }
 
 void ScheduleWindow::focusReceived() {
   if (!m_opened) return;
   if (m_schedule->focusGained()) redrawContactGroup();
-  m_memoModel->redraw();
+  m_memoView->redraw();
 }
 
 // ---------------------------------------------------------------------------
@@ -752,7 +727,7 @@ void ScheduleWindow::add(core::DiaryList list) {
   try {
     const core::AddResult result = m_schedule->lists().add(list);
     if (list == core::DiaryList::Personal) {
-      relist(m_personalView, m_personalModel);
+      relist(m_personalView);
       m_personalView->setFocus(Qt::OtherFocusReason);
       return;
     }
@@ -760,7 +735,7 @@ void ScheduleWindow::add(core::DiaryList list) {
     // Without a contact the user would choose one on the customer card, which
     // comes with the contact windows; the list shows the new options.
     if (result == core::AddResult::ChooseContact && registry().hasFactory("cstmr")) registry().show("cstmr", "schedule");
-    relist(m_agreementView, m_agreementModel);
+    relist(m_agreementView);
     if (result == core::AddResult::Added) m_agreementView->setFocus(Qt::OtherFocusReason);
   } catch (const store::Error& e) {
     showError(QString::fromUtf8(e.what()));
@@ -768,12 +743,11 @@ void ScheduleWindow::add(core::DiaryList list) {
 }
 
 void ScheduleWindow::remove(core::DiaryList list) {
-  QTableView* view = list == core::DiaryList::Personal ? m_personalView : m_agreementView;
-  CursorGridModel* model = list == core::DiaryList::Personal ? m_personalModel : m_agreementModel;
+  CursorGrid* view = list == core::DiaryList::Personal ? m_personalView : m_agreementView;
   try {
     if (m_schedule->lists().remove(list)) {
       // The marked row is hidden: the list shows its neighbour.
-      relist(view, model);
+      relist(view);
       view->setFocus(Qt::OtherFocusReason);
     }
   } catch (const store::Error& e) {

@@ -24,11 +24,11 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableView;
 
 namespace zentavo::ui {
 
 class ConditionPanel;
+class CursorGrid;
 class CursorGridModel;
 class DateBox;
 class EditProtocolBinder;
@@ -61,9 +61,9 @@ class ScheduleWindow : public WindowBase {
   CursorGridModel* personalModel() const { return m_personalModel; }
   CursorGridModel* agreementModel() const { return m_agreementModel; }
   CursorGridModel* memoModel() const { return m_memoModel; }
-  QTableView* personalView() const { return m_personalView; }
-  QTableView* agreementView() const { return m_agreementView; }
-  QTableView* memoView() const { return m_memoView; }
+  CursorGrid* personalView() const { return m_personalView; }
+  CursorGrid* agreementView() const { return m_agreementView; }
+  CursorGrid* memoView() const { return m_memoView; }
   ConditionPanel* conditionPanel() const { return m_condition; }
   core::EditProtocol& protocol() { return m_protocol; }
 
@@ -139,9 +139,9 @@ class ScheduleWindow : public WindowBase {
   CursorGridModel* m_personalModel = nullptr;
   CursorGridModel* m_agreementModel = nullptr;
   CursorGridModel* m_memoModel = nullptr;
-  QTableView* m_personalView = nullptr;
-  QTableView* m_agreementView = nullptr;
-  QTableView* m_memoView = nullptr;
+  CursorGrid* m_personalView = nullptr;
+  CursorGrid* m_agreementView = nullptr;
+  CursorGrid* m_memoView = nullptr;
 };
 
 // Registers the schedule window under "oscd".

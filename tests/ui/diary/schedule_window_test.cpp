@@ -14,6 +14,7 @@
 #include "ui/program_fixture.h"
 #include "ui/system_windows.h"
 #include "ui/widgets/condition_panel.h"
+#include "ui/widgets/cursor_grid.h"
 #include "ui/widgets/cursor_grid_model.h"
 #include "ui/widgets/date_box.h"
 
