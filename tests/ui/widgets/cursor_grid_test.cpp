@@ -394,12 +394,18 @@ TEST(CursorGridLong, ListsOutwardFromTheCursorAndCompletesAtIdleMoments) {
   g.setColumns(diaryColumns());
   QAbstractItemModelTester tester(&g.gridModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
   CursorGridModel& m = g.gridModel();
+  g.resize(400, 300);
+  g.show();
   EXPECT_LT(m.rowCount(), 2000);
   EXPECT_EQ(m.recnoAt(g.currentIndex().row()), view[1500]);
+  auto currentOnScreen = [&] { return g.viewport()->rect().intersects(g.visualRect(g.currentIndex())); };
+  EXPECT_TRUE(currentOnScreen());
   ASSERT_TRUE(QTest::qWaitFor([&] { return m.listingDone(); }, 5000));
   EXPECT_EQ(modelRows(m), view);
   EXPECT_EQ(g.currentIndex().row(), 1500);
   EXPECT_EQ(c.recno(), view[1500]);
+  // Rows listed above kept the current row where it was on screen.
+  EXPECT_TRUE(currentOnScreen());
   // A cursor moved to a row not listed: the grid lists anew around it.
   c.setFilter("");
   std::vector<RecNo> all = c.viewRecords();
