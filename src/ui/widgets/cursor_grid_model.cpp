@@ -85,12 +85,18 @@ store::Cursor& CursorGridModel::cursor() const { return m_workspace.cursor(m_ali
 void CursorGridModel::setColumns(std::vector<GridColumn> columns) {
   // A field the table does not have throws before anything changes.
   std::vector<int> fieldIndex;
+  std::vector<bool> alignRight;
   const store::DbfTable& t = cursor().dbf();
-  for (const GridColumn& c : columns) fieldIndex.push_back(c.field.empty() ? -1 : t.requireField(c.field));
+  for (const GridColumn& c : columns) {
+    int f = c.field.empty() ? -1 : t.requireField(c.field);
+    fieldIndex.push_back(f);
+    alignRight.push_back(f >= 0 && !c.checkBox && isNumericType(t.field(f).type));
+  }
   m_resetting = true;
   beginResetModel();
   m_columns = std::move(columns);
   m_fieldIndex = std::move(fieldIndex);
+  m_alignRight = std::move(alignRight);
   m_cache.clear();
   endResetModel();
   m_resetting = false;
@@ -325,13 +331,8 @@ QVariant CursorGridModel::data(const QModelIndex& index, int role) const {
   const auto col = static_cast<std::size_t>(index.column());
   const GridColumn& column = m_columns[col];
   if (role == Qt::ToolTipRole) return column.toolTip.isEmpty() ? m_toolTip : column.toolTip;
-  if (role == Qt::TextAlignmentRole) {
-    store::Cursor* c = m_workspace.find(m_alias);
-    int f = m_fieldIndex[col];
-    if (c && f >= 0 && !column.checkBox && isNumericType(c->dbf().field(f).type))
-      return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-    return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
-  }
+  if (role == Qt::TextAlignmentRole)
+    return QVariant::fromValue(m_alignRight[col] ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
   const CachedRow* row = cachedRow(index.row());
   if (!row) return {};
   const CellStyle& style = row->styles[col];

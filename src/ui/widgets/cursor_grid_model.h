@@ -179,6 +179,7 @@ class CursorGridModel : public QAbstractTableModel {
   std::string m_alias;
   std::vector<GridColumn> m_columns;
   std::vector<int> m_fieldIndex;  // per column: field number, or -1
+  std::vector<bool> m_alignRight;  // per column: a number, shown to the right
   StyleFunction m_rowStyle;
   QString m_toolTip;
 
