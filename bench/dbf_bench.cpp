@@ -201,6 +201,19 @@ void BM_ScanRawFields(benchmark::State& state) {
   setBytes(state, tableBytes(), kRows);
 }
 
+// The scan handing out record views only: the cost of the buffered reads.
+void BM_ScanRecords(benchmark::State& state) {
+  auto t = DbfTable::open(fullTable(), OpenMode::ReadOnly);
+  for (auto _ : state) {
+    DbfTable::Scanner scan(*t);
+    RecordView row;
+    std::size_t sum = 0;
+    while (scan.next(row)) sum += static_cast<unsigned char>(row.bytes[0]);
+    benchmark::DoNotOptimize(sum);
+  }
+  setBytes(state, tableBytes(), kRows);
+}
+
 void BM_RandomGoToAndRead(benchmark::State& state) {
   auto t = DbfTable::open(fullTable(), OpenMode::Shared);
   std::mt19937 rng(42);
@@ -247,6 +260,7 @@ BENCHMARK(BM_AppendExclusiveWithSetters)->Unit(benchmark::kMillisecond)->Iterati
 BENCHMARK(BM_AppendShared)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 BENCHMARK(BM_ScanEveryField)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 BENCHMARK(BM_ScanRawFields)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_ScanRecords)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 BENCHMARK(BM_RandomGoToAndRead)->Unit(benchmark::kMicrosecond)->Iterations(200000)->Repetitions(3);
 BENCHMARK(BM_PackTenPercentMarked)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 

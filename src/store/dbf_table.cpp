@@ -388,11 +388,6 @@ void DbfTable::requireType(int field, std::initializer_list<FieldType> types, co
     throwError(ErrorCode::Invalid, fieldLabel(field) + " (" + std::string(1, static_cast<char>(t)) + ") is not " + what);
 }
 
-std::string_view DbfTable::raw(RecordView row, int field) const {
-  const Field& f = this->field(field);
-  return row.bytes.substr(f.offset, static_cast<std::size_t>(f.length));
-}
-
 bool DbfTable::isNull(RecordView row, int field) const {
   const Field& f = this->field(field);
   if (f.nullBit < 0) return false;

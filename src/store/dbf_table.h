@@ -108,7 +108,11 @@ class DbfTable {
   // Typed access to fields of a record. Text is UTF-8; widths count stored bytes.
   static bool deleted(RecordView row) { return !row.bytes.empty() && row.bytes[0] == '*'; }
   static void setDeleted(Record& row, bool deleted) { row.bytes[0] = deleted ? '*' : ' '; }
-  std::string_view raw(RecordView row, int field) const;
+  std::string_view raw(RecordView row, int field) const {
+    // Inline: scans call it for every field of every row.
+    const Field& f = m_fields.at(static_cast<std::size_t>(field));
+    return row.bytes.substr(f.offset, static_cast<std::size_t>(f.length));
+  }
   bool isNull(RecordView row, int field) const;
   // C and V as stored (padded), M as its memo text; other types throw Invalid.
   std::string text(RecordView row, int field) const;
