@@ -14,11 +14,14 @@
 //   slices at idle moments (for scale: the time a full listing takes).
 // - BM_GridWidgetScroll: the real widget (offscreen), fully listed, scrolled to a
 //   random place and repainted.
+// - BM_GridWidgetIdleSlice: one idle slice of listing with the widget attached,
+//   and the longest slice seen.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -218,6 +221,30 @@ void BM_GridWidgetScroll(benchmark::State& state) {
   state.counters["rows"] = grid.gridModel().rowCount();
 }
 BENCHMARK(BM_GridWidgetScroll)->Unit(benchmark::kMicrosecond);
+
+// One idle slice of listing with the widget attached (its header and scroll
+// bar take every insertion): the longest slice is what the user could feel.
+void BM_GridWidgetIdleSlice(benchmark::State& state) {
+  Fixture f;
+  zu::CursorGrid grid(f.ws, "diary2");
+  grid.gridModel().setIdleListing(false);
+  grid.setColumns(columns());
+  grid.resize(700, 600);
+  grid.show();
+  QApplication::processEvents();
+  double longest = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (grid.gridModel().listingDone()) grid.refresh();
+    state.ResumeTiming();
+    auto t0 = std::chrono::steady_clock::now();
+    grid.gridModel().listFor(8);
+    QApplication::processEvents();
+    longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  state.counters["longest_ms"] = longest;
+}
+BENCHMARK(BM_GridWidgetIdleSlice)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace
 

@@ -119,6 +119,7 @@ CursorGrid::CursorGrid(store::Workspace& workspace, std::string alias, QWidget* 
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   verticalHeader()->hide();
+  setWordWrap(false);
   connect(m_model, &CursorGridModel::cellEdited, this, &CursorGrid::cellEdited);
   connect(m_model, &CursorGridModel::editRefused, this, &CursorGrid::editRefused);
   connect(qApp, &QApplication::focusChanged, this, &CursorGrid::onFocusChanged);
@@ -172,6 +173,10 @@ void CursorGrid::syncToCursor() {
     return;
   }
   int row = c->eof() ? -1 : m_model->rowOf(c->recno());
+  if (row < 0 && !c->eof()) {
+    m_model->flushListed();
+    row = m_model->rowOf(c->recno());
+  }
   if (row < 0) {
     refresh();
     return;

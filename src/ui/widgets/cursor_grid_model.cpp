@@ -22,6 +22,7 @@ constexpr std::size_t kFirstExamine = 2000;
 // Rows cached for painting before the cache is dropped and filled anew.
 constexpr std::size_t kCacheRows = 2048;
 constexpr int kIdleSliceMs = 8;
+constexpr int kFlushMs = 100;
 
 bool isNumericType(store::FieldType t) {
   using store::FieldType;
@@ -119,6 +120,9 @@ int CursorGridModel::refresh() {
   m_cache.clear();
   m_before.clear();
   m_after.clear();
+  m_pendingForward.clear();
+  m_pendingBackward.clear();
+  m_sinceFlush.start();
   m_lister.reset();
   m_listerCursor = m_workspace.find(m_alias);
   if (m_listerCursor) {
@@ -163,9 +167,15 @@ bool CursorGridModel::listerValid() const {
   return m_lister && m_listerCursor && m_workspace.find(m_alias) == m_listerCursor;
 }
 
-bool CursorGridModel::listingDone() const { return !listerValid() || m_lister->done(); }
-bool CursorGridModel::forwardDone() const { return !listerValid() || m_lister->forwardDone(); }
-bool CursorGridModel::backwardDone() const { return !listerValid() || m_lister->backwardDone(); }
+bool CursorGridModel::listingDone() const {
+  return !listerValid() || (m_lister->done() && m_pendingForward.empty() && m_pendingBackward.empty());
+}
+bool CursorGridModel::forwardDone() const {
+  return !listerValid() || (m_lister->forwardDone() && m_pendingForward.empty());
+}
+bool CursorGridModel::backwardDone() const {
+  return !listerValid() || (m_lister->backwardDone() && m_pendingBackward.empty());
+}
 
 void CursorGridModel::setIdleListing(bool on) {
   m_idleListing = on;
@@ -215,14 +225,16 @@ void CursorGridModel::insertBackward(const std::vector<store::RecNo>& rows) {
 }
 
 void CursorGridModel::listForward(std::size_t rows) {
-  if (!listerValid()) return;
+  if (!listerValid() || m_flushing) return;
+  flushListed();
   std::vector<store::RecNo> got;
   m_lister->forward(got, rows);
   insertForward(got);
 }
 
 void CursorGridModel::listBackward(std::size_t rows) {
-  if (!listerValid()) return;
+  if (!listerValid() || m_flushing) return;
+  flushListed();
   std::vector<store::RecNo> got;
   m_lister->backward(got, rows);
   insertBackward(got);
@@ -230,22 +242,39 @@ void CursorGridModel::listBackward(std::size_t rows) {
 
 bool CursorGridModel::listFor(int budgetMs) {
   if (!listerValid()) return false;
+  if (m_flushing) return !m_lister->done();
   QElapsedTimer clock;
   clock.start();
-  std::vector<store::RecNo> fwd, bwd;
   // Reading the table in physical order first spares a read per row in the
   // walks of the order that follow.
   while (clock.elapsed() < budgetMs && !m_lister->done()) {
     if (m_lister->prescan(32768)) continue;
-    m_lister->forward(fwd, 8192);
-    m_lister->backward(bwd, 8192);
+    m_lister->forward(m_pendingForward, 8192);
+    m_lister->backward(m_pendingBackward, 8192);
   }
-  insertForward(fwd);
-  insertBackward(bwd);
+  // Every insertion repaints the view, so rows listed at idle moments join the
+  // model a few times a second rather than at every slice.
+  if (m_lister->done() || m_sinceFlush.elapsed() >= kFlushMs) flushListed();
   return !m_lister->done();
 }
 
+void CursorGridModel::flushListed() {
+  // Taken out first: the views' answers to an insertion may list more.
+  // Rows listed meanwhile would come before the backward ones still to insert:
+  // no listing until both are in.
+  if (m_flushing) return;
+  std::vector<store::RecNo> forward, backward;
+  forward.swap(m_pendingForward);
+  backward.swap(m_pendingBackward);
+  m_sinceFlush.start();
+  m_flushing = true;
+  insertForward(forward);
+  insertBackward(backward);
+  m_flushing = false;
+}
+
 void CursorGridModel::listAll() {
+  if (m_flushing) return;
   while (listFor(1000)) {
   }
 }

@@ -18,6 +18,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
 #include <cstdint>
@@ -138,6 +139,8 @@ class CursorGridModel : public QAbstractTableModel {
   void listForward(std::size_t rows);
   void listBackward(std::size_t rows);
   void listAll();
+  // Inserts the rows listed at idle moments that have not joined the model yet.
+  void flushListed();
   bool forwardDone() const;
   bool backwardDone() const;
   void setIdleListing(bool on);
@@ -194,6 +197,9 @@ class CursorGridModel : public QAbstractTableModel {
   using RowMap = std::unique_ptr<std::int32_t[], FreeDeleter>;
   RowMap m_rowOf;
   std::size_t m_rowOfSize = 0;
+  std::vector<store::RecNo> m_pendingForward;   // listed, not yet inserted
+  std::vector<store::RecNo> m_pendingBackward;
+  QElapsedTimer m_sinceFlush;
   std::unique_ptr<store::ViewLister> m_lister;
   store::Cursor* m_listerCursor = nullptr;
 
@@ -201,6 +207,7 @@ class CursorGridModel : public QAbstractTableModel {
   QTimer m_idle;
   bool m_idleListing = true;
   bool m_resetting = false;
+  bool m_flushing = false;
 };
 
 }  // namespace zentavo::ui
