@@ -424,7 +424,7 @@ Qt::ItemFlags CursorGridModel::flags(const QModelIndex& index) const {
 // ---------------------------------------------------------------------------
 // Editing
 
-void CursorGridModel::write(int column, const QVariant& value, int role) {
+void CursorGridModel::write(int column, const QVariant& value) {
   const auto col = static_cast<std::size_t>(column);
   const GridColumn& gc = m_columns[col];
   store::Cursor& c = cursor();
@@ -438,7 +438,6 @@ void CursorGridModel::write(int column, const QVariant& value, int role) {
       c.setNumber(gc.field, on ? 1 : 0);
     return;
   }
-  (void)role;
   std::string text = value.toString().toStdString();
   if (field.type == store::FieldType::Character) {
     // A cut would drop the end of the text without a word: refuse it instead.
@@ -470,7 +469,7 @@ bool CursorGridModel::setData(const QModelIndex& index, const QVariant& value, i
   try {
     store::Cursor& c = cursor();
     if (c.eof() || c.recno() != recno) c.go(recno);
-    write(index.column(), value, role);
+    write(index.column(), value);
   } catch (const store::Error& e) {
     ok = false;
     refusal = QString::fromStdString(e.what());

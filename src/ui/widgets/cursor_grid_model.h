@@ -170,7 +170,7 @@ class CursorGridModel : public QAbstractTableModel {
   const CachedRow* cachedRow(int row) const;
   void dropCached(store::RecNo recno);
   // Writes a cell's text or check state; throws store::Error.
-  void write(int column, const QVariant& value, int role);
+  void write(int column, const QVariant& value);
   void insertForward(const std::vector<store::RecNo>& rows);
   void insertBackward(const std::vector<store::RecNo>& rows);
   void setRowOf(store::RecNo recno, std::int32_t code);
