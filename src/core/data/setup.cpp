@@ -1,5 +1,7 @@
 #include "core/data/setup.h"
 
+#include <array>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -416,11 +418,12 @@ void DataSetup::work() {
   m_ws.use(schemaTable("aconfig").path(dir()), "aconfig").setOrder("aconfig");
   m_ws.use(schemaTable("ldefine").path(dir()), "ldefine").setOrder("ldefine");
   createMissingTables();
-  void (DataSetup::*steps[])() = {&DataSetup::stepCalendar, &DataSetup::stepDiary, &DataSetup::stepAnniversaries, nullptr,
+  using Step = void (DataSetup::*)();
+  const std::array<Step, 9> steps{&DataSetup::stepCalendar, &DataSetup::stepDiary, &DataSetup::stepAnniversaries, nullptr,
                                   nullptr, &DataSetup::stepContacts, &DataSetup::stepProjects, nullptr, nullptr};
-  for (int n = 1; n <= 9; ++n) {
-    bar(330 * n / 10);
-    if (steps[n - 1]) (this->*steps[n - 1])();
+  for (std::size_t n = 1; n <= steps.size(); ++n) {
+    bar(static_cast<int>(330 * n / 10));
+    if (const Step step = steps[n - 1]) (this->*step)();
   }
 }
 

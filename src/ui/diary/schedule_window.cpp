@@ -103,7 +103,11 @@ ScheduleWindow::ScheduleWindow(const WindowContext& context, const std::string& 
       });
 }
 
-ScheduleWindow::~ScheduleWindow() = default;
+ScheduleWindow::~ScheduleWindow() {
+  // The binder follows the focus, which moves while the child widgets go; it
+  // must go before the protocol it drives.
+  delete m_binder;
+}
 
 bool ScheduleWindow::opening() {
   m_schedule->open();

@@ -105,7 +105,11 @@ ConditionPanel::ConditionPanel(core::TermGrammar grammar, std::vector<TermBox> b
   if (!m_boxes.empty()) m_choice->setValue(1);
 }
 
-ConditionPanel::~ConditionPanel() = default;
+ConditionPanel::~ConditionPanel() {
+  // The binder follows the focus, which moves while the child widgets go; it
+  // must go before the protocol it drives.
+  delete m_binder;
+}
 
 int ConditionPanel::chosen() const { return m_choice->value(); }
 

@@ -127,7 +127,10 @@ CursorGrid::CursorGrid(store::Workspace& workspace, std::string alias, QWidget* 
   syncToCursor();
 }
 
-CursorGrid::~CursorGrid() = default;
+CursorGrid::~CursorGrid() {
+  // Focus moves while the widgets go; this object must no longer hear of it.
+  disconnect(qApp, &QApplication::focusChanged, this, &CursorGrid::onFocusChanged);
+}
 
 void CursorGrid::setColumns(std::vector<GridColumn> columns) {
   m_model->setColumns(std::move(columns));

@@ -165,6 +165,8 @@ TEST(WindowRegistry, ClosingClearsTheNameAndTheNextRequestMakesANewWindow) {
     EXPECT_EQ(reg.show("obtd"), nullptr);
     EXPECT_EQ(reg.window("obtd"), nullptr);
     EXPECT_EQ(p.subWindows().size(), 1);
+    // The probes live in this scope: the window still open closes here.
+    EXPECT_TRUE(reg.closeAll());
   });
 }
 
