@@ -171,12 +171,13 @@ BENCHMARK(BM_GridScrollRandom)->Unit(benchmark::kMicrosecond);
 
 // Arg 0: between the personal list and the agreement list (a third and two
 // thirds of the rows); arg 1: between the personal list and one contact's
-// agreements (133 rows of 1,000,000, found by one read of the whole table).
+// agreements (133 rows of 1,000,000, found by one read of the whole table), with
+// the contact's filter in the form the agreement list builds it.
 void BM_GridFilterRedraw(benchmark::State& state) {
   Fixture f;
   auto m = openModel(f);
   const char* dense[] = {"EMPTY(ctcode4)", "!EMPTY(ctcode4)"};
-  const char* sparse[] = {"EMPTY(ctcode4)", "!EMPTY(ctcode4) AND ctcode4 = 'AB00012'"};
+  const char* sparse[] = {"EMPTY(ctcode4)", "!(RTRIM(ctcode4) == '') AND RTRIM(ctcode4) == 'AB00012'"};
   const char** filters = state.range(0) ? sparse : dense;
   int i = 0;
   for (auto _ : state) {

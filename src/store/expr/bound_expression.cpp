@@ -594,7 +594,58 @@ class Binder {
 }  // namespace
 
 BoundExpression::BoundExpression(Expression expr, std::unique_ptr<Node> root, std::vector<int> cursors)
-    : m_expr(std::move(expr)), m_root(std::move(root)), m_cursors(std::move(cursors)) {}
+    : m_expr(std::move(expr)), m_root(std::move(root)), m_cursors(std::move(cursors)) {
+  if (m_root->kind == ValueKind::Logical) collectRawChecks(*m_root);
+}
+
+namespace {
+
+// RTRIM(f) or TRIM(f) of a character field: the field, or null.
+const Node* trimmedCharacterField(const Node& n) {
+  if (n.op != ExprOp::Call || (n.func != ExprFunc::Rtrim && n.func != ExprFunc::Trim) || n.args.size() != 1) return nullptr;
+  const Node& f = *n.args[0];
+  if (f.op != ExprOp::Field || f.ref.field.type != FieldType::Character) return nullptr;
+  return &f;
+}
+
+const Node* textConstant(const Node& n) {
+  if ((n.op == ExprOp::Literal || n.constant) && n.kind == ValueKind::Text) return &n;
+  return nullptr;
+}
+
+}  // namespace
+
+void BoundExpression::collectRawChecks(const Node& node) {
+  // Only the top-level chain of ANDs: each of its operands must hold for the
+  // condition to hold, so a failed check rejects the row whatever the rest is.
+  if (node.op == ExprOp::And && node.args.size() == 2) {
+    collectRawChecks(*node.args[0]);
+    collectRawChecks(*node.args[1]);
+    return;
+  }
+  bool negated = false;
+  const Node* compare = &node;
+  if (node.op == ExprOp::Not && node.args.size() == 1) {
+    negated = true;
+    compare = node.args[0].get();
+  }
+  if (compare->op != ExprOp::ExactEqual || compare->args.size() != 2) return;
+  const Node* field = trimmedCharacterField(*compare->args[0]);
+  const Node* code = textConstant(*compare->args[1]);
+  if (!field || !code) {
+    field = trimmedCharacterField(*compare->args[1]);
+    code = textConstant(*compare->args[0]);
+  }
+  if (!field || !code) return;
+  const std::string_view text = code->value.text;
+  // A code ending in a blank never equals a trimmed field: left to the evaluation.
+  if (!text.empty() && text.back() == ' ') return;
+  if (negated) {
+    if (text.empty()) m_rawChecks.push_back({field->ref, true, {}});
+    return;
+  }
+  m_rawChecks.push_back({field->ref, false, std::string(text)});
+}
 BoundExpression::BoundExpression(BoundExpression&&) noexcept = default;
 BoundExpression& BoundExpression::operator=(BoundExpression&&) noexcept = default;
 BoundExpression::~BoundExpression() = default;
@@ -634,6 +685,17 @@ void BoundExpression::evaluateKey(const ExprRow& row, std::string& out) const {
 bool BoundExpression::test(const ExprRow& row) const {
   if (m_root->kind != ValueKind::Logical)
     throw ExprError("the condition \"" + m_expr.source() + "\" is not logical", 0);
+  for (const RawCheck& check : m_rawChecks) {
+    const FieldBytes f = row.field(check.ref);
+    if (f.null) return false;  // RTRIM(null) compares as null, and null tests false
+    const std::string_view b = f.bytes;
+    if (check.notBlank) {
+      if (b.find_first_not_of(' ') == std::string_view::npos) return false;
+    } else if (b.size() < check.code.size() || b.compare(0, check.code.size(), check.code) != 0 ||
+               b.find_first_not_of(' ', check.code.size()) != std::string_view::npos) {
+      return false;
+    }
+  }
   ValueView v = Evaluator(&row, m_expr.codec()).eval(*m_root);
   return v.kind == ValueKind::Logical && v.logical;
 }

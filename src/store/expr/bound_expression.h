@@ -136,9 +136,21 @@ class BoundExpression {
   friend BoundExpression bind(const Expression&, const ExprScope&);
   BoundExpression(Expression expr, std::unique_ptr<Node> root, std::vector<int> cursors);
 
+  // A conjunct of the condition that the stored bytes of one character field
+  // decide: RTRIM(f) == "code" (the field holds the code and blanks) and
+  // NOT RTRIM(f) == "" (the field is not blank). test() checks these first, so
+  // a row they reject costs one field read instead of the whole evaluation.
+  struct RawCheck {
+    FieldRef ref;
+    bool notBlank = false;  // else: equals `code`, padded with blanks
+    std::string code;
+  };
+  void collectRawChecks(const Node& node);
+
   Expression m_expr;
   std::unique_ptr<Node> m_root;
   std::vector<int> m_cursors;
+  std::vector<RawCheck> m_rawChecks;
 };
 
 // Resolves the fields and checks the types of an expression. Throws ExprError

@@ -268,6 +268,43 @@ TEST_F(BoundExprTest, EvaluatesKeysOfTheKeyLength) {
   EXPECT_EQ(key, std::string(8, '\0'));
 }
 
+// test() rejects rows early on conjuncts decided by one field's bytes
+// (RTRIM(f) == "code", NOT RTRIM(f) == ""); it must agree with evaluate() on
+// every row, whatever the field holds.
+TEST_F(BoundExprTest, ConditionTestAgreesWithEvaluationOnEveryFieldContent) {
+  const char* conditions[] = {
+      "RTRIM(code) == \"CA00\"",
+      "\"CA00\" == TRIM(code)",
+      ".NOT. RTRIM(code) == \"\"",
+      "!(RTRIM(code) == \"\") AND RTRIM(code) == \"CA00\" AND qty > 1",
+      "qty > 1 .AND. (RTRIM(code) == \"CA00\" AND RTRIM(OTHER.code) == \"AB\")",
+      "RTRIM(code) == \"CA00\" OR qty > 1",
+      "RTRIM(code) == \"CA0001X\"",
+      "RTRIM(code) == \"\"",
+      "RTRIM(code) == \"CA00 \"",
+      "RTRIM(code) == \"가\"",  // stored as B0 A1
+      "NOT (RTRIM(code) == \"CA00\" AND qty > 1)",
+  };
+  const std::string codes[] = {"CA00", "CA0001", "CA00  ", std::string("CA00\0\0", 6), "", "CA00 x", "ca00",
+                               "\xB0\xA1", " CA00", "AB"};
+  for (const char* source : conditions) {
+    BoundExpression b = bound(source);
+    for (const std::string& code : codes) {
+      for (bool null : {false, true}) {
+        for (double qty : {0.0, 2.0}) {
+          t.setRaw("", "code", code);
+          if (null) t.setNull("code");
+          t.setRaw("OTHER", "code", code == "CA00" ? "AB" : "ABC");
+          t.setRaw("", "qty", std::to_string(qty));
+          const Value v = b.evaluate(t);
+          const bool expected = v.kind() == ValueKind::Logical && v.logical();
+          EXPECT_EQ(b.test(t), expected) << source << " on \"" << code << "\"" << (null ? " (null)" : "") << " qty " << qty;
+        }
+      }
+    }
+  }
+}
+
 TEST(FieldValue, ConvertsEachStoredType) {
   auto field = [](FieldType type, int length, int decimals = 0) {
     Field f;
