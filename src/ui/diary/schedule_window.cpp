@@ -104,6 +104,7 @@ ScheduleWindow::ScheduleWindow(const WindowContext& context, const std::string& 
 }
 
 ScheduleWindow::~ScheduleWindow() {
+  disconnect(m_activation);
   // The binder follows the focus, which moves while the child widgets go; it
   // must go before the protocol it drives.
   delete m_binder;
@@ -117,7 +118,7 @@ bool ScheduleWindow::opening() {
   const QDate today = QDate::currentDate();
   showDay(today.year(), today.month(), today.day());
   if (QMdiArea* area = mainWindow().mdiArea()) {
-    connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+    m_activation = connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
       if (w && w == frame()) focusReceived();
     });
   }

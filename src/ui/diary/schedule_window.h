@@ -122,6 +122,7 @@ class ScheduleWindow : public WindowBase {
   EditProtocolBinder* m_binder = nullptr;
   std::vector<BoundBox> m_boxes;
   core::CurrentRows m_rows;
+  QMetaObject::Connection m_activation;
   bool m_opened = false;
   bool m_settingDay = false;
 

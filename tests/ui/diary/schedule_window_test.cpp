@@ -136,6 +136,15 @@ TEST(ScheduleWindow, ListsShowTheirRowsWithTheColoursOfTheirKind) {
     // Notes not done: earlier days red, later days blue.
     EXPECT_EQ(agreements->data(agreements->index(0, 3), Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
     EXPECT_EQ(agreements->data(agreements->index(1, 3), Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 255));
+
+    // Another window moved the current contact; when the window gets the focus
+    // again, the agreement row's contact becomes current and the group shows it.
+    store::Cursor& customer = p.workspace.cursor("customer");
+    for (customer.goTop(); !customer.eof() && customer.trimmed("ctcode4") == "CA00001";) customer.skip();
+    ASSERT_FALSE(customer.eof());
+    w->focusReceived();
+    EXPECT_EQ(p.session.dctcode4, "CA00001");
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("ctname1"))->text(), QStringLiteral("견본상사"));
     p.action("padExit")->trigger();
   });
 }
