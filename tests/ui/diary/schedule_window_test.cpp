@@ -142,7 +142,9 @@ TEST(ScheduleWindow, ListsShowTheirRowsWithTheColoursOfTheirKind) {
     store::Cursor& customer = p.workspace.cursor("customer");
     for (customer.goTop(); !customer.eof() && customer.trimmed("ctcode4") == "CA00001";) customer.skip();
     ASSERT_FALSE(customer.eof());
+    p.session.dctcode4 = customer.text("ctcode4");
     w->focusReceived();
+    EXPECT_EQ(customer.trimmed("ctcode4"), "CA00001");
     EXPECT_EQ(p.session.dctcode4, "CA00001");
     EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("ctname1"))->text(), QStringLiteral("견본상사"));
     p.action("padExit")->trigger();
