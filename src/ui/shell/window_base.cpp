@@ -1,5 +1,7 @@
 #include "ui/shell/window_base.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -95,7 +97,9 @@ void WindowBase::restorePosition() {
     }
   }
   if (position)
-    m_frame->move(position->first, position->second);
+    // A position stored while the area was scrolled may lie left of or above
+    // it; the window comes back at the edge, where its title bar can be reached.
+    m_frame->move(std::max(0, position->first), std::max(0, position->second));
   else if (m_spec.centred)
     m_context.main.centre(m_frame);
 }

@@ -217,6 +217,13 @@ TEST(WindowRegistry, PositionIsRestoredFromTheUsersRecordAndStoredWhenTheWindowC
     EXPECT_EQ(w->frame()->pos(), QPoint(7, 123));
     w->closeWindow();
 
+    // A position left of or above the area (stored while it was scrolled)
+    // comes back at its edge, so the window's title bar can be reached.
+    core::saveWindowPosition(ws, "y", "tester", "opdr", -190, -20);
+    w = reg.show("opdr");
+    EXPECT_EQ(w->frame()->pos(), QPoint(0, 0));
+    w->closeWindow();
+
     // Without a record, a centred window opens in the middle of the area.
     Probe middle;
     WindowSpec centred = plain("otpe");
