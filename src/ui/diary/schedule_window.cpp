@@ -567,7 +567,13 @@ void ScheduleWindow::writeBox(const BoundBox& bound) {
       return;
     }
     if (cursor.recno() != recno) cursor.go(recno);
-    cursor.setText(bound.field, boxText(bound.box).toStdString());
+    const std::string text = boxText(bound.box).toStdString();
+    if (text != cursor.trimmed(bound.field)) {
+      // Each field takes the text in its own form (numbers as typed, texts as they are).
+      const int field = cursor.field(bound.field);
+      cursor.dbf().validateValueText(field, text);
+      cursor.replace([&](store::DbfTable& t, store::Record& r) { t.setValueText(r, field, text); });
+    }
   } catch (const store::Error& e) {
     showError(QString::fromUtf8(e.what()));
   }

@@ -192,6 +192,42 @@ TEST(ScheduleWindow, AddAndDeleteGoThroughTheMessageBoxes) {
   });
 }
 
+TEST(ScheduleWindow, TypedValuesAreWrittenWhenTheBoxIsLeft) {
+  ProgramDir dir;
+  ScriptedAnswers answers;
+  prepare(dir.path(), {});
+  Program p(dir.path(), "tester");
+  registerSystemWindows(p.shell.windows());
+  p.run([&] {
+    ScheduleWindow* w = schedule(p);
+    ASSERT_NE(w, nullptr);
+    p.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p.window));
+    auto* rain = w->findChild<QLineEdit*>(QStringLiteral("rain"));
+    auto* sunrise = w->findChild<QLineEdit*>(QStringLiteral("sun1"));
+    rain->setFocus();
+    QTest::keyClicks(rain, QStringLiteral("12.5"));
+    sunrise->setFocus();
+    QTest::keyClicks(sunrise, QStringLiteral("x"));  // 07:45 + x: more than the field holds
+    rain->setFocus();
+    store::Cursor& diary = p.workspace.cursor("diary");
+    EXPECT_EQ(diary.trimmed("ymd"), today());
+    EXPECT_DOUBLE_EQ(diary.number("rain"), 12.5);
+    // The calendar row took nothing, and the box shows what is stored.
+    EXPECT_EQ(p.workspace.cursor("calendar").trimmed("sun1"), "07:45");
+    EXPECT_EQ(sunrise->text(), QStringLiteral("07:45"));
+
+    // A number the field cannot hold is refused with a message, the row keeps its value.
+    rain->selectAll();
+    QTest::keyClicks(rain, QStringLiteral("123456"));
+    sunrise->setFocus();
+    EXPECT_DOUBLE_EQ(diary.number("rain"), 12.5);
+    EXPECT_EQ(rain->text(), QStringLiteral("12.5"));
+    EXPECT_EQ(answers.seen.size(), 1u);
+    p.action("padExit")->trigger();
+  });
+}
+
 TEST(ScheduleWindow, AConditionThatDoesNotReadLeavesTheListAsItWas) {
   ProgramDir dir;
   ScriptedAnswers answers;
