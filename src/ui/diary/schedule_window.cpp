@@ -20,6 +20,7 @@
 
 #include "core/forms/condition_terms.h"
 #include "store/codepage.h"
+#include "store/date_text.h"
 #include "store/error.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/message_service.h"
@@ -87,6 +88,19 @@ void setWidths(CursorGrid* view) {
   CursorGridModel& model = view->gridModel();
   for (int c = 0; c < model.columnCount(); ++c)
     if (int w = model.gridColumn(c).width; w > 0) view->setColumnWidth(c, w);
+}
+
+// The date column of a diary list holds a real day.
+QString realDate(const QString& text) {
+  if (store::isValidDate(text.toStdString())) return {};
+  return QStringLiteral("올바른 날짜(년.월.일)가 아닙니다: ") + text.trimmed();
+}
+
+// Makes a column of the current row current and gives the grid the focus.
+void focusColumn(CursorGrid* view, int column) {
+  const QModelIndex at = view->currentIndex();
+  if (at.isValid()) view->setCurrentIndex(view->gridModel().index(at.row(), column));
+  view->setFocus(Qt::OtherFocusReason);
 }
 
 // Re-lists a grid's view and makes the cursor's row current in it.
@@ -330,6 +344,7 @@ QWidget* ScheduleWindow::buildPersonalList() {
   m_personalModel = &m_personalView->gridModel();
   GridColumn ymd = styled(GridColumn::bound("ymd", QStringLiteral("년월일")), true);
   ymd.inputMask = QStringLiteral("9999.99.99");
+  ymd.validate = realDate;
   ymd.width = fm.horizontalAdvance(QStringLiteral("0000.00.000"));
   GridColumn item = styled(GridColumn::bound("item", QStringLiteral("기념일 명")), false);
   item.width = fm.horizontalAdvance(QStringLiteral("기념일기념일")) + 12;
@@ -369,6 +384,7 @@ QWidget* ScheduleWindow::buildAgreementList() {
   m_agreementModel = &m_agreementView->gridModel();
   GridColumn ymd = styled(GridColumn::bound("ymd", QStringLiteral("년월일")), true);
   ymd.inputMask = QStringLiteral("9999.99.99");
+  ymd.validate = realDate;
   ymd.width = fm.horizontalAdvance(QStringLiteral("0000.00.000"));
   GridColumn who = styled(GridColumn::bound("ctname1", QStringLiteral("대상자 명")), false);
   who.width = fm.horizontalAdvance(QStringLiteral("대상자대상자")) + 12;
@@ -739,7 +755,7 @@ void ScheduleWindow::add(core::DiaryList list) {
     const core::AddResult result = m_schedule->lists().add(list);
     if (list == core::DiaryList::Personal) {
       relist(m_personalView);
-      m_personalView->setFocus(Qt::OtherFocusReason);
+      focusColumn(m_personalView, 1);  // the user types the name next
       return;
     }
     showOptions();
@@ -747,7 +763,7 @@ void ScheduleWindow::add(core::DiaryList list) {
     // comes with the contact windows; the list shows the new options.
     if (result == core::AddResult::ChooseContact && registry().hasFactory("cstmr")) registry().show("cstmr", "schedule");
     relist(m_agreementView);
-    if (result == core::AddResult::Added) m_agreementView->setFocus(Qt::OtherFocusReason);
+    if (result == core::AddResult::Added) focusColumn(m_agreementView, 2);
   } catch (const store::Error& e) {
     showError(QString::fromUtf8(e.what()));
   }

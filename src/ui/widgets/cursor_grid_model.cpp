@@ -467,9 +467,14 @@ bool CursorGridModel::setData(const QModelIndex& index, const QVariant& value, i
   bool ok = true;
   QString refusal;
   try {
-    store::Cursor& c = cursor();
-    if (c.eof() || c.recno() != recno) c.go(recno);
-    write(index.column(), value);
+    if (gc.validate && !gc.checkBox) refusal = gc.validate(value.toString());
+    if (!refusal.isEmpty()) {
+      ok = false;
+    } else {
+      store::Cursor& c = cursor();
+      if (c.eof() || c.recno() != recno) c.go(recno);
+      write(index.column(), value);
+    }
   } catch (const store::Error& e) {
     ok = false;
     refusal = QString::fromStdString(e.what());

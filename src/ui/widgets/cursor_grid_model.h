@@ -74,6 +74,9 @@ struct GridColumn {
   bool checkBox = false;    // N field shown as a check box (0/1), or an L field
   QString inputMask;        // for editing, xBase style: 9 and # digits, A letters, N letters
                             // and digits, X any character; other characters stand as they are
+  // Checks a typed value before it is written: the reason it is refused, or an
+  // empty text to accept it (e.g. a date column that must hold a real date).
+  std::function<QString(const QString&)> validate;
   QString toolTip;          // empty: the grid's tooltip
   std::optional<QColor> headerBackground;
   bool rowStyled = true;    // takes the grid's row style ...

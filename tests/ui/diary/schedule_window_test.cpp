@@ -168,6 +168,7 @@ TEST(ScheduleWindow, AddAndDeleteGoThroughTheMessageBoxes) {
     ASSERT_EQ(personal->rowCount(), 2);
     const int added = w->personalView()->currentIndex().row();
     EXPECT_EQ(personal->data(personal->index(added, 0)).toString().toStdString(), today());
+    EXPECT_EQ(w->personalView()->currentIndex().column(), 1);  // the name is typed next
 
     // Cancel leaves the row; OK hides it.
     answers.replies = {false, true};
@@ -181,6 +182,14 @@ TEST(ScheduleWindow, AddAndDeleteGoThroughTheMessageBoxes) {
     const QString question = QString::fromStdString("(" + today() + " " + std::string(10, ' ') + ") 항목을 삭제할까요?");
     EXPECT_EQ(answers.seen[0].text, question);
     EXPECT_EQ(answers.seen[1].text, question);
+
+    // A date cell takes only a real day: the row keeps its date.
+    const QModelIndex date = personal->index(0, 0);
+    const QString before = personal->data(date).toString();
+    EXPECT_FALSE(personal->setData(date, QStringLiteral("    .  .  ")));
+    EXPECT_FALSE(personal->setData(date, QStringLiteral("2026.02.30")));
+    EXPECT_EQ(personal->data(date).toString(), before);
+    EXPECT_EQ(answers.seen.size(), 4u);
 
     // The agreement list without a current contact adds nothing.
     p.workspace.cursor("customer").go(0);
