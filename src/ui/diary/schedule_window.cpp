@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -155,6 +156,14 @@ void ScheduleWindow::handleError(const std::exception& error) {
 }
 
 void ScheduleWindow::showError(const QString& message) { MessageService::error(this, message); }
+
+bool ScheduleWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The agreement list getting the focus makes its row's contact current.
+  if (m_opened && watched == m_agreementView && event->type() == QEvent::FocusIn &&
+      m_schedule->lists().followAgreementContact())
+    redrawContactGroup();
+  return WindowBase::eventFilter(watched, event);
+}
 
 // ---------------------------------------------------------------------------
 // Controls
@@ -412,6 +421,7 @@ QWidget* ScheduleWindow::buildAgreementList() {
           });
   connect(m_agreementView, &CursorGrid::editRefused, this,
           [this](int, int, const QString& message) { showError(message); });
+  m_agreementView->installEventFilter(this);
 
   m_scope = new OptionGroup({QStringLiteral("전체"), QStringLiteral("개별")}, Qt::Horizontal, group);
   m_scope->setObjectName(QStringLiteral("scope"));

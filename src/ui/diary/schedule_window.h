@@ -71,6 +71,7 @@ class ScheduleWindow : public WindowBase {
   bool opening() override;
   void closing() override;
   void handleError(const std::exception& error) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // A box bound to a field of a work area's row.

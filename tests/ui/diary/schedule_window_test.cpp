@@ -147,6 +147,15 @@ TEST(ScheduleWindow, ListsShowTheirRowsWithTheColoursOfTheirKind) {
     EXPECT_EQ(customer.trimmed("ctcode4"), "CA00001");
     EXPECT_EQ(p.session.dctcode4, "CA00001");
     EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("ctname1"))->text(), QStringLiteral("견본상사"));
+
+    // The same when the agreement list gets the focus.
+    p.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p.window));
+    w->personalView()->setFocus();
+    customer.skip();
+    ASSERT_NE(customer.trimmed("ctcode4"), "CA00001");
+    w->agreementView()->setFocus();
+    EXPECT_EQ(customer.trimmed("ctcode4"), "CA00001");
     p.action("padExit")->trigger();
   });
 }
