@@ -188,6 +188,22 @@ void BM_GridFilterRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_GridFilterRedraw)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The agreement list's own path to one contact's rows: the filter, the near
+// seek on the chosen day, then the grid's refresh from the row found.
+void BM_GridFilterSeekRedraw(benchmark::State& state) {
+  Fixture f;
+  auto m = openModel(f);
+  const char* filters[] = {"EMPTY(ctcode4)", "!(RTRIM(ctcode4) == '') AND RTRIM(ctcode4) == 'AB00012'"};
+  int i = 0;
+  for (auto _ : state) {
+    f.cursor->setFilter(filters[i++ % 2]);
+    f.cursor->seek("2000.06.01", true);
+    int row = m->refresh();
+    benchmark::DoNotOptimize(paintRows(*m, std::max(0, row - kScreenRows / 2)));
+  }
+}
+BENCHMARK(BM_GridFilterSeekRedraw)->Unit(benchmark::kMicrosecond);
+
 void BM_GridListWholeView(benchmark::State& state) {
   Fixture f;
   f.cursor->setFilter(state.range(0) ? "EMPTY(ctcode4)" : "");
