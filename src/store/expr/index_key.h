@@ -1,5 +1,5 @@
 // Index key bytes of values, as FoxPro compound indexes store them (MACHINE
-// collation; see doc/formats/FORMATS.md, "Key values by type"). Keys compare as
+// collation; see doc/formats/cdx.md, "Key values by type"). Keys compare as
 // unsigned bytes, so each encoding keeps the values' order:
 // - Text: the stored bytes, blank-padded or cut to the key length; a cut never
 //   leaves half a double-byte character (it ends early and pads with a blank);
