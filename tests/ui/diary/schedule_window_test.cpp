@@ -246,6 +246,52 @@ TEST(ScheduleWindow, TypedValuesAreWrittenWhenTheBoxIsLeft) {
   });
 }
 
+TEST(ScheduleWindow, RenamingTheContactAsksAndTheMemoListStartsOnTheDay) {
+  ProgramDir dir;
+  ScriptedAnswers answers;
+  prepare(dir.path(), {});
+  {
+    store::Workspace ws;
+    store::Cursor& mpjt = ws.use(dir.path() / "project" / "mpjt.dbf");
+    for (int offset : {-2, 3, 9}) {
+      mpjt.appendBlank([&](store::DbfTable& t, store::Record& r) {
+        t.setText(r, t.requireField("ymd"), dayAfter(offset));
+        t.setText(r, t.requireField("pname"), "교량_2026_001");
+        t.setText(r, t.requireField("note"), "memo " + std::to_string(offset));
+      });
+    }
+  }
+  Program p(dir.path(), "tester");
+  registerSystemWindows(p.shell.windows());
+  p.run([&] {
+    ScheduleWindow* w = schedule(p);
+    ASSERT_NE(w, nullptr);
+    CursorGridModel* memos = w->memoModel();
+    memos->listAll();
+    ASSERT_EQ(memos->rowCount(), 3);
+    EXPECT_EQ(w->memoView()->currentIndex().row(), 1);  // the first memo dated today or later
+    EXPECT_EQ(memos->data(memos->index(1, 4)).toString(), QStringLiteral("memo 3"));
+
+    p.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p.window));
+    auto* name = w->findChild<QLineEdit*>(QStringLiteral("ctname1"));
+    const QString old = name->text();
+    ASSERT_FALSE(old.isEmpty());
+    answers.replies = {false};  // Cancel
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("New Co"));
+    w->agreementView()->setFocus();
+    ASSERT_EQ(answers.seen.size(), 1u);
+    EXPECT_EQ(answers.seen[0].text, QStringLiteral("명칭") + old + QStringLiteral("을New Co로 변경합니다."));
+    EXPECT_EQ(name->text(), old);
+    store::Cursor& customer = p.workspace.cursor("customer");
+    EXPECT_EQ(QString::fromStdString(customer.trimmed("ctname1")), old);
+    EXPECT_EQ(QString::fromStdString(customer.trimmed("ctname2")), old.left(8).trimmed());
+    p.action("padExit")->trigger();
+  });
+}
+
 TEST(ScheduleWindow, AConditionThatDoesNotReadLeavesTheListAsItWas) {
   ProgramDir dir;
   ScriptedAnswers answers;
