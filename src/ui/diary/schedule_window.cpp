@@ -389,6 +389,34 @@ QWidget* ScheduleWindow::buildAgreementList() {
   auto* group = new QGroupBox(QStringLiteral("약정일"), this);
   group->setObjectName(QStringLiteral("agreementGroup"));
   const QFontMetrics fm = fontMetrics();
+  // Created before the grid, so that Tab goes through them in the order they stand.
+  m_scope = new OptionGroup({QStringLiteral("전체"), QStringLiteral("개별")}, Qt::Horizontal, group);
+  m_scope->setObjectName(QStringLiteral("scope"));
+  m_repetition =
+      new OptionGroup({QStringLiteral("전체"), QStringLiteral("정기"), QStringLiteral("수시")}, Qt::Horizontal, group);
+  m_repetition->setObjectName(QStringLiteral("repetition"));
+  m_calendarKind =
+      new OptionGroup({QStringLiteral("전체"), QStringLiteral("양력"), QStringLiteral("음력")}, Qt::Horizontal, group);
+  m_calendarKind->setObjectName(QStringLiteral("calendarKind"));
+  for (OptionGroup* g : {m_scope, m_repetition, m_calendarKind}) {
+    g->setValue(1);
+    connect(g, &OptionGroup::activated, this, [this](int) { optionChosen(); });
+  }
+
+  const store::Codec& codec = workspace().cursor("diary2").dbf().codec();
+  core::TermGrammar grammar(codec, {{"item", core::TermKind::Contains}, {"note", core::TermKind::Contains}});
+  m_condition = new ConditionPanel(std::move(grammar),
+                                   {ConditionPanel::termBox(QStringLiteral("기념일"), QStringLiteral("name"), "item"),
+                                    ConditionPanel::termBox(QStringLiteral("비고"), QStringLiteral("note"), "note")},
+                                   group);
+  m_condition->setObjectName(QStringLiteral("condition"));
+  connect(m_condition, &ConditionPanel::conditionChanged, this, [this](const core::UserCondition& condition) {
+    m_schedule->lists().setUserCondition(condition.tree());
+    redrawAgreements();
+  });
+  connect(m_condition, &ConditionPanel::termRefused, this,
+          [this](int, const QString& message) { showError(message); });
+
   m_agreementView = gridView(workspace(), "diary2", QStringLiteral("agreements"), group);
   m_agreementModel = &m_agreementView->gridModel();
   GridColumn ymd = styled(GridColumn::bound("ymd", QStringLiteral("년월일")), true);
@@ -422,33 +450,6 @@ QWidget* ScheduleWindow::buildAgreementList() {
   connect(m_agreementView, &CursorGrid::editRefused, this,
           [this](int, int, const QString& message) { showError(message); });
   m_agreementView->installEventFilter(this);
-
-  m_scope = new OptionGroup({QStringLiteral("전체"), QStringLiteral("개별")}, Qt::Horizontal, group);
-  m_scope->setObjectName(QStringLiteral("scope"));
-  m_repetition =
-      new OptionGroup({QStringLiteral("전체"), QStringLiteral("정기"), QStringLiteral("수시")}, Qt::Horizontal, group);
-  m_repetition->setObjectName(QStringLiteral("repetition"));
-  m_calendarKind =
-      new OptionGroup({QStringLiteral("전체"), QStringLiteral("양력"), QStringLiteral("음력")}, Qt::Horizontal, group);
-  m_calendarKind->setObjectName(QStringLiteral("calendarKind"));
-  for (OptionGroup* g : {m_scope, m_repetition, m_calendarKind}) {
-    g->setValue(1);
-    connect(g, &OptionGroup::activated, this, [this](int) { optionChosen(); });
-  }
-
-  const store::Codec& codec = workspace().cursor("diary2").dbf().codec();
-  core::TermGrammar grammar(codec, {{"item", core::TermKind::Contains}, {"note", core::TermKind::Contains}});
-  m_condition = new ConditionPanel(std::move(grammar),
-                                   {ConditionPanel::termBox(QStringLiteral("기념일"), QStringLiteral("name"), "item"),
-                                    ConditionPanel::termBox(QStringLiteral("비고"), QStringLiteral("note"), "note")},
-                                   group);
-  m_condition->setObjectName(QStringLiteral("condition"));
-  connect(m_condition, &ConditionPanel::conditionChanged, this, [this](const core::UserCondition& condition) {
-    m_schedule->lists().setUserCondition(condition.tree());
-    redrawAgreements();
-  });
-  connect(m_condition, &ConditionPanel::termRefused, this,
-          [this](int, const QString& message) { showError(message); });
 
   auto* add = button(QStringLiteral("추가"), QStringLiteral("agreementAdd"), group);
   auto* del = button(QStringLiteral("삭제"), QStringLiteral("agreementDelete"), group);
