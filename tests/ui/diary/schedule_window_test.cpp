@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QFont>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 
@@ -242,6 +243,14 @@ TEST(ScheduleWindow, TypedValuesAreWrittenWhenTheBoxIsLeft) {
     EXPECT_DOUBLE_EQ(diary.number("rain"), 12.5);
     EXPECT_EQ(rain->text(), QStringLiteral("12.5"));
     EXPECT_EQ(answers.seen.size(), 1u);
+
+    // The diary note is a memo: typed text goes into the memo file.
+    auto* note = w->findChild<QPlainTextEdit*>(QStringLiteral("diary_note"));
+    ASSERT_NE(note, nullptr);
+    note->setFocus();
+    QTest::keyClicks(note, QStringLiteral("fog in the morning"));
+    sunrise->setFocus();
+    EXPECT_EQ(diary.text("note"), "fog in the morning");
     p.action("padExit")->trigger();
   });
 }
