@@ -91,7 +91,17 @@ TEST(ScheduleWindow, OpensOnTodayWithOneWeatherRowAndTheDaysCalendarData) {
         lunar = w->findChild<DateBox*>(QStringLiteral("lunar"))->date();
         sunrise = w->findChild<QLineEdit*>(QStringLiteral("sun1"))->text();
         caption = w->frame()->windowTitle();
-        EXPECT_EQ(w->findChild<QCalendarWidget*>(QStringLiteral("calendar"))->selectedDate(), QDate::currentDate());
+        auto* calendar = w->findChild<QCalendarWidget*>(QStringLiteral("calendar"));
+        EXPECT_EQ(calendar->selectedDate(), QDate::currentDate());
+        if (start == 1) {
+          // Picking another day in the month calendar is a day change; a day the
+          // calendar table lacks shows an empty lunar date.
+          calendar->setSelectedDate(QDate::currentDate().addDays(1));
+          EXPECT_EQ(w->schedule().chosenDay(), dayAfter(1));
+          EXPECT_TRUE(w->findChild<DateBox*>(QStringLiteral("lunar"))->isEmptyDate());
+          EXPECT_TRUE(w->findChild<QLineEdit*>(QStringLiteral("sun1"))->text().isEmpty());
+          calendar->setSelectedDate(QDate::currentDate());
+        }
       }
       p.action("padExit")->trigger();
     });
@@ -102,6 +112,7 @@ TEST(ScheduleWindow, OpensOnTodayWithOneWeatherRowAndTheDaysCalendarData) {
     // The first visit appended today's weather row; the second start none.
     EXPECT_EQ(diaryRowsOf(dir.path(), today()), 1) << "start " << start;
   }
+  EXPECT_EQ(diaryRowsOf(dir.path(), dayAfter(1)), 1);
 }
 
 TEST(ScheduleWindow, ListsShowTheirRowsWithTheColoursOfTheirKind) {
