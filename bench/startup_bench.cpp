@@ -68,8 +68,8 @@ class QuietProgress : public zc::SetupProgress {
 // its index, then rebuilds every tag of the table.
 template <class Fill>
 void bulkAppend(const fs::path& programDir, const char* name, int count, Fill fill) {
-  const zc::TableSpec& spec = zc::schemaTable(name);
-  const fs::path path = spec.path(programDir);
+  const zc::TableDef& def = zc::schemaTable(name);
+  const fs::path path = def.path(programDir);
   {
     auto table = zs::Table::openWithoutIndex(path, zs::OpenMode::Exclusive);
     zs::DbfTable& dbf = table->dbf();

@@ -12,7 +12,7 @@ std::optional<std::string> Arguments::option(std::string_view name) const {
   return it->second;
 }
 
-Arguments parseArguments(std::span<const std::string> args, std::span<const OptionSpec> specs) {
+Arguments parseArguments(std::span<const std::string> args, std::span<const OptionDef> defs) {
   Arguments out;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -31,11 +31,11 @@ Arguments parseArguments(std::span<const std::string> args, std::span<const Opti
       name = a.substr(0, eq);
       inlineValue = a.substr(eq + 1);
     }
-    const OptionSpec* spec = nullptr;
-    for (const OptionSpec& s : specs)
-      if (s.name == name) spec = &s;
-    if (!spec) throw UsageError("unknown option " + name);
-    if (spec->takesValue) {
+    const OptionDef* def = nullptr;
+    for (const OptionDef& s : defs)
+      if (s.name == name) def = &s;
+    if (!def) throw UsageError("unknown option " + name);
+    if (def->takesValue) {
       if (!inlineValue) {
         if (i + 1 >= args.size()) throw UsageError("option " + name + " needs a value");
         inlineValue = args[++i];

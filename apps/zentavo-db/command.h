@@ -34,7 +34,7 @@ class Refused : public std::runtime_error {
 
 // What a subcommand accepts besides positionals: a flag, or an option with a value
 // given as "--name value" or "--name=value".
-struct OptionSpec {
+struct OptionDef {
   std::string_view name;  // with the dashes: "--fields"
   bool takesValue = false;
 };
@@ -47,9 +47,9 @@ struct Arguments {
   std::optional<std::string> option(std::string_view name) const;
 };
 
-// Splits arguments into positionals and the options in `specs`; "--" ends the
+// Splits arguments into positionals and the options in `defs`; "--" ends the
 // options. Throws UsageError for an unknown option or a missing value.
-Arguments parseArguments(std::span<const std::string> args, std::span<const OptionSpec> specs);
+Arguments parseArguments(std::span<const std::string> args, std::span<const OptionDef> defs);
 
 // Standard output through a buffer of its own; write errors throw Refused.
 class Output {
@@ -83,7 +83,7 @@ struct Command {
   std::string_view name;
   std::string_view usage;    // the arguments after the name
   std::string_view summary;  // one line for --help
-  std::span<const OptionSpec> options;
+  std::span<const OptionDef> options;
   // Returns the exit status; throws store::Error, UsageError or Refused.
   int (*run)(Invocation& call, const Arguments& args);
 };

@@ -13,13 +13,13 @@ int runIndex(Invocation& call, const Arguments& args) {
   if (args.positionals.size() != 3) throw UsageError("index needs TABLE TAG \"EXPR\"");
   call.table = args.positionals[0];
   auto table = store::Table::open(args.positionals[0], store::OpenMode::Exclusive);
-  store::TagSpec spec;
-  spec.name = args.positionals[1];
-  spec.key = args.positionals[2];
-  spec.forCondition = args.option("--for").value_or("");
-  spec.descending = args.has("--descending");
-  spec.unique = args.has("--unique");
-  table->createTag(spec);
+  store::TagDef def;
+  def.name = args.positionals[1];
+  def.key = args.positionals[2];
+  def.forCondition = args.option("--for").value_or("");
+  def.descending = args.has("--descending");
+  def.unique = args.has("--unique");
+  table->createTag(def);
   table->dbf().flush();
   return kExitOk;
 }

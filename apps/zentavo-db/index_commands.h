@@ -5,8 +5,8 @@
 
 namespace zentavo::cli {
 
-inline constexpr OptionSpec kIndexOptions[] = {{"--for", true}, {"--descending", false}, {"--unique", false}};
-inline constexpr OptionSpec kSeekOptions[] = {{"--near", false}};
+inline constexpr OptionDef kIndexOptions[] = {{"--for", true}, {"--descending", false}, {"--unique", false}};
+inline constexpr OptionDef kSeekOptions[] = {{"--near", false}};
 
 int runIndex(Invocation& call, const Arguments& args);
 int runReindex(Invocation& call, const Arguments& args);

@@ -181,7 +181,7 @@ int runInfo(Invocation& call, const Arguments& args) {
   return kExitOk;
 }
 
-constexpr OptionSpec kDumpOptions[] = {{"--deleted", false}, {"--fields", true}, {"--order", true}, {"--filter", true}};
+constexpr OptionDef kDumpOptions[] = {{"--deleted", false}, {"--fields", true}, {"--order", true}, {"--filter", true}};
 
 int runDump(Invocation& call, const Arguments& args) {
   requirePositionals(call, args, 1, 1);
@@ -262,7 +262,7 @@ int runCreate(Invocation& call, const Arguments& args) {
     if (i > 1) list.push_back(' ');
     list += args.positionals[i];
   }
-  std::vector<store::FieldSpec> fields = store::parseFieldList(list);
+  std::vector<store::FieldDef> fields = store::parseFieldList(list);
   std::error_code ec;
   if (std::filesystem::exists(path, ec)) throw Refused("already exists; remove it first to make a new table");
   auto table = DbfTable::create(path, fields);

@@ -121,16 +121,16 @@ std::optional<std::filesystem::path> findSibling(const std::filesystem::path& pa
 // ---------------------------------------------------------------------------
 // Creating and opening
 
-std::unique_ptr<DbfTable> DbfTable::create(const std::filesystem::path& path, const std::vector<FieldSpec>& specs,
+std::unique_ptr<DbfTable> DbfTable::create(const std::filesystem::path& path, const std::vector<FieldDef>& defs,
                                            const CreateOptions& options) {
   const std::string name = path.string();
-  if (specs.empty()) throwError(ErrorCode::Invalid, name + ": a table needs at least one field");
-  if (specs.size() > 254) throwError(ErrorCode::Invalid, name + ": more than 254 fields");
-  std::vector<FieldSpec> fields;
+  if (defs.empty()) throwError(ErrorCode::Invalid, name + ": a table needs at least one field");
+  if (defs.size() > 254) throwError(ErrorCode::Invalid, name + ": more than 254 fields");
+  std::vector<FieldDef> fields;
   std::set<std::string> names;
   bool hasMemo = false;
   std::size_t recordLength = 1;
-  for (FieldSpec f : specs) {
+  for (FieldDef f : defs) {
     f.name = upper(f.name);
     if (f.name.empty() || f.name.size() > 10 || !std::isalpha(static_cast<unsigned char>(f.name[0])) ||
         !std::all_of(f.name.begin(), f.name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }))

@@ -59,7 +59,7 @@ class DbfTable {
  public:
   // Creates (or replaces) a Visual FoxPro 0x30 table with its memo file when it has
   // M or G fields; a structural index of the same name is removed. Opened exclusively.
-  static std::unique_ptr<DbfTable> create(const std::filesystem::path& path, const std::vector<FieldSpec>& fields,
+  static std::unique_ptr<DbfTable> create(const std::filesystem::path& path, const std::vector<FieldDef>& fields,
                                           const CreateOptions& options = {});
   // Creates an empty table with exactly the layout of another (COPY STRUCTURE).
   static void copyStructure(const std::filesystem::path& from, const std::filesystem::path& to);

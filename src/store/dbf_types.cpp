@@ -26,8 +26,8 @@ class FieldListParser {
  public:
   explicit FieldListParser(std::string_view text) : m_text(text) {}
 
-  std::vector<FieldSpec> parse() {
-    std::vector<FieldSpec> fields;
+  std::vector<FieldDef> parse() {
+    std::vector<FieldDef> fields;
     skipBlanks();
     if (atEnd()) fail("the field list is empty");
     while (true) {
@@ -42,8 +42,8 @@ class FieldListParser {
   }
 
  private:
-  FieldSpec parseField() {
-    FieldSpec f;
+  FieldDef parseField() {
+    FieldDef f;
     std::size_t start = m_pos;
     while (!atEnd() && (std::isalnum(static_cast<unsigned char>(m_text[m_pos])) || m_text[m_pos] == '_')) ++m_pos;
     if (m_pos == start) fail("expected a field name");
@@ -116,11 +116,11 @@ class FieldListParser {
 
 }  // namespace
 
-std::vector<FieldSpec> parseFieldList(std::string_view text) { return FieldListParser(text).parse(); }
+std::vector<FieldDef> parseFieldList(std::string_view text) { return FieldListParser(text).parse(); }
 
-std::string formatFieldList(const std::vector<FieldSpec>& fields) {
+std::string formatFieldList(const std::vector<FieldDef>& fields) {
   std::string out;
-  for (const FieldSpec& f : fields) {
+  for (const FieldDef& f : fields) {
     if (!out.empty()) out.append(", ");
     out.append(f.name).append(1, ' ').append(1, static_cast<char>(f.type));
     if (f.type == FieldType::Character) out.append("(").append(std::to_string(f.length)).append(")");

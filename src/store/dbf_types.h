@@ -36,7 +36,7 @@ inline constexpr std::uint8_t kFieldNullable = 0x02;
 inline constexpr std::uint8_t kFieldBinary = 0x04;
 inline constexpr std::uint8_t kFieldAutoIncrement = 0x08;
 
-struct FieldSpec {
+struct FieldDef {
   std::string name;  // at most 10 ASCII characters; stored in upper case
   FieldType type = FieldType::Character;
   int length = 0;
@@ -44,7 +44,7 @@ struct FieldSpec {
   std::uint8_t flags = 0;
 };
 
-struct Field : FieldSpec {
+struct Field : FieldDef {
   std::uint32_t offset = 0;  // position in the record; the deletion byte is at 0
   int nullBit = -1;          // bit in _NullFlags that marks the value NULL, or -1
   int varLengthBit = -1;     // V and Q: bit that says the last byte holds the length
@@ -52,8 +52,8 @@ struct Field : FieldSpec {
 
 // Parses a field list such as "name C(20), qty N(11,3), flag L, day D, note M".
 // Throws Invalid with the position of the fault.
-std::vector<FieldSpec> parseFieldList(std::string_view text);
-std::string formatFieldList(const std::vector<FieldSpec>& fields);
+std::vector<FieldDef> parseFieldList(std::string_view text);
+std::string formatFieldList(const std::vector<FieldDef>& fields);
 
 // The bytes of one record, as stored. A view does not own them.
 struct RecordView {

@@ -187,23 +187,23 @@ std::vector<std::pair<std::string, RecNo>> Table::collectKeys(const BoundTag& ta
   return keys;
 }
 
-void Table::createTag(const TagSpec& spec) {
+void Table::createTag(const TagDef& def) {
   if (m_dbf->mode() == OpenMode::ReadOnly) throwError(ErrorCode::Invalid, m_dbf->path().string() + ": opened read-only");
-  std::string name = spec.name;
+  std::string name = def.name;
   for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (name.empty() || name.size() > static_cast<std::size_t>(kCdxMaxTagName) ||
       !std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }))
-    throwError(ErrorCode::Invalid, m_dbf->path().string() + ": bad tag name \"" + spec.name + "\" (letters, digits, _; at most 10)");
+    throwError(ErrorCode::Invalid, m_dbf->path().string() + ": bad tag name \"" + def.name + "\" (letters, digits, _; at most 10)");
   CdxTagInfo info;
   info.name = name;
-  info.keyExpression = spec.key;
-  info.forExpression = spec.forCondition;
-  info.descending = spec.descending;
-  info.unique = spec.unique;
+  info.keyExpression = def.key;
+  info.forExpression = def.forCondition;
+  info.descending = def.descending;
+  info.unique = def.unique;
   BoundTag bound = bindTag(info);  // throws BadExpression before anything is written
   int keyLength = bound.key.keyLength();
   if (keyLength <= 0 || keyLength > kCdxMaxKeyLength)
-    throwError(ErrorCode::BadExpression, m_dbf->path().string() + ": the key \"" + spec.key + "\" has no fixed length of 1 to " +
+    throwError(ErrorCode::BadExpression, m_dbf->path().string() + ": the key \"" + def.key + "\" has no fixed length of 1 to " +
                                              std::to_string(kCdxMaxKeyLength) + " bytes");
   bound.info.keyLength = keyLength;
   bound.info.binaryKey = bound.key.kind() != ValueKind::Text;

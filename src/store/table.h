@@ -22,7 +22,7 @@
 
 namespace zentavo::store {
 
-struct TagSpec {
+struct TagDef {
   std::string name;
   std::string key;
   std::string forCondition;  // empty: every row
@@ -80,7 +80,7 @@ class Table : public TableListener {
   // creating the .cdx and setting the table's index flag when needed. Replaces a
   // tag of the same name. Throws BadExpression for a key or FOR that does not
   // parse or bind.
-  void createTag(const TagSpec& spec);
+  void createTag(const TagDef& def);
   void dropTag(std::string_view name);
   // Removes the structural index file and clears the table's index flag.
   void deleteIndex();

@@ -25,16 +25,16 @@ class ProgramDir : public TestDir {
   // a list of field=value pairs in dump form.
   std::filesystem::path makeTable(const std::string& name,
                                   const std::vector<std::vector<std::pair<std::string, std::string>>>& rows = {}) {
-    const core::TableSpec& spec = core::schemaTable(name);
-    std::filesystem::path p = spec.path(path());
-    store::DbfTable::create(p, spec.fields)->close();
+    const core::TableDef& def = core::schemaTable(name);
+    std::filesystem::path p = def.path(path());
+    store::DbfTable::create(p, def.fields)->close();
     auto t = store::Table::open(p, store::OpenMode::Exclusive);
     for (const auto& row : rows) {
       store::Record r = t->dbf().blank();
       for (const auto& [field, value] : row) t->dbf().setValueText(r, t->dbf().requireField(field), value);
       t->dbf().append(r);
     }
-    for (const core::TagSpec& tag : spec.tags) t->createTag({tag.name, tag.expression, "", false, false});
+    for (const core::TagDef& tag : def.tags) t->createTag({tag.name, tag.expression, "", false, false});
     return p;
   }
 

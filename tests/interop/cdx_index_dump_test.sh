@@ -19,9 +19,9 @@ if ! "$writer" "$work"; then
 fi
 
 status=0
-for spec in NAME:char QTY:num CODE:char; do
-  tag=${spec%%:*}
-  type=${spec##*:}
+for def in NAME:char QTY:num CODE:char; do
+  tag=${def%%:*}
+  type=${def##*:}
   if ! index_dump --type "$type" "$work/sample.cdx" "$tag" >"$work/got_$tag.txt" 2>"$work/stderr_$tag.txt"; then
     echo "FAIL: index_dump failed on tag $tag:" >&2
     cat "$work/stderr_$tag.txt" >&2

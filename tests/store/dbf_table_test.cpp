@@ -17,7 +17,7 @@ namespace {
 
 using test::TestDir;
 
-std::vector<FieldSpec> allTypes() {
+std::vector<FieldDef> allTypes() {
   return parseFieldList("name C(20), qty N(11,3), price F(12,2), flag L, day D, note M, pic G, count I, cash Y, stamp T, ratio B");
 }
 

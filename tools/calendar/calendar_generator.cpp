@@ -25,10 +25,10 @@ std::string optionalClock(const std::optional<int>& minute) { return minute ? cl
 
 }  // namespace
 
-std::vector<store::FieldSpec> calendarFields() {
+std::vector<store::FieldDef> calendarFields() {
   using store::FieldType;
-  auto c = [](const char* name, int width) { return store::FieldSpec{name, FieldType::Character, width, 0, 0}; };
-  auto n = [](const char* name) { return store::FieldSpec{name, FieldType::Numeric, 4, 0, 0}; };
+  auto c = [](const char* name, int width) { return store::FieldDef{name, FieldType::Character, width, 0, 0}; };
+  auto n = [](const char* name) { return store::FieldDef{name, FieldType::Numeric, 4, 0, 0}; };
   return {c("ymd", 10),   c("id", 1),     c("lymd", 10),  c("sun1", 5),   c("sun2", 5),   c("moon1", 5),
           c("moon2", 5),  c("tide", 6),   c("tide11", 5), c("tide21", 5), c("tide31", 5), c("tide41", 5),
           n("tide12"),    n("tide22"),    n("tide32"),    n("tide42")};

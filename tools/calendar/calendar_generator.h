@@ -39,7 +39,7 @@ struct CalendarRow {
 };
 
 // The sixteen fields of the `calendar` table, in order.
-std::vector<store::FieldSpec> calendarFields();
+std::vector<store::FieldDef> calendarFields();
 
 // "HH:MM" of a minute of the day.
 std::string clockText(int minute);

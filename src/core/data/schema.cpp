@@ -6,20 +6,20 @@
 
 namespace zentavo::core {
 
-using store::FieldSpec;
+using store::FieldDef;
 using store::FieldType;
 
 namespace {
 
-FieldSpec c(const char* name, int width) { return FieldSpec{name, FieldType::Character, width, 0, 0}; }
-FieldSpec n(const char* name, int width, int decimals = 0) {
-  return FieldSpec{name, FieldType::Numeric, width, decimals, 0};
+FieldDef c(const char* name, int width) { return FieldDef{name, FieldType::Character, width, 0, 0}; }
+FieldDef n(const char* name, int width, int decimals = 0) {
+  return FieldDef{name, FieldType::Numeric, width, decimals, 0};
 }
-FieldSpec m(const char* name) { return FieldSpec{name, FieldType::Memo, 4, 0, 0}; }
-FieldSpec g(const char* name) { return FieldSpec{name, FieldType::General, 4, 0, 0}; }
+FieldDef m(const char* name) { return FieldDef{name, FieldType::Memo, 4, 0, 0}; }
+FieldDef g(const char* name) { return FieldDef{name, FieldType::General, 4, 0, 0}; }
 
-using Fields = std::vector<FieldSpec>;
-using Tags = std::vector<TagSpec>;
+using Fields = std::vector<FieldDef>;
+using Tags = std::vector<TagDef>;
 
 Fields aconfigFields() { return {c("id1", 2), c("item1", 20), c("item2", 20), c("itemdct", 20), c("itemid", 20)}; }
 
@@ -57,16 +57,16 @@ Fields workResources() {
           n("uqtty", 11, 3), n("uprice", 12, 2), n("buqtty", 11, 3), n("buprice", 12, 2)};
 }
 
-TableSpec table(const char* name, const char* dir, Fields fields, Tags tags = {}, const char* order = "") {
-  return TableSpec{name, dir, std::move(fields), std::move(tags), order, false};
+TableDef table(const char* name, const char* dir, Fields fields, Tags tags = {}, const char* order = "") {
+  return TableDef{name, dir, std::move(fields), std::move(tags), order, false};
 }
 
-TableSpec perUser(const char* name, Fields fields, Tags tags = {}, const char* order = "") {
-  return TableSpec{name, "", std::move(fields), std::move(tags), order, true};
+TableDef perUser(const char* name, Fields fields, Tags tags = {}, const char* order = "") {
+  return TableDef{name, "", std::move(fields), std::move(tags), order, true};
 }
 
-std::vector<TableSpec> buildSchema() {
-  std::vector<TableSpec> t;
+std::vector<TableDef> buildSchema() {
+  std::vector<TableDef> t;
   // Program directory.
   t.push_back(table("aconfig", "", aconfigFields(), {{"aconfig", "id1+item1+item2"}}, "aconfig"));
   t.push_back(table("ldefine", "", {c("screen", 20), c("keyword", 20), c("english", 150), c("local", 150)},
@@ -176,40 +176,40 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::filesystem::path TableSpec::path(const std::filesystem::path& programDir) const {
+std::filesystem::path TableDef::path(const std::filesystem::path& programDir) const {
   std::filesystem::path dir = directory.empty() ? programDir : programDir / directory;
   return dir / (name + ".dbf");
 }
 
-const TagSpec* TableSpec::tag(std::string_view tagName) const {
-  for (const TagSpec& t : tags)
+const TagDef* TableDef::tag(std::string_view tagName) const {
+  for (const TagDef& t : tags)
     if (equalsNoCase(t.name, tagName)) return &t;
   return nullptr;
 }
 
-int TableSpec::recordLength() const {
+int TableDef::recordLength() const {
   int length = 1;
-  for (const FieldSpec& f : fields) length += f.length;
+  for (const FieldDef& f : fields) length += f.length;
   return length;
 }
 
-const std::vector<TableSpec>& schemaTables() {
-  static const std::vector<TableSpec> tables = buildSchema();
+const std::vector<TableDef>& schemaTables() {
+  static const std::vector<TableDef> tables = buildSchema();
   return tables;
 }
 
-const TableSpec* findTable(std::string_view name) {
-  for (const TableSpec& t : schemaTables())
+const TableDef* findTable(std::string_view name) {
+  for (const TableDef& t : schemaTables())
     if (equalsNoCase(t.name, name)) return &t;
   return nullptr;
 }
 
-const TableSpec& schemaTable(std::string_view name) {
-  if (const TableSpec* t = findTable(name)) return *t;
+const TableDef& schemaTable(std::string_view name) {
+  if (const TableDef* t = findTable(name)) return *t;
   store::throwError(store::ErrorCode::NotFound, "no table \"" + std::string(name) + "\" in the schema");
 }
 
-const TableSpec* importLayout(std::string_view importName) {
+const TableDef* importLayout(std::string_view importName) {
   for (std::string_view table : {"aconfig", "calendar", "diary", "memorial"}) {
     if (importName.size() == table.size() + 1 && equalsNoCase(importName.substr(0, table.size()), table) &&
         (importName.back() == 'a' || importName.back() == 'A'))

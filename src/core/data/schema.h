@@ -26,36 +26,36 @@ namespace zentavo::core {
 // and the backups treat them.
 inline constexpr std::string_view kDataDirectories[] = {"basedata", "diary", "project"};
 
-struct TagSpec {
+struct TagDef {
   std::string name;
   std::string expression;  // key expression in the engine's expression syntax
 };
 
-struct TableSpec {
+struct TableDef {
   std::string name;       // table name, lower case; the file is <name>.dbf
   std::string directory;  // "" for the program directory, else "basedata", "diary" or "project"
-  std::vector<store::FieldSpec> fields;
-  std::vector<TagSpec> tags;
+  std::vector<store::FieldDef> fields;
+  std::vector<TagDef> tags;
   std::string order;      // tag of the usual order; "" when the table has none
   bool perUser = false;   // a layout of per-user files (see above)
 
   // <programDir>/<directory>/<name>.dbf (not meaningful for per-user layouts).
   std::filesystem::path path(const std::filesystem::path& programDir) const;
-  const TagSpec* tag(std::string_view tagName) const;
+  const TagDef* tag(std::string_view tagName) const;
   // Bytes of one record: the deletion mark and every field.
   int recordLength() const;
 };
 
 // Every table and per-user layout, in the order of the directories.
-const std::vector<TableSpec>& schemaTables();
+const std::vector<TableDef>& schemaTables();
 // The table of that name (case-insensitive), or nullptr.
-const TableSpec* findTable(std::string_view name);
+const TableDef* findTable(std::string_view name);
 // The table of that name; throws NotFound.
-const TableSpec& schemaTable(std::string_view name);
+const TableDef& schemaTable(std::string_view name);
 
 // The layout an installer's import file carries: "aconfiga" has the layout of
 // `aconfig`, "calendara", "diarya" and "memoriala" those of `calendar`,
 // `diary` and `memorial`. nullptr for any other name.
-const TableSpec* importLayout(std::string_view importName);
+const TableDef* importLayout(std::string_view importName);
 
 }  // namespace zentavo::core

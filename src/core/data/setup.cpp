@@ -43,7 +43,7 @@ void removeIndexFile(const fs::path& table) {
   if (auto cdx = store::findSibling(table, ".cdx")) fs::remove(*cdx, ec);
 }
 
-void createTable(const TableSpec& spec, const fs::path& path) { store::DbfTable::create(path, spec.fields)->close(); }
+void createTable(const TableDef& def, const fs::path& path) { store::DbfTable::create(path, def.fields)->close(); }
 
 // Copies a table file and its memo file to a new name (the memo file follows the
 // table's name).
@@ -64,8 +64,8 @@ void removeTableFiles(const fs::path& table) {
 }
 
 // The tags of a table in the order the schema lists them.
-void buildTags(store::Table& table, const TableSpec& spec) {
-  for (const TagSpec& tag : spec.tags) table.createTag({tag.name, tag.expression, "", false, false});
+void buildTags(store::Table& table, const TableDef& def) {
+  for (const TagDef& tag : def.tags) table.createTag({tag.name, tag.expression, "", false, false});
 }
 
 // Appends a copy of a row of another table with the same field names.
@@ -121,17 +121,17 @@ SetupCaptions DataSetup::initialise() {
   m_progress.setText("checking up on database files .... aconfig.dbf");
   if (m_mode == 1) {
     for (const char* name : {"aconfig", "ldefine"}) {
-      const TableSpec& spec = schemaTable(name);
-      fs::path path = spec.path(dir());
+      const TableDef& def = schemaTable(name);
+      fs::path path = def.path(dir());
       if (!fs::exists(path)) {
         fs::path copy = dir() / "bitmaps" / (std::string(name) + ".dbf");
         if (fs::exists(copy))
           copyTableFiles(copy, path);
         else
-          createTable(spec, path);
+          createTable(def, path);
         removeIndexFile(path);
         auto t = openBareExclusive(path);
-        buildTags(*t, spec);
+        buildTags(*t, def);
       }
       bar(160);
     }
@@ -225,8 +225,8 @@ void DataSetup::createMissingTables() {
   int width = 20;
   for (const Step& step : steps) {
     for (const char* name : step.tables) {
-      const TableSpec& spec = schemaTable(name);
-      fs::path path = spec.path(dir());
+      const TableDef& def = schemaTable(name);
+      fs::path path = def.path(dir());
       if (fs::exists(path)) continue;
       fs::path import = step.import ? dir() / step.import : fs::path();
       if (step.import && fs::exists(import)) {
@@ -234,7 +234,7 @@ void DataSetup::createMissingTables() {
         removeIndexFile(path);
         removeTableFiles(import);
       } else {
-        createTable(spec, path);
+        createTable(def, path);
       }
     }
     bar(width);
@@ -243,15 +243,15 @@ void DataSetup::createMissingTables() {
 }
 
 void DataSetup::rebuild(const std::string& name, bool pack, bool keepOpen) {
-  const TableSpec& spec = schemaTable(name);
-  fs::path path = spec.path(dir());
+  const TableDef& def = schemaTable(name);
+  fs::path path = def.path(dir());
   m_ws.close(name);
   removeIndexFile(path);
   {
     auto t = openBareExclusive(path);
     t->dbf().setStructuralIndexFlag(false);
     if (pack) t->dbf().pack();
-    buildTags(*t, spec);
+    buildTags(*t, def);
     m_progress.pump();
   }
   if (keepOpen) exclusively(path, [&](const fs::path& p, OpenMode m) -> store::Cursor& { return m_ws.use(p, name, m); });
@@ -298,8 +298,8 @@ void DataSetup::stepAnniversaries() {
 }
 
 void DataSetup::stepContacts() {
-  const TableSpec& customerSpec = schemaTable("customer");
-  fs::path customerPath = customerSpec.path(dir());
+  const TableDef& customerDef = schemaTable("customer");
+  fs::path customerPath = customerDef.path(dir());
   removeIndexFile(customerPath);
   {
     auto t = openBareExclusive(customerPath);
@@ -313,7 +313,7 @@ void DataSetup::stepContacts() {
         dbf.setDeleted(r, true);
     }
     dbf.pack();
-    buildTags(*t, customerSpec);
+    buildTags(*t, customerDef);
   }
   exclusively(customerPath, [&](const fs::path& p, OpenMode m) -> store::Cursor& { return m_ws.use(p, "customer", m); });
   mdiary(m_ws, m_session.dyyyy);
@@ -331,23 +331,23 @@ void DataSetup::stepContacts() {
   };
   const Contact contacts[] = {{"cttel", writeSupplierTelephones, 50}, {"ctmail", writeSupplierMail, 60}, {"ctweb", writeSupplierWeb, 70}};
   for (const Contact& c : contacts) {
-    const TableSpec& spec = schemaTable(c.name);
-    fs::path path = spec.path(dir());
+    const TableDef& def = schemaTable(c.name);
+    fs::path path = def.path(dir());
     if (!fs::exists(path)) {
-      auto t = store::DbfTable::create(path, spec.fields);
+      auto t = store::DbfTable::create(path, def.fields);
       c.firstRows(*t);
     }
     rebuild(c.name, true, false);
     bar(c.barAfter);
   }
-  const TableSpec& groups = schemaTable("cscode4");
+  const TableDef& groups = schemaTable("cscode4");
   if (!fs::exists(groups.path(dir()))) {
     auto t = store::DbfTable::create(groups.path(dir()), groups.fields);
     writeCustomerGroups(*t, m_session.english());
   }
   rebuild("cscode4", true, false);
   bar(90);
-  const TableSpec& cscode4c = schemaTable("cscode4c");
+  const TableDef& cscode4c = schemaTable("cscode4c");
   if (!fs::exists(cscode4c.path(dir()))) createTable(cscode4c, cscode4c.path(dir()));
   rebuild("cscode4c", true, false);
   bar(110);
@@ -362,7 +362,7 @@ void DataSetup::stepProjects() {
 
 void DataSetup::buildPostalQuickList() {
   m_progress.setTitle("우편번호정리");
-  const TableSpec& quick = schemaTable("adposddd");
+  const TableDef& quick = schemaTable("adposddd");
   createTable(quick, quick.path(dir()));
   auto out = openDbfExclusive(quick.path(dir()));
   store::Cursor& pos = exclusively(schemaTable("posddds").path(dir()), [&](const fs::path& p, OpenMode m) -> store::Cursor& {
@@ -407,12 +407,12 @@ void DataSetup::work() {
   m_ws.closeAll();
   if (m_mode == 0) {
     for (const char* name : {"aconfig", "ldefine"}) {
-      const TableSpec& spec = schemaTable(name);
-      removeIndexFile(spec.path(dir()));
-      auto t = openBareExclusive(spec.path(dir()));
+      const TableDef& def = schemaTable(name);
+      removeIndexFile(def.path(dir()));
+      auto t = openBareExclusive(def.path(dir()));
       t->dbf().setStructuralIndexFlag(false);
       t->dbf().pack();
-      buildTags(*t, spec);
+      buildTags(*t, def);
     }
   }
   m_ws.use(schemaTable("aconfig").path(dir()), "aconfig").setOrder("aconfig");

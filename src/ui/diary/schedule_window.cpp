@@ -110,7 +110,7 @@ void relist(CursorGrid* view) { view->refresh(); }
 }  // namespace
 
 ScheduleWindow::ScheduleWindow(const WindowContext& context, const std::string& mode)
-    : WindowBase(context, WindowSpec{kName, QStringLiteral("스케줄(Schedule)"), "y", "", false, false}, mode) {
+    : WindowBase(context, WindowDef{kName, QStringLiteral("스케줄(Schedule)"), "y", "", false, false}, mode) {
   setObjectName(QStringLiteral("schedule"));
   m_schedule = std::make_unique<core::Schedule>(
       workspace(), session(), [this](const std::string& text, const std::string& title) {

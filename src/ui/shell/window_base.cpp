@@ -41,16 +41,16 @@ class WindowFrame : public QMdiSubWindow {
   bool m_closing = false;
 };
 
-WindowBase::WindowBase(const WindowContext& context, WindowSpec spec, std::string mode)
-    : m_context(context), m_spec(std::move(spec)), m_mode(std::move(mode)) {
-  if (objectName().isEmpty()) setObjectName(QString::fromStdString(m_spec.name));
-  setWindowTitle(m_spec.caption);
+WindowBase::WindowBase(const WindowContext& context, WindowDef def, std::string mode)
+    : m_context(context), m_def(std::move(def)), m_mode(std::move(mode)) {
+  if (objectName().isEmpty()) setObjectName(QString::fromStdString(m_def.name));
+  setWindowTitle(m_def.caption);
 }
 
 WindowBase::~WindowBase() = default;
 
 const std::string& WindowBase::positionName() const {
-  return m_spec.positionName.empty() ? m_spec.name : m_spec.positionName;
+  return m_def.positionName.empty() ? m_def.name : m_def.positionName;
 }
 
 QMdiSubWindow* WindowBase::frame() const { return m_frame.data(); }
@@ -65,12 +65,12 @@ bool WindowBase::open() {
   QMdiArea* area = m_context.main.mdiArea();
   auto* frame = new WindowFrame(this);
   frame->setAttribute(Qt::WA_DeleteOnClose);
-  frame->setObjectName(QString::fromStdString(m_spec.name) + QStringLiteral("SubWindow"));
+  frame->setObjectName(QString::fromStdString(m_def.name) + QStringLiteral("SubWindow"));
   const bool sized = testAttribute(Qt::WA_Resized);
   const QSize inner = size();
   frame->setWidget(this);
   Qt::WindowFlags flags = frame->windowFlags();
-  if (m_spec.alwaysOnTop) flags |= Qt::WindowStaysOnTopHint;
+  if (m_def.alwaysOnTop) flags |= Qt::WindowStaysOnTopHint;
   area->addSubWindow(frame, flags);
   m_frame = frame;
   frame->show();
@@ -79,7 +79,7 @@ bool WindowBase::open() {
   // Placed once its size is final (the middle depends on it).
   restorePosition();
   area->setActiveSubWindow(frame);
-  if (m_spec.alwaysOnTop) {
+  if (m_def.alwaysOnTop) {
     connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* activated) {
       if (m_frame && activated != m_frame && !m_closed) m_frame->raise();
     });
@@ -89,9 +89,9 @@ bool WindowBase::open() {
 
 void WindowBase::restorePosition() {
   std::optional<std::pair<int, int>> position;
-  if (!m_spec.positionKind.empty()) {
+  if (!m_def.positionKind.empty()) {
     try {
-      position = core::windowPosition(m_context.workspace, m_spec.positionKind, m_context.session.cuser, positionName());
+      position = core::windowPosition(m_context.workspace, m_def.positionKind, m_context.session.cuser, positionName());
     } catch (const std::exception& e) {
       handleError(e);
     }
@@ -100,7 +100,7 @@ void WindowBase::restorePosition() {
     // A position stored while the area was scrolled may lie left of or above
     // it; the window comes back at the edge, where its title bar can be reached.
     m_frame->move(std::max(0, position->first), std::max(0, position->second));
-  else if (m_spec.centred)
+  else if (m_def.centred)
     m_context.main.centre(m_frame);
 }
 
@@ -148,10 +148,10 @@ void WindowBase::finishClose() {
 }
 
 void WindowBase::savePosition() {
-  if (m_spec.positionKind.empty()) return;
+  if (m_def.positionKind.empty()) return;
   const QPoint at = storedPosition();
   try {
-    core::saveWindowPosition(m_context.workspace, m_spec.positionKind, m_context.session.cuser, positionName(), at.x(),
+    core::saveWindowPosition(m_context.workspace, m_def.positionKind, m_context.session.cuser, positionName(), at.x(),
                              at.y());
   } catch (const std::exception& e) {
     handleError(e);

@@ -36,8 +36,8 @@ struct WindowContext {
   WindowRegistry& registry;
 };
 
-// Every member has a default, so WindowSpec{name, caption} is enough.
-struct WindowSpec {
+// Every member has a default, so WindowDef{name, caption} is enough.
+struct WindowDef {
   std::string name{};   // the public variable that holds the window: "oscd"
   QString caption{};    // "스케줄(Schedule)"
   // The kind of the position record ("y", "y1", "y2"); empty for a window that
@@ -56,13 +56,13 @@ class WindowBase : public QWidget {
 
  public:
   // `mode` is the opener's short text ("oscd1", "owpt4", ...), empty when none.
-  WindowBase(const WindowContext& context, WindowSpec spec, std::string mode = {});
+  WindowBase(const WindowContext& context, WindowDef def, std::string mode = {});
   ~WindowBase() override;
 
-  const std::string& name() const { return m_spec.name; }
+  const std::string& name() const { return m_def.name; }
   const std::string& mode() const { return m_mode; }
-  const WindowSpec& spec() const { return m_spec; }
-  bool alwaysOnTop() const { return m_spec.alwaysOnTop; }
+  const WindowDef& def() const { return m_def; }
+  bool alwaysOnTop() const { return m_def.alwaysOnTop; }
   const std::string& positionName() const;
 
   // The sub-window that holds this window; nullptr before open() and after close.
@@ -117,7 +117,7 @@ class WindowBase : public QWidget {
   void savePosition();
 
   WindowContext m_context;
-  WindowSpec m_spec;
+  WindowDef m_def;
   std::string m_mode;
   QPointer<WindowFrame> m_frame;
   bool m_closed = false;

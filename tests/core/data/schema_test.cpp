@@ -17,21 +17,21 @@ namespace {
 
 using store::FieldType;
 
-std::string fieldNames(const TableSpec& t) {
+std::string fieldNames(const TableDef& t) {
   std::string out;
   for (const auto& f : t.fields) out += (out.empty() ? "" : ",") + f.name;
   return out;
 }
 
 TEST(Schema, SpotChecksOfLayouts) {
-  const TableSpec& wdpjt = schemaTable("wdpjt");
+  const TableDef& wdpjt = schemaTable("wdpjt");
   EXPECT_EQ(wdpjt.directory, "project");
   EXPECT_EQ(fieldNames(wdpjt), "ymd,pname,process1,process2,utility,qtty,uprice,price");
   EXPECT_EQ(wdpjt.recordLength(), 97);
   EXPECT_EQ(wdpjt.tag("wdpjt")->expression, "ymd+pname+process1+process2+utility");
   EXPECT_EQ(wdpjt.order, "wdpjt");
 
-  const TableSpec& calendar = schemaTable("calendar");
+  const TableDef& calendar = schemaTable("calendar");
   EXPECT_EQ(calendar.directory, "diary");
   EXPECT_EQ(fieldNames(calendar),
             "ymd,id,lymd,sun1,sun2,moon1,moon2,tide,tide11,tide21,tide31,tide41,tide12,tide22,tide32,tide42");
@@ -40,7 +40,7 @@ TEST(Schema, SpotChecksOfLayouts) {
   EXPECT_EQ(calendar.tag("lunar")->expression, "LEFT(lymd,7)+id+SUBSTR(lymd,9,2)");
   EXPECT_EQ(calendar.order, "solar");
 
-  const TableSpec& customer = schemaTable("customer");
+  const TableDef& customer = schemaTable("customer");
   EXPECT_EQ(customer.directory, "basedata");
   EXPECT_EQ(customer.recordLength(), 209);  // 200 bytes of text, two memo pointers
   EXPECT_EQ(customer.fields.at(12).type, FieldType::Memo);
@@ -68,7 +68,7 @@ TEST(Schema, SpotChecksOfLayouts) {
 
 TEST(Schema, HoldsEveryTableOfTheSystem) {
   std::set<std::string> names;
-  for (const TableSpec& t : schemaTables()) EXPECT_TRUE(names.insert(t.name).second) << t.name << " twice";
+  for (const TableDef& t : schemaTables()) EXPECT_TRUE(names.insert(t.name).second) << t.name << " twice";
   std::set<std::string> expected = {
       "aconfig", "ldefine", "customer", "cttel",  "ctmail", "ctweb",  "cscode4", "cscode4c", "posddds",
       "adposddd", "calendar", "diary",   "memorial", "mdiary", "apjt",  "apjt11",  "apjt12",   "apjt21",
@@ -78,13 +78,13 @@ TEST(Schema, HoldsEveryTableOfTheSystem) {
 }
 
 TEST(Schema, NamesFitTheTableFormatAndTagsNameRealFields) {
-  for (const TableSpec& t : schemaTables()) {
+  for (const TableDef& t : schemaTables()) {
     std::set<std::string> fields;
     for (const auto& f : t.fields) {
       EXPECT_LE(f.name.size(), 10u) << t.name << "." << f.name;
       EXPECT_TRUE(fields.insert(f.name).second) << t.name << "." << f.name << " twice";
     }
-    for (const TagSpec& tag : t.tags) {
+    for (const TagDef& tag : t.tags) {
       EXPECT_LE(tag.name.size(), 10u) << t.name << " tag " << tag.name;
       // Every name in the expression other than a function is a field of the table.
       const std::string& e = tag.expression;
@@ -113,7 +113,7 @@ TEST(Schema, NamesFitTheTableFormatAndTagsNameRealFields) {
 TEST(Schema, EveryTableCanBeCreated) {
   test::TestDir dir;
   for (std::string_view sub : kDataDirectories) std::filesystem::create_directories(dir.path() / sub);
-  for (const TableSpec& t : schemaTables()) {
+  for (const TableDef& t : schemaTables()) {
     std::filesystem::path file = t.perUser ? dir.path() / (t.name + "cuser.dbf") : t.path(dir.path());
     auto table = store::DbfTable::create(file, t.fields);
     EXPECT_EQ(table->recordLength(), t.recordLength()) << t.name;

@@ -40,9 +40,9 @@ class Setup : public testing::Test {
   fs::path table(const char* name) { return schemaTable(name).path(dir.path()); }
   std::vector<std::string> everyTable() {
     std::vector<std::string> all;
-    for (const TableSpec& spec : schemaTables()) {
-      if (spec.perUser || !fs::exists(spec.path(dir.path()))) continue;
-      for (auto& row : dir.rowsOf(spec.path(dir.path()))) all.push_back(spec.name + row);
+    for (const TableDef& def : schemaTables()) {
+      if (def.perUser || !fs::exists(def.path(dir.path()))) continue;
+      for (auto& row : dir.rowsOf(def.path(dir.path()))) all.push_back(def.name + row);
     }
     return all;
   }
@@ -55,13 +55,13 @@ TEST_F(Setup, FirstInstallCreatesEveryTableWithItsFirstRowsAndTags) {
   run(1);
   for (const char* d : {"diary", "basedata", "project", "tbackup/diary", "tbackup/basedata", "tbackup/project"})
     EXPECT_TRUE(fs::is_directory(dir / d)) << d;
-  for (const TableSpec& spec : schemaTables()) {
-    if (spec.perUser || spec.name.rfind("bpjt", 0) == 0) continue;
-    fs::path p = spec.path(dir.path());
-    ASSERT_TRUE(fs::exists(p)) << spec.name;
+  for (const TableDef& def : schemaTables()) {
+    if (def.perUser || def.name.rfind("bpjt", 0) == 0) continue;
+    fs::path p = def.path(dir.path());
+    ASSERT_TRUE(fs::exists(p)) << def.name;
     auto t = store::Table::open(p, store::OpenMode::ReadOnly);
-    EXPECT_EQ(t->tags().size(), spec.tags.size()) << spec.name;
-    EXPECT_EQ(t->check(), std::vector<std::string>{}) << spec.name;
+    EXPECT_EQ(t->tags().size(), def.tags.size()) << def.name;
+    EXPECT_EQ(t->check(), std::vector<std::string>{}) << def.name;
   }
   EXPECT_EQ(dir.rowsOf(table("customer")).size(), 7u);
   EXPECT_EQ(dir.rowsOf(table("cscode4")).size(), 10u);

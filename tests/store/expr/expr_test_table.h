@@ -22,9 +22,9 @@ class ExprTestTable : public ExprScope, public ExprRow {
   void addCursor(const std::string& alias, std::string_view fieldList) {
     Cursor c;
     std::uint32_t offset = 1;
-    for (const FieldSpec& spec : parseFieldList(fieldList)) {
+    for (const FieldDef& def : parseFieldList(fieldList)) {
       Field f;
-      static_cast<FieldSpec&>(f) = spec;
+      static_cast<FieldDef&>(f) = def;
       for (char& ch : f.name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
       f.offset = offset;
       offset += static_cast<std::uint32_t>(f.length);

@@ -28,8 +28,8 @@ struct Probe {
 
 class ProbeWindow : public WindowBase {
  public:
-  ProbeWindow(const WindowContext& context, WindowSpec spec, std::string mode, Probe& probe)
-      : WindowBase(context, std::move(spec), std::move(mode)), m_probe(probe) {
+  ProbeWindow(const WindowContext& context, WindowDef def, std::string mode, Probe& probe)
+      : WindowBase(context, std::move(def), std::move(mode)), m_probe(probe) {
     new QLabel(QStringLiteral("probe"), this);
     resize(220, 140);
   }
@@ -49,21 +49,21 @@ class ProbeWindow : public WindowBase {
   Probe& m_probe;
 };
 
-// Registers a probe window under spec.name.
-void registerProbe(WindowRegistry& registry, WindowSpec spec, Probe& probe) {
-  registry.registerFactory(spec.name, [spec, &probe](const WindowContext& context, const std::string& mode) {
+// Registers a probe window under def.name.
+void registerProbe(WindowRegistry& registry, WindowDef def, Probe& probe) {
+  registry.registerFactory(def.name, [def, &probe](const WindowContext& context, const std::string& mode) {
     ++probe.made;
     probe.mode = mode;
-    return std::make_unique<ProbeWindow>(context, spec, mode, probe);
+    return std::make_unique<ProbeWindow>(context, def, mode, probe);
   });
 }
 
-WindowSpec plain(const std::string& name, bool onTop = false) {
-  WindowSpec spec;
-  spec.name = name;
-  spec.caption = QString::fromStdString(name);
-  spec.alwaysOnTop = onTop;
-  return spec;
+WindowDef plain(const std::string& name, bool onTop = false) {
+  WindowDef def;
+  def.name = name;
+  def.caption = QString::fromStdString(name);
+  def.alwaysOnTop = onTop;
+  return def;
 }
 
 // The stored left and top of a position record, as the 4-character texts.
@@ -176,11 +176,11 @@ TEST(WindowRegistry, PositionIsRestoredFromTheUsersRecordAndStoredWhenTheWindowC
     store::Workspace& ws = p.workspace;
     Probe probe, editor, unsaved;
     registerProbe(reg, plain("opdr"), probe);
-    WindowSpec anniversary = plain("editor");
+    WindowDef anniversary = plain("editor");
     anniversary.positionKind = "y2";
     anniversary.positionName = "ombs";
     registerProbe(reg, anniversary, editor);
-    WindowSpec none = plain("ltmw");
+    WindowDef none = plain("ltmw");
     none.positionKind.clear();
     registerProbe(reg, none, unsaved);
 
@@ -226,7 +226,7 @@ TEST(WindowRegistry, PositionIsRestoredFromTheUsersRecordAndStoredWhenTheWindowC
 
     // Without a record, a centred window opens in the middle of the area.
     Probe middle;
-    WindowSpec centred = plain("otpe");
+    WindowDef centred = plain("otpe");
     centred.centred = true;
     registerProbe(reg, centred, middle);
     w = reg.show("otpe");
