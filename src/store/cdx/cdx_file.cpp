@@ -113,16 +113,18 @@ std::uint32_t FileState::readVersion() {
   return readBe32(v.data());
 }
 
+bool FileState::syncVersion() {
+  const std::uint32_t v = readVersion();
+  if (versionKnown && v == version) return false;
+  reset();
+  version = v;
+  versionKnown = true;
+  return true;
+}
+
 void FileState::refresh() {
   if (exclusiveHeld) return;
-  const std::uint32_t v = readVersion();
-  if (!versionKnown || v != version) {
-    reset();
-    version = v;
-    versionKnown = true;
-  } else if (cache.size() > kMaxCachedNodes) {
-    cache.clear();
-  }
+  if (!syncVersion() && cache.size() > kMaxCachedNodes) cache.clear();
 }
 
 void FileState::reset() {
@@ -250,12 +252,7 @@ void FileState::beginUpdate() {
     throwError(ErrorCode::FileInUse, name + ": index is locked by another user");
   exclusiveHeld = true;
   try {
-    const std::uint32_t v = readVersion();
-    if (!versionKnown || v != version) {
-      reset();
-      version = v;
-      versionKnown = true;
-    }
+    syncVersion();
     ensureDirectory();
   } catch (...) {
     exclusiveHeld = false;

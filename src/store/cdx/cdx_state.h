@@ -71,6 +71,9 @@ struct FileState {
 
   [[noreturn]] void corrupt(const std::string& fault) const;
   std::uint32_t readVersion();
+  // Reads the version counter and, when it is not the one known, drops what is
+  // cached and takes it as known. True when it changed.
+  bool syncVersion();
   void refresh();
   void reset();
   void releaseShared();
@@ -138,12 +141,7 @@ struct FileState {
         s->file.unlock(kIndexLockOffset, 1);
       }
     } guard{this};
-    const std::uint32_t v = readVersion();
-    if (!versionKnown || v != version) {
-      reset();
-      version = v;
-      versionKnown = true;
-    }
+    syncVersion();
     ensureDirectory();
     if constexpr (std::is_void_v<decltype(f())>) {
       f();

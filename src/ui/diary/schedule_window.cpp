@@ -104,6 +104,23 @@ void focusColumn(CursorGrid* view, int column) {
   view->setFocus(Qt::OtherFocusReason);
 }
 
+// The date column of the diary lists: masked, a real day, italic and underlined
+// as the row repeats.
+GridColumn diaryDateColumn(const QFontMetrics& fm) {
+  GridColumn ymd = styled(GridColumn::bound("ymd", QStringLiteral("년월일")), true);
+  ymd.inputMask = QStringLiteral("9999.99.99");
+  ymd.validate = realDate;
+  ymd.width = fm.horizontalAdvance(QStringLiteral("0000.00.000"));
+  return ymd;
+}
+
+// The "All" check-box column over `check`.
+GridColumn doneColumn(const QFontMetrics& fm) {
+  GridColumn check = GridColumn::check("check", QStringLiteral("All"));
+  check.width = fm.horizontalAdvance(QStringLiteral("All")) + 18;
+  return check;
+}
+
 // Re-lists a grid's view and makes the cursor's row current in it.
 void relist(CursorGrid* view) { view->refresh(); }
 
@@ -349,39 +366,21 @@ QWidget* ScheduleWindow::buildPersonalList() {
   auto* group = new QGroupBox(QStringLiteral("기념일"), this);
   group->setObjectName(QStringLiteral("personalGroup"));
   const QFontMetrics fm = fontMetrics();
-  m_personalView = gridView(workspace(), "diary1", QStringLiteral("personal"), group);
+  m_personalView = listGrid("diary1", QStringLiteral("personal"), group);
   m_personalModel = &m_personalView->gridModel();
-  GridColumn ymd = styled(GridColumn::bound("ymd", QStringLiteral("년월일")), true);
-  ymd.inputMask = QStringLiteral("9999.99.99");
-  ymd.validate = realDate;
-  ymd.width = fm.horizontalAdvance(QStringLiteral("0000.00.000"));
+  GridColumn ymd = diaryDateColumn(fm);
   GridColumn item = styled(GridColumn::bound("item", QStringLiteral("기념일 명")), false);
   item.width = fm.horizontalAdvance(QStringLiteral("기념일기념일")) + 12;
   GridColumn note = plain(GridColumn::bound("note", QStringLiteral("비고")));
   note.width = fm.horizontalAdvance(QString(28, QLatin1Char('M')));
-  GridColumn check = GridColumn::check("check", QStringLiteral("All"));
-  check.width = fm.horizontalAdvance(QStringLiteral("All")) + 18;
+  GridColumn check = doneColumn(fm);
   m_personalView->setColumns({ymd, item, note, check});
   m_personalView->setGridToolTip(QStringLiteral("이태릭:정기,노랑:음력(갈색:윤달)표시"));
   setWidths(m_personalView);
-  connect(m_personalView, &CursorGrid::editRefused, this,
-          [this](int, int, const QString& message) { showError(message); });
 
-  auto* add = button(QStringLiteral("추가"), QStringLiteral("personalAdd"), group);
-  auto* del = button(QStringLiteral("삭제"), QStringLiteral("personalDelete"), group);
-  auto* reg = button(QStringLiteral("등록"), QStringLiteral("personalRegister"), group);
-  auto* past = button(QStringLiteral("전날 자료"), QStringLiteral("personalPast"), group);
-  past->setEnabled(false);  // the past-data search comes with its own window
-  connect(add, &QPushButton::clicked, this, [this] { this->add(core::DiaryList::Personal); });
-  connect(del, &QPushButton::clicked, this, [this] { remove(core::DiaryList::Personal); });
-  connect(reg, &QPushButton::clicked, this, [this] { registerRow(core::DiaryList::Personal); });
-
-  auto* buttons = new QHBoxLayout;
-  for (QPushButton* b : {add, del, reg, past}) buttons->addWidget(b);
-  buttons->addStretch(1);
   auto* layout = new QVBoxLayout(group);
   layout->addWidget(m_personalView, 1);
-  layout->addLayout(buttons);
+  layout->addLayout(listButtons(core::DiaryList::Personal, QStringLiteral("personal"), group));
   return group;
 }
 
@@ -417,12 +416,9 @@ QWidget* ScheduleWindow::buildAgreementList() {
   connect(m_condition, &ConditionPanel::termRefused, this,
           [this](int, const QString& message) { showError(message); });
 
-  m_agreementView = gridView(workspace(), "diary2", QStringLiteral("agreements"), group);
+  m_agreementView = listGrid("diary2", QStringLiteral("agreements"), group);
   m_agreementModel = &m_agreementView->gridModel();
-  GridColumn ymd = styled(GridColumn::bound("ymd", QStringLiteral("년월일")), true);
-  ymd.inputMask = QStringLiteral("9999.99.99");
-  ymd.validate = realDate;
-  ymd.width = fm.horizontalAdvance(QStringLiteral("0000.00.000"));
+  GridColumn ymd = diaryDateColumn(fm);
   GridColumn who = styled(GridColumn::bound("ctname1", QStringLiteral("대상자 명")), false);
   who.width = fm.horizontalAdvance(QStringLiteral("대상자대상자")) + 12;
   GridColumn item = styled(GridColumn::bound("item", QStringLiteral("약정일 명")), false);
@@ -436,8 +432,7 @@ QWidget* ScheduleWindow::buildAgreementList() {
     style.foreground = qcolor(s.text);
     return style;
   };
-  GridColumn check = GridColumn::check("check", QStringLiteral("All"));
-  check.width = fm.horizontalAdvance(QStringLiteral("All")) + 18;
+  GridColumn check = doneColumn(fm);
   m_agreementView->setColumns({ymd, who, item, note, check});
   m_agreementView->setGridToolTip(QStringLiteral("이태릭:정기,노랑바탕:음력(갈색:윤달)표시"));
   setWidths(m_agreementView);
@@ -447,40 +442,47 @@ QWidget* ScheduleWindow::buildAgreementList() {
           [this](const QModelIndex& current) {
             if (current.isValid() && m_schedule->lists().followAgreementContact()) redrawContactGroup();
           });
-  connect(m_agreementView, &CursorGrid::editRefused, this,
-          [this](int, int, const QString& message) { showError(message); });
   m_agreementView->installEventFilter(this);
-
-  auto* add = button(QStringLiteral("추가"), QStringLiteral("agreementAdd"), group);
-  auto* del = button(QStringLiteral("삭제"), QStringLiteral("agreementDelete"), group);
-  auto* reg = button(QStringLiteral("등록"), QStringLiteral("agreementRegister"), group);
-  auto* past = button(QStringLiteral("전날 자료"), QStringLiteral("agreementPast"), group);
-  past->setEnabled(false);  // the past-data search comes with its own window
-  connect(add, &QPushButton::clicked, this, [this] { this->add(core::DiaryList::Agreement); });
-  connect(del, &QPushButton::clicked, this, [this] { remove(core::DiaryList::Agreement); });
-  connect(reg, &QPushButton::clicked, this, [this] { registerRow(core::DiaryList::Agreement); });
 
   auto* options = new QHBoxLayout;
   options->addWidget(m_scope);
   options->addWidget(m_repetition);
   options->addWidget(m_calendarKind);
   options->addStretch(1);
-  auto* buttons = new QHBoxLayout;
-  for (QPushButton* b : {add, del, reg, past}) buttons->addWidget(b);
-  buttons->addStretch(1);
   auto* layout = new QVBoxLayout(group);
   layout->addLayout(options);
   layout->addWidget(m_condition);
   layout->addWidget(m_agreementView, 1);
-  layout->addLayout(buttons);
+  layout->addLayout(listButtons(core::DiaryList::Agreement, QStringLiteral("agreement"), group));
   return group;
+}
+
+CursorGrid* ScheduleWindow::listGrid(const std::string& alias, const QString& name, QWidget* parent) {
+  CursorGrid* view = gridView(workspace(), alias, name, parent);
+  connect(view, &CursorGrid::editRefused, this, [this](int, int, const QString& message) { showError(message); });
+  return view;
+}
+
+QHBoxLayout* ScheduleWindow::listButtons(core::DiaryList list, const QString& prefix, QWidget* group) {
+  auto* add = button(QStringLiteral("추가"), prefix + QStringLiteral("Add"), group);
+  auto* del = button(QStringLiteral("삭제"), prefix + QStringLiteral("Delete"), group);
+  auto* reg = button(QStringLiteral("등록"), prefix + QStringLiteral("Register"), group);
+  auto* past = button(QStringLiteral("전날 자료"), prefix + QStringLiteral("Past"), group);
+  past->setEnabled(false);  // the past-data search comes with its own window
+  connect(add, &QPushButton::clicked, this, [this, list] { this->add(list); });
+  connect(del, &QPushButton::clicked, this, [this, list] { remove(list); });
+  connect(reg, &QPushButton::clicked, this, [this, list] { registerRow(list); });
+  auto* buttons = new QHBoxLayout;
+  for (QPushButton* b : {add, del, reg, past}) buttons->addWidget(b);
+  buttons->addStretch(1);
+  return buttons;
 }
 
 QWidget* ScheduleWindow::buildMemoList() {
   auto* group = new QGroupBox(QStringLiteral("메모"), this);
   group->setObjectName(QStringLiteral("memoGroup"));
   const QFontMetrics fm = fontMetrics();
-  m_memoView = gridView(workspace(), "mpjt", QStringLiteral("memos"), group);
+  m_memoView = listGrid("mpjt", QStringLiteral("memos"), group);
   m_memoModel = &m_memoView->gridModel();
   GridColumn ymd = GridColumn::bound("ymd", QStringLiteral("년월일"));
   ymd.readOnly = true;
@@ -494,12 +496,9 @@ QWidget* ScheduleWindow::buildMemoList() {
   p2.width = p1.width;
   GridColumn note = GridColumn::bound("note", QStringLiteral("내용"));
   note.width = fm.horizontalAdvance(QString(40, QLatin1Char('M')));
-  GridColumn check = GridColumn::check("check", QStringLiteral("All"));
-  check.width = fm.horizontalAdvance(QStringLiteral("All")) + 18;
+  GridColumn check = doneColumn(fm);
   m_memoView->setColumns({ymd, pname, p1, p2, note, check});
   setWidths(m_memoView);
-  connect(m_memoView, &CursorGrid::editRefused, this,
-          [this](int, int, const QString& message) { showError(message); });
   auto* layout = new QVBoxLayout(group);
   layout->addWidget(m_memoView);
   return group;

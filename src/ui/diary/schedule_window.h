@@ -21,6 +21,7 @@
 class QCalendarWidget;
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -89,6 +90,10 @@ class ScheduleWindow : public WindowBase {
   QWidget* buildPersonalList();
   QWidget* buildAgreementList();
   QWidget* buildMemoList();
+  // A grid over a list's work area whose refused edits show their message.
+  CursorGrid* listGrid(const std::string& alias, const QString& name, QWidget* parent);
+  // "추가", "삭제", "등록" and "전날 자료" of a diary list, named prefix + "Add", ...
+  QHBoxLayout* listButtons(core::DiaryList list, const QString& prefix, QWidget* group);
 
   // Makes a box bound to alias.field, with the cell protocol.
   QLineEdit* lineBox(const std::string& alias, const std::string& field, const QString& toolTip, int width);

@@ -69,6 +69,20 @@ int diaryRowsOf(const fs::path& dir, const std::string& ymd) {
 
 ScheduleWindow* schedule(Program& p) { return p.shell.windows().windowAs<ScheduleWindow>("oscd"); }
 
+// Starts the program over `dir` with its schedule window, runs `body` in the
+// event loop with the window, and ends the program.
+void inSchedule(const fs::path& dir, const std::function<void(Program&, ScheduleWindow*)>& body) {
+  Program p(dir, "tester");
+  registerSystemWindows(p.shell.windows());
+  p.run([&] {
+    if (ScheduleWindow* w = schedule(p))
+      body(p, w);
+    else
+      ADD_FAILURE() << "the start showed no schedule window";
+    p.action("padExit")->trigger();
+  });
+}
+
 QStringList column(CursorGridModel* model, int c) {
   QStringList out;
   for (int r = 0; r < model->rowCount(); ++r) out << model->data(model->index(r, c)).toString().trimmed();
@@ -123,11 +137,7 @@ TEST(ScheduleWindow, ListsShowTheirRowsWithTheColoursOfTheirKind) {
                        {"", "", dayAfter(3), "회의", "", ""},
                        {"CA00001", "견본상사", dayAfter(-1), "납품", "", ""},
                        {"CA00001", "견본상사", dayAfter(4), "수금", "", ""}});
-  Program p(dir.path(), "tester");
-  registerSystemWindows(p.shell.windows());
-  p.run([&] {
-    ScheduleWindow* w = schedule(p);
-    ASSERT_NE(w, nullptr);
+  inSchedule(dir.path(), [&](Program& p, ScheduleWindow* w) {
     CursorGridModel* personal = w->personalModel();
     personal->listAll();
     EXPECT_EQ(column(personal, 1), (QStringList{QStringLiteral("생일"), QStringLiteral("결혼기념"),
@@ -168,7 +178,6 @@ TEST(ScheduleWindow, ListsShowTheirRowsWithTheColoursOfTheirKind) {
     ASSERT_NE(customer.trimmed("ctcode4"), "CA00001");
     w->agreementView()->setFocus();
     EXPECT_EQ(customer.trimmed("ctcode4"), "CA00001");
-    p.action("padExit")->trigger();
   });
 }
 
@@ -176,11 +185,7 @@ TEST(ScheduleWindow, AddAndDeleteGoThroughTheMessageBoxes) {
   ProgramDir dir;
   ScriptedAnswers answers;
   prepare(dir.path(), {{"", "", dayAfter(5), "생일", "", ""}});
-  Program p(dir.path(), "tester");
-  registerSystemWindows(p.shell.windows());
-  p.run([&] {
-    ScheduleWindow* w = schedule(p);
-    ASSERT_NE(w, nullptr);
+  inSchedule(dir.path(), [&](Program& p, ScheduleWindow* w) {
     CursorGridModel* personal = w->personalModel();
     auto* add = w->findChild<QPushButton*>(QStringLiteral("personalAdd"));
     auto* del = w->findChild<QPushButton*>(QStringLiteral("personalDelete"));
@@ -218,7 +223,6 @@ TEST(ScheduleWindow, AddAndDeleteGoThroughTheMessageBoxes) {
     w->findChild<QPushButton*>(QStringLiteral("agreementAdd"))->click();
     w->agreementModel()->listAll();
     EXPECT_EQ(w->agreementModel()->rowCount(), 0);
-    p.action("padExit")->trigger();
   });
 }
 
@@ -226,11 +230,7 @@ TEST(ScheduleWindow, TypedValuesAreWrittenWhenTheBoxIsLeft) {
   ProgramDir dir;
   ScriptedAnswers answers;
   prepare(dir.path(), {});
-  Program p(dir.path(), "tester");
-  registerSystemWindows(p.shell.windows());
-  p.run([&] {
-    ScheduleWindow* w = schedule(p);
-    ASSERT_NE(w, nullptr);
+  inSchedule(dir.path(), [&](Program& p, ScheduleWindow* w) {
     p.window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&p.window));
     auto* rain = w->findChild<QLineEdit*>(QStringLiteral("rain"));
@@ -262,7 +262,6 @@ TEST(ScheduleWindow, TypedValuesAreWrittenWhenTheBoxIsLeft) {
     QTest::keyClicks(note, QStringLiteral("fog in the morning"));
     sunrise->setFocus();
     EXPECT_EQ(diary.text("note"), "fog in the morning");
-    p.action("padExit")->trigger();
   });
 }
 
@@ -281,11 +280,7 @@ TEST(ScheduleWindow, RenamingTheContactAsksAndTheMemoListStartsOnTheDay) {
       });
     }
   }
-  Program p(dir.path(), "tester");
-  registerSystemWindows(p.shell.windows());
-  p.run([&] {
-    ScheduleWindow* w = schedule(p);
-    ASSERT_NE(w, nullptr);
+  inSchedule(dir.path(), [&](Program& p, ScheduleWindow* w) {
     CursorGridModel* memos = w->memoModel();
     memos->listAll();
     ASSERT_EQ(memos->rowCount(), 3);
@@ -308,7 +303,6 @@ TEST(ScheduleWindow, RenamingTheContactAsksAndTheMemoListStartsOnTheDay) {
     store::Cursor& customer = p.workspace.cursor("customer");
     EXPECT_EQ(QString::fromStdString(customer.trimmed("ctname1")), old);
     EXPECT_EQ(QString::fromStdString(customer.trimmed("ctname2")), old.left(8).trimmed());
-    p.action("padExit")->trigger();
   });
 }
 
@@ -317,11 +311,7 @@ TEST(ScheduleWindow, AConditionThatDoesNotReadLeavesTheListAsItWas) {
   ScriptedAnswers answers;
   prepare(dir.path(), {{"CA00001", "견본상사", dayAfter(1), "납품", "", ""},
                        {"CA00001", "견본상사", dayAfter(2), "수금", "", ""}});
-  Program p(dir.path(), "tester");
-  registerSystemWindows(p.shell.windows());
-  p.run([&] {
-    ScheduleWindow* w = schedule(p);
-    ASSERT_NE(w, nullptr);
+  inSchedule(dir.path(), [&](Program&, ScheduleWindow* w) {
     ConditionPanel* panel = w->conditionPanel();
     CursorGridModel* agreements = w->agreementModel();
 
@@ -345,7 +335,6 @@ TEST(ScheduleWindow, AConditionThatDoesNotReadLeavesTheListAsItWas) {
     panel->clearButton()->click();
     agreements->listAll();
     EXPECT_EQ(agreements->rowCount(), 2);
-    p.action("padExit")->trigger();
   });
 }
 
