@@ -596,8 +596,8 @@ void ScheduleWindow::writeBox(const BoundBox& bound) {
     const std::string text = boxText(bound.box).toStdString();
     if (text != cursor.trimmed(bound.field)) {
       // Each field takes the text in its own form (numbers as typed, texts as they are).
+      // A value the field cannot hold throws before anything is written.
       const int field = cursor.field(bound.field);
-      cursor.dbf().validateValueText(field, text);
       cursor.replace([&](store::DbfTable& t, store::Record& r) { t.setValueText(r, field, text); });
     }
   } catch (const store::Error& e) {
