@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "store/file_system.h"
+
 namespace zentavo::store::dbf_internal {
 
 // Lock offsets (doc/formats/dbf.md, "Locks"): one scheme for every table, so that
@@ -94,11 +96,11 @@ inline void recoverInterruptedPack(const std::filesystem::path& path, const std:
   for (auto& [from, to] : moves) {
     if (!std::filesystem::exists(from, ec)) continue;
     if (committed)
-      std::filesystem::rename(from, to, ec);
+      FileSystem::current().rename(from, to, ec);
     else
-      std::filesystem::remove(from, ec);
+      FileSystem::current().remove(from, ec);
   }
-  if (committed) std::filesystem::remove(marker, ec);
+  if (committed) FileSystem::current().remove(marker, ec);
 }
 
 }  // namespace zentavo::store::dbf_internal

@@ -73,19 +73,38 @@ void DbfTable::pack() {
   { File::create(marker, true).sync(); }
   m_file.close();
   m_memo.close();
+  FileSystem& fs = FileSystem::current();
   std::error_code ec;
-  if (rewriteMemos) std::filesystem::rename(newMemo, *memoPath, ec);
-  if (!ec) std::filesystem::rename(newDbf, m_path, ec);
-  if (ec) throwError(ErrorCode::Io, m_path.string() + ": pack could not replace the table: " + ec.message());
-  std::filesystem::remove(marker, ec);
+  bool memoReplaced = false;
+  if (rewriteMemos) {
+    fs.rename(newMemo, *memoPath, ec);
+    memoReplaced = !ec;
+  }
+  if (!ec) fs.rename(newDbf, m_path, ec);
+  if (ec && memoReplaced)  // the marker stays: the next open finishes the pack
+    throwError(ErrorCode::Io, m_path.string() + ": pack could not replace the table (it is finished at the next open): " +
+                                  ec.message());
+  if (ec) {
+    // Nothing replaced yet: the old files stand as they were.
+    std::error_code ignored;
+    fs.remove(marker, ignored);
+    fs.remove(newDbf, ignored);
+    if (rewriteMemos) fs.remove(newMemo, ignored);
+    reopenAfterPack();
+    throwError(ErrorCode::Io, m_path.string() + ": pack could not replace the table, which is as it was: " + ec.message());
+  }
+  fs.remove(marker, ec);
+  reopenAfterPack();
+  if (m_listener) m_listener->tableRewritten();
+}
 
+void DbfTable::reopenAfterPack() {
   m_file = File::open(m_path, File::Access::ReadWrite);
   if (!m_file.tryLock(kOpenLockOffset, 1, LockKind::Exclusive)) throwError(ErrorCode::FileInUse, m_path.string() + ": file in use");
   std::vector<std::byte> header(m_headerLength);
   m_file.readExact(0, header, "table header");
   loadHeader(header, m_file.size());
   openMemo();
-  if (m_listener) m_listener->tableRewritten();
 }
 
 void DbfTable::zap() {

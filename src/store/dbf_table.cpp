@@ -103,11 +103,11 @@ std::unique_ptr<DbfTable> DbfTable::create(const std::filesystem::path& path, co
   header[headerLength] = 0x1A;
 
   std::error_code ec;
-  if (auto cdx = findSibling(path, ".cdx")) std::filesystem::remove(*cdx, ec);
+  if (auto cdx = findSibling(path, ".cdx")) FileSystem::current().remove(*cdx, ec);
   {
     std::filesystem::path memoPath = path;
     memoPath.replace_extension(".fpt");
-    if (auto old = findSibling(path, ".fpt")) std::filesystem::remove(*old, ec);
+    if (auto old = findSibling(path, ".fpt")) FileSystem::current().remove(*old, ec);
     if (hasMemo) MemoFile::create(memoPath, options.memoBlockSize);
     File f = File::create(path, true);
     f.writeAt(0, asBytes(header));
@@ -127,7 +127,7 @@ void DbfTable::copyStructure(const std::filesystem::path& from, const std::files
   headerDate(&header[1]);
   header.push_back(0x1A);
   std::error_code ec;
-  if (auto cdx = findSibling(to, ".cdx")) std::filesystem::remove(*cdx, ec);
+  if (auto cdx = findSibling(to, ".cdx")) FileSystem::current().remove(*cdx, ec);
   if (hasMemo) {
     std::filesystem::path memoPath = to;
     memoPath.replace_extension(".fpt");

@@ -237,7 +237,7 @@ void Table::deleteIndex() {
   m_cdx.reset();
   m_tags.clear();
   std::error_code ec;
-  if (cdxPath) std::filesystem::remove(*cdxPath, ec);
+  if (cdxPath) FileSystem::current().remove(*cdxPath, ec);
   if (m_dbf->mode() != OpenMode::ReadOnly && (m_dbf->tableFlags() & kFlagStructuralCdx)) m_dbf->setStructuralIndexFlag(false);
 }
 
