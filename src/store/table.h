@@ -85,7 +85,14 @@ class Table : public TableListener {
   // Removes the structural index file and clears the table's index flag.
   void deleteIndex();
   // Builds every tag from scratch by a bulk load (collect keys, sort, write).
+  // Opened exclusively, the new index is written to a file of its own and
+  // renamed over the old one; shared, each tag is rebuilt beside its old tree
+  // and switched over in one write. Either way a crash leaves every tag whole.
   void reindex();
+  // Writes a new structural index with exactly these tags (for an index that is
+  // missing or damaged), beside the old one and renamed into place; sets the
+  // table's index flag. Needs the table opened exclusively.
+  void rebuildIndex(const std::vector<TagDef>& tags);
 
   // The key of a row under a tag's key expression, in the tag's key bytes.
   std::string keyOf(std::string_view tag, RecordView row) const;
@@ -111,7 +118,13 @@ class Table : public TableListener {
   };
 
   explicit Table(std::unique_ptr<DbfTable> dbf) : m_dbf(std::move(dbf)) {}
+  // The new index is built under the index's own name plus this suffix.
+  static constexpr const char* kIndexAsideSuffix = ".reindex";
   void openIndex();
+  std::filesystem::path indexPath() const;
+  // Checks a tag description and binds its expressions; writes nothing.
+  BoundTag prepareTag(const TagDef& def) const;
+  void writeIndexAside(const std::vector<const BoundTag*>& tags);
   BoundTag bindTag(const CdxTagInfo& info) const;
   const BoundTag& boundTag(std::string_view name) const;
   // The tag's key for a row, or nullopt when its FOR excludes the row.
