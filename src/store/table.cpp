@@ -68,7 +68,8 @@ void Table::openIndex() {
   auto cdxPath = findSibling(m_dbf->path(), ".cdx");
   if (!cdxPath) {
     // Reading needs no index; writing without it would leave the index behind.
-    if ((m_dbf->tableFlags() & kFlagStructuralCdx) && m_dbf->mode() != OpenMode::ReadOnly)
+    m_indexMissing = (m_dbf->tableFlags() & kFlagStructuralCdx) != 0;
+    if (m_indexMissing && m_dbf->mode() != OpenMode::ReadOnly)
       throwError(ErrorCode::Corrupt, m_dbf->path().string() + ": the structural index " +
                                          m_dbf->path().stem().string() + ".cdx is missing");
     return;
@@ -370,9 +371,48 @@ std::string hexKey(std::string_view key) {
 }
 }  // namespace
 
-std::vector<std::string> Table::check() {
+namespace {
+// Expressions compared as the engine reads them: letter case and blanks outside
+// quotes do not count.
+std::string comparable(std::string_view expression) {
+  std::string out;
+  char quote = 0;
+  for (char c : expression) {
+    if (quote) {
+      out += c;
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'' || c == '[') {
+      quote = c == '[' ? ']' : c;
+      out += c;
+    } else if (c != ' ') {
+      out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+  }
+  return out;
+}
+}  // namespace
+
+std::vector<std::string> Table::check(const std::vector<TagDef>& required) {
   std::vector<std::string> problems = m_dbf->check();
-  if (!problems.empty() || !m_cdx) return problems;
+  const bool tableSound = problems.empty();
+  const std::string cdxName = m_dbf->path().stem().string() + ".cdx";
+  if (m_indexMissing) problems.push_back("the structural index " + cdxName + " is missing");
+  for (const TagDef& def : required) {
+    std::string name = def.name;
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!hasTag(name)) {
+      problems.push_back(cdxName + ": tag " + name + " of the table's layout is missing");
+      continue;
+    }
+    CdxTagInfo info = m_cdx->tag(name).info();
+    if (comparable(info.keyExpression) != comparable(def.key) || comparable(info.forExpression) != comparable(def.forCondition))
+      problems.push_back(cdxName + ": tag " + name + " has the key \"" + info.keyExpression +
+                         "\"" + (info.forExpression.empty() ? "" : " for \"" + info.forExpression + "\"") +
+                         ", the table's layout says \"" + def.key + "\"" +
+                         (def.forCondition.empty() ? "" : " for \"" + def.forCondition + "\""));
+  }
+  // Keys cannot be compared with rows that do not read.
+  if (!tableSound || !m_cdx) return problems;
   RecNo count = m_dbf->recordCount();
   for (std::string& p : m_cdx->check(count)) problems.push_back(m_cdx->path().filename().string() + ": " + p);
   refreshTagsIfChanged();

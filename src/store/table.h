@@ -100,10 +100,15 @@ class Table : public TableListener {
   // names, to evaluate it on that table's rows (importing rows by key).
   BoundExpression bindTagKeyTo(std::string_view tag, const DbfTable& other) const;
 
-  // Table and index problems, one line each: the table's own check, each tag's
-  // structure, and each tag's keys against its key expression over the rows its
-  // FOR admits, in order, with the right record numbers.
-  std::vector<std::string> check();
+  // Table and index problems, one line each: the table's own check, a missing
+  // structural index, each tag's structure, and each tag's keys against its key
+  // expression over the rows its FOR admits, in order, with the right record
+  // numbers. `required` are the tags the table's layout needs: each one absent
+  // from the index, or there with another key or condition, is a problem too.
+  std::vector<std::string> check(const std::vector<TagDef>& required = {});
+  // Whether the header says there is a structural index that is not there (a
+  // read-only open goes on without it).
+  bool indexMissing() const { return m_indexMissing; }
 
   // TableListener
   void rowAppended(RecordView row) override;
@@ -136,6 +141,7 @@ class Table : public TableListener {
   std::optional<CdxFile> m_cdx;
   std::vector<BoundTag> m_tags;
   std::uint32_t m_tagsVersion = 0;
+  bool m_indexMissing = false;
   mutable TableRow m_row{*m_dbf};
 };
 
