@@ -51,7 +51,9 @@ long recordsFromInfo(const fs::path& path) {
 
 TEST(CliFixtures, EveryFixtureDumpsEveryRecordAndChecksSound) {
   int tables = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(fs::path(ZENTAVO_FIXTURES_DIR) / "foxpro")) {
+  const fs::path folder = fs::path(ZENTAVO_FIXTURES_DIR) / "foxpro";
+  ASSERT_TRUE(fs::is_directory(folder)) << "test data folder missing: " << folder;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     if (entry.path().extension() != ".dbf") continue;
     ++tables;
     SCOPED_TRACE(entry.path().string());
