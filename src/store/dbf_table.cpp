@@ -141,6 +141,12 @@ void DbfTable::copyStructure(const std::filesystem::path& from, const std::files
 }
 
 std::unique_ptr<DbfTable> DbfTable::open(const std::filesystem::path& path, OpenMode mode) {
+  auto t = openToMendLater(path, mode);
+  t->recoverIntent();
+  return t;
+}
+
+std::unique_ptr<DbfTable> DbfTable::openToMendLater(const std::filesystem::path& path, OpenMode mode) {
   std::unique_ptr<DbfTable> t(new DbfTable());
   t->m_path = path;
   t->m_mode = mode;
@@ -204,7 +210,6 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::filesystem::path& path, Open
   t->loadHeader(header, t->m_file.size());
   t->openMemo();
   t->m_intent.bind(path, writable);
-  t->recoverIntent();
   return t;
 }
 

@@ -44,7 +44,7 @@ FieldBytes TableRow::field(const FieldRef& ref) const {
 // Opening
 
 std::shared_ptr<Table> Table::open(const std::filesystem::path& path, OpenMode mode) {
-  std::shared_ptr<Table> t(new Table(DbfTable::open(path, mode)));
+  std::shared_ptr<Table> t(new Table(DbfTable::openToMendLater(path, mode)));
   t->openIndex();
   t->m_dbf->setListener(t.get());
   // What the table's own open could not mend without the index: now it can.

@@ -914,7 +914,14 @@ CdxTag CdxFile::buildFromEntries(const CdxTagInfo& info, std::string flat) {
     // written first, then the tag list is switched over, and only then are the
     // old pages freed. A crash at any point leaves the old tag or the new one.
     TagState& t = *it->second;
-    const std::vector<std::uint32_t> oldPages = tagPages(fs, t);
+    // A tree torn by a crash cannot be walked for its pages: they are left
+    // unused then, and the next rebuild into a new file drops them.
+    std::vector<std::uint32_t> oldPages;
+    try {
+      oldPages = tagPages(fs, t);
+    } catch (const Error& e) {
+      if (e.code() != ErrorCode::Corrupt) throw;
+    }
     cdx::Tree tree;
     tree.header = allocateHeader(fs);
     tree.keyLength = info.keyLength;
