@@ -65,7 +65,7 @@ void removeTableFiles(const fs::path& table) {
 
 // The tags of a table in the order the schema lists them.
 void buildTags(store::Table& table, const TableDef& def) {
-  for (const TagDef& tag : def.tags) table.createTag({tag.name, tag.expression, "", false, false});
+  for (const store::TagDef& tag : def.tags) table.createTag(tag);
 }
 
 // Appends a copy of a row of another table with the same field names.
