@@ -137,7 +137,7 @@ void Schedule::lookUpCalendar() {
   store::Cursor& calendar = m_ws.cursor("calendar");
   m_calendarFound = findSolarDay(calendar, m_day);
   if (m_calendarFound) {
-    m_leap = store::parseNumber(calendar.text("id")).value_or(0) == 1;
+    m_leap = store::leadingNumber(calendar.text("id")) == 1;
     m_lunar = calendar.trimmed("lymd");
   } else {
     m_leap = false;
