@@ -9,6 +9,7 @@
 #include "core/lookup/unit_price_lookup.h"
 #include "core/shell/config_tables.h"
 #include "core/shell/settings.h"
+#include "core/shell/window_ids.h"
 #include "core/templates/template_rows.h"
 #include "store/codepage.h"
 #include "store/date_text.h"
@@ -99,12 +100,12 @@ std::optional<std::pair<int, int>> TemplateLibrary::open(ProjectWindowLink* proj
   m_newProjectEnabled = project != nullptr;
   buildTree(Settings(dir).apjtitem().value_or(""));
   checkbuttons();
-  return windowPosition(m_ws, "y", m_session.cuser, "oapt");
+  return windowPosition(m_ws, "y", m_session.cuser, window::oapt);
 }
 
 void TemplateLibrary::close(int left, int top) {
   Settings(m_session.programDir).setApjtitem(m_boxes.path);
-  saveWindowPosition(m_ws, "y", m_session.cuser, "oapt", left, top);
+  saveWindowPosition(m_ws, "y", m_session.cuser, window::oapt, left, top);
   m_ws.close("apname");
   if (m_ws.isOpen("wpname")) m_ws.close("wpname");
   m_apname = nullptr;

@@ -342,8 +342,8 @@ QWidget* ScheduleWindow::buildContactGroup() {
   auto* choose = button(QStringLiteral("..."), QStringLiteral("chooseContact"), group);
   choose->setEnabled(false);  // the customer card comes with the contact windows
   auto* project = button(QStringLiteral("프로젝트"), QStringLiteral("project"), group);
-  project->setEnabled(registry().hasFactory("owpt"));
-  connect(project, &QPushButton::clicked, this, [this] { registry().show("owpt"); });
+  project->setEnabled(registry().hasFactory(core::window::owpt));
+  connect(project, &QPushButton::clicked, this, [this] { registry().show(core::window::owpt); });
 
   layout->addWidget(m_contactName, 0, 0);
   layout->addWidget(area, 0, 1);
@@ -767,7 +767,7 @@ void ScheduleWindow::add(core::DiaryList list) {
     showOptions();
     // Without a contact the user would choose one on the customer card, which
     // comes with the contact windows; the list shows the new options.
-    if (result == core::AddResult::ChooseContact && registry().hasFactory("cstmr")) registry().show("cstmr", "schedule");
+    if (result == core::AddResult::ChooseContact && registry().hasFactory(core::window::cstmr)) registry().show(core::window::cstmr, "schedule");
     relist(m_agreementView);
     if (result == core::AddResult::Added) focusColumn(m_agreementView, 2);
   } catch (const store::Error& e) {
@@ -793,7 +793,7 @@ void ScheduleWindow::registerRow(core::DiaryList list) {
     const auto registration = m_schedule->lists().registerRow(list);
     if (!registration) return;
     // The anniversary editor opens on it when that window exists.
-    if (registry().hasFactory("ombs")) registry().show("ombs", registration->mode);
+    if (registry().hasFactory(core::window::ombs)) registry().show(core::window::ombs, registration->mode);
   } catch (const store::Error& e) {
     showError(QString::fromUtf8(e.what()));
   }
