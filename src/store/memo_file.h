@@ -40,6 +40,10 @@ class MemoFile {
   // Reads the memo at a block number; throws Corrupt when the block or its length
   // runs outside the file. Block 0 reads as empty.
   Block read(std::uint32_t block) const;
+  // The same into `data` (its capacity kept for the next memo); returns the type.
+  // One read for a memo that fits in the first kFirstRead bytes; the file's size
+  // is asked again only when the memo lies beyond the size last seen.
+  std::uint32_t readInto(std::uint32_t block, std::string& data) const;
   // Appends a memo and returns its block number (0 for empty data, which needs no
   // block). The caller holds the table's header lock when the table is shared.
   std::uint32_t append(std::string_view data, std::uint32_t type = kMemoTypeText);
@@ -52,7 +56,12 @@ class MemoFile {
   std::uint64_t fileSize() const { return m_file.size(); }
 
  private:
+  static constexpr std::size_t kFirstRead = 1024;
+  // The file's size, asked again when an offset lies beyond the size last seen.
+  std::uint64_t sizeFor(std::uint64_t end) const;
+
   File m_file;
+  mutable std::uint64_t m_knownSize = 0;
   Kind m_kind = Kind::Fpt;
   std::uint32_t m_blockSize = kDefaultBlockSize;
 };
