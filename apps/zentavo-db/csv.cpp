@@ -2,17 +2,42 @@
 
 namespace zentavo::cli {
 
-void appendCsvValue(std::string& out, std::string_view value) {
-  if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out.append(value);
-    return;
-  }
-  out.push_back('"');
+namespace {
+
+// The number of quotes in `value`, or -1 when it needs no quoting. One pass over
+// the bytes, without a branch per byte.
+long quotesIfSpecial(std::string_view value) {
+  unsigned special = 0;
+  long quotes = 0;
   for (char c : value) {
-    if (c == '"') out.push_back('"');
-    out.push_back(c);
+    special |= static_cast<unsigned>(c == ',') | static_cast<unsigned>(c == '\r') | static_cast<unsigned>(c == '\n');
+    quotes += c == '"';
   }
-  out.push_back('"');
+  return special || quotes ? quotes : -1;
+}
+
+}  // namespace
+
+void appendCsvValue(std::string& out, std::string_view value) {
+  std::size_t start = out.size();
+  out.append(value);
+  quoteCsvTail(out, start);
+}
+
+void quoteCsvTail(std::string& out, std::size_t start) {
+  const long quotes = quotesIfSpecial(std::string_view(out).substr(start));
+  if (quotes < 0) return;
+  // Widen in place from the back: two enclosing quotes and one more per quote.
+  const std::size_t length = out.size() - start;
+  out.resize(out.size() + 2 + static_cast<std::size_t>(quotes));
+  char* base = out.data() + start;
+  std::size_t to = length + 2 + static_cast<std::size_t>(quotes);
+  base[--to] = '"';
+  for (std::size_t from = length; from-- > 0;) {
+    base[--to] = base[from];
+    if (base[from] == '"') base[--to] = '"';
+  }
+  base[--to] = '"';
 }
 
 void appendCsvRecord(std::string& out, const std::vector<std::string>& values) {
