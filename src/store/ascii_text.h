@@ -4,13 +4,23 @@
 // that these would touch in a way that changes a character).
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace zentavo::store {
 
+// Padded fields end in long runs of blanks: those go eight bytes at a time.
 inline std::string_view trimRightBlanks(std::string_view s) {
   std::size_t n = s.size();
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
+  while (n >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + n - 8, 8);
+    if (w != kBlanks) break;
+    n -= 8;
+  }
   while (n > 0 && s[n - 1] == ' ') --n;
   return s.substr(0, n);
 }

@@ -213,11 +213,16 @@ std::string DbfTable::valueText(RecordView row, int field) const {
 
 void DbfTable::appendValueText(RecordView row, int field, std::string& out) const {
   const Field& f = this->field(field);
-  if (isNull(row, field)) return;
-  std::string_view r = raw(row, field);
+  if (f.nullBit >= 0 && isNull(row, field)) return;
+  const std::string_view r = row.bytes.substr(f.offset, static_cast<std::size_t>(f.length));
   char buf[64];
   switch (f.type) {
     case FieldType::Character:
+      if (f.flags & kFieldBinary)
+        out.append(trimRightBlanks(r));
+      else
+        m_codec->decodeAppend(trimRightBlanks(r), out);
+      return;
     case FieldType::Varchar:
     case FieldType::Varbinary:
     case FieldType::Memo: {

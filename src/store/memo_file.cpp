@@ -46,6 +46,7 @@ void MemoFile::clear() {
   header[7] = std::byte(m_blockSize & 0xFF);
   m_file.truncate(0);
   m_knownSize = 0;
+  m_window.clear();
   m_file.writeAt(0, header);
   // Pad to the first block so that next_free * block_size equals the file size.
   if (static_cast<std::uint64_t>(first) * m_blockSize > kFptHeaderSize)
@@ -98,34 +99,42 @@ std::uint32_t MemoFile::readInto(std::uint32_t block, std::string& data) const {
     return kMemoTypeText;
   }
   if (offset + 8 > size) corrupt("block header cut off");
-  // The block header and, for most memos, all their text in one read.
-  const std::size_t first = static_cast<std::size_t>(std::min<std::uint64_t>(kFirstRead, size - offset));
-  data.resize(first);
-  std::size_t got = m_file.readAt(offset, std::as_writable_bytes(std::span(data.data(), first)));
-  if (got < 8) corrupt("block header cut off");
-  const auto* head = reinterpret_cast<const std::byte*>(data.data());
+  std::string_view head = windowed(offset, 8);
+  if (head.size() < 8) corrupt("block header cut off");
   std::uint32_t type = kMemoTypeText;
   std::uint64_t length = 0;
   if (m_kind == Kind::Fpt) {
-    type = be32(head);
-    length = be32(head + 4);
+    type = be32(head.data());
+    length = be32(head.data() + 4);
   } else {
     // dBase IV: FF FF 08 00, then the length including these 8 bytes.
-    length = le32(head + 4);
+    length = le32(head.data() + 4);
     length = length >= 8 ? length - 8 : 0;
   }
   if (offset + 8 + length > sizeFor(offset + 8 + length))
     corrupt("length " + std::to_string(length) + " runs past the end of the file");
-  if (8 + length <= got) {
-    data.erase(0, 8);
-    data.resize(static_cast<std::size_t>(length));
-    return type;
+  if (length <= kWindow) {
+    std::string_view text = windowed(offset + 8, static_cast<std::size_t>(length));
+    if (text.size() == length) {
+      data.assign(text);
+      return type;
+    }
   }
-  data.erase(0, 8);
-  const std::size_t have = data.size();
   data.resize(static_cast<std::size_t>(length));
-  m_file.readExact(offset + 8 + have, std::as_writable_bytes(std::span(data.data() + have, data.size() - have)), "memo data");
+  m_file.readExact(offset + 8, std::as_writable_bytes(std::span(data.data(), data.size())), "memo data");
   return type;
+}
+
+std::string_view MemoFile::windowed(std::uint64_t offset, std::size_t length) const {
+  auto inside = [&] { return offset >= m_windowOffset && offset + length <= m_windowOffset + m_window.size(); };
+  if (!inside()) {
+    m_window.resize(kWindow);
+    std::size_t got = m_file.readAt(offset, std::as_writable_bytes(std::span(m_window.data(), m_window.size())));
+    m_window.resize(got);
+    m_windowOffset = offset;
+    if (!inside()) return {};
+  }
+  return std::string_view(m_window).substr(static_cast<std::size_t>(offset - m_windowOffset), length);
 }
 
 std::uint32_t MemoFile::append(std::string_view data, std::uint32_t type) {
