@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "store/ascii_text.h"
 #include "store/cdx/cdx_state.h"
 
 namespace zentavo::store {
@@ -44,12 +45,7 @@ std::string trimName(std::string_view key) {
   return std::string(key.substr(0, end));
 }
 
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
+std::string upper(std::string_view s) { return upperAscii(s); }
 
 std::string poolText(const std::byte* header, std::uint32_t start, std::uint32_t length) {
   const char* pool = reinterpret_cast<const char*>(header + kPoolOffset);
