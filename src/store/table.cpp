@@ -48,6 +48,8 @@ std::shared_ptr<Table> Table::open(const std::filesystem::path& path, OpenMode m
   std::shared_ptr<Table> t(new Table(DbfTable::open(path, mode)));
   t->openIndex();
   t->m_dbf->setListener(t.get());
+  // What the table's own open could not mend without the index: now it can.
+  t->m_dbf->recoverIntent();
   return t;
 }
 
@@ -153,18 +155,20 @@ const Table::BoundTag& Table::boundTag(std::string_view name) const {
 
 const BoundExpression& Table::tagKey(std::string_view name) const { return boundTag(name).key; }
 
-std::optional<std::string> Table::entryKey(const BoundTag& tag, RecordView row) const {
-  m_row.setRow(row);
-  if (tag.forCondition && !tag.forCondition->test(m_row)) return std::nullopt;
+std::optional<std::string> Table::entryKey(const BoundTag& tag, RecordView row) const { return entryKey(tag, row, m_row); }
+
+std::optional<std::string> Table::entryKey(const BoundTag& tag, RecordView row, TableRow& adapter) const {
+  adapter.setRow(row);
+  if (tag.forCondition && !tag.forCondition->test(adapter)) return std::nullopt;
   std::string key;
   if (tag.info.nullByte) {
     // Keys on nullable fields carry a leading byte: 0x80 for a value, and a NULL
     // is all zeros so that it sorts first.
-    Value v = tag.key.evaluate(m_row);
+    Value v = tag.key.evaluate(adapter);
     if (v.isNull()) return std::string(static_cast<std::size_t>(tag.info.keyLength), '\0');
     return "\x80" + keyBytes(v, tag.info.keyLength - 1, &m_dbf->codec());
   }
-  tag.key.evaluateKey(m_row, key);
+  tag.key.evaluateKey(adapter, key);
   return key;
 }
 
@@ -182,13 +186,18 @@ BoundExpression Table::bindTagKeyTo(std::string_view tag, const DbfTable& other)
   return bind(parse(t.info.keyExpression, other.codec()), scope);
 }
 
-std::vector<std::pair<std::string, RecNo>> Table::collectKeys(const BoundTag& tag) {
+std::vector<std::pair<std::string, RecNo>> Table::collectKeys(const BoundTag& tag) { return collectKeys(tag, *m_dbf); }
+
+std::vector<std::pair<std::string, RecNo>> Table::collectKeys(const BoundTag& tag, DbfTable& rows) {
+  // The rows may be another table of this layout (pack's new rows): the bound
+  // expressions name fields by position, and the adapter reads that table.
+  TableRow adapter(rows);
   std::vector<std::pair<std::string, RecNo>> keys;
-  keys.reserve(m_dbf->recordCount());
-  DbfTable::Scanner scan(*m_dbf);
+  keys.reserve(rows.recordCount());
+  DbfTable::Scanner scan(rows);
   RecordView row;
   while (scan.next(row)) {
-    if (auto key = entryKey(tag, row)) keys.emplace_back(std::move(*key), row.recno);
+    if (auto key = entryKey(tag, row, adapter)) keys.emplace_back(std::move(*key), row.recno);
   }
   return keys;
 }
@@ -354,6 +363,43 @@ void Table::rowChanged(RecordView before, RecordView after) {
 
 void Table::tableRewritten() { reindex(); }
 
+void Table::rowsCutBack(RecNo count) {
+  if (!m_cdx) return;
+  refreshTagsIfChanged();
+  CdxFile::Update update(*m_cdx);
+  for (const BoundTag& tag : m_tags) {
+    // Walked from the index itself: the rows cut may never have reached the disk.
+    CdxTag t = m_cdx->tag(tag.info.name);
+    std::vector<CdxEntry> cut;
+    CdxPosition pos = t.first();
+    while (!pos.atEnd()) {
+      if (pos.recno() > count) cut.push_back({std::string(pos.key()), pos.recno()});
+      if (!t.next(pos)) break;
+    }
+    for (const CdxEntry& e : cut) t.remove(e.key, e.recno);
+  }
+  m_tagsVersion = m_cdx->version();
+}
+
+std::optional<std::filesystem::path> Table::indexFile() const {
+  if (!m_cdx) return std::nullopt;
+  return m_cdx->path();
+}
+
+void Table::buildIndexFor(DbfTable& rows, const std::filesystem::path& indexPath) {
+  refreshTagsIfChanged();
+  CdxFile fresh = CdxFile::create(indexPath);
+  for (const BoundTag& tag : m_tags) fresh.buildTag(tag.info, collectKeys(tag, rows));
+  fresh.sync();
+}
+
+void Table::indexReplaced() {
+  m_cdx->reopen();
+  m_tags.clear();
+  for (const CdxTagInfo& info : m_cdx->tags()) m_tags.push_back(bindTag(info));
+  m_tagsVersion = m_cdx->version();
+}
+
 // ---------------------------------------------------------------------------
 // Check
 
@@ -395,6 +441,9 @@ std::vector<std::string> Table::check(const std::vector<TagDef>& required) {
   const bool tableSound = problems.empty();
   const std::string cdxName = m_dbf->path().stem().string() + ".cdx";
   if (m_indexMissing) problems.push_back("the structural index " + cdxName + " is missing");
+  if (auto intent = m_dbf->leftOverIntent())
+    problems.push_back("an intent mark is left over: " + intent->describe() +
+                       " did not finish; open the table for writing to mend it");
   for (const TagDef& def : required) {
     std::string name = def.name;
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
