@@ -51,7 +51,13 @@ void DesktopShell::bind(core::Application& app) {
     QApplication::setWindowIcon(icon);
   }
   m_main.setCloseHandler([this] {
-    if (m_app && m_setupDepth == 0) m_app->onshutdown();
+    if (!m_app) return;
+    // While the set-up runs, closing is its "Exit" and the program ends in
+    // order once the set-up has closed (at once while it waits for a button).
+    if (m_setupDepth > 0)
+      endWithoutQuestion();
+    else
+      m_app->onshutdown();
   });
 }
 
@@ -61,6 +67,10 @@ bool DesktopShell::ask(const std::string& text, const std::string& title, bool s
 
 void DesktopShell::refuse(const std::string& text, const std::string& title) {
   MessageService::refuse(&m_main, qs(text), qs(title));
+}
+
+void DesktopShell::report(const std::string& text, const std::string& title) {
+  MessageService::error(&m_main, qs(text), qs(title));
 }
 
 void DesktopShell::runSetup(int mode) {

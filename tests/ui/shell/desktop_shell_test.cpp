@@ -296,7 +296,8 @@ TEST(DesktopShell, SetupRefusesATableInUseAndNamesADamagedFile) {
     p.action("padExit")->trigger();
   });
   ASSERT_EQ(refusals, 1u);
-  EXPECT_EQ(answers.seen[0].text, QStringLiteral("Zentavo already run !"));
+  EXPECT_TRUE(answers.seen[0].text.startsWith(QStringLiteral("Zentavo already run !")));
+  EXPECT_TRUE(answers.seen[0].text.contains(QStringLiteral("basedata/customer.dbf"))) << answers.seen[0].text.toStdString();
   EXPECT_EQ(answers.seen[0].title, QStringLiteral("Brelind"));
   EXPECT_EQ(answers.seen[0].icon, Message::Icon::Stop);
   EXPECT_EQ(answers.seen[0].kind, Message::Kind::Refusal);
