@@ -201,8 +201,7 @@ SetupCaptions DataSetup::initialise() {
   }
   bar(270);
   if (!findConfig(m_ws, "z@", "language", "")) changeconfig(m_ws, "z@", "language", "", "", "local");
-  std::string language = aconfig.trimmed("itemid");
-  m_session.clanguage = language == "english" ? "english" : "local";
+  m_session.clanguage = clanguageFromConfig(m_ws);
   m_ws.use(schemaTable("ldefine").path(dir()), "ldefine").setOrder("ldefine");
   SetupCaptions captions;
   if (m_mode == 0) {
