@@ -18,6 +18,7 @@
 #include "core/program_dir.h"
 #include "core/shell/config_tables.h"
 #include "store/error.h"
+#include "store/fault_file_system.h"
 #include "store/file.h"
 
 namespace zentavo::core {
@@ -286,8 +287,9 @@ std::uintmax_t bytesUnder(const fs::path& root) {
 
 // Writes fail after a number of bytes, as on a disk that fills up.
 struct DiskFullAfter {
-  explicit DiskFullAfter(std::int64_t bytes) { store::File::failWritesAfterForTesting(bytes); }
-  ~DiskFullAfter() { store::File::failWritesAfterForTesting(-1); }
+  explicit DiskFullAfter(std::int64_t bytes) { disk.failWritesAfter(bytes, ENOSPC); }
+  test::FaultFileSystem disk;
+  store::FileSystem::Scoped inPlace{disk};
 };
 
 struct BackupCase {
