@@ -135,7 +135,11 @@ HelpWindow* DesktopShell::showHelp(int topic) {
   if (!m_help) {
     m_help = new HelpWindow(m_session.programDir / "help");
     QMdiSubWindow* frame = m_main.addSubWindow(m_help);
-    frame->resize(m_help->size());
+    // Inside the visible area: a window reaching past its edge would give the
+    // area scroll bars and push the other windows out of view.
+    const QSize area = m_main.mdiArea()->viewport()->size();
+    frame->resize(m_help->size().boundedTo(area));
+    m_main.centre(frame);
   }
   m_help->showTopic(topic);
   m_help->show();
