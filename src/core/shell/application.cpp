@@ -79,17 +79,9 @@ void replaceByCopy(const fs::path& from, const fs::path& to) {
 }  // namespace
 
 MakerSettings loadMakerSettings(const fs::path& programDir, std::string* problem) {
-  const fs::path file = programDir / "zentavo.ini";
   MakerSettings defaults;
-  std::error_code ec;
-  if (fs::is_directory(file, ec)) {
-    if (problem)
-      *problem = "설정 파일 " + file.string() + " 이(가) 파일이 아니라 폴더입니다.\n" +
-                 "그 폴더를 지우거나 다른 이름으로 바꾼 뒤 프로그램을 다시 시작하십시오. 지금은 기본 설정으로 시작합니다.";
-    return defaults;
-  }
   try {
-    IniFile ini(file);
+    IniFile ini(programDir / "zentavo.ini");
     MakerSettings m;
     m.webAddress = profileValue(ini, "WebAddress", defaults.webAddress);
     m.telephone = profileValue(ini, "Telephone", defaults.telephone);
@@ -97,9 +89,8 @@ MakerSettings loadMakerSettings(const fs::path& programDir, std::string* problem
     m.upgradeUrl = profileValue(ini, "UpgradeUrl", defaults.upgradeUrl);
     return m;
   } catch (const std::exception& e) {
-    if (problem)
-      *problem = "설정 파일 " + file.string() + " 을(를) 읽을 수 없습니다.\n(" + e.what() + ")\n" +
-                 "파일의 권한을 확인하거나 파일을 지운 뒤 다시 시작하십시오. 지금은 기본 설정으로 시작합니다.";
+    // The settings file says what is wrong and what to do.
+    if (problem) *problem = std::string(e.what()) + "\n지금은 기본 설정으로 시작합니다.";
     return defaults;
   }
 }
