@@ -142,7 +142,7 @@ void runDayChange(benchmark::State& state, bool singleContact) {
   for (const std::string& d : days) schedule.setDay(d);
   std::size_t i = 0;
   for (auto _ : state) {
-    bool ok = schedule.setDay(days[i++ % days.size()]);
+    bool ok = schedule.setDay(days[i++ % days.size()]).any();
     benchmark::DoNotOptimize(ok);
   }
   schedule.close(0, 0);
@@ -164,7 +164,7 @@ void BM_DayChangeFirstVisit(benchmark::State& state) {
   schedule.open();
   std::string day = "2010.01.01";
   for (auto _ : state) {
-    bool ok = schedule.setDay(day);
+    bool ok = schedule.setDay(day).any();
     day = zs::addDays(day, 1);
     benchmark::DoNotOptimize(ok);
   }

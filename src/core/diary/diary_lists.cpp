@@ -54,6 +54,7 @@ DiaryLists::DiaryLists(store::Workspace& ws, Session& session, Question ask)
     : m_ws(ws), m_session(session), m_ask(std::move(ask)) {}
 
 void DiaryLists::setChosenDay(std::string_view ymd, std::string_view lunarDate) {
+  if (ymd != m_day) m_added = 0;
   m_day = std::string(ymd);
   m_lunar = std::string(lunarDate);
 }
@@ -62,6 +63,7 @@ void DiaryLists::setOptions(ContactScope scope, RepetitionOption repetition, Cal
   m_scope = scope;
   m_repetition = repetition;
   m_calendar = calendar;
+  m_added = 0;
 }
 
 store::Cursor& DiaryLists::cursor(DiaryList list) {
@@ -84,7 +86,16 @@ store::ExprPtr DiaryLists::agreementFilter() const {
   if (m_calendar == CalendarOption::Lunar) f = f && lunarTerm(codec);
   // The user's condition is one operand of the AND, so an OR inside it stays
   // inside it whatever it holds.
-  if (m_condition) f = f && store::Condition(m_condition, codec);
+  if (m_condition) {
+    store::Condition user(m_condition, codec);
+    if (m_added != 0) {
+      using namespace store::expr;
+      user = user || store::Condition(binary(ExprOp::Equal, call(store::ExprFunc::Recno, {}),
+                                             literal(store::Value::number(static_cast<double>(m_added)))),
+                                      codec);
+    }
+    f = f && user;
+  }
   return f.tree();
 }
 
@@ -133,14 +144,16 @@ AddResult DiaryLists::add(DiaryList list) {
   m_repetition = RepetitionOption::All;
   m_calendar = CalendarOption::All;
   store::Cursor& c = cursor(list);
-  c.setFilter(*agreementFilter());
-  // The new row stays current, so that the user types its name and note there.
+  // The new row stays current, so that the user types its name and note there;
+  // the filter lets it through whatever the user condition says.
   c.appendBlank([&](store::DbfTable& t, store::Record& r) {
     t.setText(r, t.requireField("ctcode4"), code);
     t.setText(r, t.requireField("ctname1"), name);
     t.setText(r, t.requireField("ymd"), m_day);
     t.setNumber(r, t.requireField("check"), 0);
   });
+  m_added = c.recno();
+  c.setFilter(*agreementFilter());
   return AddResult::Added;
 }
 
