@@ -34,7 +34,7 @@
 #include "core/data/schema.h"
 #include "core/data/setup.h"
 #include "core/shell/application.h"
-#include "store/cursor.h"
+#include "store/workspace.h"
 #include "store/error.h"
 #include "ui/shell/desktop_shell.h"
 #include "ui/shell/main_window.h"

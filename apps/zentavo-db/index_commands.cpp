@@ -4,7 +4,7 @@
 // key that begins with KEY, or with --near the next higher key.
 #include "index_commands.h"
 
-#include "store/cursor.h"
+#include "store/workspace.h"
 #include "store/error.h"
 
 namespace zentavo::cli {

@@ -13,7 +13,7 @@
 #include "csv.h"
 #include "json_writer.h"
 #include "index_commands.h"
-#include "store/cursor.h"
+#include "store/workspace.h"
 #include "store/dbf_table.h"
 #include "store/error.h"
 

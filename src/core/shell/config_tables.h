@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "store/cursor.h"
+#include "store/workspace.h"
 
 namespace zentavo::core {
 

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "core/shell/session.h"
-#include "store/cursor.h"
+#include "store/workspace.h"
 
 class QMdiSubWindow;
 
