@@ -10,7 +10,8 @@
 // higher key. A scope limits an index order to the keys that begin with a
 // prefix, so that moves and seeks stay inside one run of the tag.
 //
-// Cursors are made and held by the workspace (store/workspace.h).
+// Cursors are made and held by the workspace (store/workspace.h), which comes
+// with this header.
 #pragma once
 
 #include <cstdint>
@@ -169,3 +170,6 @@ class Cursor {
 };
 
 }  // namespace zentavo::store
+
+// Every cursor belongs to a workspace; code that holds cursors opens them there.
+#include "store/workspace.h"  // IWYU pragma: export
