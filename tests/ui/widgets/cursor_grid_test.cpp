@@ -15,7 +15,7 @@
 #include <algorithm>
 
 #include "store/test_dir.h"
-#include "ui/shell/message_service.h"
+#include "ui/message_answers.h"
 
 namespace zentavo::ui {
 namespace {
@@ -429,18 +429,14 @@ TEST_F(CursorGridTest, RowsThatCannotBeReadAreMarkedAndReportedOnce) {
   EXPECT_EQ(m.recnoAt(g->currentIndex().row()), 1u);
 
   // Without a sink the message service shows the error.
-  std::vector<Message> shown;
-  MessageService::setScript([&](const Message& msg) {
-    shown.push_back(msg);
-    return true;
-  });
+  testing::MessageAnswers answers;
   auto plain = std::make_unique<CursorGrid>(m_ws, "diary1");
   plain->setColumns(diaryColumns());
   for (int r = 0; r < plain->gridModel().rowCount(); ++r) cell(*plain, r, kItem);
-  QApplication::processEvents();
-  MessageService::setScript({});
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].kind, Message::Kind::Error);
+  QTest::qWait(100);
+  ASSERT_EQ(answers.seen.size(), 1u);
+  EXPECT_EQ(answers.seen[0].kind, Message::Kind::Error);
+  EXPECT_TRUE(answers.sawText(QStringLiteral("mdiary.dbf")));
 }
 
 // A view long enough to be listed in pieces: 2,000 rows of 3,000.
