@@ -15,7 +15,7 @@
 #include "json_writer.h"
 #include "index_commands.h"
 #include "layout.h"
-#include "store/cursor.h"
+#include "store/workspace.h"
 #include "store/dbf_table.h"
 #include "store/error.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/data/schema.h"
 #include "core/shell/session.h"
-#include "store/cursor.h"
+#include "store/workspace.h"
 #include "store/test_dir.h"
 
 namespace zentavo::test {

@@ -117,7 +117,8 @@ std::vector<TableDef> buildSchema() {
   t.push_back(table("mdiary", "diary",
                     {c("ctcode4", 7), c("ctname1", 20), c("ymd", 10), c("item", 10), c("note", 40), c("id1", 1),
                      c("id2", 1), n("check", 1)},
-                    {{"mdiary", "ymd+ctcode4+item"}}, "mdiary"));
+                    // mdiaryc: one contact's rows in the list's own order, reached in one seek.
+                    {{"mdiary", "ymd+ctcode4+item"}, {"mdiaryc", "ctcode4+ymd+item"}}, "mdiary"));
 
   // Templates and projects.
   t.push_back(table("apjt", "project",

@@ -12,6 +12,25 @@ constexpr std::string_view kTitle = "Zentavo";
 
 bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
+// The agreement list's order, and the key bytes its day seek begins with. In
+// "개별" mode it is the contact's run of tag mdiaryc (ctcode4+ymd+item, within one
+// contact the list's own order), so that the day is one seek and every walk
+// stays inside that contact's rows; a blank contact has no rows, and a scope no
+// key begins with says so at once. Otherwise, and for an index made before tag
+// mdiaryc existed, it is tag mdiary under the filter alone.
+std::string orderAgreements(store::Cursor& c, const store::Cursor* contact, bool single) {
+  if (!single || !c.table().hasTag("mdiaryc")) {
+    if (c.order() != "MDIARY" || !c.scope().empty()) c.setOrder("mdiary");
+    return {};
+  }
+  const store::DbfTable& t = c.dbf();
+  std::string code = contact ? std::string(contact->dbf().raw(contact->record(), contact->field("ctcode4"))) : "";
+  code.resize(static_cast<std::size_t>(t.field(t.requireField("ctcode4")).length), ' ');
+  c.setOrder("mdiaryc");
+  c.setScopeKey(blank(code) ? std::string(1, '\x01') : code);
+  return code;
+}
+
 }  // namespace
 
 RowStyle diaryRowStyle(std::string_view id1, std::string_view id2) {
@@ -103,8 +122,9 @@ void DiaryLists::positionPersonal() { cursor(DiaryList::Personal).seek(m_day, tr
 
 void DiaryLists::redrawAgreements() {
   store::Cursor& c = cursor(DiaryList::Agreement);
+  std::string prefix = orderAgreements(c, m_ws.find("customer"), m_scope == ContactScope::Single);
   c.setFilter(*agreementFilter());
-  c.seek(m_day, true);
+  c.seekKey(prefix + c.dbf().codec().encode(m_day, "ymd"), true);
 }
 
 void DiaryLists::positionOnDay() {
@@ -144,6 +164,7 @@ AddResult DiaryLists::add(DiaryList list) {
   m_repetition = RepetitionOption::All;
   m_calendar = CalendarOption::All;
   store::Cursor& c = cursor(list);
+  orderAgreements(c, &contact, m_scope == ContactScope::Single);
   // The new row stays current, so that the user types its name and note there;
   // the filter lets it through whatever the user condition says.
   c.appendBlank([&](store::DbfTable& t, store::Record& r) {

@@ -547,6 +547,24 @@ std::uint64_t CdxTag::keyCount() const {
   });
 }
 
+double CdxTag::fraction(const CdxPosition& pos) const {
+  if (pos.atEnd()) return 0;
+  return m_file->readOp([&] {
+    TagState& t = m_file->usable(m_tag);
+    return cdx::placeFraction(*m_file, t.tree, pos.m_key, pos.m_recno);
+  });
+}
+
+CdxPosition CdxTag::atFraction(double fraction) const {
+  return m_file->readOp([&] {
+    TagState& t = m_file->usable(m_tag);
+    const Place p = cdx::placeAtFraction(*m_file, t.tree, fraction);
+    CdxPosition pos;
+    if (p.valid) setPlace(pos, p.leaf, p.index);
+    return pos;
+  });
+}
+
 bool CdxTag::insert(std::string_view key, RecNo recno) {
   return m_file->writeOp([&] {
     TagState& t = m_file->usable(m_tag);

@@ -57,6 +57,7 @@ TEST(Schema, SpotChecksOfLayouts) {
   EXPECT_EQ(schemaTable("wpjt").recordLength(), 1 + 1 + 19 + 4 * 10 + 10 + 10 + 4 * 10 + 11 + 6 + 2 * 15 + 4);
   EXPECT_EQ(schemaTable("diary").fields.at(3).decimals, 1);
   EXPECT_EQ(schemaTable("mdiary").tag("mdiary")->key, "ymd+ctcode4+item");
+  EXPECT_EQ(schemaTable("mdiary").tag("mdiaryc")->key, "ctcode4+ymd+item");
   EXPECT_EQ(fieldNames(schemaTable("bpjt12")),
             "pname,order1,process1,order2,process2,date,day1,day2,bdate,bday1,bday2");
   EXPECT_TRUE(schemaTable("bpjt21").tags.empty());

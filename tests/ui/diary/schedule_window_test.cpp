@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include "store/cursor.h"
+#include "store/workspace.h"
 #include "ui/diary/schedule_window.h"
 #include "ui/program_fixture.h"
 #include "ui/system_windows.h"
