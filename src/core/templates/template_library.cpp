@@ -1,7 +1,6 @@
 #include "core/templates/template_library.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "store/codepage.h"
 #include "store/date_text.h"
 #include "store/error.h"
+#include "store/expr/text_ops.h"
 
 namespace zentavo::core {
 
@@ -42,21 +42,6 @@ std::string quoted(std::string_view before, std::string_view path, std::string_v
 }
 
 }  // namespace
-
-double leadingNumber(std::string_view text) {
-  std::size_t i = text.find_first_not_of(' ');
-  if (i == std::string_view::npos) return 0;
-  std::size_t start = i;
-  if (text[i] == '+' || text[i] == '-') ++i;
-  std::size_t digits = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  }
-  if (digits == 0) return 0;
-  return std::strtod(std::string(text.substr(start, i - start)).c_str(), nullptr);
-}
 
 bool changeHeader(store::Workspace& ws, const std::filesystem::path& programDir, store::Cursor& templates,
                   std::string_view typed, const Prompts& prompts) {
@@ -457,7 +442,7 @@ NewProjectResult TemplateLibrary::createProject(std::string_view baseDate, std::
   const Levels levels = currentLevels();
   const std::string process = trimBlanks(m_apjt->text("process"));
   const std::string unit = trimBlanks(m_apjt->text("unit"));
-  const double capacity = leadingNumber(scale);
+  const double capacity = store::expr_detail::leadingNumber(scale);
   m_project->projects().appendBlank([&](store::DbfTable& t, store::Record& r) {
     t.setNumber(r, t.requireField("act"), 1);
     t.setText(r, t.requireField("pname"), stored);
