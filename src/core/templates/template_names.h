@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/contacts/contact_tables.h"  // trimBlanks
+#include "core/shell/blank_trim.h"
 
 namespace zentavo::core {
 
