@@ -90,7 +90,7 @@ void TemplateSteps::registerCells() {
                   }});
 }
 
-std::optional<std::pair<int, int>> TemplateSteps::create() {
+void TemplateSteps::create() {
   const std::filesystem::path& dir = m_session.programDir;
   auto use = [&](const char* table, const char* order) {
     store::Cursor& c = m_ws.use(schemaTable(table).path(dir), table);
@@ -102,11 +102,9 @@ std::optional<std::pair<int, int>> TemplateSteps::create() {
   m_minors = use("apjt12", "order2");
   m_totals = use("apjt21", "utility");
   m_resources = use("apjt22", "utility");
-  return windowPosition(m_ws, "y", m_session.cuser, "otpe");
 }
 
-void TemplateSteps::close(int left, int top) {
-  saveWindowPosition(m_ws, "y", m_session.cuser, "otpe", left, top);
+void TemplateSteps::close() {
   for (std::string_view t : {"apjt11", "apjt12", "apjt21", "apjt22"}) {
     std::string alias = "tw" + std::string(t);
     if (m_ws.isOpen(alias)) m_ws.close(alias);
