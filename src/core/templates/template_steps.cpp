@@ -283,8 +283,12 @@ StepLabels TemplateSteps::labels() const {
 }
 
 bool TemplateSteps::isBaseProcess(const store::Cursor& major) const {
-  if (major.eof() || m_apjt->eof()) return false;
-  std::string name = trimBlanks(major.text("process1"));
+  return !major.eof() && isBaseProcess(major.text("process1"));
+}
+
+bool TemplateSteps::isBaseProcess(std::string_view majorName) const {
+  if (m_apjt->eof()) return false;
+  const std::string name = trimBlanks(majorName);
   return !name.empty() && name == trimBlanks(m_apjt->text("process"));
 }
 

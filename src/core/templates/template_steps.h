@@ -82,6 +82,7 @@ class TemplateSteps : public PickTarget {
   StepLabels labels() const;
   // The "bP" column: the row's step is the template's base process.
   bool isBaseProcess(const store::Cursor& major) const;
+  bool isBaseProcess(std::string_view majorName) const;
 
   store::Cursor& majors() { return *m_majors; }
   store::Cursor& minors() { return *m_minors; }
