@@ -15,7 +15,7 @@
 #include "json_writer.h"
 #include "index_commands.h"
 #include "layout.h"
-#include "store/cursor.h"
+#include "store/workspace.h"
 #include "store/dbf_table.h"
 #include "store/error.h"
 
@@ -227,12 +227,15 @@ int runDump(Invocation& call, const Arguments& args) {
     }
     bool deleted = DbfTable::deleted(row);
     if (deleted && !withDeleted) continue;
-    out.append(std::to_string(row.recno));
+    char number[16];
+    out.append(number, std::to_chars(number, number + sizeof number, row.recno).ptr);
     out.append(deleted ? ",T" : ",F");
     try {
       for (int f : columns) {
         out.push_back(',');
-        appendCsvValue(out, table->valueText(row, f));
+        const std::size_t start = out.size();
+        table->appendValueText(row, f, out);
+        quoteCsvTail(out, start);
       }
     } catch (const store::Error& e) {
       withContext(*table, "record " + std::to_string(row.recno), [&] { throw; });

@@ -24,11 +24,11 @@ std::optional<std::filesystem::path> findSibling(const std::filesystem::path& pa
   std::error_code ec;
   if (std::filesystem::exists(exact, ec)) return exact;
   std::string wantStem = path.stem().string();
-  std::string wantExt = upper(extension);
+  std::string wantExt = upperAscii(extension);
   std::filesystem::path dir = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
   for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
     const auto& p = entry.path();
-    if (upper(p.extension().string()) == wantExt && upper(p.stem().string()) == upper(wantStem)) return p;
+    if (upperAscii(p.extension().string()) == wantExt && upperAscii(p.stem().string()) == upperAscii(wantStem)) return p;
   }
   return std::nullopt;
 }
@@ -46,7 +46,7 @@ std::unique_ptr<DbfTable> DbfTable::create(const std::filesystem::path& path, co
   bool hasMemo = false;
   std::size_t recordLength = 1;
   for (FieldDef f : defs) {
-    f.name = upper(f.name);
+    f.name = upperAscii(f.name);
     if (f.name.empty() || f.name.size() > 10 || !std::isalpha(static_cast<unsigned char>(f.name[0])) ||
         !std::all_of(f.name.begin(), f.name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }))
       throwError(ErrorCode::Invalid, name + ": bad field name \"" + f.name + "\" (a letter, then letters, digits or _, at most 10)");
@@ -236,7 +236,7 @@ void DbfTable::loadHeader(std::span<const std::byte> header, std::uint64_t fileS
     Field f;
     std::size_t len = 0;
     while (len < 11 && d[len] != '\0') ++len;
-    f.name = upper(std::string_view(d, len));
+    f.name = upperAscii(std::string_view(d, len));
     std::string label = "field " + std::to_string(m_fields.size() + 1);
     if (f.name.empty() || !std::all_of(f.name.begin(), f.name.end(), [](char c) {
           return static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7F;
@@ -317,7 +317,7 @@ void DbfTable::close() {
 // Fields
 
 int DbfTable::fieldIndex(std::string_view name) const {
-  auto it = m_fieldByName.find(upper(name));
+  auto it = m_fieldByName.find(upperAscii(name));
   return it == m_fieldByName.end() ? -1 : it->second;
 }
 

@@ -156,6 +156,8 @@ class DbfTable {
   // The value in the text form of `zentavo-db dump`, and its inverse (throws
   // Invalid naming the field for a value that does not read).
   std::string valueText(RecordView row, int field) const;
+  // The same appended to out, decoded straight into it (for dumps).
+  void appendValueText(RecordView row, int field, std::string& out) const;
   void setValueText(Record& row, int field, std::string_view text);
   // Checks a dump-form value without touching any file (for all-or-nothing appends).
   void validateValueText(int field, std::string_view text) const;
@@ -291,6 +293,11 @@ class DbfTable {
   std::set<RecNo> m_heldLocks;
   int m_lockTimeoutMs = 10000;
   TableListener* m_listener = nullptr;
+  mutable std::string m_memoBuffer;  // the memo read last, kept for its capacity
+
+  // The stored bytes of a C, V, Q or M field (V and Q to their stored length, M
+  // its memo, read into m_memoBuffer); `binary` says whether they are text to decode.
+  std::string_view textBytes(RecordView row, int field, bool& binary) const;
   IntentFile m_intent;
   int m_headerDepth = 0;
   int m_batchDepth = 0;

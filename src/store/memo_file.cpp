@@ -4,28 +4,11 @@
 #include <array>
 #include <vector>
 
+#include "store/byte_order.h"
 #include "store/error.h"
 
 namespace zentavo::store {
 
-namespace {
-
-std::uint32_t be32(const std::byte* p) {
-  return (std::to_integer<std::uint32_t>(p[0]) << 24) | (std::to_integer<std::uint32_t>(p[1]) << 16) |
-         (std::to_integer<std::uint32_t>(p[2]) << 8) | std::to_integer<std::uint32_t>(p[3]);
-}
-std::uint32_t le32(const std::byte* p) {
-  return std::to_integer<std::uint32_t>(p[0]) | (std::to_integer<std::uint32_t>(p[1]) << 8) |
-         (std::to_integer<std::uint32_t>(p[2]) << 16) | (std::to_integer<std::uint32_t>(p[3]) << 24);
-}
-void putBe32(std::byte* p, std::uint32_t v) {
-  p[0] = std::byte(v >> 24);
-  p[1] = std::byte(v >> 16);
-  p[2] = std::byte(v >> 8);
-  p[3] = std::byte(v);
-}
-
-}  // namespace
 
 MemoFile MemoFile::open(const std::filesystem::path& path, Kind kind, bool writable) {
   MemoFile m;
@@ -62,6 +45,8 @@ void MemoFile::clear() {
   header[6] = std::byte(m_blockSize >> 8);
   header[7] = std::byte(m_blockSize & 0xFF);
   m_file.truncate(0);
+  m_knownSize = 0;
+  m_window.clear();
   m_file.writeAt(0, header);
   // Pad to the first block so that next_free * block_size equals the file size.
   if (static_cast<std::uint64_t>(first) * m_blockSize > kFptHeaderSize)
@@ -85,17 +70,27 @@ std::uint32_t MemoFile::nextFree() const {
 
 MemoFile::Block MemoFile::read(std::uint32_t block) const {
   Block out;
-  if (block == 0) return out;
-  const std::string name = m_file.path().string();
-  std::uint64_t size = m_file.size();
+  out.type = readInto(block, out.data);
+  return out;
+}
+
+std::uint64_t MemoFile::sizeFor(std::uint64_t end) const {
+  if (end > m_knownSize) m_knownSize = m_file.size();
+  return m_knownSize;
+}
+
+std::uint32_t MemoFile::readInto(std::uint32_t block, std::string& data) const {
+  data.clear();
+  if (block == 0) return kMemoTypeText;
+  auto corrupt = [&](const std::string& what) {
+    throwError(ErrorCode::Corrupt, "corrupt memo block " + std::to_string(block) + " in " + m_file.path().string() + ": " + what);
+  };
   std::uint64_t offset = static_cast<std::uint64_t>(block) * m_blockSize;
-  if (m_kind == Kind::Fpt && offset < kFptHeaderSize)
-    throwError(ErrorCode::Corrupt, "corrupt memo block " + std::to_string(block) + " in " + name + ": inside the header");
-  if (offset >= size)
-    throwError(ErrorCode::Corrupt, "corrupt memo block " + std::to_string(block) + " in " + name + ": beyond the end of the file");
+  if (m_kind == Kind::Fpt && offset < kFptHeaderSize) corrupt("inside the header");
+  std::uint64_t size = sizeFor(offset + 1);
+  if (offset >= size) corrupt("beyond the end of the file");
   if (m_kind == Kind::Dbt3) {
     // dBase III: text up to the first 0x1A, within the file.
-    std::string data;
     std::array<char, 512> chunk{};
     std::uint64_t pos = offset;
     while (pos < size) {
@@ -110,29 +105,45 @@ MemoFile::Block MemoFile::read(std::uint32_t block) const {
       data.append(piece);
       pos += n;
     }
-    out.data = std::move(data);
-    return out;
+    return kMemoTypeText;
   }
-  std::array<std::byte, 8> head{};
-  if (offset + 8 > size)
-    throwError(ErrorCode::Corrupt, "corrupt memo block " + std::to_string(block) + " in " + name + ": block header cut off");
-  m_file.readExact(offset, head, "memo block header");
+  if (offset + 8 > size) corrupt("block header cut off");
+  std::string_view head = windowed(offset, 8);
+  if (head.size() < 8) corrupt("block header cut off");
+  std::uint32_t type = kMemoTypeText;
   std::uint64_t length = 0;
-  std::uint64_t dataOffset = offset + 8;
   if (m_kind == Kind::Fpt) {
-    out.type = be32(head.data());
+    type = be32(head.data());
     length = be32(head.data() + 4);
   } else {
     // dBase IV: FF FF 08 00, then the length including these 8 bytes.
     length = le32(head.data() + 4);
     length = length >= 8 ? length - 8 : 0;
   }
-  if (dataOffset + length > size)
-    throwError(ErrorCode::Corrupt, "corrupt memo block " + std::to_string(block) + " in " + name + ": length " +
-                                       std::to_string(length) + " runs past the end of the file");
-  out.data.resize(length);
-  m_file.readExact(dataOffset, std::as_writable_bytes(std::span(out.data.data(), out.data.size())), "memo data");
-  return out;
+  if (offset + 8 + length > sizeFor(offset + 8 + length))
+    corrupt("length " + std::to_string(length) + " runs past the end of the file");
+  if (length <= kWindow) {
+    std::string_view text = windowed(offset + 8, static_cast<std::size_t>(length));
+    if (text.size() == length) {
+      data.assign(text);
+      return type;
+    }
+  }
+  data.resize(static_cast<std::size_t>(length));
+  m_file.readExact(offset + 8, std::as_writable_bytes(std::span(data.data(), data.size())), "memo data");
+  return type;
+}
+
+std::string_view MemoFile::windowed(std::uint64_t offset, std::size_t length) const {
+  auto inside = [&] { return offset >= m_windowOffset && offset + length <= m_windowOffset + m_window.size(); };
+  if (!inside()) {
+    m_window.resize(kWindow);
+    std::size_t got = m_file.readAt(offset, std::as_writable_bytes(std::span(m_window.data(), m_window.size())));
+    m_window.resize(got);
+    m_windowOffset = offset;
+    if (!inside()) return {};
+  }
+  return std::string_view(m_window).substr(static_cast<std::size_t>(offset - m_windowOffset), length);
 }
 
 std::uint32_t MemoFile::append(std::string_view data, std::uint32_t type) {
@@ -155,6 +166,7 @@ std::uint32_t MemoFile::append(std::string_view data, std::uint32_t type) {
   std::array<std::byte, 4> next{};
   putBe32(next.data(), static_cast<std::uint32_t>(block + blocks));
   m_file.writeAt(0, next);
+  m_knownSize = std::max<std::uint64_t>(m_knownSize, static_cast<std::uint64_t>(block + blocks) * m_blockSize);
   return block;
 }
 

@@ -41,6 +41,13 @@ class MemoFile {
   // Reads the memo at a block number; throws Corrupt when the block or its length
   // runs outside the file. Block 0 reads as empty.
   Block read(std::uint32_t block) const;
+  // The same into `data` (its capacity kept for the next memo); returns the type.
+  // Memos come from a window of the file read whole, so reading memos in file
+  // order (a scan) costs one read per window; a memo outside the window costs one
+  // read, two when it is longer than a window. The file's size is asked again only
+  // when a memo lies beyond the size last seen. The window stays valid because
+  // memo bytes once written never change until a pack or zap replaces the file.
+  std::uint32_t readInto(std::uint32_t block, std::string& data) const;
   // Appends a memo and returns its block number (0 for empty data, which needs no
   // block). The caller holds the table's header lock when the table is shared.
   std::uint32_t append(std::string_view data, std::uint32_t type = kMemoTypeText);
@@ -87,7 +94,17 @@ class MemoFile {
   std::uint64_t fileSize() const { return m_file.size(); }
 
  private:
+  static constexpr std::size_t kWindow = 64 * 1024;
+  // Bytes [offset, offset + length) of the file through the window: a view into
+  // it, or an empty view when they lie beyond the file as read.
+  std::string_view windowed(std::uint64_t offset, std::size_t length) const;
+  // The file's size, asked again when an offset lies beyond the size last seen.
+  std::uint64_t sizeFor(std::uint64_t end) const;
+
   File m_file;
+  mutable std::uint64_t m_knownSize = 0;
+  mutable std::string m_window;            // file bytes from m_windowOffset on
+  mutable std::uint64_t m_windowOffset = 0;
   Kind m_kind = Kind::Fpt;
   std::uint32_t m_blockSize = kDefaultBlockSize;
 };

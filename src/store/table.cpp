@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "store/ascii_text.h"
 #include "store/error.h"
 #include "store/expr/expression.h"
 #include "store/expr/index_key.h"
@@ -146,8 +147,7 @@ CdxTag Table::tag(std::string_view name) const {
 
 const Table::BoundTag& Table::boundTag(std::string_view name) const {
   const_cast<Table*>(this)->refreshTagsIfChanged();
-  std::string upper(name);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = upperAscii(name);
   for (const BoundTag& t : m_tags)
     if (t.info.name == upper) return t;
   throwError(ErrorCode::NotFound, m_dbf->path().string() + ": no index tag " + std::string(name));
@@ -203,8 +203,7 @@ std::vector<std::pair<std::string, RecNo>> Table::collectKeys(const BoundTag& ta
 }
 
 Table::BoundTag Table::prepareTag(const TagDef& def) const {
-  std::string name = def.name;
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string name = upperAscii(def.name);
   if (name.empty() || name.size() > static_cast<std::size_t>(kCdxMaxTagName) ||
       !std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }))
     throwError(ErrorCode::Invalid, m_dbf->path().string() + ": bad tag name \"" + def.name + "\" (letters, digits, _; at most 10)");
@@ -255,8 +254,7 @@ void Table::createTag(const TagDef& def) {
 void Table::dropTag(std::string_view name) {
   if (!m_cdx) throwError(ErrorCode::NotFound, m_dbf->path().string() + ": no index tag " + std::string(name));
   m_cdx->dropTag(name);
-  std::string upper(name);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = upperAscii(name);
   std::erase_if(m_tags, [&](const BoundTag& t) { return t.info.name == upper; });
   m_tagsVersion = m_cdx->version();
 }

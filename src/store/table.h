@@ -25,7 +25,7 @@ namespace zentavo::store {
 struct TagDef {
   std::string name;
   std::string key;
-  std::string forCondition;  // empty: every row
+  std::string forCondition{};  // empty: every row
   bool descending = false;
   bool unique = false;
 };

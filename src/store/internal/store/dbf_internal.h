@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "store/ascii_text.h"
+#include "store/byte_order.h"
 #include "store/file_system.h"
 
 namespace zentavo::store::dbf_internal {
@@ -26,24 +28,9 @@ inline constexpr std::size_t kDescriptorSize = 32;
 inline constexpr std::size_t kBacklinkSize = 263;
 inline constexpr std::size_t kMaxPending = 256 * 1024;
 
-inline std::uint32_t le32(const char* p) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(p[0])) |
-         (static_cast<std::uint32_t>(static_cast<unsigned char>(p[1])) << 8) |
-         (static_cast<std::uint32_t>(static_cast<unsigned char>(p[2])) << 16) |
-         (static_cast<std::uint32_t>(static_cast<unsigned char>(p[3])) << 24);
-}
-inline void putLe32(char* p, std::uint32_t v) {
-  p[0] = static_cast<char>(v & 0xFF);
-  p[1] = static_cast<char>((v >> 8) & 0xFF);
-  p[2] = static_cast<char>((v >> 16) & 0xFF);
-  p[3] = static_cast<char>((v >> 24) & 0xFF);
-}
-inline std::uint32_t le32(std::span<const std::byte> b, std::size_t at) {
-  return le32(reinterpret_cast<const char*>(b.data() + at));
-}
-inline std::uint16_t le16(std::span<const std::byte> b, std::size_t at) {
-  return static_cast<std::uint16_t>(std::to_integer<unsigned>(b[at]) | (std::to_integer<unsigned>(b[at + 1]) << 8));
-}
+// Integers at an offset of a header read into bytes.
+inline std::uint32_t le32(std::span<const std::byte> b, std::size_t at) { return store::le32(b.data() + at); }
+inline std::uint16_t le16(std::span<const std::byte> b, std::size_t at) { return store::le16(b.data() + at); }
 
 inline bool isVfpType(std::uint8_t type) { return type == 0x30 || type == 0x31 || type == 0x32; }
 
@@ -56,11 +43,6 @@ inline bool isSupportedType(std::uint8_t type) {
   }
 }
 
-inline std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 inline std::string hexByte(unsigned v) {
   char buf[8];
@@ -68,10 +50,6 @@ inline std::string hexByte(unsigned v) {
   return buf;
 }
 
-inline std::string rtrim(std::string_view s) {
-  std::size_t e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
 
 inline void headerDate(char* p) {
   std::time_t now = std::time(nullptr);
