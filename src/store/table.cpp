@@ -1,6 +1,8 @@
 #include "store/table.h"
 
 #include <algorithm>
+#include <exception>
+#include <thread>
 
 #include "store/ascii_text.h"
 #include "store/error.h"
@@ -311,9 +313,7 @@ void Table::writeIndexAside(const std::vector<const BoundTag*>& tags) {
   const std::filesystem::path aside = path.string() + kIndexAsideSuffix;
   std::error_code ec;
   try {
-    CdxFile fresh = CdxFile::create(aside);
-    for (const BoundTag* tag : tags) fresh.buildTag(tag->info, collectKeys(*tag));
-    fresh.sync();
+    buildIndexFile(tags, *m_dbf, aside);
   } catch (...) {
     std::filesystem::remove(aside, ec);
     throw;
@@ -388,8 +388,39 @@ std::optional<std::filesystem::path> Table::indexFile() const {
 
 void Table::buildIndexFor(DbfTable& rows, const std::filesystem::path& indexPath) {
   refreshTagsIfChanged();
+  std::vector<const BoundTag*> tags;
+  for (const BoundTag& t : m_tags) tags.push_back(&t);
+  buildIndexFile(tags, rows, indexPath);
+}
+
+void Table::buildIndexFile(const std::vector<const BoundTag*>& tags, DbfTable& rows, const std::filesystem::path& indexPath) {
+  // Each tag's keys are collected and sorted on a thread of its own (the tags
+  // share no state: each has its own bound expressions and row adapter), then
+  // written one after the other.
+  std::vector<CdxFile::SortedKeys> sorted(tags.size());
+  std::vector<std::exception_ptr> failures(tags.size());
+  { DbfTable::Scanner settle(rows); }  // writes gathered appends now, not from every thread
+  {
+    std::vector<std::thread> threads;
+    const std::string name = indexPath.string();
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+      threads.emplace_back([&, i] {
+        try {
+          sorted[i] = CdxFile::sortKeys(tags[i]->info, collectKeys(*tags[i], rows), name);
+        } catch (...) {
+          failures[i] = std::current_exception();
+        }
+      });
+    }
+    for (std::thread& t : threads) t.join();
+  }
+  for (const std::exception_ptr& e : failures)
+    if (e) std::rethrow_exception(e);
   CdxFile fresh = CdxFile::create(indexPath);
-  for (const BoundTag& tag : m_tags) fresh.buildTag(tag.info, collectKeys(tag, rows));
+  for (CdxFile::SortedKeys& keys : sorted) {
+    fresh.buildTag(std::move(keys));
+    keys = {};  // each tag's keys go as soon as it is written
+  }
   fresh.sync();
 }
 

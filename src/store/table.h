@@ -134,6 +134,8 @@ class Table : public TableListener {
   // Checks a tag description and binds its expressions; writes nothing.
   BoundTag prepareTag(const TagDef& def) const;
   void writeIndexAside(const std::vector<const BoundTag*>& tags);
+  // A new index file at `indexPath` with these tags over `rows`, synced.
+  void buildIndexFile(const std::vector<const BoundTag*>& tags, DbfTable& rows, const std::filesystem::path& indexPath);
   BoundTag bindTag(const CdxTagInfo& info) const;
   const BoundTag& boundTag(std::string_view name) const;
   // The tag's key for a row, or nullopt when its FOR excludes the row.

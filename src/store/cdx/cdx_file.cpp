@@ -852,7 +852,12 @@ void sortEntries(std::vector<SortItem>::iterator begin, std::vector<SortItem>::i
 }  // namespace
 
 CdxTag CdxFile::buildTag(const CdxTagInfo& in, std::vector<std::pair<std::string, RecNo>> keys) {
-  const CdxTagInfo info = cdx::normalised(in, m_state->name);
+  return buildTag(sortKeys(in, std::move(keys), m_state->name));
+}
+
+CdxFile::SortedKeys CdxFile::sortKeys(const CdxTagInfo& in, std::vector<std::pair<std::string, RecNo>> keys,
+                                      const std::string& fileName) {
+  const CdxTagInfo info = cdx::normalised(in, fileName);
   const auto k = static_cast<std::size_t>(info.keyLength);
   const char pad = info.binaryKey ? '\0' : ' ';
   // Entries as key bytes followed by the big-endian record number, so that one
@@ -862,9 +867,9 @@ CdxTag CdxFile::buildTag(const CdxTagInfo& in, std::vector<std::pair<std::string
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const auto& [key, recno] = keys[i];
     if (key.size() > k)
-      throwError(ErrorCode::Invalid, m_state->name + ": key of " + std::to_string(key.size()) + " bytes for tag " +
+      throwError(ErrorCode::Invalid, fileName + ": key of " + std::to_string(key.size()) + " bytes for tag " +
                                          info.name + " of key length " + std::to_string(k));
-    if (recno == 0) throwError(ErrorCode::Invalid, m_state->name + ": record number 0 in tag " + info.name);
+    if (recno == 0) throwError(ErrorCode::Invalid, fileName + ": record number 0 in tag " + info.name);
     char* dst = flat.data() + i * stride;
     std::memcpy(dst, key.data(), key.size());
     std::memset(dst + key.size(), pad, k - key.size());
@@ -872,7 +877,7 @@ CdxTag CdxFile::buildTag(const CdxTagInfo& in, std::vector<std::pair<std::string
   }
   keys.clear();
   keys.shrink_to_fit();
-  return buildFromEntries(info, std::move(flat));
+  return sortEntriesOf(info, std::move(flat), fileName);
 }
 
 CdxTag CdxFile::buildTag(const CdxTagInfo& in, std::string_view packedKeys, const std::vector<RecNo>& recnos) {
@@ -890,10 +895,12 @@ CdxTag CdxFile::buildTag(const CdxTagInfo& in, std::string_view packedKeys, cons
     std::memcpy(dst, packedKeys.data() + i * k, k);
     cdx::writeBe32(reinterpret_cast<std::byte*>(dst + k), recnos[i]);
   }
-  return buildFromEntries(info, std::move(flat));
+  return buildTag(sortEntriesOf(info, std::move(flat), m_state->name));
 }
 
-CdxTag CdxFile::buildFromEntries(const CdxTagInfo& info, std::string flat) {
+CdxFile::SortedKeys CdxFile::sortEntriesOf(const CdxTagInfo& info, std::string entries, const std::string& fileName) {
+  auto owned = std::make_unique<std::string>(std::move(entries));
+  std::string& flat = *owned;
   const auto k = static_cast<std::size_t>(info.keyLength);
   const std::size_t stride = k + 4;
   std::vector<SortItem> items(flat.size() / stride);
@@ -906,15 +913,18 @@ CdxTag CdxFile::buildFromEntries(const CdxTagInfo& info, std::string flat) {
     const char* e = items[i].entry;
     if (!sorted.empty() && std::memcmp(sorted.back(), e, k) == 0) {
       if (info.candidate)
-        throwError(ErrorCode::Invalid, m_state->name + ": uniqueness of index " + info.name + " is violated");
+        throwError(ErrorCode::Invalid, fileName + ": uniqueness of index " + info.name + " is violated");
       if (info.unique) continue;
       if (std::memcmp(sorted.back() + k, e + k, 4) == 0) continue;  // the same entry twice
     }
     sorted.push_back(e);
   }
-  items.clear();
-  items.shrink_to_fit();
+  return SortedKeys{info, std::move(owned), std::move(sorted)};
+}
 
+CdxTag CdxFile::buildTag(SortedKeys keys) {
+  const CdxTagInfo& info = keys.info;
+  const std::vector<const char*>& sorted = keys.sorted;
   return m_state->writeOp([&] {
     FileState& fs = *m_state;
     auto it = fs.tags.find(info.name);
