@@ -66,8 +66,9 @@ void DbfTable::applyIntent(const Intent& intent) {
   // its tags are built again from the mended rows rather than patched.
   switch (intent.kind) {
     case Intent::Kind::Append:
-      // Rows after the old count were never reported written: they go.
-      cutBackTo(intent.count, intent.memoNext, false);
+      // Rows after the old count were never reported written: they go. (A count
+      // above today's cannot come from this table's own history; nothing to cut.)
+      if (intent.count <= recordCount()) cutBackTo(intent.count, intent.memoNext, false);
       break;
     case Intent::Kind::Write: {
       if (intent.before.size() != m_recordLength)
