@@ -257,11 +257,18 @@ void Application::run() {
   readUserRecord();
   if (!m_setupRan) {
     m_shell.installMainMenu();
-    if (!fs::exists(schemaTable("calendar").path(m_session.programDir)))
-      m_shell.report("달력 자료 파일 diary/calendar.dbf 이(가) 없어 스케줄에 날짜별 달력 값이 보이지 않습니다.\n"
+    // The schedule window lives on the calendar; without it the start says
+    // what to do instead of showing a window that cannot open.
+    if (fs::exists(schemaTable("calendar").path(m_session.programDir)))
+      m_shell.showSchedule();
+    else if (fs::exists(m_session.programDir / "calendara.dbf"))
+      m_shell.report("달력 자료 파일 diary/calendar.dbf 이(가) 없어 스케줄 창을 열 수 없습니다.\n"
+                     "자료정리 > 색인작성을 실행하면 프로그램 폴더의 calendara.dbf 로 새로 만들어집니다.",
+                     "Zentavo");
+    else
+      m_shell.report("달력 자료 파일 diary/calendar.dbf 이(가) 없어 스케줄 창을 열 수 없습니다.\n"
                      "배달된 달력 자료 calendara.dbf 를 프로그램 폴더에 넣고 자료정리 > 색인작성을 실행하십시오.",
                      "Zentavo");
-    m_shell.showSchedule();
     openRunMarker();
   }
   m_shell.runEventLoop();

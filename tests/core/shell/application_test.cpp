@@ -450,6 +450,13 @@ TEST(BrokenEnvironment, EachFaultGetsOneMessageNamingTheFile) {
       {"calendar missing", [](test::ProgramDir& d) { return fs::remove(d / "diary/calendar.dbf"); },
        {"diary/calendar.dbf", "calendara.dbf", "색인작성"},
        true},
+      {"calendar missing, delivered data present",
+       [](test::ProgramDir& d) {
+         std::ofstream(d / "calendara.dbf").put('x');
+         return fs::remove(d / "diary/calendar.dbf");
+       },
+       {"diary/calendar.dbf", "calendara.dbf", "색인작성"},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -461,6 +468,9 @@ TEST(BrokenEnvironment, EachFaultGetsOneMessageNamingTheFile) {
     if (started) one.app.run();
     EXPECT_EQ(started, c.starts);
     EXPECT_EQ(one.shell.loops, c.starts ? 1 : 0);
+    if (c.starts) {
+      EXPECT_EQ(one.shell.scheduleShown, fs::exists(dir / "diary/calendar.dbf"));
+    }
     ASSERT_EQ(one.shell.reported.size(), 1u);
     for (const std::string& part : c.said) EXPECT_NE(one.shell.reported[0].find(part), std::string::npos) << one.shell.reported[0];
   }
