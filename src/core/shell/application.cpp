@@ -231,10 +231,7 @@ void Application::run() {
   } else {
     openConfigurationTables();
     m_session.clanguage = clanguageFromConfig(m_ws);
-    const std::string question = changedefine(m_ws, "update", "mess1",
-                                              "This programe is recommended to Update.\nNow,Try to Update?",
-                                              "프로그램을 업그레이드하시길 권장합니다.\n지금 업그레이드 할까요?",
-                                              m_session.clanguage);
+    const std::string question = changedefine(m_ws, *builtinText("update", "mess1"), m_session.clanguage);
     bool markerExists = fs::exists(m_session.runMarker());
     std::error_code ec;
     auto modified = fs::last_write_time(m_session.programDir / "zentavo", ec);
@@ -324,8 +321,7 @@ void Application::cleanup2() {
 }
 
 void Application::onshutdown() {
-  std::string text = changedefine(m_ws, "shutdown", "mess1", "This programe will be shutdown.", "프로그램을 종료합니다.",
-                                  m_session.clanguage);
+  std::string text = changedefine(m_ws, *builtinText("shutdown", "mess1"), m_session.clanguage);
   if (m_shell.ask(text, "Zentavo")) m_shell.quit();
 }
 

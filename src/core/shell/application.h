@@ -13,7 +13,7 @@
 #include <string>
 
 #include "core/shell/session.h"
-#include "store/cursor.h"
+#include "store/workspace.h"
 
 namespace zentavo::core {
 

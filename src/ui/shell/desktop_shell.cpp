@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include "core/shell/window_ids.h"
 #include "ui/shell/help_window.h"
 #include "ui/shell/message_service.h"
 #include "ui/shell/setup_window.h"
@@ -22,8 +23,8 @@ struct WindowCommand {
   const char* name;
 };
 constexpr WindowCommand kWindowCommands[] = {
-    {Command::Schedule, "oscd"},
-    {Command::Projects, "owpt"},
+    {Command::Schedule, core::window::oscd},
+    {Command::Projects, core::window::owpt},
 };
 
 }  // namespace
@@ -87,7 +88,7 @@ void DesktopShell::installReducedMenu() { m_main.installReducedMenu(); }
 void DesktopShell::showSchedule() {
   // Until a schedule window is registered the start shows the empty main
   // window, and the menu pad stays disabled.
-  if (m_windows.hasFactory("oscd")) m_windows.show("oscd");
+  if (m_windows.hasFactory(core::window::oscd)) m_windows.show(core::window::oscd);
 }
 
 void DesktopShell::onFactoryRegistered(const std::string& name) {

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 #include "core/shell/config_tables.h"
 #include "store/error.h"
@@ -80,7 +81,13 @@ bool WindowBase::open() {
   if (sized && size() != inner) frame->resize(frame->size() + (inner - size()));
   // Placed once its size is final (the middle depends on it).
   restorePosition();
+  connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* activated) {
+    if (m_frame && activated == m_frame && !m_closed) guarded([this] { this->activated(); });
+  });
   area->setActiveSubWindow(frame);
+  QTimer::singleShot(0, this, [this] {
+    if (m_firstFocus && !m_closed) m_firstFocus->setFocus(Qt::OtherFocusReason);
+  });
   if (m_def.alwaysOnTop) {
     connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* activated) {
       if (m_frame && activated != m_frame && !m_closed) m_frame->raise();
@@ -168,7 +175,7 @@ namespace {
 // Why a store error happened, in the user's words.
 QString reason(const std::exception& error) {
   const auto* e = dynamic_cast<const store::Error*>(&error);
-  if (!e) return QStringLiteral("프로그램 안에서 예상하지 못한 오류가 났습니다.");
+  if (!e) return {};
   switch (e->code()) {
     case store::ErrorCode::FileInUse:
       return QStringLiteral("다른 사용자가 이 자료를 쓰고 있습니다(잠겨 있음). 잠시 뒤에 다시 하십시오.");
@@ -215,7 +222,7 @@ QString WindowBase::stopMessage(const std::exception& error, const Place& where)
     text += QStringLiteral("\n표: ") + table;
     if (!where.field.empty()) text += QStringLiteral(", 항목: ") + QString::fromStdString(where.field);
   }
-  text += QStringLiteral("\n까닭: ") + reason(error);
+  if (QString why = reason(error); !why.isEmpty()) text += QStringLiteral("\n까닭: ") + why;
   text += QStringLiteral("\n\n(") + QString::fromUtf8(error.what()) + QLatin1Char(')');
   return text;
 }
