@@ -1,6 +1,7 @@
 #include "core/shell/application.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -289,9 +290,8 @@ bool Application::backup(const fs::path& target) {
     backupDataDirectories(m_session.programDir, target);
     return true;
   } catch (const std::exception& e) {
-    m_shell.report("BackUp 을 하지 못했습니다.\n(" + std::string(e.what()) + ")\n" + "이전 BackUp 자료 " +
-                       target.string() + " 은(는) 그대로 남아 있습니다. 디스크의 빈 공간을 확인한 뒤 다시 BackUp 하십시오.",
-                   "Zentavo");
+    endMessage("BackUp 을 하지 못했습니다.\n(" + std::string(e.what()) + ")\n" + "이전 BackUp 자료 " + target.string() +
+               " 은(는) 그대로 남아 있습니다. 디스크의 빈 공간을 확인한 뒤 다시 BackUp 하십시오.");
     return false;
   }
 }
@@ -309,9 +309,8 @@ void Application::cleanup2() {
         try {
           replaceByCopy(m_session.programDir / t, m_session.programDir / "bitmaps" / t);
         } catch (const std::exception& e) {
-          m_shell.report("설정 표 " + std::string(t) + " 의 사본을 bitmaps 폴더에 만들지 못했습니다.\n(" + e.what() +
-                             ")\n이전 사본은 그대로 남아 있습니다.",
-                         "Zentavo");
+          endMessage("설정 표 " + std::string(t) + " 의 사본을 bitmaps 폴더에 만들지 못했습니다.\n(" + e.what() +
+                             ")\n이전 사본은 그대로 남아 있습니다.");
         }
       }
     }
@@ -326,8 +325,18 @@ void Application::onshutdown() {
 }
 
 void Application::endWithoutQuestion() {
+  m_unattended = true;
   m_shell.closeAllWindows();
   cleanup2();
+}
+
+void Application::endMessage(const std::string& text) {
+  // Nobody is there to answer at a desktop log-out or SIGTERM: the message
+  // goes to the error output instead of a box that would hold up the end.
+  if (m_unattended)
+    std::fprintf(stderr, "Zentavo: %s\n", text.c_str());
+  else
+    m_shell.report(text, "Zentavo");
 }
 
 void Application::backupCommand() {
