@@ -111,6 +111,10 @@ TEST(DbfFields, EveryTypeReadsBackAfterReopen) {
   EXPECT_EQ(t->valueText(b, t->requireField("qty")), "");
   EXPECT_EQ(t->valueText(b, t->requireField("flag")), "");
   EXPECT_EQ(t->date(b, t->requireField("day")), std::string(kEmptyDate));
+  // Other programs write an empty date as eight zeros.
+  Record zeros = b;
+  zeros.bytes.replace(t->field(t->requireField("day")).offset, 8, "00000000");
+  EXPECT_EQ(t->date(zeros, t->requireField("day")), std::string(kEmptyDate));
   EXPECT_EQ(t->memo(b, t->requireField("note")), "");
   EXPECT_EQ(t->fieldIndex("NoSuchField"), -1);
   EXPECT_EQ(t->fieldIndex("nAmE"), 0);

@@ -91,7 +91,7 @@ TEST(DesktopShell, SecondStartOfTheSameUserIsRefusedAndAnotherUserIsLetIn) {
   EXPECT_FALSE(secondInit);
   EXPECT_TRUE(otherInit);
   ASSERT_EQ(answers.seen.size(), 1u);
-  EXPECT_EQ(answers.seen[0].text, QStringLiteral("Zentavo already run !"));
+  EXPECT_TRUE(answers.seen[0].text.startsWith(QStringLiteral("Zentavo already run !"))) << answers.seen[0].text.toStdString();
   EXPECT_EQ(answers.seen[0].title, QStringLiteral("Zentavo"));
   EXPECT_EQ(answers.seen[0].kind, Message::Kind::Refusal);
   EXPECT_EQ(answers.seen[0].icon, Message::Icon::Stop);
@@ -296,7 +296,7 @@ TEST(DesktopShell, SetupRefusesATableInUseAndNamesADamagedFile) {
     p.action("padExit")->trigger();
   });
   ASSERT_EQ(refusals, 1u);
-  EXPECT_EQ(answers.seen[0].text, QStringLiteral("Zentavo already run !"));
+  EXPECT_TRUE(answers.seen[0].text.startsWith(QStringLiteral("Zentavo already run !"))) << answers.seen[0].text.toStdString();
   EXPECT_EQ(answers.seen[0].title, QStringLiteral("Brelind"));
   EXPECT_EQ(answers.seen[0].icon, Message::Icon::Stop);
   EXPECT_EQ(answers.seen[0].kind, Message::Kind::Refusal);

@@ -1,0 +1,238 @@
+#include "core/contacts/customer_card.h"
+
+#include "core/contacts/contact_tables.h"
+#include "store/error.h"
+
+namespace zentavo::core {
+
+namespace {
+
+constexpr const char* kTitle = "Zentavo";
+
+bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+}  // namespace
+
+std::optional<CallerMark> callerMarkOf(std::string_view text) {
+  std::string t = trimBlanks(text);
+  if (t.empty()) return CallerMark::None;
+  if (t == "memorial1") return CallerMark::Memorial1;
+  if (t == "memorial7") return CallerMark::Memorial7;
+  if (t == "schedule") return CallerMark::Schedule;
+  return std::nullopt;
+}
+
+std::optional<LabelStart> labelStartOf(std::string_view text) {
+  std::string t = trimBlanks(text);
+  if (t.size() != 2) return std::nullopt;
+  char column = static_cast<char>(t[0] | 0x20);
+  if ((column != 'a' && column != 'b') || t[1] < '1' || t[1] > '8') return std::nullopt;
+  return LabelStart{column, t[1] - '0'};
+}
+
+std::string labelStartText(LabelStart start) { return std::string(1, start.column) + std::to_string(start.row); }
+
+OptionTerm optionTerm(SearchOption option) {
+  switch (option) {
+    case SearchOption::Name: return {"ctname1+ctname2+ctname3", TermKind::ContainsIgnoringCase};
+    case SearchOption::Telephone: return {"cttel1+cttel2+ctpos", TermKind::Contains};
+    case SearchOption::Group: return {"ctcode4", TermKind::ContainsIgnoringCase};
+    case SearchOption::Address: return {"ctadress", TermKind::ContainsIgnoringCase};
+    case SearchOption::Remarks: return {"ctmemo", TermKind::ContainsIgnoringCase};
+  }
+  return {"ctname1", TermKind::Contains};
+}
+
+TermGrammar customerGrammar(const store::Codec& codec) {
+  std::vector<TermShape> shapes;
+  for (SearchOption o : {SearchOption::Name, SearchOption::Telephone, SearchOption::Group, SearchOption::Address,
+                         SearchOption::Remarks}) {
+    OptionTerm t = optionTerm(o);
+    shapes.push_back({t.field, t.kind});
+  }
+  return TermGrammar(codec, std::move(shapes));
+}
+
+CustomerCard::CustomerCard(store::Workspace& ws, Session& session, Question ask)
+    : m_ws(ws), m_session(session), m_ask(std::move(ask)) {}
+
+store::Cursor& CustomerCard::cards() { return m_ws.cursor("customer"); }
+
+void CustomerCard::open() {
+  store::Cursor& c = useContactTable(m_ws, m_session, "customer", "customer", "ctc4");
+  useContactTable(m_ws, m_session, "cttel", "cttel", "ctt1");
+  useContactTable(m_ws, m_session, "ctmail", "ctmail", "ctm1");
+  useContactTable(m_ws, m_session, "ctweb", "ctweb", "ctw1");
+  m_condition.emplace(customerGrammar(c.dbf().codec()));
+  c.setFilter("");
+  c.goTop();
+  m_start = LabelStart{};
+  rowChanged();
+}
+
+void CustomerCard::rowChanged() {
+  store::Cursor& c = cards();
+  if (c.eof()) return;
+  m_session.dctcode4 = c.text("ctcode4");
+  m_session.dctname1 = c.text("ctname1");
+}
+
+bool CustomerCard::hasCode() {
+  store::Cursor& c = cards();
+  return !c.eof() && !blank(c.text("ctcode4"));
+}
+
+void CustomerCard::enterName() { m_rememberedName = cards().text("ctname1"); }
+
+void CustomerCard::followName(std::string_view typed) {
+  store::Cursor& c = cards();
+  if (c.eof()) return;
+  std::string shortName = firstCharacters(typed, 8);
+  c.replace([&](store::DbfTable& t, store::Record& r) {
+    t.setText(r, t.requireField("ctname1"), typed);
+    t.setText(r, t.requireField("ctname2"), shortName);
+  });
+}
+
+NameChange CustomerCard::leaveName() {
+  store::Cursor& c = cards();
+  if (c.eof() || !hasCode()) return NameChange::Unchanged;
+  std::string now = c.text("ctname1");
+  if (trimBlanks(now) == trimBlanks(m_rememberedName)) return NameChange::Unchanged;
+  std::string question = "명칭" + trimBlanks(m_rememberedName) + "을" + trimBlanks(now) + "로 변경합니다.";
+  if (m_ask && m_ask(question, kTitle)) {
+    m_session.dctname1 = now;
+    m_rememberedName = now;
+    return NameChange::Kept;
+  }
+  std::string old = m_rememberedName;
+  std::string shortName = firstCharacters(old, 8);
+  c.replace([&](store::DbfTable& t, store::Record& r) {
+    t.setText(r, t.requireField("ctname1"), old);
+    t.setText(r, t.requireField("ctname2"), shortName);
+  });
+  return NameChange::Restored;
+}
+
+bool CustomerCard::opensPostalLookup() {
+  store::Cursor& c = cards();
+  return !c.eof() && blank(c.text("cttel1")) && blank(c.text("ctpos")) && blank(c.text("ctadress"));
+}
+
+void CustomerCard::preparePostalLookup() { m_session.tpara[3] = std::string("customer"); }
+
+Registration CustomerCard::enterCode() {
+  store::Cursor& c = cards();
+  if (c.eof() || blank(c.text("ctname1"))) return Registration::BlankName;
+  if (hasCode()) return Registration::Registered;
+  m_newCardPending = false;
+  // The duplicate check: another card with the same name, representative and
+  // registration number. The list stays in this order afterwards.
+  clearCondition();
+  store::RecNo self = c.recno();
+  c.setOrder("ctn131");
+  std::string key = c.table().keyOf("ctn131", c.record());
+  bool duplicate = false;
+  if (c.seekKey(key)) {
+    while (!c.eof() && c.table().keyOf("ctn131", c.record()) == key) {
+      if (c.recno() != self) {
+        duplicate = true;
+        break;
+      }
+      c.skip();
+    }
+  }
+  c.go(self);
+  if (duplicate && !(m_ask && m_ask(kDuplicateQuestion, kTitle))) return Registration::Cancelled;
+  return Registration::PickGroup;
+}
+
+void CustomerCard::newCard(std::string_view nameSearchText) {
+  clearCondition();
+  std::string name(nameSearchText);
+  std::string shortName = firstCharacters(name, 8);
+  cards().appendBlank([&](store::DbfTable& t, store::Record& r) {
+    t.setText(r, t.requireField("ctname1"), name);
+    t.setText(r, t.requireField("ctname2"), shortName);
+  });
+  m_newCardPending = true;
+  rowChanged();
+}
+
+void CustomerCard::applyCondition() {
+  store::Cursor& c = cards();
+  if (m_condition && !m_condition->empty())
+    c.setFilter(*m_condition->tree());
+  else
+    c.setFilter("");
+  c.goTop();
+  rowChanged();
+}
+
+FindOutcome CustomerCard::find(SearchOption option, std::string_view text) {
+  std::string t = trimBlanks(text);
+  OptionTerm term = optionTerm(option);
+  auto single = [&](std::string_view value) {
+    // A single term replaces the condition. An empty text still makes a term,
+    // one that no card meets ("" occurs in no value).
+    const TermGrammar& grammar = m_condition->grammar();
+    std::string source = store::renderSource(grammar.term(term.field, term.kind, trimTermValue(value)));
+    if (auto read = readUserCondition(grammar, source)) *m_condition = std::move(*read);
+    applyCondition();
+    return FindOutcome::ConditionSet;
+  };
+  if (option == SearchOption::Name || option == SearchOption::Telephone) {
+    if (!t.empty() && t[0] == '@') return single(std::string_view(t).substr(1));
+    store::Cursor& c = cards();
+    c.setOrder(option == SearchOption::Name ? "ctn1" : "ctt2");
+    c.seek(t, true);
+    rowChanged();
+    return FindOutcome::Moved;
+  }
+  if (option == SearchOption::Group && t.empty()) return FindOutcome::OpenGroupPicker;
+  return single(t);
+}
+
+bool CustomerCard::join(Joiner joiner, SearchOption option, std::string_view text) {
+  OptionTerm term = optionTerm(option);
+  if (m_condition->append(joiner, term.field, term.kind, text) != AppendResult::Appended) return false;
+  applyCondition();
+  return true;
+}
+
+std::string CustomerCard::groupPicked() {
+  const Slot& slot = m_session.tpara[3];
+  std::string code = std::holds_alternative<std::string>(slot) ? std::get<std::string>(slot) : std::string();
+  if (!trimBlanks(code).empty()) find(SearchOption::Group, code);
+  return code;
+}
+
+void CustomerCard::clearCondition() {
+  if (m_condition) m_condition->clear();
+  store::Cursor& c = cards();
+  store::RecNo at = c.recno();
+  c.setFilter("");
+  if (!c.eof()) c.go(at);
+}
+
+bool CustomerCard::editCondition(std::string_view text) {
+  if (!m_condition->readBack(text)) return false;
+  applyCondition();
+  return true;
+}
+
+ReturnAction CustomerCard::returnChoice() {
+  store::Cursor& c = cards();
+  c.setOrder("ctc4");
+  ReturnAction action{m_mark, c.eof() ? std::string() : c.text("ctcode4")};
+  if (m_mark == CallerMark::Memorial1 || m_mark == CallerMark::Memorial7) {
+    if (store::Cursor* memorial = m_ws.find("memorial")) {
+      if (m_mark == CallerMark::Memorial1 && !memorial->eof()) memorial->setText("ctcode4", action.code);
+      memorial->seek(action.code);
+    }
+  }
+  m_mark = CallerMark::None;
+  return action;
+}
+
+}  // namespace zentavo::core
