@@ -31,6 +31,7 @@ namespace zentavo::store {
 namespace cdx {
 struct FileState;
 struct TagState;
+struct Node;
 }  // namespace cdx
 
 inline constexpr int kCdxMaxKeyLength = 240;
@@ -107,6 +108,8 @@ class CdxTag {
   // Up to `count` entries from pos on, pos's own entry first, read in one
   // operation; pos ends on the last entry returned. For filling grids.
   std::vector<CdxEntry> read(CdxPosition& pos, std::size_t count) const;
+  // The same into `out`, whose entries' key buffers are reused from call to call.
+  void read(CdxPosition& pos, std::size_t count, std::vector<CdxEntry>& out) const;
   // Every entry in order (for checks and tests).
   std::vector<CdxEntry> entries() const;
   std::uint64_t keyCount() const;
@@ -125,6 +128,7 @@ class CdxTag {
   friend class CdxFile;
   CdxTag(cdx::FileState* file, cdx::TagState* tag) : m_file(file), m_tag(tag) {}
   void setPlace(CdxPosition& pos, std::uint32_t leaf, std::uint32_t index) const;
+  void placeIn(CdxPosition& pos, const cdx::Node& node, std::uint32_t index) const;
   cdx::FileState* m_file = nullptr;
   cdx::TagState* m_tag = nullptr;
 };
