@@ -193,6 +193,48 @@ std::vector<std::pair<std::string, RecNo>> Table::collectKeys(const BoundTag& ta
   return keys;
 }
 
+std::vector<Table::PackedKeys> Table::collectPackedKeys(const std::vector<const BoundTag*>& tags) {
+  std::vector<PackedKeys> out(tags.size());
+  const RecNo rows = m_dbf->recordCount();
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    out[i].bytes.reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(tags[i]->info.keyLength));
+    out[i].recnos.reserve(rows);
+  }
+  std::string key;
+  DbfTable::Scanner scan(*m_dbf);
+  RecordView row;
+  while (scan.next(row)) {
+    m_row.setRow(row);
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+      const BoundTag& tag = *tags[i];
+      const auto k = static_cast<std::size_t>(tag.info.keyLength);
+      if (tag.info.nullByte) {
+        std::optional<std::string> whole = entryKey(tag, row);
+        if (!whole) continue;
+        key = std::move(*whole);
+      } else {
+        if (tag.forCondition && !tag.forCondition->test(m_row)) continue;
+        tag.key.evaluateKey(m_row, key);
+      }
+      if (key.size() > k)
+        throwError(ErrorCode::Invalid, m_dbf->path().string() + ": key of " + std::to_string(key.size()) + " bytes for tag " +
+                                           tag.info.name + " of key length " + std::to_string(k));
+      out[i].bytes.append(key);
+      out[i].bytes.append(k - key.size(), tag.info.binaryKey || tag.info.nullByte ? '\0' : ' ');
+      out[i].recnos.push_back(row.recno);
+    }
+  }
+  return out;
+}
+
+void Table::buildTags(CdxFile& cdx, const std::vector<const BoundTag*>& tags) {
+  std::vector<PackedKeys> keys = collectPackedKeys(tags);
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    cdx.buildTag(tags[i]->info, keys[i].bytes, keys[i].recnos);
+    keys[i] = PackedKeys{};  // give the memory back before the next build
+  }
+}
+
 Table::BoundTag Table::prepareTag(const TagDef& def) const {
   const std::string name = upperAscii(def.name);
   if (name.empty() || name.size() > static_cast<std::size_t>(kCdxMaxTagName) ||
@@ -272,7 +314,9 @@ void Table::reindex() {
   }
   // Others have the index open: each tag is rebuilt inside the file, beside its
   // old tree, and switched over in one write.
-  for (BoundTag& tag : m_tags) m_cdx->buildTag(tag.info, collectKeys(tag));
+  std::vector<const BoundTag*> tags;
+  for (const BoundTag& t : m_tags) tags.push_back(&t);
+  buildTags(*m_cdx, tags);
   m_tagsVersion = m_cdx->version();
 }
 
@@ -303,7 +347,7 @@ void Table::writeIndexAside(const std::vector<const BoundTag*>& tags) {
   std::error_code ec;
   try {
     CdxFile fresh = CdxFile::create(aside);
-    for (const BoundTag* tag : tags) fresh.buildTag(tag->info, collectKeys(*tag));
+    buildTags(fresh, tags);
     fresh.sync();
   } catch (...) {
     FileSystem::current().remove(aside, ec);
