@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "store/ascii_text.h"
+#include "store/byte_order.h"
 #include "store/error.h"
 #include "store/expr/expression.h"
 #include "store/expr/index_key.h"
@@ -193,13 +194,11 @@ std::vector<std::pair<std::string, RecNo>> Table::collectKeys(const BoundTag& ta
   return keys;
 }
 
-std::vector<Table::PackedKeys> Table::collectPackedKeys(const std::vector<const BoundTag*>& tags) {
-  std::vector<PackedKeys> out(tags.size());
+std::vector<std::string> Table::collectEntries(const std::vector<const BoundTag*>& tags) {
+  std::vector<std::string> out(tags.size());
   const RecNo rows = m_dbf->recordCount();
-  for (std::size_t i = 0; i < tags.size(); ++i) {
-    out[i].bytes.reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(tags[i]->info.keyLength));
-    out[i].recnos.reserve(rows);
-  }
+  for (std::size_t i = 0; i < tags.size(); ++i)
+    out[i].reserve(static_cast<std::size_t>(rows) * (static_cast<std::size_t>(tags[i]->info.keyLength) + 4));
   std::string key;
   DbfTable::Scanner scan(*m_dbf);
   RecordView row;
@@ -219,20 +218,20 @@ std::vector<Table::PackedKeys> Table::collectPackedKeys(const std::vector<const 
       if (key.size() > k)
         throwError(ErrorCode::Invalid, m_dbf->path().string() + ": key of " + std::to_string(key.size()) + " bytes for tag " +
                                            tag.info.name + " of key length " + std::to_string(k));
-      out[i].bytes.append(key);
-      out[i].bytes.append(k - key.size(), tag.info.binaryKey || tag.info.nullByte ? '\0' : ' ');
-      out[i].recnos.push_back(row.recno);
+      std::string& entries = out[i];
+      entries.append(key);
+      entries.append(k - key.size(), tag.info.binaryKey || tag.info.nullByte ? '\0' : ' ');
+      char recno[4];
+      putBe32(recno, row.recno);
+      entries.append(recno, 4);
     }
   }
   return out;
 }
 
 void Table::buildTags(CdxFile& cdx, const std::vector<const BoundTag*>& tags) {
-  std::vector<PackedKeys> keys = collectPackedKeys(tags);
-  for (std::size_t i = 0; i < tags.size(); ++i) {
-    cdx.buildTag(tags[i]->info, keys[i].bytes, keys[i].recnos);
-    keys[i] = PackedKeys{};  // give the memory back before the next build
-  }
+  std::vector<std::string> entries = collectEntries(tags);
+  for (std::size_t i = 0; i < tags.size(); ++i) cdx.buildTagFromEntries(tags[i]->info, std::move(entries[i]));
 }
 
 Table::BoundTag Table::prepareTag(const TagDef& def) const {

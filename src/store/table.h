@@ -135,13 +135,9 @@ class Table : public TableListener {
   // The tag's key for a row, or nullopt when its FOR excludes the row.
   std::optional<std::string> entryKey(const BoundTag& tag, RecordView row) const;
   std::vector<std::pair<std::string, RecNo>> collectKeys(const BoundTag& tag);
-  // The keys of several tags from one scan of the table, each tag's keys packed
-  // at its key length, for bulk builds.
-  struct PackedKeys {
-    std::string bytes;
-    std::vector<RecNo> recnos;
-  };
-  std::vector<PackedKeys> collectPackedKeys(const std::vector<const BoundTag*>& tags);
+  // The entries of several tags from one scan of the table, for bulk builds: per
+  // tag, each key padded to its length and followed by its big-endian record number.
+  std::vector<std::string> collectEntries(const std::vector<const BoundTag*>& tags);
   // Builds the tags into `cdx` from one scan.
   void buildTags(CdxFile& cdx, const std::vector<const BoundTag*>& tags);
   void refreshTagsIfChanged();

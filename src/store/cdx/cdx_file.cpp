@@ -921,6 +921,14 @@ CdxTag CdxFile::buildTag(const CdxTagInfo& in, std::string_view packedKeys, cons
   return buildFromEntries(info, std::move(flat));
 }
 
+CdxTag CdxFile::buildTagFromEntries(const CdxTagInfo& in, std::string entries) {
+  const CdxTagInfo info = cdx::normalised(in, m_state->name);
+  if (entries.size() % (static_cast<std::size_t>(info.keyLength) + 4) != 0)
+    throwError(ErrorCode::Invalid, m_state->name + ": tag " + info.name + ": entries are not of key length " +
+                                       std::to_string(info.keyLength) + " plus a record number");
+  return buildFromEntries(info, std::move(entries));
+}
+
 CdxTag CdxFile::buildFromEntries(const CdxTagInfo& info, std::string flat) {
   const auto k = static_cast<std::size_t>(info.keyLength);
   const std::size_t stride = k + 4;

@@ -171,6 +171,9 @@ class CdxFile {
   // The same from keys packed end to end, each exactly keyLength bytes (padded
   // by the caller): key i is for record recnos[i]. Spares a string per key.
   CdxTag buildTag(const CdxTagInfo& info, std::string_view packedKeys, const std::vector<RecNo>& recnos);
+  // The same from entries of keyLength key bytes (padded) followed by the record
+  // number as 4 big-endian bytes, handed over whole (no copy is made).
+  CdxTag buildTagFromEntries(const CdxTagInfo& info, std::string entries);
 
   // Structural faults of every walkable tag, one line each (empty when sound):
   // key order, sibling links, interior keys, free-space fields, key counts,
