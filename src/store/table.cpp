@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "store/ascii_text.h"
+#include "store/byte_order.h"
 #include "store/error.h"
 #include "store/expr/expression.h"
 #include "store/expr/index_key.h"
@@ -66,7 +67,7 @@ void Table::openIndex() {
   if (m_dbf->mode() == OpenMode::Exclusive) {
     // A rebuild that a crash cut short; the index it was to replace is whole.
     std::error_code ec;
-    std::filesystem::remove(indexPath().string() + kIndexAsideSuffix, ec);
+    FileSystem::current().remove(indexPath().string() + kIndexAsideSuffix, ec);
   }
   auto cdxPath = findSibling(m_dbf->path(), ".cdx");
   if (!cdxPath) {
@@ -202,6 +203,46 @@ std::vector<std::pair<std::string, RecNo>> Table::collectKeys(const BoundTag& ta
   return keys;
 }
 
+std::vector<std::string> Table::collectEntries(const std::vector<const BoundTag*>& tags) {
+  std::vector<std::string> out(tags.size());
+  const RecNo rows = m_dbf->recordCount();
+  for (std::size_t i = 0; i < tags.size(); ++i)
+    out[i].reserve(static_cast<std::size_t>(rows) * (static_cast<std::size_t>(tags[i]->info.keyLength) + 4));
+  std::string key;
+  DbfTable::Scanner scan(*m_dbf);
+  RecordView row;
+  while (scan.next(row)) {
+    m_row.setRow(row);
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+      const BoundTag& tag = *tags[i];
+      const auto k = static_cast<std::size_t>(tag.info.keyLength);
+      if (tag.info.nullByte) {
+        std::optional<std::string> whole = entryKey(tag, row);
+        if (!whole) continue;
+        key = std::move(*whole);
+      } else {
+        if (tag.forCondition && !tag.forCondition->test(m_row)) continue;
+        tag.key.evaluateKey(m_row, key);
+      }
+      if (key.size() > k)
+        throwError(ErrorCode::Invalid, m_dbf->path().string() + ": key of " + std::to_string(key.size()) + " bytes for tag " +
+                                           tag.info.name + " of key length " + std::to_string(k));
+      std::string& entries = out[i];
+      entries.append(key);
+      entries.append(k - key.size(), tag.info.binaryKey || tag.info.nullByte ? '\0' : ' ');
+      char recno[4];
+      putBe32(recno, row.recno);
+      entries.append(recno, 4);
+    }
+  }
+  return out;
+}
+
+void Table::buildTags(CdxFile& cdx, const std::vector<const BoundTag*>& tags) {
+  std::vector<std::string> entries = collectEntries(tags);
+  for (std::size_t i = 0; i < tags.size(); ++i) cdx.buildTagFromEntries(tags[i]->info, std::move(entries[i]));
+}
+
 Table::BoundTag Table::prepareTag(const TagDef& def) const {
   const std::string name = upperAscii(def.name);
   if (name.empty() || name.size() > static_cast<std::size_t>(kCdxMaxTagName) ||
@@ -281,7 +322,9 @@ void Table::reindex() {
   }
   // Others have the index open: each tag is rebuilt inside the file, beside its
   // old tree, and switched over in one write.
-  for (BoundTag& tag : m_tags) m_cdx->buildTag(tag.info, collectKeys(tag));
+  std::vector<const BoundTag*> tags;
+  for (const BoundTag& t : m_tags) tags.push_back(&t);
+  buildTags(*m_cdx, tags);
   m_tagsVersion = m_cdx->version();
 }
 
@@ -312,15 +355,15 @@ void Table::writeIndexAside(const std::vector<const BoundTag*>& tags) {
   std::error_code ec;
   try {
     CdxFile fresh = CdxFile::create(aside);
-    for (const BoundTag* tag : tags) fresh.buildTag(tag->info, collectKeys(*tag));
+    buildTags(fresh, tags);
     fresh.sync();
   } catch (...) {
-    std::filesystem::remove(aside, ec);
+    FileSystem::current().remove(aside, ec);
     throw;
   }
-  std::filesystem::rename(aside, path, ec);
+  FileSystem::current().rename(aside, path, ec);
   if (ec) {
-    std::filesystem::remove(aside, ec);
+    FileSystem::current().remove(aside, ec);
     throwError(ErrorCode::Io, path.string() + ": the rebuilt index could not be put in place: " + ec.message());
   }
   if (m_cdx) {
