@@ -1,6 +1,8 @@
 #include "store/table.h"
 
 #include <algorithm>
+#include <exception>
+#include <thread>
 
 #include "store/ascii_text.h"
 #include "store/byte_order.h"
@@ -46,7 +48,7 @@ FieldBytes TableRow::field(const FieldRef& ref) const {
 // Opening
 
 std::shared_ptr<Table> Table::open(const std::filesystem::path& path, OpenMode mode) {
-  std::shared_ptr<Table> t(new Table(DbfTable::open(path, mode)));
+  std::shared_ptr<Table> t(new Table(DbfTable::openToMendLater(path, mode)));
   t->openIndex();
   t->m_dbf->setListener(t.get());
   // What the table's own open could not mend without the index: now it can.
@@ -203,29 +205,32 @@ std::vector<std::pair<std::string, RecNo>> Table::collectKeys(const BoundTag& ta
   return keys;
 }
 
-std::vector<std::string> Table::collectEntries(const std::vector<const BoundTag*>& tags) {
+std::vector<std::string> Table::collectEntries(const std::vector<const BoundTag*>& tags, DbfTable& rows) {
+  // The rows may be another table of this layout (pack's new rows): the bound
+  // expressions name fields by position, and the adapter reads that table.
+  TableRow adapter(rows);
   std::vector<std::string> out(tags.size());
-  const RecNo rows = m_dbf->recordCount();
+  const RecNo count = rows.recordCount();
   for (std::size_t i = 0; i < tags.size(); ++i)
-    out[i].reserve(static_cast<std::size_t>(rows) * (static_cast<std::size_t>(tags[i]->info.keyLength) + 4));
+    out[i].reserve(static_cast<std::size_t>(count) * (static_cast<std::size_t>(tags[i]->info.keyLength) + 4));
   std::string key;
-  DbfTable::Scanner scan(*m_dbf);
+  DbfTable::Scanner scan(rows);
   RecordView row;
   while (scan.next(row)) {
-    m_row.setRow(row);
+    adapter.setRow(row);
     for (std::size_t i = 0; i < tags.size(); ++i) {
       const BoundTag& tag = *tags[i];
       const auto k = static_cast<std::size_t>(tag.info.keyLength);
       if (tag.info.nullByte) {
-        std::optional<std::string> whole = entryKey(tag, row);
+        std::optional<std::string> whole = entryKey(tag, row, adapter);
         if (!whole) continue;
         key = std::move(*whole);
       } else {
-        if (tag.forCondition && !tag.forCondition->test(m_row)) continue;
-        tag.key.evaluateKey(m_row, key);
+        if (tag.forCondition && !tag.forCondition->test(adapter)) continue;
+        tag.key.evaluateKey(adapter, key);
       }
       if (key.size() > k)
-        throwError(ErrorCode::Invalid, m_dbf->path().string() + ": key of " + std::to_string(key.size()) + " bytes for tag " +
+        throwError(ErrorCode::Invalid, rows.path().string() + ": key of " + std::to_string(key.size()) + " bytes for tag " +
                                            tag.info.name + " of key length " + std::to_string(k));
       std::string& entries = out[i];
       entries.append(key);
@@ -239,7 +244,7 @@ std::vector<std::string> Table::collectEntries(const std::vector<const BoundTag*
 }
 
 void Table::buildTags(CdxFile& cdx, const std::vector<const BoundTag*>& tags) {
-  std::vector<std::string> entries = collectEntries(tags);
+  std::vector<std::string> entries = collectEntries(tags, *m_dbf);
   for (std::size_t i = 0; i < tags.size(); ++i) cdx.buildTagFromEntries(tags[i]->info, std::move(entries[i]));
 }
 
@@ -354,9 +359,7 @@ void Table::writeIndexAside(const std::vector<const BoundTag*>& tags) {
   const std::filesystem::path aside = path.string() + kIndexAsideSuffix;
   std::error_code ec;
   try {
-    CdxFile fresh = CdxFile::create(aside);
-    buildTags(fresh, tags);
-    fresh.sync();
+    buildIndexFile(tags, *m_dbf, aside);
   } catch (...) {
     FileSystem::current().remove(aside, ec);
     throw;
@@ -431,8 +434,38 @@ std::optional<std::filesystem::path> Table::indexFile() const {
 
 void Table::buildIndexFor(DbfTable& rows, const std::filesystem::path& indexPath) {
   refreshTagsIfChanged();
+  std::vector<const BoundTag*> tags;
+  for (const BoundTag& t : m_tags) tags.push_back(&t);
+  buildIndexFile(tags, rows, indexPath);
+}
+
+void Table::buildIndexFile(const std::vector<const BoundTag*>& tags, DbfTable& rows, const std::filesystem::path& indexPath) {
+  // One scan of the rows gives every tag's entries; each tag's entries are then
+  // sorted on a thread of its own, and the tags written one after the other.
+  std::vector<std::string> entries = collectEntries(tags, rows);
+  std::vector<CdxFile::SortedKeys> sorted(tags.size());
+  std::vector<std::exception_ptr> failures(tags.size());
+  {
+    std::vector<std::thread> threads;
+    const std::string name = indexPath.string();
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+      threads.emplace_back([&, i] {
+        try {
+          sorted[i] = CdxFile::sortEntryBlock(tags[i]->info, std::move(entries[i]), name);
+        } catch (...) {
+          failures[i] = std::current_exception();
+        }
+      });
+    }
+    for (std::thread& t : threads) t.join();
+  }
+  for (const std::exception_ptr& e : failures)
+    if (e) std::rethrow_exception(e);
   CdxFile fresh = CdxFile::create(indexPath);
-  for (const BoundTag& tag : m_tags) fresh.buildTag(tag.info, collectKeys(tag, rows));
+  for (CdxFile::SortedKeys& keys : sorted) {
+    fresh.buildTag(std::move(keys));
+    keys = {};  // each tag's keys go as soon as it is written
+  }
   fresh.sync();
 }
 

@@ -182,6 +182,24 @@ class CdxFile {
   // number as 4 big-endian bytes, handed over whole (no copy is made).
   CdxTag buildTagFromEntries(const CdxTagInfo& info, std::string entries);
 
+  // Keys sorted for a bulk build, made without touching any file, so that the
+  // tags of one index can be sorted at once on several threads and then written
+  // one after the other with buildTag(SortedKeys).
+  struct SortedKeys {
+    CdxTagInfo info;
+    // Key bytes and big-endian record number, end to end; held on the heap so
+    // that `sorted` stays valid when the struct moves.
+    std::unique_ptr<std::string> entries;
+    std::vector<const char*> sorted;  // into *entries, in tag order
+  };
+  // Throws Invalid naming `fileName` for a key too long, record number 0, or a
+  // duplicate in a candidate tag.
+  static SortedKeys sortKeys(const CdxTagInfo& info, std::vector<std::pair<std::string, RecNo>> keys,
+                             const std::string& fileName);
+  // Sorts entries as buildTagFromEntries takes them, without touching any file.
+  static SortedKeys sortEntryBlock(const CdxTagInfo& info, std::string entries, const std::string& fileName);
+  CdxTag buildTag(SortedKeys keys);
+
   // Structural faults of every walkable tag, one line each (empty when sound):
   // key order, sibling links, interior keys, free-space fields, key counts,
   // record numbers within 1..recordCount, the free lists.
@@ -214,9 +232,9 @@ class CdxFile {
 
  private:
   explicit CdxFile(std::unique_ptr<cdx::FileState> state);
-  // Sorts entries of keyLength key bytes plus a big-endian record number and
-  // writes them as the tag.
-  CdxTag buildFromEntries(const CdxTagInfo& info, std::string entries);
+  // Sorts entries of keyLength key bytes plus a big-endian record number (the
+  // info already normalised).
+  static SortedKeys sortEntriesOf(const CdxTagInfo& info, std::string entries, const std::string& fileName);
   std::unique_ptr<cdx::FileState> m_state;
 };
 
