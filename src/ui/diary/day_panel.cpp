@@ -47,7 +47,7 @@ DayPanel::DayPanel(ScheduleWindow& window, QWidget* parent)
   connect(m_calendar, &QCalendarWidget::selectionChanged, &m_w, m_w.guard([this] {
     if (m_setting) return;
     const QDate d = m_calendar->selectedDate();
-    m_w.run([&] { return m_w.schedule().setDay(d.year(), d.month(), d.day()); });
+    m_w.run([&] { return m_w.schedule().setDay(d.year(), d.month(), d.day()); }, {"diary"}, core::kDayChange);
   }));
 
   m_weekday = new QLabel(this);

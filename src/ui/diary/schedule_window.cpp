@@ -76,9 +76,10 @@ void ScheduleWindow::closing() {
 
 void ScheduleWindow::activated() { focusReceived(); }
 
-void ScheduleWindow::run(const std::function<core::ScheduleChanges()>& operation, const Place& where) {
+void ScheduleWindow::run(const std::function<core::ScheduleChanges()>& operation, const Place& where,
+                         core::ScheduleChanges onFailure) {
   core::ScheduleChanges changes;
-  guarded([&] { changes = operation(); }, where);
+  if (!guarded([&] { changes = operation(); }, where)) changes = onFailure;
   apply(changes);
 }
 
@@ -89,7 +90,7 @@ void ScheduleWindow::apply(core::ScheduleChanges changes) {
 
 void ScheduleWindow::showDay(int year, int month, int day) {
   m_day->showDate(year, month, day);
-  run([&] { return m_schedule->setDay(year, month, day); });
+  run([&] { return m_schedule->setDay(year, month, day); }, {"diary"}, core::kDayChange);
 }
 
 void ScheduleWindow::redrawContactAndAgreements() {
