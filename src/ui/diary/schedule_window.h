@@ -69,11 +69,7 @@ class ScheduleWindow : public WindowBase {
   CursorGrid* personalView() const;
   CursorGrid* agreementView() const;
   CursorGrid* memoView() const;
-  CursorGridModel* personalModel() const;
-  CursorGridModel* agreementModel() const;
-  CursorGridModel* memoModel() const;
   ConditionPanel* conditionPanel() const;
-  core::EditProtocol& protocol();
 
  protected:
   bool opening() override;

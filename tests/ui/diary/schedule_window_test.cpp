@@ -122,7 +122,7 @@ TEST(ScheduleWindow, ListsShowTheirRowsWithTheColoursOfTheirKind) {
               {"", "", dayAfter(3), "회의", "", ""},
               {"CA00001", "견본상사", dayAfter(-1), "납품", "", ""},
               {"CA00001", "견본상사", dayAfter(4), "수금", "", ""}});
-  CursorGridModel* personal = s.window->personalModel();
+  CursorGridModel* personal = &s.window->personalView()->gridModel();
   EXPECT_EQ(column(personal, 1), (QStringList{QStringLiteral("생일"), QStringLiteral("결혼기념"), QStringLiteral("회의")}));
   // Lunar yearly: light yellow, italic date; leap monthly: brown text, underlined.
   EXPECT_EQ(personal->data(personal->index(0, 0), Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 196));
@@ -132,7 +132,7 @@ TEST(ScheduleWindow, ListsShowTheirRowsWithTheColoursOfTheirKind) {
   EXPECT_TRUE(personal->data(personal->index(1, 0), Qt::FontRole).value<QFont>().underline());
   EXPECT_EQ(personal->data(personal->index(2, 0), Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 255));
 
-  CursorGridModel* agreements = s.window->agreementModel();
+  CursorGridModel* agreements = &s.window->agreementView()->gridModel();
   EXPECT_EQ(column(agreements, 2), (QStringList{QStringLiteral("납품"), QStringLiteral("수금")}));
   EXPECT_EQ(s.window->agreementView()->currentIndex().row(), 1);  // the first row dated today or later
   EXPECT_EQ(agreements->data(agreements->index(0, 3), Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
@@ -155,7 +155,7 @@ TEST(ScheduleWindow, ListsShowTheirRowsWithTheColoursOfTheirKind) {
 
 TEST(ScheduleWindow, AddAndDeleteGoThroughTheMessageBoxes) {
   Schedule s({{"", "", dayAfter(5), "생일", "", ""}});
-  CursorGridModel* personal = s.window->personalModel();
+  CursorGridModel* personal = &s.window->personalView()->gridModel();
   s.press(QStringLiteral("personalAdd"));
   ASSERT_EQ(column(personal, 0), (QStringList{QString::fromStdString(today()), QString::fromStdString(dayAfter(5))}));
   EXPECT_EQ(s.window->personalView()->currentIndex(), personal->index(0, 1));  // the name is typed next
@@ -175,7 +175,7 @@ TEST(ScheduleWindow, AddAndDeleteGoThroughTheMessageBoxes) {
 TEST(ScheduleWindow, AnAgreementWithoutAContactSaysWhyAndTheListShowsItsScope) {
   // The agreement row's contact code names no contact: no current contact.
   Schedule s({{"ZZ99999", "없는 거래처", dayAfter(1), "납품", "", ""}});
-  ASSERT_EQ(column(s.window->agreementModel(), 2).size(), 1);
+  ASSERT_EQ(column(&s.window->agreementView()->gridModel(), 2).size(), 1);
   s.focus(s.window->agreementView());
   ASSERT_TRUE(s.cursor("customer").eof());
   s.press(QStringLiteral("agreementAdd"));
@@ -183,7 +183,7 @@ TEST(ScheduleWindow, AnAgreementWithoutAContactSaysWhyAndTheListShowsItsScope) {
   EXPECT_TRUE(s.answers.sawText(QStringLiteral("약정일을 추가할 거래처가 없습니다")));
   // The scope is "개별" now and the list shows it: no contact, no rows; nothing added.
   EXPECT_EQ(s.find<OptionGroup>(QStringLiteral("scope"))->value(), 2);
-  EXPECT_EQ(s.window->agreementModel()->rowCount(), 0);
+  EXPECT_EQ(s.window->agreementView()->gridModel().rowCount(), 0);
   EXPECT_EQ(s.rowsOn("mdiary.dbf", today()), 0);
 
   // "등록" says what it did in the status line.
@@ -198,7 +198,7 @@ TEST(ScheduleWindow, TypingIntoANewAgreementUnderAConditionNeverReachesAnotherRo
   Schedule s({{"CA00001", "견본상사", today(), "납품", "", ""}, {"CA00001", "견본상사", today(), "수금", "", ""}});
   s.type(QStringLiteral("name"), QStringLiteral("수금"));
   s.press(QStringLiteral("and"));
-  ASSERT_EQ(column(s.window->agreementModel(), 2), QStringList{QStringLiteral("수금")});
+  ASSERT_EQ(column(&s.window->agreementView()->gridModel(), 2), QStringList{QStringLiteral("수금")});
   auto rows = [&] {
     std::vector<std::string> out;
     store::Workspace ws;
@@ -290,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WriteRuleInACell, RefusesWhatTheBoxRefusesNamingTheColumn) {
   Schedule s({{"", "", today(), "생일", "", ""}});
-  CursorGridModel* personal = s.window->personalModel();
+  CursorGridModel* personal = &s.window->personalView()->gridModel();
   auto stored = [&] { return column(personal, 1).value(0); };
   // item is C(10): typing stops at 10 bytes without splitting a syllable.
   s.typeInCell(QStringLiteral("personal"), 0, 1, QStringLiteral("가나다라마바"));
@@ -307,7 +307,7 @@ TEST(WriteRuleInACell, RefusesWhatTheBoxRefusesNamingTheColumn) {
 
 TEST(ScheduleWindow, RenamingTheContactAsksAndTheMemoListStartsOnTheDay) {
   Schedule s;
-  CursorGridModel* memos = s.window->memoModel();
+  CursorGridModel* memos = &s.window->memoView()->gridModel();
   ASSERT_EQ(column(memos, 4).size(), 3);
   EXPECT_EQ(s.window->memoView()->currentIndex().row(), 1);  // the first memo dated today or later
   EXPECT_EQ(memos->data(memos->index(1, 4)).toString(), QStringLiteral("memo 3"));
@@ -328,7 +328,7 @@ TEST(ScheduleWindow, RenamingTheContactAsksAndTheMemoListStartsOnTheDay) {
 TEST(ScheduleWindow, AConditionThatDoesNotReadLeavesTheListAsItWas) {
   Schedule s({{"CA00001", "견본상사", dayAfter(1), "납품", "", ""}, {"CA00001", "견본상사", dayAfter(2), "수금", "", ""}});
   ConditionPanel* panel = s.window->conditionPanel();
-  CursorGridModel* agreements = s.window->agreementModel();
+  CursorGridModel* agreements = &s.window->agreementView()->gridModel();
   s.type(QStringLiteral("name"), QStringLiteral("수금"));
   s.press(QStringLiteral("and"));
   EXPECT_EQ(column(agreements, 2), QStringList{QStringLiteral("수금")});
