@@ -56,8 +56,8 @@ bool ScheduleWindow::opening() {
   top->addLayout(left, 0);
   top->addLayout(right, 1);
   auto* all = new QVBoxLayout(this);
-  all->addLayout(top, 4);
-  all->addWidget(m_memos, 1);
+  all->addLayout(top, 1);
+  all->addWidget(m_memos, 0);
   resize(1000, 760);
 
   m_opened = true;
