@@ -19,7 +19,7 @@
 
 #include "core/forms/condition_terms.h"
 #include "core/shell/session.h"
-#include "store/cursor.h"
+#include "store/workspace.h"
 #include "store/expr/expression.h"
 
 namespace zentavo::core {

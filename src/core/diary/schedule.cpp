@@ -5,6 +5,7 @@
 #include "core/data/schema.h"
 #include "core/diary/calendar_lookup.h"
 #include "core/shell/config_tables.h"
+#include "core/shell/window_ids.h"
 #include "core/forms/choice_list.h"
 #include "core/shell/ini_file.h"
 #include "store/date_text.h"
@@ -92,13 +93,13 @@ std::optional<std::pair<int, int>> Schedule::open() {
   use("customer", "customer", "ctc4");
   use("mpjt", "mpjt", "mpjt");
   use("aconfig", "aconfig", "aconfig");
-  return windowPosition(m_ws, "y", m_session.cuser, "oscd");
+  return windowPosition(m_ws, "y", m_session.cuser, window::oscd);
 }
 
 void Schedule::close(int left, int top) {
   m_ws.close("diary1");
   m_ws.close("diary2");
-  saveWindowPosition(m_ws, "y", m_session.cuser, "oscd", left, top);
+  saveWindowPosition(m_ws, "y", m_session.cuser, window::oscd, left, top);
 }
 
 ScheduleChanges Schedule::setDay(int year, int month, int day) {
@@ -190,7 +191,7 @@ void Schedule::lookUpCalendar() {
   store::Cursor& calendar = m_ws.cursor("calendar");
   m_calendarFound = findSolarDay(calendar, m_day);
   if (m_calendarFound) {
-    m_leap = store::parseNumber(calendar.text("id")).value_or(0) == 1;
+    m_leap = store::leadingNumber(calendar.text("id")) == 1;
     m_lunar = calendar.trimmed("lymd");
   } else {
     m_leap = false;

@@ -16,7 +16,7 @@
 #include "core/diary/diary_lists.h"
 #include "core/forms/changes.h"
 #include "core/shell/session.h"
-#include "store/cursor.h"
+#include "store/workspace.h"
 
 namespace zentavo::core {
 

@@ -165,8 +165,8 @@ void AgreementPanel::redraw(core::ScheduleChanges changes) {
   DiaryListPanel::redraw(changes);
   if (!changes.has(ScheduleChange::ContactWanted)) return;
   // The user chooses a contact on the customer card; without it, say why nothing was added.
-  if (m_w.registry().hasFactory("cstmr"))
-    m_w.registry().show("cstmr", "schedule");
+  if (m_w.registry().hasFactory(core::window::cstmr))
+    m_w.registry().show(core::window::cstmr, "schedule");
   else
     m_w.refuse(QString::fromUtf8(caption::kNoContactToAdd));
 }

@@ -96,7 +96,7 @@ ContactPanel::ContactPanel(ScheduleWindow& window, QWidget* parent)
 
   // "..." and the telephone act only when their windows exist.
   std::function<void()> choose, phone;
-  if (m_w.registry().hasFactory("cstmr")) choose = [this] { m_w.run([this] { return m_w.schedule().chooseContact(); }); };
+  if (m_w.registry().hasFactory(core::window::cstmr)) choose = [this] { m_w.run([this] { return m_w.schedule().chooseContact(); }); };
   if (auto show = opener(m_w, "ltmw"))
     phone = [this, show] {
       if (m_w.schedule().contactCode().find_first_not_of(' ') != std::string::npos) show();
@@ -104,7 +104,7 @@ ContactPanel::ContactPanel(ScheduleWindow& window, QWidget* parent)
   QHBoxLayout* buttons = buttonRow(m_w, this,
                                    {{"☎", "telephone", phone, caption::kTelephone},
                                     {caption::kChooseContact, "chooseContact", choose},
-                                    {caption::kProject, "project", opener(m_w, "owpt")}});
+                                    {caption::kProject, "project", opener(m_w, core::window::owpt)}});
   layout->addLayout(buttons, 0, 5, 1, 2);
 }
 

@@ -136,7 +136,7 @@ void ScheduleWindow::registerRow(core::DiaryList list) {
         const QString item = QString::fromStdString(workspace().cursor("memorial").trimmed("item"));
         tell(QString::fromUtf8(registration->added ? caption::kRegistered : caption::kAlreadyRegistered) + item);
         // The anniversary editor opens on it when that window exists.
-        if (registry().hasFactory("ombs")) registry().show("ombs", registration->mode);
+        if (registry().hasFactory(core::window::ombs)) registry().show(core::window::ombs, registration->mode);
       },
       {"memorial"});
 }

@@ -12,6 +12,7 @@
 
 #include "core/diary/schedule.h"
 #include "core/forms/edit_protocol.h"
+#include "core/shell/window_ids.h"
 #include "ui/shell/window_base.h"
 #include "ui/widgets/panel.h"
 
@@ -33,7 +34,7 @@ class ScheduleWindow : public WindowBase {
   Q_OBJECT
 
  public:
-  static constexpr const char* kName = "oscd";
+  static constexpr const char* kName = core::window::oscd;
 
   ScheduleWindow(const WindowContext& context, const std::string& mode);
   ~ScheduleWindow() override;

@@ -105,11 +105,14 @@ void WindowBase::restorePosition() {
       handleError(e);
     }
   }
-  if (position)
-    // A position stored while the area was scrolled may lie left of or above
-    // it; the window comes back at the edge, where its title bar can be reached.
-    m_frame->move(std::max(0, position->first), std::max(0, position->second));
-  else if (m_def.centred)
+  if (position) {
+    // A stored position may lie outside the area as it is now (stored while it
+    // was scrolled, or on a larger screen): the window comes back inside it,
+    // its top-left corner first, where the title bar can be reached.
+    const QSize area = m_context.main.mdiArea()->viewport()->size();
+    m_frame->move(std::max(0, std::min(position->first, area.width() - m_frame->width())),
+                  std::max(0, std::min(position->second, area.height() - m_frame->height())));
+  } else if (m_def.centred)
     m_context.main.centre(m_frame);
 }
 

@@ -27,7 +27,7 @@
 #include <utility>
 
 #include "core/shell/session.h"
-#include "store/cursor.h"
+#include "store/workspace.h"
 
 class QMdiSubWindow;
 

@@ -3,13 +3,17 @@
 // diary lists with their colours and commands, the write rule in boxes and
 // cells, the rename question, the condition box, and the error boundary.
 #include <QCalendarWidget>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QScrollBar>
 #include <QDate>
 #include <QFont>
 #include <QStatusBar>
 #include <fstream>
 
 #include "store/number_text.h"
+#include "store/workspace.h"
 #include "ui/diary/schedule_window.h"
 #include "ui/widgets/condition_panel.h"
 #include "ui/widgets/cursor_grid_model.h"
@@ -394,6 +398,50 @@ TEST(ScheduleWindow, AStoreErrorShowsTheStopMessageAndTheWindowGoesOn) {
   EXPECT_EQ(s.window->schedule().chosenDay(), dayAfter(3));
   s.press(QStringLiteral("personalAdd"));
   EXPECT_EQ(s.rowsOn("mdiary.dbf", dayAfter(3)), 1);
+}
+
+// Every control a user reaches carries an object name and an accessible name
+// (its caption, or for a box its label), which tests and screen readers use.
+TEST(ScheduleWindow, EveryControlHasAnObjectNameAndAnAccessibleName) {
+  Schedule s;
+  // Parts of composite controls are named by the control they belong to.
+  auto inside = [&](QWidget* w) {
+    for (QWidget* p = w->parentWidget(); p && p != s.window; p = p->parentWidget())
+      if (qobject_cast<QCalendarWidget*>(p) || qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractItemView*>(p) ||
+          qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<OptionGroup*>(p))
+        return true;
+    return false;
+  };
+  int checked = 0;
+  for (QWidget* w : s.window->findChildren<QWidget*>()) {
+    const bool control = qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractButton*>(w) ||
+                         qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractItemView*>(w) ||
+                         qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QCalendarWidget*>(w) ||
+                         qobject_cast<OptionGroup*>(w);
+    if (!control || inside(w) || qobject_cast<QScrollBar*>(w->parentWidget())) continue;
+    if (w->objectName().startsWith(QStringLiteral("qt_"))) continue;
+    ++checked;
+    EXPECT_FALSE(w->objectName().isEmpty()) << w->metaObject()->className() << " " << w->accessibleName().toStdString();
+    const auto* button = qobject_cast<QAbstractButton*>(w);
+    EXPECT_TRUE(!w->accessibleName().isEmpty() || (button && !button->text().isEmpty()))
+        << w->metaObject()->className() << " " << w->objectName().toStdString();
+  }
+  EXPECT_GT(checked, 40);
+}
+
+// A list row that can no longer be read (the table cut short beneath the
+// window) reaches the same stop message, naming the list's work area.
+TEST(ScheduleWindow, AListRowThatCannotBeReadShowsTheStopMessage) {
+  Schedule s({{"", "", dayAfter(1), "생일", "", ""}, {"", "", dayAfter(2), "회의", "", ""}});
+  ASSERT_EQ(column(&s.window->personalView()->gridModel(), 1).size(), 2);
+  const store::DbfTable& t = s.cursor("diary1").dbf();
+  fs::resize_file(s.dir() / "diary" / "mdiary.dbf", t.headerLength() + t.recordLength());
+  s.window->personalView()->redraw();
+  s.window->personalView()->viewport()->repaint();
+  QTest::qWait(50);
+  s.settle();
+  ASSERT_FALSE(s.answers.seen.empty());
+  EXPECT_TRUE(s.answers.seen[0].text.contains(QStringLiteral("표: diary1"))) << s.answers.seen[0].text.toStdString();
 }
 
 }  // namespace
