@@ -28,6 +28,7 @@
 #include "schedule_data.h"
 #include "store/date_text.h"
 #include "ui/diary/schedule_window.h"
+#include "ui/widgets/cursor_grid.h"
 #include "ui/message_answers.h"
 #include "ui/shell/desktop_shell.h"
 #include "ui/shell/main_window.h"
@@ -151,8 +152,8 @@ void BM_WindowDayChange(benchmark::State& state) {
     for (const std::string& d : days) showDay(w, d);
     std::size_t i = 0;
     for (auto _ : state) showDay(w, days[i++ % days.size()]);
-    state.counters["agreement_rows_listed"] = w.agreementModel()->rowCount();
-    state.counters["memo_rows_listed"] = w.memoModel()->rowCount();
+    state.counters["agreement_rows_listed"] = w.agreementView()->gridModel().rowCount();
+    state.counters["memo_rows_listed"] = w.memoView()->gridModel().rowCount();
   });
 }
 BENCHMARK(BM_WindowDayChange)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
