@@ -8,11 +8,12 @@
 #include "core/lookup/unit_price_lookup.h"
 #include "core/shell/config_tables.h"
 #include "core/shell/settings.h"
+#include "core/shell/window_ids.h"
 #include "core/templates/template_rows.h"
 #include "store/codepage.h"
 #include "store/date_text.h"
 #include "store/error.h"
-#include "store/expr/text_ops.h"
+#include "store/number_text.h"
 
 namespace zentavo::core {
 
@@ -440,7 +441,7 @@ NewProjectResult TemplateLibrary::createProject(std::string_view baseDate, std::
   const Levels levels = currentLevels();
   const std::string process = trimBlanks(m_apjt->text("process"));
   const std::string unit = trimBlanks(m_apjt->text("unit"));
-  const double capacity = store::expr_detail::leadingNumber(scale);
+  const double capacity = store::leadingNumber(scale);
   m_project->projects().appendBlank([&](store::DbfTable& t, store::Record& r) {
     t.setNumber(r, t.requireField("act"), 1);
     t.setText(r, t.requireField("pname"), stored);

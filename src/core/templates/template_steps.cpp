@@ -8,6 +8,7 @@
 #include "core/data/schema.h"
 #include "core/lookup/unit_price_lookup.h"
 #include "core/shell/config_tables.h"
+#include "core/shell/window_ids.h"
 #include "core/templates/template_library.h"
 #include "core/templates/template_names.h"
 #include "store/expr/condition.h"
