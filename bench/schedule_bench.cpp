@@ -85,7 +85,7 @@ void runDayChange(benchmark::State& state, bool singleContact) {
   for (const std::string& d : days) schedule.setDay(d);
   std::size_t i = 0;
   for (auto _ : state) {
-    bool ok = schedule.setDay(days[i++ % days.size()]);
+    bool ok = schedule.setDay(days[i++ % days.size()]).any();
     benchmark::DoNotOptimize(ok);
   }
   schedule.close(0, 0);

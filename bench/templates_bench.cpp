@@ -36,7 +36,7 @@ void makeTable(const std::filesystem::path& programDir, const char* name, int ro
     dbf.append(r);
   }
   dbf.flush();
-  for (const zc::TagDef& tag : def.tags) t->createTag({tag.name, tag.expression, "", false, false});
+  for (const zs::TagDef& tag : def.tags) t->createTag(tag);
 }
 
 std::string header(int n) { return "H" + std::to_string(n); }

@@ -109,7 +109,7 @@ store::ExprPtr DiaryLists::agreementFilter() const {
     store::Condition user(m_condition, codec);
     if (m_added != 0) {
       using namespace store::expr;
-      user = user || store::Condition(binary(ExprOp::Equal, call(store::ExprFunc::Recno, {}),
+      user = user || store::Condition(binary(store::ExprOp::Equal, call(store::ExprFunc::Recno, {}),
                                              literal(store::Value::number(static_cast<double>(m_added)))),
                                       codec);
     }
