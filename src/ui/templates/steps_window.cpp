@@ -83,7 +83,7 @@ bool StepsWindow::opening() {
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addLayout(body, 1);
-  resize(1000, 520);
+  resize(1180, 540);
   redrawAll();
   setFirstFocus(m_majors);
   return true;
@@ -91,6 +91,8 @@ bool StepsWindow::opening() {
 
 void StepsWindow::closing() {
   if (m_form) m_form->commitFocused();
+  for (CursorGrid* grid : {m_majors, m_minors, m_resources})
+    if (grid) guarded([&] { leaveCell(grid); });
   if (m_steps) m_steps->close();
 }
 
@@ -103,6 +105,7 @@ void StepsWindow::run(const std::function<void()>& operation) {
 // entered remembers its values, a committed edit sets the flag, and the cell
 // left runs the handling; then everything is redrawn.
 void StepsWindow::driveProtocol(CursorGrid* grid, std::vector<std::string> cells) {
+  m_cells[grid] = cells;
   auto cellOf = [cells](int column) {
     return column >= 0 && column < static_cast<int>(cells.size()) ? cells[static_cast<std::size_t>(column)]
                                                                   : std::string();
@@ -121,6 +124,14 @@ void StepsWindow::driveProtocol(CursorGrid* grid, std::vector<std::string> cells
             QMetaObject::invokeMethod(this, [this] { redrawAll(); }, Qt::QueuedConnection);
           }));
   grid->installEventFilter(this);
+}
+
+void StepsWindow::leaveCell(CursorGrid* grid) {
+  const std::vector<std::string>& cells = m_cells[grid];
+  const int column = grid->currentIndex().column();
+  core::EditProtocol& protocol = m_steps->editProtocol();
+  if (column < 0 || column >= static_cast<int>(cells.size()) || !protocol.typed()) return;
+  if (!cells[static_cast<std::size_t>(column)].empty()) protocol.lostFocus(cells[static_cast<std::size_t>(column)]);
 }
 
 QWidget* StepsWindow::majorGroup() {
@@ -309,6 +320,7 @@ bool StepsWindow::eventFilter(QObject* watched, QEvent* event) {
     const bool down = key == Qt::Key_Down && row == last, up = key == Qt::Key_Up && row == 0;
     if ((down || up) && grid != m_totals) {
       run([&] {
+        leaveCell(grid);
         if (grid == m_majors) m_steps->addMajor(up);
         if (grid == m_minors) m_steps->addMinor(up);
         if (grid == m_resources) m_steps->addResource();

@@ -6,7 +6,9 @@
 // drive its cell protocol, so a lookup pick runs the same follow-up as typing.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "core/templates/template_steps.h"
@@ -55,6 +57,8 @@ class StepsWindow : public WindowBase {
   QWidget* minorGroup();
   QWidget* resourceGroup();
   void driveProtocol(CursorGrid* grid, std::vector<std::string> cells);
+  // Runs the handling of the grid's current cell when it was typed in.
+  void leaveCell(CursorGrid* grid);
   void run(const std::function<void()>& operation);
   void redrawLabels();
 
@@ -73,6 +77,7 @@ class StepsWindow : public WindowBase {
   QLabel* m_majorLine = nullptr;
   QLabel* m_selectedMinor = nullptr;
   QLabel* m_minorLine = nullptr;
+  std::map<CursorGrid*, std::vector<std::string>> m_cells;  // each grid's protocol cell by column
   bool m_redrawing = false;  // the grids are being listed anew: their row moves are not the user's
 };
 

@@ -160,5 +160,34 @@ TEST(TemplateWindow, ALookupPickIntoTheStepsEditorRunsTheFollowUpOfTyping) {
   });
 }
 
+TEST(StepsWindow, DownOnTheLastRowAppliesTheTypedNameBeforeItAddsAStep) {
+  ProgramDir dir;
+  ScriptedAnswers answers;
+  firstStart(dir.path());
+  inTemplates(dir.path(), [&](Program& p, TemplateWindow* w) {
+    child<QPushButton>(w, "addType")->click();
+    child<QPushButton>(w, "steps")->click();
+    auto* steps = p.shell.windows().windowAs<StepsWindow>(core::window::otpe);
+    ASSERT_NE(steps, nullptr);
+    CursorGrid* majors = steps->majorGrid();
+    focus(majors);
+    majors->setCurrentIndex(majors->gridModel().index(0, 1));
+    majors->edit(majors->currentIndex());
+    auto* editor = majors->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    type(editor, QStringLiteral("기초"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return majors->findChild<QLineEdit*>() == nullptr; }));
+    QTest::keyClick(majors, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(column(majors->gridModel(), 1), (QStringList{"기초", ""}));
+    store::Workspace ws;
+    store::Cursor& minors = ws.use(dir.path() / "project" / "apjt12.dbf");
+    minors.goTop();
+    EXPECT_EQ(minors.trimmed("process1"), "기초");  // the rename reached its minor step
+  });
+}
+
 }  // namespace
 }  // namespace zentavo::ui::testing
