@@ -114,7 +114,9 @@ void UnitPriceWindow::pick() {
 }
 
 bool UnitPriceWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_grid && event->type() == QEvent::KeyPress) {
+  // Keys that an open cell editor passes on reach the grid too: only the
+  // grid's own keys count.
+  if (watched == m_grid && event->type() == QEvent::KeyPress && m_grid->hasFocus()) {
     auto* key = static_cast<QKeyEvent*>(event);
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_grid->currentIndex().column() <= 1) {
       pick();

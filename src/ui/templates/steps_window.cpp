@@ -314,7 +314,9 @@ void StepsWindow::follow(const std::string& caption) {
 // resource grid).
 bool StepsWindow::eventFilter(QObject* watched, QEvent* event) {
   auto* grid = qobject_cast<CursorGrid*>(watched);
-  if (grid && event->type() == QEvent::KeyPress) {
+  // Keys that an open cell editor passes on reach the grid too: only the
+  // grid's own keys count.
+  if (grid && event->type() == QEvent::KeyPress && grid->hasFocus()) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     const int row = grid->currentIndex().row(), last = grid->gridModel().rowCount() - 1;
     const bool down = key == Qt::Key_Down && row == last, up = key == Qt::Key_Up && row == 0;

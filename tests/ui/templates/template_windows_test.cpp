@@ -189,5 +189,37 @@ TEST(StepsWindow, DownOnTheLastRowAppliesTheTypedNameBeforeItAddsAStep) {
   });
 }
 
+TEST(UnitPriceWindow, EnterThatEndsAnEditStoresTheEntryAndTheNextEnterPicksIt) {
+  ProgramDir dir;
+  ScriptedAnswers answers;
+  firstStart(dir.path());
+  inTemplates(dir.path(), [&](Program& p, TemplateWindow* w) {
+    child<QPushButton>(w, "addType")->click();
+    child<QPushButton>(w, "steps")->click();
+    auto* steps = p.shell.windows().windowAs<StepsWindow>(core::window::otpe);
+    ASSERT_NE(steps, nullptr);
+    child<QPushButton>(steps, "resourceAdd")->click();
+    child<QPushButton>(steps, "resourceLookup")->click();
+    auto* lookup = p.shell.windows().windowAs<UnitPriceWindow>(core::window::otpu);
+    ASSERT_NE(lookup, nullptr);
+    child<QPushButton>(lookup, "add")->click();
+    CursorGrid* grid = lookup->grid();
+    focus(grid);
+    grid->setCurrentIndex(grid->gridModel().index(grid->currentIndex().row(), 1));
+    grid->edit(grid->currentIndex());
+    auto* editor = grid->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    type(editor, QStringLiteral("모래"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->findChild<QLineEdit*>() == nullptr; }));
+    EXPECT_TRUE(p.shell.windows().isOpen(core::window::otpu));
+    EXPECT_EQ(lookup->lookup().entries().trimmed("item"), "모래");
+    EXPECT_EQ(lookup->lookup().entries().trimmed("sort"), "utility");
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(column(steps->resourceGrid()->gridModel(), 0), QStringList{"모래"});
+    QTRY_VERIFY(!p.shell.windows().isOpen(core::window::otpu));
+  });
+}
+
 }  // namespace
 }  // namespace zentavo::ui::testing
