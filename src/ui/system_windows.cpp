@@ -2,9 +2,13 @@
 
 #include "ui/diary/schedule_window.h"
 #include "ui/shell/window_registry.h"
+#include "ui/templates/template_window.h"
 
 namespace zentavo::ui {
 
-void registerSystemWindows(WindowRegistry& registry) { registerScheduleWindow(registry); }
+void registerSystemWindows(WindowRegistry& registry) {
+  registerScheduleWindow(registry);
+  registerTemplateWindows(registry);
+}
 
 }  // namespace zentavo::ui
