@@ -38,6 +38,7 @@
 #include "store/error.h"
 #include "ui/shell/desktop_shell.h"
 #include "ui/shell/main_window.h"
+#include "ui/message_answers.h"
 #include "ui/shell/message_service.h"
 #if __has_include("ui/diary/schedule_window.h")
 #include "ui/diary/schedule_window.h"
@@ -198,7 +199,7 @@ BENCHMARK(BM_StartupToEventLoop)->Unit(benchmark::kMillisecond);
 void startupDesktop(benchmark::State& state, bool withSchedule) {
   const fs::path& dir = dataSet();
   OtherInstance other(dir);
-  zu::MessageService::setScript([](const zu::Message&) { return false; });
+  zu::testing::MessageAnswers answers;  // any question is answered Cancel
   for (auto _ : state) {
     {
       zc::Session session;
@@ -224,7 +225,6 @@ void startupDesktop(benchmark::State& state, bool withSchedule) {
     }
     state.ResumeTiming();
   }
-  zu::MessageService::setScript({});
 }
 
 void BM_StartupDesktopOffscreen(benchmark::State& state) { startupDesktop(state, false); }

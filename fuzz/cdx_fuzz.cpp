@@ -1,7 +1,7 @@
 // libFuzzer target over the compound index reader: the input is a whole .cdx
 // file. It is opened, every tag is walked both ways, sought and checked, and a
 // key is inserted and removed; any outcome but a store Error is a finding.
-// Seed it with the fixtures: cdx_fuzz corpus/ ../shared/fixtures/foxpro/*/*.cdx
+// Seed it with the fixtures: cdx_fuzz corpus/ tests/data/foxpro/*/*.cdx
 #include <unistd.h>
 
 #include <cstdint>

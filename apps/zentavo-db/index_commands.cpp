@@ -4,6 +4,10 @@
 // key that begins with KEY, or with --near the next higher key.
 #include "index_commands.h"
 
+#include <algorithm>
+#include <cctype>
+
+#include "layout.h"
 #include "store/cursor.h"
 #include "store/error.h"
 
@@ -24,12 +28,72 @@ int runIndex(Invocation& call, const Arguments& args) {
   return kExitOk;
 }
 
+namespace {
+
+store::TagDef tagDef(const store::CdxTagInfo& info) {
+  return {info.name, info.keyExpression, info.forExpression, info.descending, info.unique};
+}
+
+bool sameName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
 int runReindex(Invocation& call, const Arguments& args) {
   if (args.positionals.size() != 1) throw UsageError("reindex needs TABLE");
   call.table = args.positionals[0];
-  auto table = store::Table::open(args.positionals[0], store::OpenMode::Exclusive);
-  if (!table->hasIndex()) throw Refused("the table has no index tags");
-  table->reindex();
+  const std::filesystem::path path = args.positionals[0];
+  std::shared_ptr<store::Table> table;
+  std::string damage;
+  try {
+    table = store::Table::open(path, store::OpenMode::Exclusive);
+  } catch (const store::Error& e) {
+    // A missing or damaged index is what reindex is for; a damaged table is not.
+    if (e.code() != store::ErrorCode::Corrupt) throw;
+    table = store::Table::openWithoutIndex(path, store::OpenMode::Exclusive);
+    damage = e.what();
+  }
+  const auto layout = layoutTags(table->dbf());
+  if (damage.empty()) {
+    std::vector<store::TagDef> tags;
+    for (const store::CdxTagInfo& info : table->tags()) tags.push_back(tagDef(info));
+    bool short_ = false;
+    for (const store::TagDef& want : layout.value_or(std::vector<store::TagDef>{})) {
+      if (std::none_of(tags.begin(), tags.end(), [&](const store::TagDef& t) { return sameName(t.name, want.name); })) {
+        tags.push_back(want);
+        short_ = true;
+      }
+    }
+    if (tags.empty()) throw Refused("the table has no index tags");
+    if (short_) {
+      table->rebuildIndex(tags);
+      call.out.write(call.table + ": added the tags of the table's layout that the index lacked\n");
+    } else {
+      table->reindex();
+    }
+    return kExitOk;
+  }
+  // The tags come from the table's layout, else from what the damaged file still lists.
+  std::vector<store::TagDef> tags;
+  const char* source = "the table's layout";
+  if (layout) {
+    tags = *layout;
+  } else if (auto cdx = store::findSibling(path, ".cdx")) {
+    try {
+      for (const store::CdxTagInfo& info : store::CdxFile::open(*cdx, false).tags()) tags.push_back(tagDef(info));
+      source = "the tag list of the damaged index";
+    } catch (const store::Error&) {
+      tags.clear();
+    }
+  }
+  if (tags.empty())
+    throw Refused(damage + "; its tags are not known here, so build them again with zentavo-db index");
+  table->rebuildIndex(tags);
+  call.out.write(call.table + ": rebuilt the structural index from " + source + " (" + std::to_string(tags.size()) +
+                 " tags)\n");
   return kExitOk;
 }
 

@@ -13,6 +13,7 @@
 #include "csv.h"
 #include "json_writer.h"
 #include "index_commands.h"
+#include "layout.h"
 #include "store/cursor.h"
 #include "store/dbf_table.h"
 #include "store/error.h"
@@ -401,7 +402,10 @@ int runCheck(Invocation& call, const Arguments& args) {
     problems.push_back(e.what());
     owner = store::Table::openWithoutIndex(path, OpenMode::ReadOnly);
   }
-  for (std::string& p : owner->check()) problems.push_back(std::move(p));
+  // The tags the program's own tables need; a damaged index is reported above.
+  std::vector<store::TagDef> required;
+  if (problems.empty()) required = layoutTags(owner->dbf()).value_or(std::vector<store::TagDef>{});
+  for (std::string& p : owner->check(required)) problems.push_back(std::move(p));
   for (const std::string& p : problems) call.out.write(call.table + ": " + p + "\n");
   return problems.empty() ? kExitOk : kExitDamaged;
 }

@@ -190,6 +190,8 @@ class DbfTable {
   DbfTable() = default;
   void loadHeader(std::span<const std::byte> header, std::uint64_t fileSize);
   void openMemo();
+  // Opens the table file again after pack closed it, and reads its header and memo.
+  void reopenAfterPack();
   void flushPending();
   void writeHeaderCount(RecNo count);
   void lockHeader();

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -15,39 +14,40 @@
 namespace zentavo::store {
 
 namespace {
-std::atomic<std::int64_t> g_writeBudget{-1};
-
 std::string errnoText() { return std::strerror(errno); }
 }  // namespace
 
 File File::open(const std::filesystem::path& path, Access access) {
+  FileSystem& fs = FileSystem::current();
   int flags = (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
-  int fd = ::open(path.c_str(), flags);
+  int fd = fs.open(path, flags, 0);
   if (fd < 0) {
     if (errno == ENOENT) throwError(ErrorCode::NotFound, path.string() + ": no such file");
     throwError(ErrorCode::Io, path.string() + ": cannot open: " + errnoText());
   }
-  return File(fd, path, access);
+  return File(&fs, fd, path, access);
 }
 
 File File::create(const std::filesystem::path& path, bool truncate) {
+  FileSystem& fs = FileSystem::current();
   int flags = O_RDWR | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : O_EXCL);
-  int fd = ::open(path.c_str(), flags, 0666);
+  int fd = fs.open(path, flags, 0666);
   if (fd < 0) {
     if (errno == EEXIST) throwError(ErrorCode::Invalid, path.string() + ": file already exists");
     throwError(ErrorCode::Io, path.string() + ": cannot create: " + errnoText());
   }
-  return File(fd, path, Access::ReadWrite);
+  return File(&fs, fd, path, Access::ReadWrite);
 }
 
 File::File(File&& other) noexcept
-    : m_fd(other.m_fd), m_path(std::move(other.m_path)), m_access(other.m_access) {
+    : m_fs(other.m_fs), m_fd(other.m_fd), m_path(std::move(other.m_path)), m_access(other.m_access) {
   other.m_fd = -1;
 }
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     close();
+    m_fs = other.m_fs;
     m_fd = other.m_fd;
     m_path = std::move(other.m_path);
     m_access = other.m_access;
@@ -60,7 +60,7 @@ File::~File() { close(); }
 
 void File::close() {
   if (m_fd >= 0) {
-    ::close(m_fd);
+    m_fs->close(m_fd);
     m_fd = -1;
   }
 }
@@ -72,7 +72,7 @@ void File::fail(const char* what) const {
 std::size_t File::readAt(std::uint64_t offset, std::span<std::byte> buffer) const {
   std::size_t done = 0;
   while (done < buffer.size()) {
-    ssize_t n = ::pread(m_fd, buffer.data() + done, buffer.size() - done, static_cast<off_t>(offset + done));
+    ssize_t n = m_fs->pread(m_fd, buffer.data() + done, buffer.size() - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       fail("read failed");
@@ -90,43 +90,33 @@ void File::readExact(std::uint64_t offset, std::span<std::byte> buffer, const ch
 
 void File::writeAt(std::uint64_t offset, std::span<const std::byte> data) {
   if (m_access != Access::ReadWrite) throwError(ErrorCode::Invalid, m_path.string() + ": opened read-only");
-  std::size_t allowed = data.size();
-  bool injected = false;
-  std::int64_t budget = g_writeBudget.load();
-  if (budget >= 0) {
-    if (static_cast<std::int64_t>(data.size()) > budget) {
-      allowed = static_cast<std::size_t>(budget);
-      injected = true;
-    }
-    g_writeBudget.store(budget - static_cast<std::int64_t>(allowed));
-  }
   std::size_t done = 0;
-  while (done < allowed) {
-    ssize_t n = ::pwrite(m_fd, data.data() + done, allowed - done, static_cast<off_t>(offset + done));
+  while (done < data.size()) {
+    ssize_t n = m_fs->pwrite(m_fd, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       fail("write failed");
     }
+    if (n == 0) {
+      errno = EIO;  // a write that stores nothing and reports no error would repeat for ever
+      fail("write failed");
+    }
     done += static_cast<std::size_t>(n);
-  }
-  if (injected) {
-    errno = EIO;
-    fail("write failed");
   }
 }
 
 std::uint64_t File::size() const {
-  struct stat st {};
-  if (::fstat(m_fd, &st) != 0) fail("stat failed");
-  return static_cast<std::uint64_t>(st.st_size);
+  std::uint64_t size = 0;
+  if (m_fs->size(m_fd, &size) != 0) fail("stat failed");
+  return size;
 }
 
 void File::truncate(std::uint64_t size) {
-  if (::ftruncate(m_fd, static_cast<off_t>(size)) != 0) fail("truncate failed");
+  if (m_fs->truncate(m_fd, static_cast<off_t>(size)) != 0) fail("truncate failed");
 }
 
 void File::sync() {
-  if (::fdatasync(m_fd) != 0) fail("sync failed");
+  if (m_fs->sync(m_fd) != 0) fail("sync failed");
 }
 
 bool File::tryLock(std::uint64_t offset, std::uint64_t length, LockKind kind) {
@@ -137,7 +127,7 @@ bool File::tryLock(std::uint64_t offset, std::uint64_t length, LockKind kind) {
   fl.l_len = static_cast<off_t>(length);
   // A write lock needs write access; a read-only open takes read locks only.
   if (kind == LockKind::Exclusive && m_access != Access::ReadWrite) fl.l_type = F_RDLCK;
-  while (::fcntl(m_fd, F_OFD_SETLK, &fl) != 0) {
+  while (m_fs->setLock(m_fd, &fl) != 0) {
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EACCES) return false;
     fail("lock failed");
@@ -162,13 +152,11 @@ void File::unlock(std::uint64_t offset, std::uint64_t length) {
   fl.l_whence = SEEK_SET;
   fl.l_start = static_cast<off_t>(offset);
   fl.l_len = static_cast<off_t>(length);
-  while (::fcntl(m_fd, F_OFD_SETLK, &fl) != 0) {
+  while (m_fs->setLock(m_fd, &fl) != 0) {
     if (errno == EINTR) continue;
     fail("unlock failed");
   }
 }
-
-void File::failWritesAfterForTesting(std::int64_t bytes) { g_writeBudget.store(bytes); }
 
 void replaceFileAtomically(const std::filesystem::path& path, std::span<const std::byte> data) {
   std::filesystem::path tmp = path;
@@ -179,7 +167,7 @@ void replaceFileAtomically(const std::filesystem::path& path, std::span<const st
     f.sync();
   }
   std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
+  FileSystem::current().rename(tmp, path, ec);
   if (ec) throwError(ErrorCode::Io, path.string() + ": cannot replace: " + ec.message());
 }
 

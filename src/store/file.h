@@ -1,6 +1,7 @@
-// The file seam of the store: positioned reads and writes, byte-range locks and
-// whole-file replacement. All table, memo and index I/O goes through File, so
-// tests can make writes fail after a chosen number of bytes.
+// The files of the store: positioned reads and writes, byte-range locks and
+// whole-file replacement. All table, memo and index I/O goes through File, and
+// File through the FileSystem current when it was opened (file_system.h), so
+// tests can make writes, syncs and renames fail.
 //
 // Locks are Linux open-file-description locks (F_OFD_SETLK): they belong to this
 // open of the file, so closing another descriptor of the same file in the process
@@ -12,6 +13,8 @@
 #include <filesystem>
 #include <span>
 #include <string>
+
+#include "store/file_system.h"
 
 namespace zentavo::store {
 
@@ -53,14 +56,12 @@ class File {
   bool lock(std::uint64_t offset, std::uint64_t length, LockKind kind, int timeoutMs);
   void unlock(std::uint64_t offset, std::uint64_t length);
 
-  // Test hook: after `bytes` more bytes have been written by any File, writes fail
-  // with an Io error (a partial write stores the bytes up to the limit). -1 disables it.
-  static void failWritesAfterForTesting(std::int64_t bytes);
-
  private:
-  File(int fd, std::filesystem::path path, Access access) : m_fd(fd), m_path(std::move(path)), m_access(access) {}
+  File(FileSystem* fs, int fd, std::filesystem::path path, Access access)
+      : m_fs(fs), m_fd(fd), m_path(std::move(path)), m_access(access) {}
   [[noreturn]] void fail(const char* what) const;
 
+  FileSystem* m_fs = nullptr;
   int m_fd = -1;
   std::filesystem::path m_path;
   Access m_access = Access::ReadOnly;

@@ -60,10 +60,16 @@ Table::~Table() {
 }
 
 void Table::openIndex() {
+  if (m_dbf->mode() == OpenMode::Exclusive) {
+    // A rebuild that a crash cut short; the index it was to replace is whole.
+    std::error_code ec;
+    std::filesystem::remove(indexPath().string() + kIndexAsideSuffix, ec);
+  }
   auto cdxPath = findSibling(m_dbf->path(), ".cdx");
   if (!cdxPath) {
     // Reading needs no index; writing without it would leave the index behind.
-    if ((m_dbf->tableFlags() & kFlagStructuralCdx) && m_dbf->mode() != OpenMode::ReadOnly)
+    m_indexMissing = (m_dbf->tableFlags() & kFlagStructuralCdx) != 0;
+    if (m_indexMissing && m_dbf->mode() != OpenMode::ReadOnly)
       throwError(ErrorCode::Corrupt, m_dbf->path().string() + ": the structural index " +
                                          m_dbf->path().stem().string() + ".cdx is missing");
     return;
@@ -187,8 +193,7 @@ std::vector<std::pair<std::string, RecNo>> Table::collectKeys(const BoundTag& ta
   return keys;
 }
 
-void Table::createTag(const TagDef& def) {
-  if (m_dbf->mode() == OpenMode::ReadOnly) throwError(ErrorCode::Invalid, m_dbf->path().string() + ": opened read-only");
+Table::BoundTag Table::prepareTag(const TagDef& def) const {
   std::string name = def.name;
   for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (name.empty() || name.size() > static_cast<std::size_t>(kCdxMaxTagName) ||
@@ -207,6 +212,13 @@ void Table::createTag(const TagDef& def) {
                                              std::to_string(kCdxMaxKeyLength) + " bytes");
   bound.info.keyLength = keyLength;
   bound.info.binaryKey = bound.key.kind() != ValueKind::Text;
+  return bound;
+}
+
+void Table::createTag(const TagDef& def) {
+  if (m_dbf->mode() == OpenMode::ReadOnly) throwError(ErrorCode::Invalid, m_dbf->path().string() + ": opened read-only");
+  BoundTag bound = prepareTag(def);
+  const std::string name = bound.info.name;
   if (!m_cdx) {
     std::filesystem::path cdxPath = m_dbf->path();
     cdxPath.replace_extension(".cdx");
@@ -214,6 +226,16 @@ void Table::createTag(const TagDef& def) {
     m_dbf->setListener(this);
   }
   if (!(m_dbf->tableFlags() & kFlagStructuralCdx)) m_dbf->setStructuralIndexFlag(true);
+  if (m_dbf->mode() == OpenMode::Exclusive && m_cdx->hasTag(name)) {
+    // Replacing a tag: a new file keeps the index at the size of a fresh build.
+    refreshTagsIfChanged();
+    std::vector<const BoundTag*> tags;
+    for (const BoundTag& t : m_tags)
+      if (t.info.name != name) tags.push_back(&t);
+    tags.push_back(&bound);
+    writeIndexAside(tags);
+    return;
+  }
   m_cdx->buildTag(bound.info, collectKeys(bound));
   bound.info = m_cdx->tag(name).info();
   std::erase_if(m_tags, [&](const BoundTag& t) { return t.info.name == name; });
@@ -237,14 +259,72 @@ void Table::deleteIndex() {
   m_cdx.reset();
   m_tags.clear();
   std::error_code ec;
-  if (cdxPath) std::filesystem::remove(*cdxPath, ec);
+  if (cdxPath) FileSystem::current().remove(*cdxPath, ec);
   if (m_dbf->mode() != OpenMode::ReadOnly && (m_dbf->tableFlags() & kFlagStructuralCdx)) m_dbf->setStructuralIndexFlag(false);
 }
 
 void Table::reindex() {
   if (!m_cdx) return;
   refreshTagsIfChanged();
+  if (m_dbf->mode() == OpenMode::Exclusive) {
+    std::vector<const BoundTag*> tags;
+    for (const BoundTag& t : m_tags) tags.push_back(&t);
+    writeIndexAside(tags);
+    return;
+  }
+  // Others have the index open: each tag is rebuilt inside the file, beside its
+  // old tree, and switched over in one write.
   for (BoundTag& tag : m_tags) m_cdx->buildTag(tag.info, collectKeys(tag));
+  m_tagsVersion = m_cdx->version();
+}
+
+void Table::rebuildIndex(const std::vector<TagDef>& defs) {
+  if (m_dbf->mode() != OpenMode::Exclusive)
+    throwError(ErrorCode::Invalid, m_dbf->path().string() + ": rebuilding the index needs the table opened exclusively");
+  std::vector<BoundTag> bound;
+  for (const TagDef& def : defs) bound.push_back(prepareTag(def));
+  std::vector<const BoundTag*> tags;
+  for (const BoundTag& t : bound) tags.push_back(&t);
+  writeIndexAside(tags);
+}
+
+std::filesystem::path Table::indexPath() const {
+  if (m_cdx) return m_cdx->path();
+  if (auto existing = findSibling(m_dbf->path(), ".cdx")) return *existing;
+  std::filesystem::path p = m_dbf->path();
+  p.replace_extension(".cdx");
+  return p;
+}
+
+void Table::writeIndexAside(const std::vector<const BoundTag*>& tags) {
+  // A whole new file, renamed over the old one: a crash leaves the old index or
+  // the new one, and the new one is as small as a fresh build, however often
+  // the table was reindexed before.
+  const std::filesystem::path path = indexPath();
+  const std::filesystem::path aside = path.string() + kIndexAsideSuffix;
+  std::error_code ec;
+  try {
+    CdxFile fresh = CdxFile::create(aside);
+    for (const BoundTag* tag : tags) fresh.buildTag(tag->info, collectKeys(*tag));
+    fresh.sync();
+  } catch (...) {
+    std::filesystem::remove(aside, ec);
+    throw;
+  }
+  std::filesystem::rename(aside, path, ec);
+  if (ec) {
+    std::filesystem::remove(aside, ec);
+    throwError(ErrorCode::Io, path.string() + ": the rebuilt index could not be put in place: " + ec.message());
+  }
+  if (m_cdx) {
+    m_cdx->reopen();
+  } else {
+    m_cdx = CdxFile::open(path, true);
+    m_dbf->setListener(this);
+  }
+  if (!(m_dbf->tableFlags() & kFlagStructuralCdx)) m_dbf->setStructuralIndexFlag(true);
+  m_tags.clear();
+  for (const CdxTagInfo& info : m_cdx->tags()) m_tags.push_back(bindTag(info));
   m_tagsVersion = m_cdx->version();
 }
 
@@ -291,9 +371,48 @@ std::string hexKey(std::string_view key) {
 }
 }  // namespace
 
-std::vector<std::string> Table::check() {
+namespace {
+// Expressions compared as the engine reads them: letter case and blanks outside
+// quotes do not count.
+std::string comparable(std::string_view expression) {
+  std::string out;
+  char quote = 0;
+  for (char c : expression) {
+    if (quote) {
+      out += c;
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'' || c == '[') {
+      quote = c == '[' ? ']' : c;
+      out += c;
+    } else if (c != ' ') {
+      out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+  }
+  return out;
+}
+}  // namespace
+
+std::vector<std::string> Table::check(const std::vector<TagDef>& required) {
   std::vector<std::string> problems = m_dbf->check();
-  if (!problems.empty() || !m_cdx) return problems;
+  const bool tableSound = problems.empty();
+  const std::string cdxName = m_dbf->path().stem().string() + ".cdx";
+  if (m_indexMissing) problems.push_back("the structural index " + cdxName + " is missing");
+  for (const TagDef& def : required) {
+    std::string name = def.name;
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!hasTag(name)) {
+      problems.push_back(cdxName + ": tag " + name + " of the table's layout is missing");
+      continue;
+    }
+    CdxTagInfo info = m_cdx->tag(name).info();
+    if (comparable(info.keyExpression) != comparable(def.key) || comparable(info.forExpression) != comparable(def.forCondition))
+      problems.push_back(cdxName + ": tag " + name + " has the key \"" + info.keyExpression +
+                         "\"" + (info.forExpression.empty() ? "" : " for \"" + info.forExpression + "\"") +
+                         ", the table's layout says \"" + def.key + "\"" +
+                         (def.forCondition.empty() ? "" : " for \"" + def.forCondition + "\""));
+  }
+  // Keys cannot be compared with rows that do not read.
+  if (!tableSound || !m_cdx) return problems;
   RecNo count = m_dbf->recordCount();
   for (std::string& p : m_cdx->check(count)) problems.push_back(m_cdx->path().filename().string() + ": " + p);
   refreshTagsIfChanged();

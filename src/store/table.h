@@ -85,7 +85,14 @@ class Table : public TableListener {
   // Removes the structural index file and clears the table's index flag.
   void deleteIndex();
   // Builds every tag from scratch by a bulk load (collect keys, sort, write).
+  // Opened exclusively, the new index is written to a file of its own and
+  // renamed over the old one; shared, each tag is rebuilt beside its old tree
+  // and switched over in one write. Either way a crash leaves every tag whole.
   void reindex();
+  // Writes a new structural index with exactly these tags (for an index that is
+  // missing or damaged), beside the old one and renamed into place; sets the
+  // table's index flag. Needs the table opened exclusively.
+  void rebuildIndex(const std::vector<TagDef>& tags);
 
   // The key of a row under a tag's key expression, in the tag's key bytes.
   std::string keyOf(std::string_view tag, RecordView row) const;
@@ -93,10 +100,15 @@ class Table : public TableListener {
   // names, to evaluate it on that table's rows (importing rows by key).
   BoundExpression bindTagKeyTo(std::string_view tag, const DbfTable& other) const;
 
-  // Table and index problems, one line each: the table's own check, each tag's
-  // structure, and each tag's keys against its key expression over the rows its
-  // FOR admits, in order, with the right record numbers.
-  std::vector<std::string> check();
+  // Table and index problems, one line each: the table's own check, a missing
+  // structural index, each tag's structure, and each tag's keys against its key
+  // expression over the rows its FOR admits, in order, with the right record
+  // numbers. `required` are the tags the table's layout needs: each one absent
+  // from the index, or there with another key or condition, is a problem too.
+  std::vector<std::string> check(const std::vector<TagDef>& required = {});
+  // Whether the header says there is a structural index that is not there (a
+  // read-only open goes on without it).
+  bool indexMissing() const { return m_indexMissing; }
 
   // TableListener
   void rowAppended(RecordView row) override;
@@ -111,7 +123,13 @@ class Table : public TableListener {
   };
 
   explicit Table(std::unique_ptr<DbfTable> dbf) : m_dbf(std::move(dbf)) {}
+  // The new index is built under the index's own name plus this suffix.
+  static constexpr const char* kIndexAsideSuffix = ".reindex";
   void openIndex();
+  std::filesystem::path indexPath() const;
+  // Checks a tag description and binds its expressions; writes nothing.
+  BoundTag prepareTag(const TagDef& def) const;
+  void writeIndexAside(const std::vector<const BoundTag*>& tags);
   BoundTag bindTag(const CdxTagInfo& info) const;
   const BoundTag& boundTag(std::string_view name) const;
   // The tag's key for a row, or nullopt when its FOR excludes the row.
@@ -123,6 +141,7 @@ class Table : public TableListener {
   std::optional<CdxFile> m_cdx;
   std::vector<BoundTag> m_tags;
   std::uint32_t m_tagsVersion = 0;
+  bool m_indexMissing = false;
   mutable TableRow m_row{*m_dbf};
 };
 

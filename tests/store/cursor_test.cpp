@@ -98,6 +98,12 @@ TEST(CursorOrders, TagOrderSeekAndNearSeek) {
   EXPECT_EQ(walk(c), (std::vector<std::string>{"도로", "도로", "다리", "건물", "건물"}));
   EXPECT_TRUE(c.seek("다"));
   EXPECT_EQ(c.recno(), 1u);
+  c.goTop();
+  const RecNo first = c.recno();
+  EXPECT_TRUE(c.seek("도로"));  // the largest key heads a descending tag
+  EXPECT_EQ(c.recno(), first);
+  EXPECT_FALSE(c.seek("라"));  // above the largest key: nothing
+  EXPECT_TRUE(c.eof());
   c.setOrder("");
   c.goTop();
   EXPECT_EQ(c.recno(), 1u);

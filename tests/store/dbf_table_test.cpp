@@ -10,6 +10,7 @@
 
 #include "store/date_text.h"
 #include "store/error.h"
+#include "store/fault_file_system.h"
 #include "test_dir.h"
 
 namespace zentavo::store {
@@ -110,6 +111,10 @@ TEST(DbfFields, EveryTypeReadsBackAfterReopen) {
   EXPECT_EQ(t->valueText(b, t->requireField("qty")), "");
   EXPECT_EQ(t->valueText(b, t->requireField("flag")), "");
   EXPECT_EQ(t->date(b, t->requireField("day")), std::string(kEmptyDate));
+  // Other programs write an empty date as eight zeros.
+  Record zeros = b;
+  zeros.bytes.replace(t->field(t->requireField("day")).offset, 8, "00000000");
+  EXPECT_EQ(t->date(zeros, t->requireField("day")), std::string(kEmptyDate));
   EXPECT_EQ(t->memo(b, t->requireField("note")), "");
   EXPECT_EQ(t->fieldIndex("NoSuchField"), -1);
   EXPECT_EQ(t->fieldIndex("nAmE"), 0);
@@ -258,6 +263,8 @@ TEST(DbfSharing, ExclusiveAppendsAreGatheredAndReadBack) {
 
 TEST(DbfFaults, AWriteFailingHalfwayLeavesATableThatOpens) {
   TestDir dir;
+  test::FaultFileSystem fs;
+  FileSystem::Scoped use(fs);
   {
     auto t = DbfTable::create(dir / "a.dbf", parseFieldList("name C(40), note M"));
     t->close();
@@ -271,13 +278,13 @@ TEST(DbfFaults, AWriteFailingHalfwayLeavesATableThatOpens) {
   for (int budget : {0, 10, 41, 42, 100}) {
     Record r = t->blank();
     t->setText(r, 0, "doomed");
-    File::failWritesAfterForTesting(budget);
+    fs.failWritesAfter(budget, EIO);
     EXPECT_EQ(errorOf([&] {
                 t->setText(r, 1, std::string(100, 'm'));
                 t->append(r);
               }),
               ErrorCode::Io);
-    File::failWritesAfterForTesting(-1);
+    fs.heal();
   }
   t->close();
   auto again = DbfTable::open(dir / "a.dbf");

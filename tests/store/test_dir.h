@@ -1,6 +1,8 @@
 // A temporary directory for one test, removed with everything in it afterwards.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <random>
 #include <string>
@@ -28,8 +30,11 @@ class TestDir {
   std::filesystem::path m_path;
 };
 
+// A FoxPro file below tests/data/foxpro; a missing one fails the test that asks for it.
 inline std::filesystem::path fixture(const std::string& relative) {
-  return std::filesystem::path(ZENTAVO_FIXTURES_DIR) / "foxpro" / relative;
+  std::filesystem::path path = std::filesystem::path(ZENTAVO_FIXTURES_DIR) / "foxpro" / relative;
+  if (!std::filesystem::is_regular_file(path)) ADD_FAILURE() << "test data file missing: " << path.string();
+  return path;
 }
 
 }  // namespace zentavo::test

@@ -73,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{1.005, 6, 2, "  1.01"}, NumberCase{-0.004, 5, 2, " 0.00"}, NumberCase{99999, 5, 0, "99999"},
                     NumberCase{100000, 5, 0, std::nullopt}, NumberCase{1234.5, 5, 1, std::nullopt},
                     NumberCase{0.25, 3, 2, ".25"}, NumberCase{-12345678.125, 14, 2, "  -12345678.13"},
-                    NumberCase{0.1 + 0.2, 11, 3, "      0.300"}, NumberCase{1e300, 20, 0, std::nullopt}));
+                    NumberCase{0.1 + 0.2, 11, 3, "      0.300"}, NumberCase{1e300, 20, 0, std::nullopt},
+                    NumberCase{0.5, 4, 2, "0.50"}, NumberCase{-9.99, 5, 2, "-9.99"}));
 
 TEST(NumberText, ParsesWhatFoxProStores) {
   EXPECT_EQ(parseNumber("   12.50"), 12.5);
@@ -86,6 +87,8 @@ TEST(NumberText, ParsesWhatFoxProStores) {
 TEST(DateText, ValidatesAndComputes) {
   EXPECT_TRUE(isValidDate("2024.02.29"));
   EXPECT_FALSE(isValidDate("2023.02.29"));
+  EXPECT_FALSE(isValidDate("1900.02.29"));  // a century year is a leap year only when divisible by 400
+  EXPECT_TRUE(isValidDate("2000.02.29"));
   EXPECT_FALSE(isValidDate("2023.13.01"));
   EXPECT_FALSE(isValidDate("2023-01-01"));
   EXPECT_TRUE(isEmptyDate(kEmptyDate));
@@ -99,7 +102,20 @@ TEST(DateText, ValidatesAndComputes) {
   EXPECT_EQ(weekday("1900.01.01"), 2);  // a Monday
   EXPECT_EQ(julianDay({2000, 1, 1}), 2451545);
   EXPECT_EQ(fromJulianDay(2451545), (Ymd{2000, 1, 1}));
-  EXPECT_LT(std::string("2024.03.03"), std::string("2024.10.01"));
+}
+
+TEST(DateText, TextOrderIsDateOrder) {
+  // Dates compare as texts, which holds only while every computed date keeps
+  // its leading zeros and its points.
+  std::string day = "1999.12.25";
+  for (int i = 0; i < 800; ++i) {
+    std::string next = addDays(day, 1);
+    ASSERT_TRUE(isValidDate(next)) << next;
+    ASSERT_LT(day, next);
+    day = next;
+  }
+  EXPECT_EQ(day, "2002.03.04");
+  EXPECT_EQ(formatDate({987, 6, 5}), "0987.06.05");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // A program directory in a temporary folder, with the help pages and pictures
 // of the built program, and a running copy of the program over it in this
 // process: session, workspace, main window, desktop shell and application
-// object, with the message boxes answered by a script and the browser replaced
+// object, with the message boxes answered by pressing their buttons and the browser replaced
 // by a list of the addresses it was asked to open.
 #pragma once
 
@@ -23,6 +23,7 @@
 #include "store/cursor.h"
 #include "ui/shell/desktop_shell.h"
 #include "ui/shell/main_window.h"
+#include "ui/message_answers.h"
 #include "ui/shell/message_service.h"
 
 namespace zentavo::ui::testing {
@@ -47,29 +48,8 @@ class ProgramDir {
   fs::path m_path;
 };
 
-// Answers every message box: the queued replies first, then `fallback`.
-class ScriptedAnswers {
- public:
-  ScriptedAnswers() {
-    MessageService::setScript([this](const Message& m) {
-      seen.push_back(m);
-      if (replies.empty()) return fallback;
-      bool reply = replies.front();
-      replies.pop_front();
-      return reply;
-    });
-  }
-  ~ScriptedAnswers() { MessageService::setScript({}); }
-  bool sawText(const QString& text) const {
-    for (const Message& m : seen)
-      if (m.text.contains(text)) return true;
-    return false;
-  }
-
-  std::vector<Message> seen;
-  std::deque<bool> replies;
-  bool fallback = false;
-};
+// The message boxes of the tests, answered by pressing their buttons.
+using ScriptedAnswers = MessageAnswers;
 
 class Program {
  public:

@@ -26,6 +26,9 @@ double calendarOffsetHours(double jdUt) {
 double clockOffsetHours(double jdUt) {
   if (jdUt < kJd19080401) return 8.0 + 27.0 / 60 + 52.0 / 3600;
   if (jdUt < kJd19120101) return 8.5;
+  // The clocks went to +9 at midnight of +8:30, half an hour before the lunar
+  // tables leave their +8 day boundary.
+  if (jdUt < kJd19120101Cal) return 9.0;
   return calendarOffsetHours(jdUt);
 }
 

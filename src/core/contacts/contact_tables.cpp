@@ -11,7 +11,7 @@ store::Cursor& useContactTable(store::Workspace& ws, const Session& session, std
   return c;
 }
 
-std::string trimBlanks(std::string_view s) {
+std::string stripBlanks(std::string_view s) {
   std::size_t b = s.find_first_not_of(' ');
   if (b == std::string_view::npos) return {};
   std::size_t e = s.find_last_not_of(' ');

@@ -17,7 +17,7 @@ store::Cursor& useContactTable(store::Workspace& ws, const Session& session, std
                                std::string_view alias, std::string_view order);
 
 // Leading and trailing blanks removed.
-std::string trimBlanks(std::string_view s);
+std::string stripBlanks(std::string_view s);
 // The first n characters (not bytes) of a UTF-8 text.
 std::string firstCharacters(std::string_view utf8, std::size_t n);
 // ASCII letters in capitals; other characters as they are.

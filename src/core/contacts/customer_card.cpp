@@ -14,7 +14,7 @@ bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_
 }  // namespace
 
 std::optional<CallerMark> callerMarkOf(std::string_view text) {
-  std::string t = trimBlanks(text);
+  std::string t = stripBlanks(text);
   if (t.empty()) return CallerMark::None;
   if (t == "memorial1") return CallerMark::Memorial1;
   if (t == "memorial7") return CallerMark::Memorial7;
@@ -23,7 +23,7 @@ std::optional<CallerMark> callerMarkOf(std::string_view text) {
 }
 
 std::optional<LabelStart> labelStartOf(std::string_view text) {
-  std::string t = trimBlanks(text);
+  std::string t = stripBlanks(text);
   if (t.size() != 2) return std::nullopt;
   char column = static_cast<char>(t[0] | 0x20);
   if ((column != 'a' && column != 'b') || t[1] < '1' || t[1] > '8') return std::nullopt;
@@ -98,8 +98,8 @@ NameChange CustomerCard::leaveName() {
   store::Cursor& c = cards();
   if (c.eof() || !hasCode()) return NameChange::Unchanged;
   std::string now = c.text("ctname1");
-  if (trimBlanks(now) == trimBlanks(m_rememberedName)) return NameChange::Unchanged;
-  std::string question = "명칭" + trimBlanks(m_rememberedName) + "을" + trimBlanks(now) + "로 변경합니다.";
+  if (stripBlanks(now) == stripBlanks(m_rememberedName)) return NameChange::Unchanged;
+  std::string question = "명칭" + stripBlanks(m_rememberedName) + "을" + stripBlanks(now) + "로 변경합니다.";
   if (m_ask && m_ask(question, kTitle)) {
     m_session.dctname1 = now;
     m_rememberedName = now;
@@ -170,7 +170,7 @@ void CustomerCard::applyCondition() {
 }
 
 FindOutcome CustomerCard::find(SearchOption option, std::string_view text) {
-  std::string t = trimBlanks(text);
+  std::string t = stripBlanks(text);
   OptionTerm term = optionTerm(option);
   auto single = [&](std::string_view value) {
     // A single term replaces the condition. An empty text still makes a term,
@@ -203,7 +203,7 @@ bool CustomerCard::join(Joiner joiner, SearchOption option, std::string_view tex
 std::string CustomerCard::groupPicked() {
   const Slot& slot = m_session.tpara[3];
   std::string code = std::holds_alternative<std::string>(slot) ? std::get<std::string>(slot) : std::string();
-  if (!trimBlanks(code).empty()) find(SearchOption::Group, code);
+  if (!stripBlanks(code).empty()) find(SearchOption::Group, code);
   return code;
 }
 

@@ -25,14 +25,9 @@ std::string padded(std::string_view s, std::size_t width) {
   return out;
 }
 
-// The "p" record of a first key, found by kind and first key alone: its value
-// lives in `item2`, so the second key cannot be part of the search.
-bool findPostalRecord(store::Workspace& ws, const char* item1) {
-  store::Cursor* c = ws.find("aconfig");
-  if (!c) return false;
-  c->setOrder("aconfig");
-  return c->seekKey(keyPart("p", 2) + keyPart(item1, 20));
-}
+// The "p" record of a first key: its value lives in `item2`, so the blank
+// second key finds it whatever that holds.
+bool findPostalRecord(store::Workspace& ws, const char* item1) { return findConfig(ws, "p", item1, ""); }
 
 // The record, appended with `item2` when it is missing; false when `aconfig`
 // is not open.
@@ -108,7 +103,7 @@ void PostalLookup::open() {
   std::string town = postalValue(m_ws, kTownRecord, "item2", "  1");
   fillTowns(town.substr(0, 3), false);
 
-  std::string text = trimBlanks(postalValue(m_ws, kQuickRecord, "itemdct", ""));
+  std::string text = stripBlanks(postalValue(m_ws, kQuickRecord, "itemdct", ""));
   std::string lastCode = postalValue(m_ws, kQuickRecord, "itemid", "");
   if (!text.empty()) {
     quickSearch(text);
@@ -117,7 +112,7 @@ void PostalLookup::open() {
   }
   if (!blank(lastCode)) {
     store::RecNo at = quick.recno();
-    if (!quick.seek(trimBlanks(lastCode))) quick.go(at);
+    if (!quick.seek(stripBlanks(lastCode))) quick.go(at);
   }
   quickListFocused();
   quickRowChanged();
@@ -207,7 +202,7 @@ void PostalLookup::townChosen() {
 }
 
 void PostalLookup::pickProvince(std::string_view name) {
-  int i = firstNamed(m_provinces, trimBlanks(name));
+  int i = firstNamed(m_provinces, stripBlanks(name));
   if (i < 0) return;
   m_province = i;
   setPostalValue(m_ws, kProvinceRecord, "item2", provinceNumber());
@@ -218,7 +213,7 @@ void PostalLookup::pickProvince(std::string_view name) {
 }
 
 void PostalLookup::pickDistrict(std::string_view name) {
-  int i = firstNamed(m_districts, trimBlanks(name));
+  int i = firstNamed(m_districts, stripBlanks(name));
   if (i < 0) return;
   m_district = i;
   setPostalValue(m_ws, kDistrictRecord, "item2", districtNumber());
@@ -226,7 +221,7 @@ void PostalLookup::pickDistrict(std::string_view name) {
 }
 
 void PostalLookup::pickTown(std::string_view name) {
-  int i = firstNamed(m_towns, trimBlanks(name));
+  int i = firstNamed(m_towns, stripBlanks(name));
   if (i < 0) return;
   m_town = i;
   townChosen();
@@ -259,7 +254,7 @@ void PostalLookup::quickListFocused() {
 }
 
 bool PostalLookup::quickSearch(std::string_view text) {
-  m_searchText = trimBlanks(text);
+  m_searchText = stripBlanks(text);
   setPostalValue(m_ws, kQuickRecord, "itemdct", m_searchText);
   store::Cursor& quick = quickList();
   std::istringstream words(m_searchText);
@@ -355,7 +350,7 @@ std::string PostalLookup::chosenAddress() {
 
 void PostalLookup::confirm() {
   const Slot& slot = m_session.tpara[3];
-  std::string alias = std::holds_alternative<std::string>(slot) ? trimBlanks(std::get<std::string>(slot)) : "";
+  std::string alias = std::holds_alternative<std::string>(slot) ? stripBlanks(std::get<std::string>(slot)) : "";
   store::Cursor* target = alias.empty() ? nullptr : m_ws.find(alias);
   if (!target || target->eof())
     store::throwError(store::ErrorCode::Invalid, "the postal lookup has no card to fill (\"" + alias + "\")");

@@ -1,7 +1,7 @@
 #include "core/data/setup.h"
 
+#include <algorithm>
 #include <array>
-
 #include <cstdio>
 #include <filesystem>
 
@@ -26,7 +26,7 @@ decltype(auto) exclusively(const fs::path& path, Open open) {
   try {
     return open(path, OpenMode::Exclusive);
   } catch (const store::Error& e) {
-    if (e.code() == ErrorCode::FileInUse) throw SetupRefused(path.string());
+    if (e.code() == ErrorCode::FileInUse) throw SetupRefused({path.string()}, {}, false);
     throw;
   }
 }
@@ -39,9 +39,36 @@ std::shared_ptr<store::Table> openBareExclusive(const fs::path& path) {
   return exclusively(path, [](const fs::path& p, OpenMode m) { return store::Table::openWithoutIndex(p, m); });
 }
 
+// Only for a table file that has just been put in place: no other instance can
+// have an index open whose table did not exist.
 void removeIndexFile(const fs::path& table) {
   std::error_code ec;
   if (auto cdx = store::findSibling(table, ".cdx")) fs::remove(*cdx, ec);
+}
+
+// The rest of a table's indexes is rebuilt with it while it is held
+// exclusively: the old index goes only once nobody else can open the table, and
+// the new one is built before the table is let go.
+void rebuildHeld(store::Table& t, const TableDef& def, bool pack);
+
+std::string rtrim(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+std::string joined(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& item : items) out += (out.empty() ? "" : ", ") + item;
+  return out;
+}
+
+std::string refusalText(const std::vector<std::string>& files, const std::vector<std::string>& users, bool untouched) {
+  std::string text = "Zentavo already run !\n\n다른 곳에서 쓰고 있는 파일: " + joined(files) + "\n";
+  text += users.empty() ? "실행 중인 사용자: 실행 표시 파일로는 알 수 없습니다.\n"
+                        : "실행 중인 사용자: " + joined(users) + "\n";
+  text += untouched ? "\n아무것도 바꾸지 않았습니다." : "\n이 파일과 그 뒤의 파일은 바꾸지 않았습니다.";
+  text += " 다른 사용자가 모두 프로그램을 끝낸 뒤 다시 실행하십시오.";
+  return text;
 }
 
 void createTable(const TableDef& def, const fs::path& path) { store::DbfTable::create(path, def.fields)->close(); }
@@ -93,7 +120,36 @@ void appendCopy(store::DbfTable& to, const store::DbfTable& from, store::RecordV
   to.append(r);
 }
 
+void rebuildHeld(store::Table& t, const TableDef& def, bool pack) {
+  t.deleteIndex();
+  if (pack) t.dbf().pack();
+  buildTags(t, def);
+}
+
 }  // namespace
+
+SetupRefused::SetupRefused(std::vector<std::string> files, std::vector<std::string> users, bool untouched)
+    : std::runtime_error(refusalText(files, users, untouched)), m_files(std::move(files)), m_users(std::move(users)) {}
+
+std::vector<std::string> runningUsers(const fs::path& programDir, const std::string& except) {
+  std::vector<std::string> users;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(programDir, ec)) {
+    const std::string name = entry.path().filename().string();
+    // Run markers are e<user>.dbf; user names are letters and digits only.
+    if (name.size() <= 5 || name[0] != 'e' || entry.path().extension() != ".dbf") continue;
+    const std::string user = name.substr(1, name.size() - 5);
+    if (user == except || user.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") != std::string::npos)
+      continue;
+    try {
+      store::DbfTable::open(entry.path(), OpenMode::Exclusive)->close();
+    } catch (const store::Error& e) {
+      if (e.code() == ErrorCode::FileInUse) users.push_back(user);
+    }
+  }
+  std::sort(users.begin(), users.end());
+  return users;
+}
 
 DataSetup::DataSetup(Session& session, store::Workspace& workspace, int mode, SetupProgress& progress)
     : m_session(session), m_ws(workspace), m_mode(mode), m_progress(progress) {}
@@ -146,8 +202,7 @@ SetupCaptions DataSetup::initialise() {
   }
   bar(270);
   if (!findConfig(m_ws, "z@", "language", "")) changeconfig(m_ws, "z@", "language", "", "", "local");
-  std::string language = aconfig.trimmed("itemid");
-  m_session.clanguage = language == "english" ? "english" : "local";
+  m_session.clanguage = clanguageFromConfig(m_ws);
   m_ws.use(schemaTable("ldefine").path(dir()), "ldefine").setOrder("ldefine");
   SetupCaptions captions;
   if (m_mode == 0) {
@@ -180,35 +235,47 @@ void mergeConfiguration(store::Workspace& ws, const fs::path& importFile) {
   store::RecordView row;
   while (scan.next(row)) {
     std::vector<std::string> in;
-    for (int f : srcFields) in.push_back(source->text(row, f));
+    for (int f : srcFields) in.push_back(rtrim(source->text(row, f)));
     std::string id1 = in[0];
     id1.resize(2, ' ');
-    char letter = id1[0];
-    bool marked = id1[1] == '@';
-    bool found = false;
-    c.seekKey(std::string(1, letter), true);
-    while (!c.eof()) {
-      std::string cur = c.text("id1");
-      cur.resize(2, ' ');
-      if (cur[0] != letter) break;
-      if (marked && cur[1] == '@' && c.text("item1") == in[1]) {
-        // The imported row takes the mark: this one loses it and moves in key order.
-        c.setText("id1", std::string(1, letter));
-        c.skip();
-        continue;
-      }
-      if (c.text("item1") == in[1] && c.text("item2") == in[2] && c.text("itemdct") == in[3] && c.text("itemid") == in[4]) {
-        c.setText("id1", id1);
-        found = true;
+    const char letter = id1[0];
+    const bool marked = id1[1] == '@';
+    // The rows of this kind, by record number: moving a mark changes their
+    // place in key order, so the walk must not follow the order while it does.
+    std::vector<store::RecNo> kind;
+    for (c.seekKey(std::string(1, letter), true); !c.eof() && c.text("id1").substr(0, 1) == std::string(1, letter); c.skip())
+      kind.push_back(c.recno());
+    // Two rows are the same row when their kind letter, item1, item2, itemdct
+    // and itemid agree; the mark (the "@" of id1) is what the import moves.
+    store::RecNo same = 0;
+    for (store::RecNo r : kind) {
+      c.go(r);
+      if (rtrim(c.text("item1")) == in[1] && rtrim(c.text("item2")) == in[2] && rtrim(c.text("itemdct")) == in[3] &&
+          rtrim(c.text("itemid")) == in[4]) {
+        same = r;
         break;
       }
-      c.skip();
     }
-    if (!found) {
-      c.appendBlank([&](store::DbfTable& t, store::Record& r) {
-        for (std::size_t i = 0; i < 5; ++i) t.setText(r, t.requireField(fields[i]), in[i]);
-      });
+    if (marked) {
+      // The imported row takes the mark from the other rows of its item1.
+      for (store::RecNo r : kind) {
+        if (r == same) continue;
+        c.go(r);
+        std::string cur = c.text("id1");
+        cur.resize(2, ' ');
+        if (cur[1] == '@' && rtrim(c.text("item1")) == in[1]) c.setText("id1", std::string(1, letter));
+      }
     }
+    if (same != 0) {
+      c.go(same);
+      std::string cur = c.text("id1");
+      cur.resize(2, ' ');
+      if (cur != id1) c.setText("id1", id1);
+      continue;
+    }
+    c.appendBlank([&](store::DbfTable& t, store::Record& r) {
+      for (std::size_t i = 0; i < 5; ++i) t.setText(r, t.requireField(fields[i]), i == 0 ? id1 : in[i]);
+    });
   }
 }
 
@@ -221,8 +288,8 @@ void DataSetup::createMissingTables() {
                         {{"mdiary"}, nullptr},           {{"customer"}, nullptr},     {{"posddds"}, nullptr},
                         {{"apjt"}, nullptr},             {{"apjt11", "apjt12"}, nullptr}, {{"apjt21", "apjt22"}, nullptr},
                         {{"wpjt"}, nullptr},             {{"wpjt11", "wpjt12"}, nullptr},
-                        {{"wpjt2", "wpjt21", "wpjt22"}, nullptr}, {{"wdpjt"}, nullptr}, {{"stpu"}, nullptr},
-                        {{"mpjt"}, nullptr}};
+                        {{"wpjt2"}, nullptr},            {{"wpjt21", "wpjt22"}, nullptr},
+                        {{"wdpjt"}, nullptr},            {{"stpu"}, nullptr},         {{"mpjt"}, nullptr}};
   int width = 20;
   for (const Step& step : steps) {
     for (const char* name : step.tables) {
@@ -247,12 +314,9 @@ void DataSetup::rebuild(const std::string& name, bool pack, bool keepOpen) {
   const TableDef& def = schemaTable(name);
   fs::path path = def.path(dir());
   m_ws.close(name);
-  removeIndexFile(path);
   {
     auto t = openBareExclusive(path);
-    t->dbf().setStructuralIndexFlag(false);
-    if (pack) t->dbf().pack();
-    buildTags(*t, def);
+    rebuildHeld(*t, def, pack);
     m_progress.pump();
   }
   if (keepOpen) exclusively(path, [&](const fs::path& p, OpenMode m) -> store::Cursor& { return m_ws.use(p, name, m); });
@@ -301,11 +365,10 @@ void DataSetup::stepAnniversaries() {
 void DataSetup::stepContacts() {
   const TableDef& customerDef = schemaTable("customer");
   fs::path customerPath = customerDef.path(dir());
-  removeIndexFile(customerPath);
   {
     auto t = openBareExclusive(customerPath);
+    t->deleteIndex();
     store::DbfTable& dbf = t->dbf();
-    dbf.setStructuralIndexFlag(false);
     if (dbf.recordCount() == 0) writeFirstCustomers(dbf, m_session.english());
     int code = dbf.requireField("ctcode4");
     for (store::RecNo r = 1; r <= dbf.recordCount(); ++r) {
@@ -377,10 +440,6 @@ void DataSetup::buildPostalQuickList() {
     std::snprintf(buf, sizeof buf, "%2d", n);
     return std::string(buf);
   };
-  auto rtrim = [](std::string s) {
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-  };
   for (int p = 1; p <= 20; ++p) {
     if (!pos.seekKey("  " + two(p)) || pos.text("id").substr(0, 2) != "  ") continue;
     std::string province = rtrim(pos.text("adress"));
@@ -405,16 +464,44 @@ void DataSetup::buildPostalQuickList() {
   m_progress.setTitle("색인작성");
 }
 
+void DataSetup::requireTablesFree() {
+  std::vector<std::string> inUse;
+  for (const TableDef& def : schemaTables()) {
+    // The tables whose indexes the work rebuilds; aconfig and ldefine only in
+    // mode 0 (the other modes open them shared).
+    if (def.perUser || def.tags.empty()) continue;
+    if (def.directory.empty() && m_mode != 0) continue;
+    fs::path path = def.path(dir());
+    if (!fs::exists(path)) continue;
+    try {
+      store::DbfTable::open(path, OpenMode::Exclusive)->close();
+    } catch (const store::Error& e) {
+      // Other faults are the work's to report, with the file they concern.
+      if (e.code() == ErrorCode::FileInUse) inUse.push_back(fs::relative(path, dir()).generic_string());
+    }
+  }
+  if (!inUse.empty()) throw SetupRefused(std::move(inUse), runningUsers(dir(), m_session.cuser));
+}
+
 void DataSetup::work() {
   m_ws.closeAll();
+  requireTablesFree();
+  try {
+    rebuildAll();
+  } catch (const SetupRefused& refused) {
+    // Taken by another instance after the check: say so with the names.
+    std::vector<std::string> files;
+    for (const std::string& f : refused.files()) files.push_back(fs::path(f).lexically_relative(dir()).generic_string());
+    throw SetupRefused(std::move(files), runningUsers(dir(), m_session.cuser), false);
+  }
+}
+
+void DataSetup::rebuildAll() {
   if (m_mode == 0) {
     for (const char* name : {"aconfig", "ldefine"}) {
       const TableDef& def = schemaTable(name);
-      removeIndexFile(def.path(dir()));
       auto t = openBareExclusive(def.path(dir()));
-      t->dbf().setStructuralIndexFlag(false);
-      t->dbf().pack();
-      buildTags(*t, def);
+      rebuildHeld(*t, def, true);
     }
   }
   m_ws.use(schemaTable("aconfig").path(dir()), "aconfig").setOrder("aconfig");
@@ -436,6 +523,12 @@ void DataSetup::close() {
     fs::path marker = m_session.runMarker();
     store::DbfTable::create(marker, schemaTable("aconfig").fields)->close();
     m_ws.use(marker, alias);
+  }
+  // The program goes on with its configuration and texts, also after a set-up
+  // that was refused or failed half-way.
+  for (const char* name : {"aconfig", "ldefine"}) {
+    fs::path path = schemaTable(name).path(dir());
+    if (!m_ws.isOpen(name) && fs::exists(path)) m_ws.use(path, name).setOrder(name);
   }
 }
 

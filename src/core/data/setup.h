@@ -11,6 +11,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/shell/session.h"
 #include "store/cursor.h"
@@ -39,17 +40,26 @@ struct SetupCaptions {
   std::string exitButton = "Exit";
 };
 
-// A table is used by another running instance: the window shows
-// "Zentavo already run !" titled "Brelind" and closes.
+// Tables are used by another running instance: the window shows the message
+// titled "Brelind" and closes. Nothing was changed: the set-up checks every
+// table it rebuilds before it touches any of them.
 class SetupRefused : public std::runtime_error {
  public:
-  explicit SetupRefused(const std::string& file)
-      : std::runtime_error("Zentavo already run !"), m_file(file) {}
-  const std::string& file() const { return m_file; }
+  // `files`: the tables in use, relative to the program directory; `users`: the
+  // user names whose run markers are held by a running instance.
+  // `untouched`: refused before anything was changed (else from that file on).
+  SetupRefused(std::vector<std::string> files, std::vector<std::string> users, bool untouched = true);
+  const std::vector<std::string>& files() const { return m_files; }
+  const std::vector<std::string>& users() const { return m_users; }
 
  private:
-  std::string m_file;
+  std::vector<std::string> m_files;
+  std::vector<std::string> m_users;
 };
+
+// The user names (other than `except`) whose run marker e<user>.dbf in the
+// program directory is held open by a running instance, in name order.
+std::vector<std::string> runningUsers(const std::filesystem::path& programDir, const std::string& except);
 
 class DataSetup {
  public:
@@ -69,6 +79,10 @@ class DataSetup {
 
  private:
   std::filesystem::path dir() const { return m_session.programDir; }
+  // Refuses the work (SetupRefused) while any table it rebuilds is open in
+  // another instance; run before anything is changed.
+  void requireTablesFree();
+  void rebuildAll();
   void createMissingTables();
   void rebuild(const std::string& table, bool pack, bool keepOpen);
   void stepCalendar();

@@ -113,8 +113,7 @@ void Application::run() {
     m_setupRan = true;
   } else {
     openConfigurationTables();
-    if (findConfig(m_ws, "z@", "language", "") && m_ws.cursor("aconfig").trimmed("itemid") != "english")
-      m_session.clanguage = "local";
+    m_session.clanguage = clanguageFromConfig(m_ws);
     const std::string question = changedefine(m_ws, "update", "mess1",
                                               "This programe is recommended to Update.\nNow,Try to Update?",
                                               "프로그램을 업그레이드하시길 권장합니다.\n지금 업그레이드 할까요?",

@@ -1,8 +1,8 @@
 #include "core/shell/config_tables.h"
 
-#include <array>
 #include <cstdio>
 
+#include "core/shell/config_records.h"
 #include "store/codepage.h"
 #include "store/number_text.h"
 
@@ -10,9 +10,13 @@ namespace zentavo::core {
 
 namespace {
 
-std::string rtrim(std::string s) {
-  s.erase(s.find_last_not_of(' ') + 1);
-  return s;
+// The last key of a seek: its stored bytes cut to the field at a character
+// boundary but not padded, so that it matches as a prefix.
+std::string keyPrefix(std::string_view utf8, int width) {
+  const store::Codec& codec = store::Codec::cp949();
+  std::string bytes = codec.encode(utf8);
+  bytes.resize(codec.safeCut(bytes, static_cast<std::size_t>(width)));
+  return bytes;
 }
 
 bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
@@ -27,9 +31,7 @@ std::string position4(int v) {
 }  // namespace
 
 std::string keyPart(std::string_view utf8, int width) {
-  const store::Codec& codec = store::Codec::cp949();
-  std::string bytes = codec.encode(utf8);
-  bytes.resize(codec.safeCut(bytes, static_cast<std::size_t>(width)));
+  std::string bytes = keyPrefix(utf8, width);
   bytes.resize(static_cast<std::size_t>(width), ' ');
   return bytes;
 }
@@ -37,9 +39,9 @@ std::string keyPart(std::string_view utf8, int width) {
 std::string changedefine(store::Workspace& ws, std::string_view screen, std::string_view keyword,
                          std::string_view english, std::string_view local, std::string_view language) {
   store::Cursor* c = ws.find("ldefine");
-  if (!c) return std::string(english);
+  if (!c) return std::string(rightTrimmed(english));
   c->setOrder("ldefine");
-  if (!c->seekKey(keyPart(screen, 20) + keyPart(keyword, 20))) {
+  if (!c->seekKey(keyPart(screen, kScreenWidth) + keyPrefix(keyword, kScreenWidth))) {
     c->appendBlank([&](store::DbfTable& t, store::Record& r) {
       t.setText(r, t.requireField("screen"), screen);
       t.setText(r, t.requireField("keyword"), keyword);
@@ -49,18 +51,27 @@ std::string changedefine(store::Workspace& ws, std::string_view screen, std::str
   }
   if (language != "english") {
     std::string l = c->text("local");
-    if (!blank(l)) return rtrim(l);
+    if (!blank(l)) return std::string(rightTrimmed(l));
   }
   std::string e = c->text("english");
-  if (!blank(e)) return rtrim(e);
-  return std::string(english);
+  if (!blank(e)) return std::string(rightTrimmed(e));
+  return std::string(rightTrimmed(english));
+}
+
+std::string changedefine(store::Workspace& ws, const BuiltinText& text, std::string_view language) {
+  return changedefine(ws, text.screen, text.keyword, text.english, text.korean, language);
 }
 
 bool findConfig(store::Workspace& ws, std::string_view kind, std::string_view item1, std::string_view item2) {
   store::Cursor* c = ws.find("aconfig");
   if (!c) return false;
   c->setOrder("aconfig");
-  return c->seekKey(keyPart(kind, 2) + keyPart(item1, 20) + keyPart(item2, 20));
+  return c->seekKey(keyPart(kind, kKindWidth) + keyPart(item1, kConfigWidth) + keyPrefix(item2, kConfigWidth));
+}
+
+std::string clanguageFromConfig(store::Workspace& ws) {
+  if (!findConfig(ws, "z@", "language", "")) return "english";
+  return ws.cursor("aconfig").text("itemid").starts_with("english") ? "english" : "local";
 }
 
 std::string changeconfig(store::Workspace& ws, std::string_view kind, std::string_view item1, std::string_view item2,
@@ -105,11 +116,9 @@ void saveWindowPosition(store::Workspace& ws, std::string_view kind, std::string
 }
 
 std::string lymdc3(store::Workspace& ws, int n, std::string_view language) {
-  static const std::array<const char*, 7> kEnglish = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static const std::array<const char*, 7> kLocal = {"일", "월", "화", "수", "목", "금", "토"};
-  if (n < 1 || n > 7) return "  ";
-  std::size_t i = static_cast<std::size_t>(n - 1);
-  return changedefine(ws, "common", "weekday" + std::to_string(n), kEnglish[i], kLocal[i], language);
+  const BuiltinText* name = n >= 1 && n <= 7 ? builtinText("common", "weekday" + std::to_string(n)) : nullptr;
+  if (!name) return "  ";
+  return changedefine(ws, *name, language);
 }
 
 }  // namespace zentavo::core

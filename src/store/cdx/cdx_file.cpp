@@ -622,6 +622,17 @@ CdxFile CdxFile::create(const std::filesystem::path& path) {
 }
 
 const std::filesystem::path& CdxFile::path() const { return m_state->file.path(); }
+
+void CdxFile::sync() { m_state->file.sync(); }
+
+void CdxFile::reopen() {
+  FileState& fs = *m_state;
+  fs.file = File::open(fs.file.path(), fs.writable ? File::Access::ReadWrite : File::Access::ReadOnly);
+  fs.reset();
+  fs.versionKnown = false;
+  for (auto& [tagName, tag] : fs.tags) tag->present = false;
+  fs.readOp([&] { fs.ensureDirectory(); });
+}
 bool CdxFile::writable() const { return m_state->writable; }
 void CdxFile::setLockTimeout(int milliseconds) { m_state->lockTimeoutMs = milliseconds; }
 
@@ -720,7 +731,10 @@ void finishTag(FileState& fs, TagState& t) {
   fs.padOverrides[t.info.name] = t.info.binaryKey;
 }
 
-void dropLocked(FileState& fs, TagState& t) {
+// Every page a tag owns: its nodes, its own free list and its two header pages
+// (the header pages last, upper page first, so a later tag header finds them
+// together at the head of the free list).
+std::vector<std::uint32_t> tagPages(FileState& fs, const TagState& t) {
   std::vector<std::uint32_t> pages;
   if (t.info.walkable) pages = cdx::treePages(fs, t.tree);
   std::set<std::uint32_t> seen(pages.begin(), pages.end());
@@ -732,12 +746,41 @@ void dropLocked(FileState& fs, TagState& t) {
     fs.file.readExact(page, next, "free index page");
     page = cdx::readLe32(next.data());
   }
-  if (!cdx::removeEntry(fs, fs.directory, directoryKey(t.info.name), t.tree.header))
-    fs.corrupt("tag " + t.info.name + " is missing from the tag list");
   pages.push_back(t.tree.header);
   pages.push_back(t.tree.header + cdx::kPageSize);
+  return pages;
+}
+
+void dropLocked(FileState& fs, TagState& t) {
+  std::vector<std::uint32_t> pages = tagPages(fs, t);
+  if (!cdx::removeEntry(fs, fs.directory, directoryKey(t.info.name), t.tree.header))
+    fs.corrupt("tag " + t.info.name + " is missing from the tag list");
   for (std::uint32_t page : pages) fs.release(fs.directory, page);
   t.present = false;
+}
+
+// Points a tag's entry in the tag list from its old header to a new one. In a
+// tag list of one page (up to a few dozen tags) that is one page write, so a
+// crash leaves the old tag or the new one; a longer list would also have to
+// mend the parent's copy of a last entry, and takes a remove and an insert.
+void switchTag(FileState& fs, const std::string& name, std::uint32_t oldHeader, std::uint32_t newHeader) {
+  const std::string key = directoryKey(name);
+  const int k = fs.directory.keyLength;
+  if (fs.node(fs.directory, fs.directory.root).isLeaf()) {
+    const Place p = cdx::lowerBound(fs, fs.directory, key, oldHeader, false);
+    if (p.valid) {
+      cdx::Node n = fs.node(fs.directory, p.leaf);
+      if (n.key(p.index, k) == key && n.recnos[p.index] == oldHeader) {
+        n.recnos[p.index] = newHeader;
+        if (cdx::fits(n, k, fs.directory.pad)) {
+          fs.storeNode(fs.directory, n);
+          return;
+        }
+      }
+    }
+  }
+  if (!cdx::removeEntry(fs, fs.directory, key, oldHeader)) fs.corrupt("tag " + name + " is missing from the tag list");
+  if (!cdx::insertEntry(fs, fs.directory, key, newHeader)) fs.corrupt("tag list already holds tag " + name);
 }
 
 }  // namespace
@@ -859,11 +902,32 @@ CdxTag CdxFile::buildFromEntries(const CdxTagInfo& info, std::string flat) {
   items.shrink_to_fit();
 
   return m_state->writeOp([&] {
-    auto it = m_state->tags.find(info.name);
-    if (it != m_state->tags.end() && it->second->present) dropLocked(*m_state, *it->second);
-    TagState& t = addTag(*m_state, info, false);
-    cdx::bulkLoad(*m_state, t.tree, sorted);
-    finishTag(*m_state, t);
+    FileState& fs = *m_state;
+    auto it = fs.tags.find(info.name);
+    if (it == fs.tags.end() || !it->second->present) {
+      TagState& t = addTag(fs, info, false);
+      cdx::bulkLoad(fs, t.tree, sorted);
+      finishTag(fs, t);
+      return CdxTag(m_state.get(), &t);
+    }
+    // A tag that exists is rebuilt beside itself: the new tree and header are
+    // written first, then the tag list is switched over, and only then are the
+    // old pages freed. A crash at any point leaves the old tag or the new one.
+    TagState& t = *it->second;
+    const std::vector<std::uint32_t> oldPages = tagPages(fs, t);
+    cdx::Tree tree;
+    tree.header = allocateHeader(fs);
+    tree.keyLength = info.keyLength;
+    tree.pad = info.binaryKey ? '\0' : ' ';
+    cdx::bulkLoad(fs, tree, sorted);
+    std::array<std::byte, cdx::kHeaderBytes> header{};
+    cdx::encodeTagHeader(info, tree, header);
+    fs.file.writeAt(tree.header, header);
+    switchTag(fs, info.name, t.tree.header, tree.header);
+    t.info = info;
+    t.tree = tree;
+    fs.padOverrides[t.info.name] = t.info.binaryKey;
+    for (std::uint32_t page : oldPages) fs.release(fs.directory, page);
     return CdxTag(m_state.get(), &t);
   });
 }

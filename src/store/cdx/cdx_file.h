@@ -142,6 +142,12 @@ class CdxFile {
 
   const std::filesystem::path& path() const;
   bool writable() const;
+  // Writes what the system holds of the file to the disk.
+  void sync();
+  // Opens the file at its path again, after a new file was renamed into place.
+  // Every CdxTag handle stays valid: one whose tag is in the new file reads it
+  // there, the others throw NotFound.
+  void reopen();
 
   // The tags in name order.
   std::vector<CdxTagInfo> tags() const;

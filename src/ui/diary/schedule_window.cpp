@@ -168,10 +168,6 @@ void ScheduleWindow::closing() {
   m_opened = false;
 }
 
-void ScheduleWindow::handleError(const std::exception& error) {
-  MessageService::error(this, QString::fromUtf8(error.what()));
-}
-
 void ScheduleWindow::showError(const QString& message) { MessageService::error(this, message); }
 
 bool ScheduleWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -71,7 +71,6 @@ class ScheduleWindow : public WindowBase {
  protected:
   bool opening() override;
   void closing() override;
-  void handleError(const std::exception& error) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

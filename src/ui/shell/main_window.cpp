@@ -1,6 +1,8 @@
 #include "ui/shell/main_window.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -18,6 +20,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   setCentralWidget(m_mdi);
   // The commands that need no window of a later part of the program.
   m_available = {Command::Setup, Command::Backup, Command::Help, Command::HomePage, Command::Upgrade, Command::Exit};
+}
+
+void MainWindow::showOnScreen() {
+  if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+    setGeometry(screen->availableGeometry());
+  showMaximized();
 }
 
 QAction* MainWindow::addCommand(QMenu* menu, const QString& caption, const QString& name, Command command) {

@@ -46,6 +46,10 @@ class MainWindow : public QMainWindow {
 
   QMdiArea* mdiArea() const { return m_mdi; }
 
+  // Shows the window maximised. Without a window manager to size it, it takes
+  // the screen's available geometry, so the home window fits inside it.
+  void showOnScreen();
+
   // Replaces the menu bar with the main menu `menu10` or the reduced menu `begin`.
   void installMainMenu();
   void installReducedMenu();

@@ -9,11 +9,6 @@ namespace zentavo::ui {
 
 namespace {
 
-MessageService::Script& script() {
-  static MessageService::Script instance;
-  return instance;
-}
-
 QMessageBox::Icon boxIcon(Message::Icon icon) {
   switch (icon) {
     case Message::Icon::Stop:
@@ -40,15 +35,7 @@ void MessageService::error(QWidget* parent, const QString& text, const QString& 
   show(parent, {Message::Kind::Error, Message::Icon::Warning, title, text});
 }
 
-void MessageService::setScript(Script s) { script() = std::move(s); }
-
-bool MessageService::scripted() { return static_cast<bool>(script()); }
-
 bool MessageService::show(QWidget* parent, const Message& message) {
-  if (script()) {
-    bool ok = script()(message);
-    return message.kind == Message::Kind::Question && ok;
-  }
   QMessageBox box(boxIcon(message.icon), message.title, message.text, QMessageBox::NoButton, parent);
   box.setObjectName(QStringLiteral("messageBox"));
   if (message.kind == Message::Kind::Question) {

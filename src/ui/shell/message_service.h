@@ -3,12 +3,12 @@
 // "Zentavo" unless another is given, a question with OK and Cancel and Cancel
 // as the default, a refusal with OK alone.
 //
-// Tests (and any automation) install a script that answers in place of the
-// user; with a script in place no dialog is shown, so nothing blocks.
+// Nothing answers a message box but its buttons: tests press them as the user
+// does (the box is named "messageBox", its buttons "messageOk" and
+// "messageCancel").
 #pragma once
 
 #include <QString>
-#include <functional>
 
 class QWidget;
 
@@ -27,9 +27,6 @@ class MessageService {
  public:
   static inline const QString kTitle = QStringLiteral("Zentavo");
 
-  // The answer to a message: true for OK. Refusals and error messages ignore it.
-  using Script = std::function<bool(const Message&)>;
-
   // A question with OK and Cancel (Cancel the default); true only for OK.
   static bool ask(QWidget* parent, const QString& text, const QString& title = kTitle,
                   Message::Icon icon = Message::Icon::Question);
@@ -37,10 +34,6 @@ class MessageService {
   static void refuse(QWidget* parent, const QString& text, const QString& title = kTitle);
   // An error the user must be told about (a store error naming its file): OK alone.
   static void error(QWidget* parent, const QString& text, const QString& title = kTitle);
-
-  // Installs a script that answers every message; an empty one restores the dialogs.
-  static void setScript(Script script);
-  static bool scripted();
 
  private:
   static bool show(QWidget* parent, const Message& message);

@@ -185,7 +185,8 @@ void SetupWindow::work() {
 
 void SetupWindow::report(const std::exception& error) {
   if (dynamic_cast<const core::SetupRefused*>(&error)) {
-    MessageService::refuse(this, QStringLiteral("Zentavo already run !"), QStringLiteral("Brelind"));
+    // The refusal names the tables in use and the users the run markers show.
+    MessageService::refuse(this, QString::fromUtf8(error.what()), QStringLiteral("Brelind"));
     return;
   }
   MessageService::error(this, qs(error.what()));

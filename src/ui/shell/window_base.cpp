@@ -1,12 +1,14 @@
 #include "ui/shell/window_base.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
 #include "core/shell/config_tables.h"
+#include "store/error.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/message_service.h"
 
@@ -158,8 +160,72 @@ void WindowBase::savePosition() {
   }
 }
 
-void WindowBase::handleError(const std::exception& error) {
-  MessageService::error(&m_context.main, QString::fromUtf8(error.what()));
+namespace {
+
+// Why a store error happened, in the user's words.
+QString reason(const std::exception& error) {
+  const auto* e = dynamic_cast<const store::Error*>(&error);
+  if (!e) return QStringLiteral("프로그램 안에서 예상하지 못한 오류가 났습니다.");
+  switch (e->code()) {
+    case store::ErrorCode::FileInUse:
+      return QStringLiteral("다른 사용자가 이 자료를 쓰고 있습니다(잠겨 있음). 잠시 뒤에 다시 하십시오.");
+    case store::ErrorCode::NotFound:
+      return QStringLiteral("파일이나 항목을 찾을 수 없습니다.");
+    case store::ErrorCode::Corrupt:
+      return QStringLiteral("파일이 손상되었습니다. 자료정리의 색인작성으로 고칠 수 있는지 보십시오.");
+    case store::ErrorCode::Io:
+      return QStringLiteral("파일을 읽거나 쓸 수 없습니다(읽기 전용이거나 디스크가 가득 찼을 수 있습니다).");
+    case store::ErrorCode::Encoding:
+      return QStringLiteral("한글 코드(완성형)에 없는 문자가 들어 있습니다.");
+    case store::ErrorCode::Overflow:
+      return QStringLiteral("값이 항목의 자리에 들어가지 않습니다.");
+    case store::ErrorCode::BadExpression:
+      return QStringLiteral("조건을 읽을 수 없습니다.");
+    case store::ErrorCode::Invalid:
+      return QStringLiteral("이 자료에는 할 수 없는 일입니다(읽기 전용일 수 있습니다).");
+  }
+  return {};
 }
+
+}  // namespace
+
+bool WindowBase::guarded(const std::function<void()>& handler, const Place& where) {
+  try {
+    handler();
+    return true;
+  } catch (const std::exception& e) {
+    handleError(e, where);
+  }
+  return false;
+}
+
+QString WindowBase::stopMessage(const std::exception& error, const Place& where) const {
+  QString text = QStringLiteral("작업을 마치지 못했습니다. 자료는 바뀌지 않았습니다.\n");
+  if (!where.alias.empty()) {
+    QString table = QString::fromStdString(where.alias);
+    if (store::Cursor* c = m_context.workspace.find(where.alias)) {
+      std::error_code ec;
+      auto path = std::filesystem::relative(c->dbf().path(), m_context.session.programDir, ec);
+      table += QStringLiteral(" (") + QString::fromStdString((ec ? c->dbf().path() : path).generic_string()) +
+               QLatin1Char(')');
+    }
+    text += QStringLiteral("\n표: ") + table;
+    if (!where.field.empty()) text += QStringLiteral(", 항목: ") + QString::fromStdString(where.field);
+  }
+  text += QStringLiteral("\n까닭: ") + reason(error);
+  text += QStringLiteral("\n\n(") + QString::fromUtf8(error.what()) + QLatin1Char(')');
+  return text;
+}
+
+void WindowBase::handleError(const std::exception& error, const Place& where) {
+  MessageService::refuse(this->isVisible() ? static_cast<QWidget*>(this) : &m_context.main,
+                         stopMessage(error, where));
+}
+
+bool WindowBase::ask(const QString& text) const {
+  return MessageService::ask(const_cast<WindowBase*>(this), text);
+}
+
+void WindowBase::refuse(const QString& text) const { MessageService::refuse(const_cast<WindowBase*>(this), text); }
 
 }  // namespace zentavo::ui

@@ -9,12 +9,20 @@
 // an "always on top" window above the other sub-windows, and asks canClose()
 // before it closes. A window puts its own work into opening() (open its work
 // areas) and closing() (close them), and never overrides closeEvent.
+//
+// It is also the window's one error boundary: every handler (a button, a cell,
+// a list move, a timer) is connected through guard(), so that a store::Error or
+// any other exception shows the stop message, naming the table and the field
+// the handler worked on, and the window goes on. The store refuses a write
+// before it changes anything, so the data stay as they were.
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
 #include <exception>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "core/shell/session.h"
 #include "store/cursor.h"
@@ -34,6 +42,13 @@ struct WindowContext {
   store::Workspace& workspace;
   MainWindow& main;
   WindowRegistry& registry;
+};
+
+// Where a handler works, for the stop message: a work area and a field of it
+// (either may be empty).
+struct Place {
+  std::string alias{};
+  std::string field{};
 };
 
 // Every member has a default, so WindowDef{name, caption} is enough.
@@ -86,6 +101,32 @@ class WindowBase : public QWidget {
   // area in its normal state.
   QPoint storedPosition() const;
 
+  // Runs a handler inside the error boundary; false when it failed (the stop
+  // message has been shown).
+  bool guarded(const std::function<void()>& handler, const Place& where = {});
+  // A slot for connect(): the handler run inside the error boundary, with the
+  // signal's arguments.
+  template <class F>
+  auto guard(F handler, Place where = {}) {
+    return [this, handler = std::move(handler), where = std::move(where)](auto&&... args) {
+      guarded([&] { handler(std::forward<decltype(args)>(args)...); }, where);
+    };
+  }
+  // The stop message of an error: what failed, the table and field, why.
+  QString stopMessage(const std::exception& error, const Place& where) const;
+
+  // The window's messages (title "Zentavo"): a question, true only for OK; a
+  // refusal with OK alone.
+  bool ask(const QString& text) const;
+  void refuse(const QString& text) const;
+
+  // The public variables, the shared work areas and the other windows.
+  const WindowContext& context() const { return m_context; }
+  core::Session& session() const { return m_context.session; }
+  store::Workspace& workspace() const { return m_context.workspace; }
+  MainWindow& mainWindow() const { return m_context.main; }
+  WindowRegistry& registry() const { return m_context.registry; }
+
  signals:
   // The window has closed (closing() and the position save are done); the
   // sub-window and this object are deleted later.
@@ -97,15 +138,9 @@ class WindowBase : public QWidget {
   virtual bool opening() { return true; }
   // The window's own work when it closes, before the position is saved.
   virtual void closing() {}
-  // The window's one error handler: shows the error in a message box titled
-  // "Zentavo". Used for errors of opening, closing and the position record.
-  virtual void handleError(const std::exception& error);
-
-  const WindowContext& context() const { return m_context; }
-  core::Session& session() const { return m_context.session; }
-  store::Workspace& workspace() const { return m_context.workspace; }
-  MainWindow& mainWindow() const { return m_context.main; }
-  WindowRegistry& registry() const { return m_context.registry; }
+  // Shows an error of the window: the stop message. Errors of opening, closing
+  // and the position record come here, as do those caught by guarded().
+  virtual void handleError(const std::exception& error, const Place& where = {});
 
   void closeEvent(QCloseEvent* event) override;
 

@@ -136,41 +136,104 @@ TEST_F(Setup, DeliveredCalendarIsMovedInFirstAndLaterOnlyAddsMissingDays) {
   EXPECT_NE(rows[2].find("2024.01.03"), std::string::npos);
 }
 
+// Rows are the same row when kind letter, item1, item2, itemdct and itemid
+// agree; the "@" of id1 is the mark that the import moves.
 TEST_F(Setup, ConfigurationImportMovesTheMarkAndSkipsIdenticalRows) {
   run(1);
-  store::DbfTable::create(dir / "aconfiga.dbf", schemaTable("aconfig").fields)->close();
-  {
+  auto import = [&](std::vector<std::vector<const char*>> rows) {
+    store::DbfTable::create(dir / "aconfiga.dbf", schemaTable("aconfig").fields)->close();
     auto t = store::DbfTable::open(dir / "aconfiga.dbf", store::OpenMode::Exclusive);
-    auto add = [&](const char* id1, const char* item1, const char* itemid) {
+    for (const auto& row : rows) {
       store::Record r = t->blank();
-      t->setText(r, t->requireField("id1"), id1);
-      t->setText(r, t->requireField("item1"), item1);
-      t->setText(r, t->requireField("itemid"), itemid);
+      int f = 0;
+      for (const char* name : {"id1", "item1", "item2", "itemdct", "itemid"}) t->setText(r, t->requireField(name), row[f++]);
       t->append(r);
-    };
-    add("z@", "language", "english");
-    add("x", "tester", "320");
-  }
+    }
+    t->close();
+    run(2);
+    EXPECT_FALSE(fs::exists(dir / "aconfiga.dbf"));
+    return dir.rowsOf(table("aconfig"));
+  };
   {
     store::Workspace ws;
     ws.use(table("aconfig"), "aconfig");
     changeconfig(ws, "x", "tester", "", "", "320");
+    changeconfig(ws, "p", "우편번호1", " 3", "", "");
   }
-  auto before = dir.rowsOf(table("aconfig")).size();
-  run(2);
-  EXPECT_FALSE(fs::exists(dir / "aconfiga.dbf"));
-  auto rows = dir.rowsOf(table("aconfig"));
-  EXPECT_EQ(rows.size(), before + 1);  // only the language row is new
-  EXPECT_NE(std::find(rows.begin(), rows.end(), " |z|language|||local"), rows.end());
-  EXPECT_NE(std::find(rows.begin(), rows.end(), " |z@|language|||english"), rows.end());
+  auto count = [](const std::vector<std::string>& rows, const std::string& row) {
+    return std::count(rows.begin(), rows.end(), row);
+  };
+  const auto first = dir.rowsOf(table("aconfig"));
+  ASSERT_EQ(count(first, " |z@|language|||local"), 1);
+  // Identical to a marked row, to an unmarked row, and to a row in the same
+  // file before it: nothing is added.
+  auto rows = import({{"z@", "language", "", "", "local"}, {"x", "tester", "", "", "320"}, {"x", "tester", "", "", "320"},
+                      {"p", "우편번호1", " 3", "", ""}});
+  EXPECT_EQ(rows, first);
+  // A marked row for the same item1 with another value takes the mark.
+  rows = import({{"z@", "language", "", "", "english"}});
+  EXPECT_EQ(rows.size(), first.size() + 1);
+  EXPECT_EQ(count(rows, " |z|language|||local"), 1);
+  EXPECT_EQ(count(rows, " |z@|language|||english"), 1);
   EXPECT_EQ(dir.session.clanguage, "english");
+  // Importing the first row again gives it back its mark and adds nothing.
+  rows = import({{"z@", "language", "", "", "local"}});
+  EXPECT_EQ(rows.size(), first.size() + 1);
+  EXPECT_EQ(count(rows, " |z@|language|||local"), 1);
+  EXPECT_EQ(count(rows, " |z|language|||english"), 1);
 }
 
-TEST_F(Setup, ATableInUseByAnotherInstanceRefusesTheSetUp) {
+// Another user's instance works in two tables while this user's set-up runs:
+// the set-up names them and that user, and changes nothing anywhere.
+TEST_F(Setup, TablesInUseByAnotherInstanceRefuseTheSetUpBeforeAnythingChanges) {
   run(1);
-  store::Workspace other;
-  other.use(table("wdpjt"), "wdpjt");
-  EXPECT_THROW(run(0), SetupRefused);
+  run(0);  // the window's captions are in the text table
+  {
+    store::Workspace ws;
+    ws.setDeletedHidden(false);
+    ws.use(table("stpu"), "stpu").appendBlank([](store::DbfTable& t, store::Record& r) {
+      t.setText(r, t.requireField("item"), "지운단가");
+      store::DbfTable::setDeleted(r, true);
+    });
+  }
+  store::DbfTable::create(dir / "ebob.dbf", schemaTable("aconfig").fields)->close();  // left by a crash
+  const auto before = everyTable();
+  store::Workspace alice;
+  store::DbfTable::create(dir / "ealice.dbf", schemaTable("aconfig").fields)->close();
+  alice.use(dir / "ealice.dbf", "ealice");
+  alice.use(table("wdpjt"), "wdpjt").setOrder("wdpjt");
+  alice.use(table("calendar"), "calendar").setOrder("solar");
+  for (int mode : {0, 2}) {
+    try {
+      run(mode);
+      ADD_FAILURE() << "the set-up ran while tables were in use";
+    } catch (const SetupRefused& refused) {
+      EXPECT_EQ(refused.files(), (std::vector<std::string>{"diary/calendar.dbf", "project/wdpjt.dbf"}));
+      EXPECT_EQ(refused.users(), std::vector<std::string>{"alice"});
+      const std::string text = refused.what();
+      for (const char* part : {"Zentavo already run !", "diary/calendar.dbf", "alice", "바꾸지 않았습니다"})
+        EXPECT_NE(text.find(part), std::string::npos) << text;
+    }
+  }
+  alice.closeAll();
+  EXPECT_EQ(everyTable(), before);  // the deleted row is still there: nothing was packed
+  for (const TableDef& def : schemaTables()) {
+    if (def.perUser || def.tags.empty()) continue;
+    fs::path cdx = def.path(dir.path());
+    cdx.replace_extension(".cdx");
+    EXPECT_TRUE(fs::exists(cdx)) << cdx;
+    const std::string check = std::string(ZENTAVO_PROGRAM_DIR) + "/zentavo-db check '" + def.path(dir.path()).string() + "' >/dev/null";
+    EXPECT_EQ(std::system(check.c_str()), 0) << def.name;
+  }
+}
+
+TEST_F(Setup, ProgressOfTheMissingTablesClimbsTo320InStepsOf20) {
+  run(1);
+  // The first rise from 20 is the creation of the missing tables.
+  auto first = std::find(progress.bars.begin(), progress.bars.end(), 20);
+  ASSERT_NE(first, progress.bars.end());
+  std::vector<int> climb(first, first + 16);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(climb[static_cast<std::size_t>(i)], 20 * (i + 1));
 }
 
 TEST_F(Setup, ADamagedIndexIsRebuilt) {

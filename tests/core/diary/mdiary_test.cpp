@@ -15,6 +15,13 @@ namespace {
 
 using Row = std::vector<std::pair<std::string, std::string>>;
 
+const std::pair<std::string, std::string> kFullMoons2023[] = {
+    {"2023.01.06", "2022.12.15"}, {"2023.02.05", "2023.01.15"}, {"2023.05.04", "2023.03.15"},
+    {"2023.06.03", "2023.04.15"}, {"2023.07.02", "2023.05.15"}, {"2023.08.01", "2023.06.15"},
+    {"2023.08.30", "2023.07.15"}, {"2023.09.29", "2023.08.15"}, {"2023.10.29", "2023.09.15"},
+    {"2023.11.27", "2023.10.15"}, {"2023.12.27", "2023.11.15"}, {"2024.01.25", "2023.12.15"},
+};
+
 class Expansion : public testing::Test {
  protected:
   void SetUp() override {
@@ -26,6 +33,8 @@ class Expansion : public testing::Test {
         {"2023.03.06", {"2023.02.15", " "}},  // the ordinary second month of 2023
         {"2024.03.24", {"2024.02.15", " "}},
     };
+    // The 15th of every month of lunar 2023 (and of the last month of 2022).
+    for (const auto& [solar, lunarDay] : kFullMoons2023) lunar.emplace(solar, std::pair{lunarDay, " "});
     std::vector<Row> days;
     for (std::string d = "2023.01.01"; d <= "2025.12.31"; d = store::addDays(d, 1)) {
       auto it = lunar.find(d);
@@ -84,6 +93,19 @@ TEST_F(Expansion, LunarDatesUseTheLunarYearAndLeapMonths) {
   EXPECT_NE(std::find(all.begin(), all.end(), "2023.04.05 윤보름 "), all.end());
   EXPECT_NE(std::find(all.begin(), all.end(), "2023.04.05 윤매월 "), all.end());
   EXPECT_NE(std::find(all.begin(), all.end(), "2023.03.06 보름 김철수"), all.end());
+}
+
+TEST_F(Expansion, MonthlyLunarCoversEveryMonthOfTheLunarYear) {
+  // Lunar 2023 has a leap second month: the ordinary monthly anniversary comes
+  // in each of the twelve numbered months, the last one in solar 2024; the
+  // leap-month one only in the leap month.
+  expand({anniversary("보름", "00", "15", "1", "2"), anniversary("윤보름", "00", "15", "2", "2")}, "2023");
+  std::vector<std::string> ordinary, leap;
+  for (const std::string& row : dates()) (row.find("윤보름") != std::string::npos ? leap : ordinary).push_back(row.substr(0, 10));
+  EXPECT_EQ(ordinary, (std::vector<std::string>{"2023.02.05", "2023.03.06", "2023.05.04", "2023.06.03", "2023.07.02",
+                                                "2023.08.01", "2023.08.30", "2023.09.29", "2023.10.29", "2023.11.27",
+                                                "2023.12.27", "2024.01.25"}));
+  EXPECT_EQ(leap, std::vector<std::string>{"2023.04.05"});
 }
 
 TEST_F(Expansion, ExistingAndDeletedOccurrencesFollowTheCaller) {

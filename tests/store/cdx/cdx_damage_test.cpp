@@ -151,6 +151,7 @@ TEST(CdxDamage, RandomByteDamageNeverEscapesAsAnythingButError) {
   std::mt19937 rng(11);
   for (const char* name : {"harbour-gtnap/cotacao.cdx", "dbd-xbase/rooms.cdx", "vfpx-codeplex/fb2p_dbf.cdx"}) {
     const std::string original = readWhole(fixture(name));
+    ASSERT_FALSE(original.empty()) << "no bytes in " << name;
     for (int round = 0; round < 300; ++round) {
       std::string bytes = original;
       const int flips = 1 + static_cast<int>(rng() % 8);

@@ -16,8 +16,11 @@
 
 namespace zentavo::store::testing {
 
+// A FoxPro file below tests/data/foxpro; a missing one fails the test that asks for it.
 inline std::string fixture(const std::string& relative) {
-  return std::string(ZENTAVO_FIXTURES_DIR) + "/foxpro/" + relative;
+  std::string path = std::string(ZENTAVO_FIXTURES_DIR) + "/foxpro/" + relative;
+  if (!std::filesystem::is_regular_file(path)) ADD_FAILURE() << "test data file missing: " << path;
+  return path;
 }
 
 inline std::string readWhole(const std::filesystem::path& path) {
@@ -34,6 +37,10 @@ inline void writeWhole(const std::filesystem::path& path, const std::string& byt
 class RawTable {
  public:
   explicit RawTable(const std::string& path) : m_bytes(readWhole(path)) {
+    if (m_bytes.size() < 32) {
+      ADD_FAILURE() << "not a table (" << m_bytes.size() << " bytes): " << path;
+      return;
+    }
     auto u16 = [&](std::size_t o) { return static_cast<unsigned>(static_cast<unsigned char>(m_bytes[o])) |
                                            static_cast<unsigned>(static_cast<unsigned char>(m_bytes[o + 1])) << 8; };
     m_count = static_cast<std::uint32_t>(u16(4) | u16(6) << 16);

@@ -2,6 +2,8 @@
 // the peer readers and FoxBin2prg's own text rendering (FB2P_FREE.DB2) give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -50,8 +52,10 @@ long recordsFromInfo(const fs::path& path) {
 }
 
 TEST(CliFixtures, EveryFixtureDumpsEveryRecordAndChecksSound) {
-  int tables = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(fs::path(ZENTAVO_FIXTURES_DIR) / "foxpro")) {
+  int tables = 0, withoutIndex = 0;
+  const fs::path folder = fs::path(ZENTAVO_FIXTURES_DIR) / "foxpro";
+  ASSERT_TRUE(fs::is_directory(folder)) << "test data folder missing: " << folder;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     if (entry.path().extension() != ".dbf") continue;
     ++tables;
     SCOPED_TRACE(entry.path().string());
@@ -59,9 +63,17 @@ TEST(CliFixtures, EveryFixtureDumpsEveryRecordAndChecksSound) {
     EXPECT_EQ(static_cast<long>(d.rows.size()), recordsFromInfo(entry.path()));
     for (std::size_t i = 0; i < d.rows.size(); ++i) EXPECT_EQ(d.rows[i]["recno"], std::to_string(i + 1));
     ToolResult check = runTool({"check", entry.path().string()});
-    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    // A few samples came without the structural index their header names;
+    // check reports that, and nothing else may be wrong with them.
+    const std::string missing = entry.path().stem().string() + ".cdx is missing\n";
+    bool onlyIndexMissing = check.status == 2 && check.out.size() >= missing.size() &&
+                            check.out.compare(check.out.size() - missing.size(), missing.size(), missing) == 0 &&
+                            std::count(check.out.begin(), check.out.end(), '\n') == 1;
+    if (onlyIndexMissing) ++withoutIndex;
+    EXPECT_TRUE(check.status == 0 || onlyIndexMissing) << check.out << check.err;
   }
   EXPECT_EQ(tables, 23);
+  EXPECT_EQ(withoutIndex, 3);
 }
 
 TEST(CliFixtures, SpotValuesMatchThePeerReaders) {

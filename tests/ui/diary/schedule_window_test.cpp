@@ -254,6 +254,8 @@ TEST(ScheduleWindow, TypedValuesAreWrittenWhenTheBoxIsLeft) {
     EXPECT_DOUBLE_EQ(diary.number("rain"), 12.5);
     EXPECT_EQ(rain->text(), QStringLiteral("12.5"));
     EXPECT_EQ(answers.seen.size(), 1u);
+    // The message box took the keyboard; the window gets it back.
+    QApplication::setActiveWindow(w->window());
 
     // The diary note is a memo: typed text goes into the memo file.
     auto* note = w->findChild<QPlainTextEdit*>(QStringLiteral("diary_note"));

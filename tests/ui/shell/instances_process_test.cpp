@@ -28,7 +28,6 @@ class Instance {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("USER"), user);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("ZENTAVO_MESSAGE_ANSWERS"), QStringLiteral("ok"));
     process.setProcessEnvironment(env);
     process.setProgram(QString::fromStdString((dir / "zentavo").string()));
     process.start();
@@ -46,7 +45,8 @@ TEST(Instances, SecondStartOfAUserIsRefusedAndAnotherUserRunsBesideTheFirst) {
   QTemporaryDir tmp;
   const fs::path dir = tmp.path().toStdString();
   const fs::path built = ZENTAVO_PROGRAM_DIR;
-  fs::copy_file(built / "zentavo", dir / "zentavo");
+  // The program built with its message boxes answered OK and printed.
+  fs::copy_file(ZENTAVO_ANSWERING_PROGRAM, dir / "zentavo");
   for (const char* sub : {"help", "bitmaps"}) fs::copy(built / sub, dir / sub, fs::copy_options::recursive);
 
   Instance first(dir, QStringLiteral("alice"));

@@ -1,0 +1,197 @@
+#include "core/forms/field_input.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "store/codepage.h"
+#include "store/date_text.h"
+#include "store/error.h"
+#include "store/number_text.h"
+
+namespace zentavo::core {
+
+namespace {
+
+// Length of the UTF-8 sequence that starts with this byte (1 for a stray byte).
+std::size_t sequenceLength(unsigned char lead) {
+  if (lead >= 0xF0) return 4;
+  if (lead >= 0xE0) return 3;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
+// The stored width of one character: 0 when the code page cannot hold it.
+std::size_t characterWidth(std::string_view ch) {
+  if (ch.size() == 1 && static_cast<unsigned char>(ch[0]) < 0x80) return 1;
+  try {
+    return store::Codec::cp949().encode(ch).size();
+  } catch (const store::Error&) {
+    return 0;
+  }
+}
+
+template <class F>
+void forEachCharacter(std::string_view utf8, F&& f) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    std::size_t n = std::min(sequenceLength(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
+    if (!f(i, utf8.substr(i, n))) return;
+    i += n;
+  }
+}
+
+std::string trimmed(std::string_view s) {
+  auto b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  auto e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+
+// "U+1F600" for the code point of a UTF-8 character.
+std::string codePoint(std::string_view ch) {
+  if (ch.empty()) return {};
+  auto b = [&](std::size_t i) { return static_cast<unsigned char>(ch[i]) & 0x3F; };
+  unsigned lead = static_cast<unsigned char>(ch[0]);
+  unsigned cp = lead;
+  if (ch.size() == 2) cp = ((lead & 0x1F) << 6) | b(1);
+  if (ch.size() == 3) cp = ((lead & 0x0F) << 12) | (b(1) << 6) | b(2);
+  if (ch.size() == 4) cp = ((lead & 0x07) << 18) | (b(1) << 12) | (b(2) << 6) | b(3);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "U+%04X", cp);
+  return buf;
+}
+
+// The largest value an N(width, decimals) field holds, as text ("999.9").
+std::string largest(int width, int decimals) {
+  int digits = decimals > 0 ? width - decimals - 1 : width;
+  std::string s(static_cast<std::size_t>(std::max(digits, 1)), '9');
+  if (digits <= 0) s = "0";
+  if (decimals > 0) s += "." + std::string(static_cast<std::size_t>(decimals), '9');
+  return s;
+}
+
+std::string smallest(int width, int decimals) {
+  return "-" + largest(width - 1, decimals);
+}
+
+}  // namespace
+
+FieldInput FieldInput::of(const store::FieldDef& field, std::string caption, bool date) {
+  using store::FieldType;
+  FieldInput in;
+  in.caption = std::move(caption);
+  in.width = field.length;
+  in.decimals = field.decimals;
+  switch (field.type) {
+    case FieldType::Character:
+      in.kind = date ? InputKind::Date : InputKind::Text;
+      break;
+    case FieldType::Numeric:
+    case FieldType::Float:
+    case FieldType::Integer:
+    case FieldType::Currency:
+    case FieldType::Double:
+      in.kind = InputKind::Number;
+      break;
+    case FieldType::Logical:
+      in.kind = InputKind::Check;
+      break;
+    default:
+      in.kind = store::isMemoType(field.type) || field.type == FieldType::Varchar ? InputKind::Memo : InputKind::Text;
+  }
+  // Integer and binary number fields have no text width of their own.
+  if (field.type == FieldType::Integer) in.width = 11;
+  if (field.type == FieldType::Double || field.type == FieldType::Currency) in.width = 20;
+  return in;
+}
+
+std::string quoted(std::string_view caption) { return "'" + std::string(caption) + "'"; }
+
+std::size_t storedWidth(std::string_view utf8) {
+  std::size_t total = 0;
+  forEachCharacter(utf8, [&](std::size_t, std::string_view ch) {
+    std::size_t w = characterWidth(ch);
+    total += w == 0 ? 2 : w;
+    return true;
+  });
+  return total;
+}
+
+std::string unstorableCharacter(std::string_view utf8) {
+  std::string bad;
+  forEachCharacter(utf8, [&](std::size_t, std::string_view ch) {
+    if (characterWidth(ch) != 0) return true;
+    bad = std::string(ch);
+    return false;
+  });
+  return bad;
+}
+
+std::size_t fittingPrefix(const FieldInput& input, std::string_view utf8) {
+  if (input.kind == InputKind::Memo || input.kind == InputKind::Check || input.width <= 0) return utf8.size();
+  std::size_t used = 0, fits = 0;
+  forEachCharacter(utf8, [&](std::size_t at, std::string_view ch) {
+    std::size_t w = characterWidth(ch);
+    used += w == 0 ? 1 : w;
+    if (used > static_cast<std::size_t>(input.width)) return false;
+    fits = at + ch.size();
+    return true;
+  });
+  return fits;
+}
+
+bool numberForm(const FieldInput& input, std::string_view text) {
+  std::string s = trimmed(text);
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+  bool point = false;
+  for (; i < s.size(); ++i) {
+    if (s[i] >= '0' && s[i] <= '9') continue;
+    if (s[i] == '.' && !point && input.decimals > 0) {
+      point = true;
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> refusal(const FieldInput& input, std::string_view text) {
+  const std::string box = quoted(input.caption);
+  switch (input.kind) {
+    case InputKind::Check:
+      return std::nullopt;
+    case InputKind::Number: {
+      const std::string range = smallest(input.width, input.decimals) + "부터 " + largest(input.width, input.decimals) +
+                                "까지의 수";
+      const std::string decimals =
+          input.decimals > 0 ? "(소수 " + std::to_string(input.decimals) + "자리)" : std::string("(정수)");
+      if (!numberForm(input, text))
+        return box + "에는 숫자와 앞자리 부호" + std::string(input.decimals > 0 ? ", 소수점 하나" : "") +
+               "만 들어갑니다: " + range + decimals + ".";
+      auto value = store::parseNumber(trimmed(text));
+      if (!value || !store::formatNumberField(*value, input.width, input.decimals))
+        return box + "에는 " + range + decimals + "가 들어갑니다. " + trimmed(text) + "은(는) 들어가지 않습니다.";
+      return std::nullopt;
+    }
+    case InputKind::Date: {
+      if (store::isEmptyDate(text) || store::isValidDate(text)) return std::nullopt;
+      return box + "에는 있는 날짜(년.월.일, 예: 2026.02.28)만 들어갑니다. " + trimmed(text) + "은(는) 없는 날입니다.";
+    }
+    case InputKind::Text:
+    case InputKind::Memo:
+      break;
+  }
+  if (std::string bad = unstorableCharacter(text); !bad.empty())
+    return box + "에 넣을 수 없는 문자가 있습니다: \"" + bad + "\" (" + codePoint(bad) +
+           "). 한글, 영문, 숫자와 완성형(KS X 1001) 기호가 들어갑니다.";
+  if (input.kind == InputKind::Text && input.width > 0) {
+    std::size_t used = storedWidth(text);
+    if (used > static_cast<std::size_t>(input.width))
+      return box + "에는 " + std::to_string(input.width) + "바이트(한글 " + std::to_string(input.width / 2) +
+             "자, 영문·숫자 " + std::to_string(input.width) + "자)까지 들어갑니다. 입력한 글은 " +
+             std::to_string(used) + "바이트입니다.";
+  }
+  return std::nullopt;
+}
+
+}  // namespace zentavo::core

@@ -1,0 +1,75 @@
+#include "core/templates/template_names.h"
+
+#include "store/codepage.h"
+#include "store/error.h"
+
+namespace zentavo::core {
+
+std::string trimBlanks(std::string_view text) {
+  auto begin = text.find_first_not_of(' ');
+  if (begin == std::string_view::npos) return {};
+  auto end = text.find_last_not_of(' ');
+  return std::string(text.substr(begin, end - begin + 1));
+}
+
+std::string fitName(std::string_view text, int width) {
+  const store::Codec& codec = store::Codec::cp949();
+  std::string bytes = codec.encode(trimBlanks(text), "name");
+  bytes.resize(codec.safeCut(bytes, static_cast<std::size_t>(width)));
+  return trimBlanks(codec.decode(bytes));
+}
+
+std::optional<std::string> levelNameProblem(std::string_view name) {
+  try {
+    store::Codec::cp949().encode(name);
+  } catch (const store::Error&) {
+    return "항목명에 쓸 수 없는 문자가 있습니다.";
+  }
+  if (name.find('/') != std::string_view::npos) return "항목명에 \"/\" 는 쓸 수 없습니다.";
+  return std::nullopt;
+}
+
+int levelOf(const Levels& levels) {
+  int level = 0;
+  for (int i = 0; i < kLevelCount; ++i)
+    if (!trimBlanks(levels[static_cast<std::size_t>(i)]).empty()) level = i + 1;
+  return level;
+}
+
+std::string pathOf(const Levels& levels) {
+  std::string path;
+  for (const std::string& level : levels) {
+    std::string t = trimBlanks(level);
+    if (t.empty()) continue;
+    if (!path.empty()) path += '/';
+    path += t;
+  }
+  return path;
+}
+
+Levels levelsOf(std::string_view path) {
+  Levels levels;
+  std::size_t i = 0;
+  while (i < levels.size() && !path.empty()) {
+    auto slash = path.find('/');
+    levels[i++] = trimBlanks(path.substr(0, slash));
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  return levels;
+}
+
+std::string initialsOf(const Levels& levels) {
+  const store::Codec& codec = store::Codec::cp949();
+  std::string joined;
+  for (const std::string& level : levels) {
+    std::string bytes = codec.encode(level, "name");
+    bytes.resize(static_cast<std::size_t>(kLevelWidth), ' ');
+    joined += bytes.substr(0, codec.safeCut(bytes, 2));
+  }
+  return trimBlanks(codec.decode(joined));
+}
+
+bool beginsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+}  // namespace zentavo::core

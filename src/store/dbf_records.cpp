@@ -1,0 +1,231 @@
+// DbfTable: reading, writing and appending records, the record count, flushing,
+// the check of a table and the buffered scanner.
+#include "store/dbf_table.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "store/date_text.h"
+#include "store/dbf_internal.h"
+#include "store/error.h"
+#include "store/number_text.h"
+
+namespace zentavo::store {
+
+using namespace dbf_internal;
+
+// ---------------------------------------------------------------------------
+// Records
+
+void DbfTable::requireWritable(const char* what) const {
+  if (m_mode == OpenMode::ReadOnly) throwError(ErrorCode::Invalid, m_path.string() + ": opened read-only, cannot " + what);
+  if (!m_file.isOpen()) throwError(ErrorCode::Invalid, m_path.string() + ": the table is closed");
+}
+
+void DbfTable::requireExclusive(const char* what) const {
+  requireWritable(what);
+  if (m_mode != OpenMode::Exclusive)
+    throwError(ErrorCode::Invalid, m_path.string() + ": " + what + " needs the table opened exclusively");
+}
+
+RecNo DbfTable::recordCount() {
+  if (m_mode == OpenMode::Exclusive) return m_count;
+  std::array<std::byte, 4> b{};
+  m_file.readExact(4, b, "record count");
+  m_count = le32(b, 0);
+  return m_count;
+}
+
+void DbfTable::readInto(RecNo recno, Record& out) {
+  if (m_pendingFirst != 0 && recno >= m_pendingFirst) flushPending();
+  if (recno == 0 || (recno > m_count && recno > recordCount()))
+    throwError(ErrorCode::NotFound, m_path.string() + ": record " + std::to_string(recno) + " does not exist");
+  out.recno = recno;
+  out.bytes.resize(m_recordLength);
+  m_file.readExact(recordOffset(recno), std::as_writable_bytes(std::span(out.bytes.data(), out.bytes.size())), "record");
+}
+
+Record DbfTable::read(RecNo recno) {
+  Record r;
+  readInto(recno, r);
+  return r;
+}
+
+void DbfTable::write(const Record& record) {
+  requireWritable("write");
+  if (record.bytes.size() != m_recordLength)
+    throwError(ErrorCode::Invalid, m_path.string() + ": record buffer of the wrong length");
+  if (m_pendingFirst != 0 && record.recno >= m_pendingFirst) flushPending();
+  if (record.recno == 0 || (record.recno > m_count && record.recno > recordCount()))
+    throwError(ErrorCode::NotFound, m_path.string() + ": record " + std::to_string(record.recno) + " does not exist");
+  bool autoLock = m_mode == OpenMode::Shared && !holdsRecordLock(record.recno);
+  if (autoLock) lockRecord(record.recno);
+  try {
+    Record before;
+    if (m_listener) readInto(record.recno, before);
+    m_file.writeAt(recordOffset(record.recno), asBytes(record.bytes));
+    if (m_listener) m_listener->rowChanged(before, record);
+  } catch (...) {
+    if (autoLock) unlockRecord(record.recno);
+    throw;
+  }
+  if (autoLock) unlockRecord(record.recno);
+}
+
+void DbfTable::setDeleted(RecNo recno, bool deleted) {
+  Record r = read(recno);
+  setDeleted(r, deleted);
+  write(r);
+}
+
+void DbfTable::writeHeaderCount(RecNo count) {
+  std::array<char, 7> b{};
+  headerDate(b.data());
+  putLe32(b.data() + 3, count);
+  m_file.writeAt(1, std::as_bytes(std::span(b)));
+}
+
+RecNo DbfTable::append(const Record& record) {
+  requireWritable("append");
+  if (record.bytes.size() != m_recordLength)
+    throwError(ErrorCode::Invalid, m_path.string() + ": record buffer of the wrong length");
+  if (m_mode == OpenMode::Exclusive) {
+    if (m_pendingFirst == 0) {
+      m_pendingFirst = m_count + 1;
+      // One buffer for every block: growing a fresh one each time costs more than the writes.
+      m_pending.reserve(kMaxPending + m_recordLength + 1);
+    }
+    m_pending.append(record.bytes);
+    RecNo recno = ++m_count;
+    if (m_listener) m_listener->rowAppended(RecordView{recno, record.bytes});
+    if (m_pending.size() >= kMaxPending) flushPending();
+    return recno;
+  }
+  lockHeader();
+  RecNo recno = 0;
+  try {
+    RecNo count = recordCount();
+    recno = count + 1;
+    std::string bytes = record.bytes;
+    bytes.push_back('\x1A');
+    // Record and end mark first, count after: a crash in between loses only this row.
+    m_file.writeAt(recordOffset(recno), asBytes(bytes));
+    writeHeaderCount(recno);
+    m_count = recno;
+    if (m_listener) m_listener->rowAppended(RecordView{recno, record.bytes});
+  } catch (...) {
+    unlockHeader();
+    throw;
+  }
+  unlockHeader();
+  return recno;
+}
+
+RecNo DbfTable::appendBlank() { return append(blank()); }
+
+void DbfTable::flushPending() {
+  if (m_pendingFirst == 0) return;
+  m_pending.push_back('\x1A');
+  RecNo last = m_pendingFirst + static_cast<RecNo>((m_pending.size() - 1) / m_recordLength) - 1;
+  RecNo first = m_pendingFirst;
+  m_pendingFirst = 0;
+  try {
+    m_file.writeAt(recordOffset(first), asBytes(m_pending));
+  } catch (...) {
+    m_pending.clear();
+    throw;
+  }
+  m_pending.clear();  // keeps its capacity for the next block
+  writeHeaderCount(last);
+}
+
+void DbfTable::flush() {
+  if (!m_file.isOpen()) return;
+  flushPending();
+  if (m_mode != OpenMode::ReadOnly) {
+    m_file.sync();
+    if (m_memo.isOpen()) m_memo.sync();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Check
+
+std::vector<std::string> DbfTable::check() {
+  std::vector<std::string> problems;
+  flushPending();
+  std::uint64_t size = m_file.size();
+  RecNo count = recordCount();
+  std::uint64_t need = m_headerLength + static_cast<std::uint64_t>(count) * m_recordLength;
+  if (need > size) {
+    problems.push_back("record count " + std::to_string(count) + " needs " + std::to_string(need) +
+                       " bytes, the file has " + std::to_string(size));
+    return problems;
+  }
+  std::uint32_t sum = 1;
+  for (const Field& f : m_fields) sum += static_cast<std::uint32_t>(f.length);
+  if (sum != m_recordLength)
+    problems.push_back("the fields take " + std::to_string(sum) + " bytes, the record length is " + std::to_string(m_recordLength));
+  std::size_t expectedHeader = 32 + kDescriptorSize * m_fields.size() + 1 + (isVfpType(m_type) ? kBacklinkSize : 0);
+  if (m_headerLength < expectedHeader)
+    problems.push_back("header length " + std::to_string(m_headerLength) + " is shorter than the " +
+                       std::to_string(expectedHeader) + " bytes its fields need");
+  std::vector<int> memoFields;
+  for (int i = 0; i < fieldCount(); ++i)
+    if (isMemoType(field(i).type)) memoFields.push_back(i);
+  if (!memoFields.empty() && m_memo.isOpen()) {
+    std::uint64_t memoSize = m_memo.fileSize();
+    Scanner scan(*this);
+    RecordView row;
+    while (scan.next(row)) {
+      for (int f : memoFields) {
+        std::uint32_t block = memoBlock(row, f);
+        if (block == 0) continue;
+        std::string where = "record " + std::to_string(row.recno) + " field " + field(f).name + ": memo block " + std::to_string(block);
+        if (static_cast<std::uint64_t>(block) * m_memo.blockSize() >= memoSize) {
+          problems.push_back(where + " is beyond the end of the memo file");
+          continue;
+        }
+        try {
+          m_memo.read(block);
+        } catch (const Error& e) {
+          problems.push_back(where + ": " + e.what());
+        }
+      }
+      if (problems.size() > 1000) {
+        problems.push_back("too many problems; stopped");
+        break;
+      }
+    }
+  }
+  return problems;
+}
+
+// ---------------------------------------------------------------------------
+// Scanner
+
+DbfTable::Scanner::Scanner(DbfTable& table, RecNo first, std::size_t bufferBytes)
+    : m_table(table), m_next(std::max<RecNo>(first, 1)), m_capacity(std::max<std::size_t>(1, bufferBytes / table.recordLength())) {
+  m_table.flushPending();
+  m_end = m_table.recordCount();
+}
+
+bool DbfTable::Scanner::next(RecordView& row) {
+  if (m_next > m_end) return false;
+  if (m_bufferFirst == 0 || m_next >= m_bufferFirst + m_bufferRecords) {
+    std::size_t n = std::min<std::size_t>(m_capacity, m_end - m_next + 1);
+    m_buffer.resize(n * m_table.recordLength());
+    m_table.m_file.readExact(m_table.recordOffset(m_next), std::as_writable_bytes(std::span(m_buffer.data(), m_buffer.size())),
+                             "records");
+    m_bufferFirst = m_next;
+    m_bufferRecords = n;
+  }
+  std::size_t at = static_cast<std::size_t>(m_next - m_bufferFirst) * m_table.recordLength();
+  row.recno = m_next;
+  row.bytes = std::string_view(m_buffer).substr(at, m_table.recordLength());
+  ++m_next;
+  return true;
+}
+
+}  // namespace zentavo::store

@@ -1,0 +1,57 @@
+#include "store/file_system.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+
+namespace zentavo::store {
+
+namespace {
+std::atomic<FileSystem*> g_current{nullptr};
+}  // namespace
+
+int FileSystem::open(const std::filesystem::path& path, int flags, mode_t mode) { return ::open(path.c_str(), flags, mode); }
+
+int FileSystem::close(int fd) { return ::close(fd); }
+
+ssize_t FileSystem::pread(int fd, void* buffer, std::size_t size, off_t offset) { return ::pread(fd, buffer, size, offset); }
+
+ssize_t FileSystem::pwrite(int fd, const void* data, std::size_t size, off_t offset) {
+  return ::pwrite(fd, data, size, offset);
+}
+
+int FileSystem::size(int fd, std::uint64_t* size) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return -1;
+  *size = static_cast<std::uint64_t>(st.st_size);
+  return 0;
+}
+
+int FileSystem::truncate(int fd, off_t size) { return ::ftruncate(fd, size); }
+
+int FileSystem::sync(int fd) { return ::fdatasync(fd); }
+
+int FileSystem::setLock(int fd, struct flock* lock) { return ::fcntl(fd, F_OFD_SETLK, lock); }
+
+void FileSystem::rename(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec) {
+  std::filesystem::rename(from, to, ec);
+}
+
+bool FileSystem::remove(const std::filesystem::path& path, std::error_code& ec) { return std::filesystem::remove(path, ec); }
+
+FileSystem& FileSystem::standard() {
+  static FileSystem real;
+  return real;
+}
+
+FileSystem& FileSystem::current() {
+  FileSystem* fs = g_current.load(std::memory_order_acquire);
+  return fs ? *fs : standard();
+}
+
+FileSystem::Scoped::Scoped(FileSystem& fs) : m_previous(g_current.exchange(&fs)) {}
+
+FileSystem::Scoped::~Scoped() { g_current.store(m_previous); }
+
+}  // namespace zentavo::store

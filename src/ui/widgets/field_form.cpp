@@ -1,0 +1,267 @@
+#include "ui/widgets/field_form.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include "ui/shell/window_base.h"
+#include "ui/widgets/date_box.h"
+#include "ui/widgets/edit_protocol_binder.h"
+#include "ui/widgets/field_validator.h"
+#include "ui/widgets/option_group.h"
+
+namespace zentavo::ui {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+std::string rtrim(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+QString boxText(QWidget* box) {
+  if (auto* date = qobject_cast<DateBox*>(box)) return date->date();
+  if (auto* line = qobject_cast<QLineEdit*>(box)) return line->text();
+  if (auto* combo = qobject_cast<QComboBox*>(box)) return combo->currentText();
+  if (auto* text = qobject_cast<QPlainTextEdit*>(box)) return text->toPlainText();
+  return {};
+}
+
+void setBoxText(QWidget* box, const QString& text) {
+  const QSignalBlocker blocker(box);
+  if (auto* date = qobject_cast<DateBox*>(box)) {
+    date->setDate(text);
+  } else if (auto* line = qobject_cast<QLineEdit*>(box)) {
+    line->setText(text);
+    line->setCursorPosition(0);
+  } else if (auto* combo = qobject_cast<QComboBox*>(box)) {
+    combo->setEditText(text);
+  } else if (auto* edit = qobject_cast<QPlainTextEdit*>(box)) {
+    edit->setPlainText(text);
+  }
+}
+
+void setEditable(QWidget* box, bool editable) {
+  if (auto* line = qobject_cast<QLineEdit*>(box))
+    line->setReadOnly(!editable);
+  else if (auto* text = qobject_cast<QPlainTextEdit*>(box))
+    text->setReadOnly(!editable);
+  else
+    box->setEnabled(editable);
+}
+
+// The text a field shows: numbers as the field formats them, without blanks.
+std::string shownText(store::DbfTable& t, store::RecNo recno, int f) {
+  store::Record record;
+  t.readInto(recno, record);
+  const store::Field& field = t.field(f);
+  if (field.type == store::FieldType::Character) return rtrim(t.text(record, f));
+  if (store::isMemoType(field.type) || field.type == store::FieldType::Varchar) return t.text(record, f);
+  std::string s = t.valueText(record, f);
+  auto b = s.find_first_not_of(' ');
+  return b == std::string::npos ? std::string() : rtrim(s.substr(b));
+}
+
+}  // namespace
+
+void moveOn(QWidget* box) {
+  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+  QApplication::sendEvent(box, &tab);
+}
+
+FieldForm::FieldForm(WindowBase& window)
+    : QObject(&window), m_window(window), m_binder(std::make_unique<EditProtocolBinder>(m_protocol)) {
+  connect(m_binder.get(), &EditProtocolBinder::handlingFailed, this,
+          [this](const QString&, const QString& message) { m_window.refuse(message); });
+}
+
+// The binder follows the focus, which moves while widgets go: it goes first.
+FieldForm::~FieldForm() { m_binder.reset(); }
+
+void FieldForm::bind(QWidget* widget, const std::string& alias, const std::string& field, const QString& caption,
+                     BoxOptions options) {
+  const store::DbfTable& t = m_window.workspace().cursor(alias).dbf();
+  auto box = std::make_unique<Box>();
+  box->widget = widget;
+  box->alias = alias;
+  box->field = field;
+  box->input = core::FieldInput::of(t.field(t.requireField(field)), caption.toStdString(), options.date);
+  box->options = std::move(options);
+  Box* b = box.get();
+  m_boxes.push_back(std::move(box));
+
+  if (widget->objectName().isEmpty()) widget->setObjectName(qs(field));
+  widget->setAccessibleName(caption);
+  if (widget->toolTip().isEmpty()) widget->setToolTip(caption);
+
+  if (auto* check = qobject_cast<QCheckBox*>(widget)) {
+    connect(check, &QCheckBox::clicked, this, [this, b](bool on) { writeChoice(*b, on ? 1 : 0); });
+    return;
+  }
+  if (auto* group = qobject_cast<OptionGroup*>(widget)) {
+    connect(group, &OptionGroup::activated, this, [this, b](int value) { writeChoice(*b, value); });
+    return;
+  }
+  QLineEdit* edit = qobject_cast<QLineEdit*>(widget);
+  if (auto* combo = qobject_cast<QComboBox*>(widget)) edit = combo->lineEdit();
+  if (edit && !qobject_cast<DateBox*>(widget) && b->input.kind != core::InputKind::Memo) {
+    FieldValidator::install(edit, b->input);
+    if (b->input.kind == core::InputKind::Number) edit->setAlignment(Qt::AlignRight);
+  }
+  if (edit) watchKeys(widget, edit, &b->input);
+
+  const std::string cell = alias + "." + field;
+  m_protocol.addCell(cell, {[widget] { return core::RememberedValues{{"text", boxText(widget).toStdString()}}; },
+                            [this, b](const core::RememberedValues&) { write(*b); }});
+  m_binder->bind(widget, cell);
+}
+
+void FieldForm::bindCell(QWidget* widget, const std::string& cell, std::function<void()> handle) {
+  m_protocol.addCell(cell, {{}, [this, handle = std::move(handle)](const core::RememberedValues&) {
+                              m_window.guarded(handle);
+                            }});
+  m_binder->bind(widget, cell);
+  QLineEdit* edit = qobject_cast<QLineEdit*>(widget);
+  if (auto* combo = qobject_cast<QComboBox*>(widget)) edit = combo->lineEdit();
+  if (edit) watchKeys(widget, edit, nullptr);
+}
+
+void FieldForm::watchKeys(QWidget* box, QWidget* edit, const core::FieldInput* input) {
+  m_enterMovesOn[edit] = box;
+  edit->installEventFilter(this);
+  auto* line = qobject_cast<QLineEdit*>(edit);
+  if (!line) return;
+  // Typed full: the last position taken, the cursor at the end.
+  connect(line, &QLineEdit::textEdited, this, [box, line, input](const QString& text) {
+    bool full = false;
+    if (auto* date = qobject_cast<DateBox*>(box))
+      full = !date->date().contains(QLatin1Char(' ')) && line->cursorPosition() >= line->displayText().size();
+    else if (auto* v = qobject_cast<const FieldValidator*>(line->validator()); v && input)
+      full = v->full(text) && line->cursorPosition() == text.size();
+    if (full) QTimer::singleShot(0, box, [box] { if (box->hasFocus() || box->isAncestorOf(QApplication::focusWidget())) moveOn(box); });
+  });
+}
+
+bool FieldForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+      if (auto it = m_enterMovesOn.find(watched); it != m_enterMovesOn.end()) {
+        auto* combo = qobject_cast<QComboBox*>(it->second);
+        if (!combo || !combo->view()->isVisible()) {
+          moveOn(it->second);
+          return true;
+        }
+      }
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void FieldForm::show(const std::string& alias, store::RecNo recno) {
+  m_rows[alias] = recno;
+  for (auto& b : m_boxes)
+    if (b->alias == alias) redraw(*b);
+}
+
+store::RecNo FieldForm::row(const std::string& alias) const {
+  auto it = m_rows.find(alias);
+  return it == m_rows.end() ? 0 : it->second;
+}
+
+QWidget* FieldForm::box(const std::string& alias, const std::string& field) const {
+  for (const auto& b : m_boxes)
+    if (b->alias == alias && b->field == field) return b->widget;
+  return nullptr;
+}
+
+void FieldForm::commitFocused() {
+  const std::string cell = m_binder->focusedCell();
+  if (!cell.empty()) m_protocol.lostFocus(cell);
+}
+
+void FieldForm::redraw(Box& b) {
+  if (!b.widget) return;
+  const store::RecNo recno = row(b.alias);
+  store::Cursor* c = m_window.workspace().find(b.alias);
+  const bool present = recno != 0 && c && recno <= c->dbf().recordCount();
+  std::string text;
+  if (present) {
+    m_window.guarded([&] { text = shownText(c->dbf(), recno, c->field(b.field)); }, {b.alias, b.field});
+  }
+  if (auto* check = qobject_cast<QCheckBox*>(b.widget)) {
+    const QSignalBlocker blocker(check);
+    check->setChecked(present && !text.empty() && text != "0" && text != "F" && text != ".F.");
+  } else if (auto* group = qobject_cast<OptionGroup*>(b.widget)) {
+    const QSignalBlocker blocker(group);
+    group->setValue(present ? std::atoi(text.c_str()) : 0);
+  } else {
+    setBoxText(b.widget, qs(text));
+  }
+  setEditable(b.widget, present && !b.options.readOnly);
+}
+
+void FieldForm::write(Box& b) {
+  const store::RecNo recno = row(b.alias);
+  if (!b.widget || recno == 0 || b.options.readOnly) {
+    redraw(b);
+    return;
+  }
+  QString typed = boxText(b.widget);
+  std::string text = (b.input.kind == core::InputKind::Number ? typed.trimmed() : typed).toStdString();
+  if (b.input.kind == core::InputKind::Text) text = rtrim(text);
+  if (auto why = core::refusal(b.input, text)) {
+    m_window.refuse(qs(*why));
+    // The typed text stays for correction, and leaving again writes it.
+    QPointer<QWidget> widget = b.widget;
+    QTimer::singleShot(0, this, [this, widget] {
+      if (!widget) return;
+      widget->setFocus(Qt::OtherFocusReason);
+      m_protocol.markTyped();
+    });
+    return;
+  }
+  store::Cursor& c = m_window.workspace().cursor(b.alias);
+  std::string before;
+  bool changed = false;
+  const bool ok = m_window.guarded(
+      [&] {
+        const int f = c.field(b.field);
+        before = shownText(c.dbf(), recno, f);
+        if (before == text) return;
+        if (c.eof() || c.recno() != recno) c.go(recno);
+        c.replace([&](store::DbfTable& t, store::Record& r) { t.setValueText(r, f, text); });
+        changed = true;
+      },
+      {b.alias, b.field});
+  redraw(b);
+  if (ok && changed && b.options.written) m_window.guarded([&] { b.options.written(before); }, {b.alias, b.field});
+}
+
+void FieldForm::writeChoice(Box& b, double value) {
+  const store::RecNo recno = row(b.alias);
+  if (recno == 0 || b.options.readOnly) {
+    redraw(b);
+    return;
+  }
+  store::Cursor& c = m_window.workspace().cursor(b.alias);
+  m_window.guarded(
+      [&] {
+        if (c.eof() || c.recno() != recno) c.go(recno);
+        if (c.dbf().field(c.field(b.field)).type == store::FieldType::Logical)
+          c.setLogical(b.field, value != 0);
+        else
+          c.setNumber(b.field, value);
+      },
+      {b.alias, b.field});
+  redraw(b);
+}
+
+}  // namespace zentavo::ui
