@@ -76,12 +76,21 @@ CardFile& cardFile() {
   return file;
 }
 
-// The rows of one screen from the list's current row, as the grid lists them.
+// The rows of one screen from the list's current row, as the grid lists them:
+// a few hundred rows examined near the current one, and the table read through
+// in blocks when that found none.
 std::size_t listScreen(zs::Cursor& c) {
-  std::vector<zs::RecNo> rows;
-  zs::ViewLister lister(c, c.recno());
-  lister.forward(rows, kScreenRows);
-  return rows.size();
+  std::vector<zs::RecNo> before, after;
+  zs::ViewLister lister(c, c.eof() ? 0 : c.recno());
+  lister.backward(before, 5, 500);
+  lister.forward(after, kScreenRows, 500);
+  if (after.empty() && (!lister.forwardDone() || (before.empty() && !lister.backwardDone()))) {
+    while (lister.prescan(65536)) {
+    }
+    lister.forward(after, kScreenRows);
+    lister.backward(before, 5);
+  }
+  return before.size() + after.size();
 }
 
 void BM_NameSeek(benchmark::State& state) {

@@ -161,11 +161,28 @@ void CustomerCard::newCard(std::string_view nameSearchText) {
 
 void CustomerCard::applyCondition() {
   store::Cursor& c = cards();
-  if (m_condition && !m_condition->empty())
-    c.setFilter(*m_condition->tree());
-  else
-    c.setFilter("");
+  c.setFilter("");
   c.goTop();
+  if (!m_condition || m_condition->empty()) {
+    rowChanged();
+    return;
+  }
+  // The first card the condition admits: looked for near the top first, and
+  // when a sparse condition leaves that undecided, by reading the file through
+  // in large blocks (a walk through the order would read the cards one by one).
+  store::RecNo top = c.eof() ? 0 : c.recno();
+  c.setFilter(*m_condition->tree());
+  std::vector<store::RecNo> first;
+  if (top) {
+    store::ViewLister lister(c, top);
+    lister.forward(first, 1, 2000);
+    if (first.empty() && !lister.forwardDone()) {
+      while (lister.prescan(65536)) {
+      }
+      lister.forward(first, 1);
+    }
+  }
+  c.go(first.empty() ? 0 : first.front());  // none: the end of the list
   rowChanged();
 }
 
