@@ -465,7 +465,29 @@ VCardImport importVCards(const fs::path& customerTable, std::string_view text, s
       result.report.push_back(label + ": refused, " + serialExhaustedMessage(groups.text("name"), groups.text("code")));
       continue;
     }
+    // What does not fit its field is cut at a character boundary, and said.
+    std::vector<std::string> cut;
+    auto fits = [&](store::Cursor& c, const char* field, const std::string& value) {
+      const store::Field& f = c.dbf().field(c.field(field));
+      if (f.type == store::FieldType::Character && store::Codec::cp949().encode(value).size() > static_cast<std::size_t>(f.length))
+        cut.push_back(std::string(field) + " \"" + value + "\"");
+    };
+    for (auto [f, v] : {std::pair{"ctname1", &in.name}, {"ctname2", &in.shortName}, {"ctname3", &in.representative},
+                        {"cttel1", &in.area}, {"cttel2", &in.number}, {"ctpos", &in.pos}, {"ctcode1", &in.registration},
+                        {"ctcode2", &in.businessType}, {"ctcode3", &in.businessItem}, {"ctadress", &in.address}})
+      if (std::string_view(f) != "ctname2") fits(table, f, *v);
+    for (auto [alias, field, entries] : {std::tuple{"cttel", "cttel", &in.tel}, {"ctmail", "ctmail", &in.mail},
+                                         {"ctweb", "ctweb", &in.web}})
+      for (const Entry& e : *entries) {
+        fits(ws.cursor(alias), field, e.value);
+        fits(ws.cursor(alias), "cnote", e.note);
+      }
     std::string code = customerCode(groups.text("code"), *serial);
+    if (!cut.empty()) {
+      std::string line = label + ": added as " + code + ", cut to fit:";
+      for (const std::string& c : cut) line += " " + c;
+      result.report.push_back(line);
+    }
     table.appendBlank([&](store::DbfTable& t, store::Record& r) {
       const std::pair<const char*, const std::string*> fields[] = {
           {"ctname1", &in.name},      {"ctname2", &in.shortName},     {"ctname3", &in.representative},

@@ -80,10 +80,11 @@ TEST_F(VCardTest, ImportGivesCodesThroughTheGroupCounterAndNeverOverwrites) {
       "EMAIL:a@b.example\r\nADR:;;중앙로 1;중구;서울특별시;04500;대한민국\r\nEND:VCARD\r\n"
       "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:견본상사\r\nTEL:02-000-0000\r\nEND:VCARD\r\n"  // the sample supplier
       "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:이모지 😀\r\nEND:VCARD\r\n"
-      "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:기타 사람\r\nEND:VCARD\r\n";
+      "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:기타 사람\r\nURL:https://example.com/a/very/long/path/that/does/not/fit/in/fifty\r\nEND:VCARD\r\n";
   VCardImport r = importVCards(customer(), text);
   EXPECT_EQ(r.added, 2);
-  ASSERT_EQ(r.report.size(), 2u);
+  ASSERT_EQ(r.report.size(), 3u);
+  EXPECT_NE(r.report[2].find("added as JA00001, cut to fit: ctweb \"https://"), std::string::npos) << r.report[2];
   EXPECT_NE(r.report[0].find("\"견본상사\""), std::string::npos);
   EXPECT_NE(r.report[0].find("skipped"), std::string::npos);
   EXPECT_NE(r.report[1].find("이모지"), std::string::npos);
