@@ -14,6 +14,7 @@
 #include "core/contacts/customer_card.h"
 #include "core/data/schema.h"
 #include "store/table.h"
+#include "store/view_lister.h"
 
 namespace zc = zentavo::core;
 namespace zs = zentavo::store;
@@ -38,7 +39,7 @@ struct CardFile {
       zs::DbfTable::create(def.path(session.programDir), def.fields)->close();
       auto t = zs::Table::open(def.path(session.programDir), zs::OpenMode::Exclusive);
       if (std::string(name) == "customer") fill(t->dbf());
-      for (const zc::TagDef& tag : def.tags) t->createTag({tag.name, tag.expression, "", false, false});
+      for (const zs::TagDef& tag : def.tags) t->createTag(tag);
     }
   }
   ~CardFile() {
@@ -76,19 +77,18 @@ CardFile& cardFile() {
   return file;
 }
 
-// The rows of one screen from the list's current row, as the grid lists them:
-// a few hundred rows examined near the current one, and the table read through
-// in blocks when that found none.
+// The rows of one screen around the list's current row, as the grid lists them
+// when it is reset: a bounded look either way, and a further bounded look
+// forward when that found nothing (the rest comes at idle moments).
 std::size_t listScreen(zs::Cursor& c) {
+  constexpr std::size_t kExamine = 4096;  // the grid's step
   std::vector<zs::RecNo> before, after;
   zs::ViewLister lister(c, c.eof() ? 0 : c.recno());
-  lister.backward(before, 5, 500);
-  lister.forward(after, kScreenRows, 500);
-  if (after.empty() && (!lister.forwardDone() || (before.empty() && !lister.backwardDone()))) {
-    while (lister.prescan(65536)) {
-    }
-    lister.forward(after, kScreenRows);
-    lister.backward(before, 5);
+  lister.backward(before, 10, kExamine);
+  lister.forward(after, kScreenRows, kExamine);
+  if (before.empty() && after.empty()) {
+    lister.forward(after, kScreenRows, 16 * kExamine);
+    if (after.empty()) lister.backward(before, 10, 16 * kExamine);
   }
   return before.size() + after.size();
 }

@@ -9,7 +9,7 @@
 #include <random>
 #include <unistd.h>
 
-#include "store/cursor.h"
+#include "store/workspace.h"
 
 namespace zs = zentavo::store;
 

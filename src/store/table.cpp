@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "store/ascii_text.h"
 #include "store/error.h"
 #include "store/expr/expression.h"
 #include "store/expr/index_key.h"
@@ -47,6 +48,8 @@ std::shared_ptr<Table> Table::open(const std::filesystem::path& path, OpenMode m
   std::shared_ptr<Table> t(new Table(DbfTable::open(path, mode)));
   t->openIndex();
   t->m_dbf->setListener(t.get());
+  // What the table's own open could not mend without the index: now it can.
+  t->m_dbf->recoverIntent();
   return t;
 }
 
@@ -144,8 +147,7 @@ CdxTag Table::tag(std::string_view name) const {
 
 const Table::BoundTag& Table::boundTag(std::string_view name) const {
   const_cast<Table*>(this)->refreshTagsIfChanged();
-  std::string upper(name);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = upperAscii(name);
   for (const BoundTag& t : m_tags)
     if (t.info.name == upper) return t;
   throwError(ErrorCode::NotFound, m_dbf->path().string() + ": no index tag " + std::string(name));
@@ -153,18 +155,20 @@ const Table::BoundTag& Table::boundTag(std::string_view name) const {
 
 const BoundExpression& Table::tagKey(std::string_view name) const { return boundTag(name).key; }
 
-std::optional<std::string> Table::entryKey(const BoundTag& tag, RecordView row) const {
-  m_row.setRow(row);
-  if (tag.forCondition && !tag.forCondition->test(m_row)) return std::nullopt;
+std::optional<std::string> Table::entryKey(const BoundTag& tag, RecordView row) const { return entryKey(tag, row, m_row); }
+
+std::optional<std::string> Table::entryKey(const BoundTag& tag, RecordView row, TableRow& adapter) const {
+  adapter.setRow(row);
+  if (tag.forCondition && !tag.forCondition->test(adapter)) return std::nullopt;
   std::string key;
   if (tag.info.nullByte) {
     // Keys on nullable fields carry a leading byte: 0x80 for a value, and a NULL
     // is all zeros so that it sorts first.
-    Value v = tag.key.evaluate(m_row);
+    Value v = tag.key.evaluate(adapter);
     if (v.isNull()) return std::string(static_cast<std::size_t>(tag.info.keyLength), '\0');
     return "\x80" + keyBytes(v, tag.info.keyLength - 1, &m_dbf->codec());
   }
-  tag.key.evaluateKey(m_row, key);
+  tag.key.evaluateKey(adapter, key);
   return key;
 }
 
@@ -182,20 +186,24 @@ BoundExpression Table::bindTagKeyTo(std::string_view tag, const DbfTable& other)
   return bind(parse(t.info.keyExpression, other.codec()), scope);
 }
 
-std::vector<std::pair<std::string, RecNo>> Table::collectKeys(const BoundTag& tag) {
+std::vector<std::pair<std::string, RecNo>> Table::collectKeys(const BoundTag& tag) { return collectKeys(tag, *m_dbf); }
+
+std::vector<std::pair<std::string, RecNo>> Table::collectKeys(const BoundTag& tag, DbfTable& rows) {
+  // The rows may be another table of this layout (pack's new rows): the bound
+  // expressions name fields by position, and the adapter reads that table.
+  TableRow adapter(rows);
   std::vector<std::pair<std::string, RecNo>> keys;
-  keys.reserve(m_dbf->recordCount());
-  DbfTable::Scanner scan(*m_dbf);
+  keys.reserve(rows.recordCount());
+  DbfTable::Scanner scan(rows);
   RecordView row;
   while (scan.next(row)) {
-    if (auto key = entryKey(tag, row)) keys.emplace_back(std::move(*key), row.recno);
+    if (auto key = entryKey(tag, row, adapter)) keys.emplace_back(std::move(*key), row.recno);
   }
   return keys;
 }
 
 Table::BoundTag Table::prepareTag(const TagDef& def) const {
-  std::string name = def.name;
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string name = upperAscii(def.name);
   if (name.empty() || name.size() > static_cast<std::size_t>(kCdxMaxTagName) ||
       !std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }))
     throwError(ErrorCode::Invalid, m_dbf->path().string() + ": bad tag name \"" + def.name + "\" (letters, digits, _; at most 10)");
@@ -246,8 +254,7 @@ void Table::createTag(const TagDef& def) {
 void Table::dropTag(std::string_view name) {
   if (!m_cdx) throwError(ErrorCode::NotFound, m_dbf->path().string() + ": no index tag " + std::string(name));
   m_cdx->dropTag(name);
-  std::string upper(name);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = upperAscii(name);
   std::erase_if(m_tags, [&](const BoundTag& t) { return t.info.name == upper; });
   m_tagsVersion = m_cdx->version();
 }
@@ -356,6 +363,43 @@ void Table::rowChanged(RecordView before, RecordView after) {
 
 void Table::tableRewritten() { reindex(); }
 
+void Table::rowsCutBack(RecNo count) {
+  if (!m_cdx) return;
+  refreshTagsIfChanged();
+  CdxFile::Update update(*m_cdx);
+  for (const BoundTag& tag : m_tags) {
+    // Walked from the index itself: the rows cut may never have reached the disk.
+    CdxTag t = m_cdx->tag(tag.info.name);
+    std::vector<CdxEntry> cut;
+    CdxPosition pos = t.first();
+    while (!pos.atEnd()) {
+      if (pos.recno() > count) cut.push_back({std::string(pos.key()), pos.recno()});
+      if (!t.next(pos)) break;
+    }
+    for (const CdxEntry& e : cut) t.remove(e.key, e.recno);
+  }
+  m_tagsVersion = m_cdx->version();
+}
+
+std::optional<std::filesystem::path> Table::indexFile() const {
+  if (!m_cdx) return std::nullopt;
+  return m_cdx->path();
+}
+
+void Table::buildIndexFor(DbfTable& rows, const std::filesystem::path& indexPath) {
+  refreshTagsIfChanged();
+  CdxFile fresh = CdxFile::create(indexPath);
+  for (const BoundTag& tag : m_tags) fresh.buildTag(tag.info, collectKeys(tag, rows));
+  fresh.sync();
+}
+
+void Table::indexReplaced() {
+  m_cdx->reopen();
+  m_tags.clear();
+  for (const CdxTagInfo& info : m_cdx->tags()) m_tags.push_back(bindTag(info));
+  m_tagsVersion = m_cdx->version();
+}
+
 // ---------------------------------------------------------------------------
 // Check
 
@@ -397,6 +441,9 @@ std::vector<std::string> Table::check(const std::vector<TagDef>& required) {
   const bool tableSound = problems.empty();
   const std::string cdxName = m_dbf->path().stem().string() + ".cdx";
   if (m_indexMissing) problems.push_back("the structural index " + cdxName + " is missing");
+  if (auto intent = m_dbf->leftOverIntent())
+    problems.push_back("an intent mark is left over: " + intent->describe() +
+                       " did not finish; open the table for writing to mend it");
   for (const TagDef& def : required) {
     std::string name = def.name;
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

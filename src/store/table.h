@@ -25,7 +25,7 @@ namespace zentavo::store {
 struct TagDef {
   std::string name;
   std::string key;
-  std::string forCondition;  // empty: every row
+  std::string forCondition{};  // empty: every row
   bool descending = false;
   bool unique = false;
 };
@@ -114,6 +114,10 @@ class Table : public TableListener {
   void rowAppended(RecordView row) override;
   void rowChanged(RecordView before, RecordView after) override;
   void tableRewritten() override;
+  void rowsCutBack(RecNo count) override;
+  void buildIndexFor(DbfTable& rows, const std::filesystem::path& indexPath) override;
+  std::optional<std::filesystem::path> indexFile() const override;
+  void indexReplaced() override;
 
  private:
   struct BoundTag {
@@ -134,7 +138,9 @@ class Table : public TableListener {
   const BoundTag& boundTag(std::string_view name) const;
   // The tag's key for a row, or nullopt when its FOR excludes the row.
   std::optional<std::string> entryKey(const BoundTag& tag, RecordView row) const;
+  std::optional<std::string> entryKey(const BoundTag& tag, RecordView row, TableRow& adapter) const;
   std::vector<std::pair<std::string, RecNo>> collectKeys(const BoundTag& tag);
+  std::vector<std::pair<std::string, RecNo>> collectKeys(const BoundTag& tag, DbfTable& rows);
   void refreshTagsIfChanged();
 
   std::unique_ptr<DbfTable> m_dbf;

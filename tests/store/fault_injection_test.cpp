@@ -148,8 +148,6 @@ TEST(FaultInjection, FailedRenameWhilePackingLeavesTheTableAsItWas) {
 // The disk fills while the tags are rebuilt: the error reaches the caller and the
 // index still holds every key it held.
 TEST(FaultInjection, FullDiskWhileReindexingLeavesTheIndexAsItWas) {
-  GTEST_SKIP() << "open: reindex rebuilds each tag in place, so a failed write leaves that tag half built; "
-                  "this holds once the new index is built aside and put in place whole";
   TestDir dir;
   const auto path = dir / "r.dbf";
   makeTable(path, 3000);

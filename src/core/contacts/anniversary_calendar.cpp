@@ -66,7 +66,7 @@ std::vector<AnniversaryEvent> anniversaryEvents(const fs::path& programDir, int 
   store::DbfTable::create(diary, layout.fields)->close();
   {
     auto t = store::Table::open(diary, store::OpenMode::Exclusive);
-    for (const TagDef& tag : layout.tags) t->createTag({tag.name, tag.expression, "", false, false});
+    for (const store::TagDef& tag : layout.tags) t->createTag(tag);
   }
   std::vector<AnniversaryEvent> events;
   {
@@ -82,9 +82,9 @@ std::vector<AnniversaryEvent> anniversaryEvents(const fs::path& programDir, int 
       std::string code = rows.text("ctcode4"), item = rows.text("item");
       e.date = rows.text("ymd");
       e.uid = anniversaryUid(code, item, e.date);
-      e.summary = stripBlanks(item);
-      if (std::string who = stripBlanks(rows.text("ctname1")); !who.empty()) e.summary += " - " + who;
-      e.description = stripBlanks(rows.text("note"));
+      e.summary = trimBlanks(item);
+      if (std::string who = trimBlanks(rows.text("ctname1")); !who.empty()) e.summary += " - " + who;
+      e.description = trimBlanks(rows.text("note"));
       events.push_back(std::move(e));
     }
   }

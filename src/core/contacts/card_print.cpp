@@ -18,9 +18,9 @@ std::string containsFaxNoCase(std::string_view note) { return upperAscii(note); 
 std::string cardFields(store::Cursor& c) {
   AddressLines a = splitAddress(c.eof() ? std::string() : c.text("ctadress"));
   std::string out;
-  for (const std::string& v : {stripBlanks(c.text("ctcode1")), stripBlanks(c.text("ctname1")),
-                               stripBlanks(c.text("ctname3")), a.line1, a.line2, stripBlanks(c.text("ctcode2")),
-                               stripBlanks(c.text("ctcode3"))})
+  for (const std::string& v : {trimBlanks(c.text("ctcode1")), trimBlanks(c.text("ctname1")),
+                               trimBlanks(c.text("ctname3")), a.line1, a.line2, trimBlanks(c.text("ctcode2")),
+                               trimBlanks(c.text("ctcode3"))})
     out += v + ";";
   return out;
 }
@@ -37,7 +37,7 @@ store::Cursor& ownCursor(store::Workspace& ws, const Session& session, const cha
 }  // namespace
 
 std::optional<CardLayout> cardLayoutOf(std::string_view caption) {
-  std::string t = stripBlanks(caption);
+  std::string t = trimBlanks(caption);
   if (t == "세금계산서") return CardLayout::TaxInvoice;
   if (t == "DM봉투1") return CardLayout::Dm1;
   if (t == "DM봉투2") return CardLayout::Dm2;
@@ -62,11 +62,11 @@ std::string layoutName(CardLayout layout) {
 AddressLines splitAddress(std::string_view address) {
   std::string a(address);
   if (std::size_t caret = a.rfind('^'); caret != std::string::npos)
-    return {stripBlanks(a.substr(0, caret)), stripBlanks(a.substr(caret + 1))};
+    return {trimBlanks(a.substr(0, caret)), trimBlanks(a.substr(caret + 1))};
   const store::Codec& codec = store::Codec::cp949();
   std::string bytes = codec.encode(a);
   std::size_t cut = codec.safeCut(bytes, 40);
-  return {stripBlanks(codec.decode(bytes.substr(0, cut))), stripBlanks(codec.decode(bytes.substr(cut)))};
+  return {trimBlanks(codec.decode(bytes.substr(0, cut))), trimBlanks(codec.decode(bytes.substr(cut)))};
 }
 
 std::string cardPrintText(store::Workspace& ws, const Session& session, CardLayout layout, std::string_view freeText1,
@@ -80,15 +80,15 @@ std::string cardPrintText(store::Workspace& ws, const Session& session, CardLayo
     store::Cursor& tel = ownCursor(ws, session, "cttel", "pcttel", "ctt1", kOwnCompanyCode);
     for (; !tel.eof() && tel.text("ctcode4") == kOwnCompanyCode; tel.skip()) {
       if (containsFaxNoCase(tel.text("cnote")).find("FAX") != std::string::npos) {
-        fax = stripBlanks(tel.text("cttel"));
+        fax = trimBlanks(tel.text("cttel"));
         break;
       }
     }
     store::Cursor& m = ownCursor(ws, session, "ctmail", "pctmail", "ctm1", kOwnCompanyCode);
     for (bool first = true; !m.eof() && m.text("ctcode4") == kOwnCompanyCode; m.skip(), first = false) {
-      if (first) mail = stripBlanks(m.text("ctmail"));
+      if (first) mail = trimBlanks(m.text("ctmail"));
       if (m.text("id") == "@") {
-        mail = stripBlanks(m.text("ctmail"));
+        mail = trimBlanks(m.text("ctmail"));
         break;
       }
     }
@@ -96,7 +96,7 @@ std::string cardPrintText(store::Workspace& ws, const Session& session, CardLayo
     ws.close("pctmail");
   }
   std::string ownLine = own.eof() ? std::string(";;;;;;;") : cardFields(own);
-  std::string ownTel = own.eof() ? std::string(")") : stripBlanks(own.text("cttel1")) + ")" + stripBlanks(own.text("cttel2"));
+  std::string ownTel = own.eof() ? std::string(")") : trimBlanks(own.text("cttel1")) + ")" + trimBlanks(own.text("cttel2"));
   ws.close("pcustomer");
 
   std::string line2;

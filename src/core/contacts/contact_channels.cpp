@@ -20,14 +20,14 @@ ChannelTable channelTable(ChannelPage page) {
 ContactChannels::ContactChannels(store::Workspace& ws, Session& session) : m_ws(ws), m_session(session) {}
 
 std::string ContactChannels::modemRecordName() {
-  return changedefine(m_ws, "config", "dialmodem", "DialModem", "다이알모뎀", m_session.clanguage);
+  return changedefine(m_ws, *builtinText("config", "dialmodem"), m_session.clanguage);
 }
 
 void ContactChannels::open() {
   store::Cursor& cards = useContactTable(m_ws, m_session, "customer", "customer", "ctc4");
   m_homeArea.clear();
   if (cards.seek(kOwnCompanyCode) && cards.text("ctcode4") == kOwnCompanyCode) m_homeArea = cards.trimmed("cttel1");
-  cards.seek(stripBlanks(m_session.dctcode4));
+  cards.seek(trimBlanks(m_session.dctcode4));
   for (ChannelPage p : {ChannelPage::Telephone, ChannelPage::Mail, ChannelPage::Web}) {
     ChannelTable t = channelTable(p);
     useContactTable(m_ws, m_session, t.table, t.table, t.order);
@@ -42,10 +42,10 @@ void ContactChannels::readModem() {
   ModemSetting s = modemSetting(itemdct, itemid);
   m_prefix = s.prefix;
   m_port = ModemPort{s.port, {}};
-  if (std::string path = stripBlanks(itemdct); !path.empty() && path[0] == '/') m_port.device = path;
+  if (std::string path = trimBlanks(itemdct); !path.empty() && path[0] == '/') m_port.device = path;
 }
 
-std::string ContactChannels::caption() const { return "Telephone,e-Mail,Web.." + stripBlanks(m_session.dctname1); }
+std::string ContactChannels::caption() const { return "Telephone,e-Mail,Web.." + trimBlanks(m_session.dctname1); }
 
 store::Cursor& ContactChannels::entries() { return m_ws.cursor(channelTable(m_page).table); }
 
@@ -60,8 +60,8 @@ void ContactChannels::activate(ChannelPage page) {
   store::Cursor& e = entries();
   ChannelTable t = channelTable(page);
   store::ConditionBuilder b(e.dbf().codec());
-  e.setFilter(*b.codeEquals("ctcode4", stripBlanks(code)).tree());
-  e.seek(stripBlanks(code));
+  e.setFilter(*b.codeEquals("ctcode4", trimBlanks(code)).tree());
+  e.seek(trimBlanks(code));
   if (e.eof()) {
     std::string number = page == ChannelPage::Telephone ? m_areaPrefix + (cards.eof() ? "" : cards.trimmed("cttel2")) : "";
     e.appendBlank([&](store::DbfTable& table, store::Record& r) {
@@ -98,22 +98,22 @@ void ContactChannels::markUsed() {
 }
 
 std::string ContactChannels::dialQuestion() const {
-  return stripBlanks(m_session.dctname1) + "에 전화를 겁니다. ..수화기를 들으세요.";
+  return trimBlanks(m_session.dctname1) + "에 전화를 겁니다. ..수화기를 들으세요.";
 }
 
 std::string ContactChannels::dialCommand() {
   store::Cursor& e = m_ws.cursor("cttel");
-  return m_prefix + (e.eof() ? std::string() : stripBlanks(e.text("cttel"))) + "\r";
+  return m_prefix + (e.eof() ? std::string() : trimBlanks(e.text("cttel"))) + "\r";
 }
 
 std::string ContactChannels::mailUrl() {
   store::Cursor& e = m_ws.cursor("ctmail");
-  return "mailto:" + (e.eof() ? std::string() : stripBlanks(e.text("ctmail")));
+  return "mailto:" + (e.eof() ? std::string() : trimBlanks(e.text("ctmail")));
 }
 
 std::string ContactChannels::webUrl() {
   store::Cursor& e = m_ws.cursor("ctweb");
-  return e.eof() ? std::string() : stripBlanks(e.text("ctweb"));
+  return e.eof() ? std::string() : trimBlanks(e.text("ctweb"));
 }
 
 int ContactChannels::advancePort() {

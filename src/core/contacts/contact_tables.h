@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/shell/blank_trim.h"
 #include "core/shell/session.h"
 #include "store/cursor.h"
 
@@ -16,8 +17,6 @@ namespace zentavo::core {
 store::Cursor& useContactTable(store::Workspace& ws, const Session& session, std::string_view table,
                                std::string_view alias, std::string_view order);
 
-// Leading and trailing blanks removed.
-std::string stripBlanks(std::string_view s);
 // The first n characters (not bytes) of a UTF-8 text.
 std::string firstCharacters(std::string_view utf8, std::size_t n);
 // ASCII letters in capitals; other characters as they are.

@@ -2,6 +2,9 @@
 
 #include "core/contacts/contact_tables.h"
 #include "store/error.h"
+#include "store/table.h"
+#include "store/view_lister.h"
+#include "store/workspace.h"
 
 namespace zentavo::core {
 
@@ -11,10 +14,36 @@ constexpr const char* kTitle = "Zentavo";
 
 bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
+// The first row in the cursor's order that the condition admits, found by
+// reading the table through once in physical order; 0 when there is none.
+store::RecNo firstAdmitted(store::Cursor& c, const store::Condition& condition) {
+  store::DbfTable& t = c.dbf();
+  store::RowScope scope(t);
+  store::BoundExpression admits = store::bindCondition(condition.expression(), scope);
+  store::TableRow row(t);
+  bool hideDeleted = c.workspace().deletedHidden();
+  std::string bestKey;
+  store::RecNo best = 0;
+  store::DbfTable::Scanner scan(t);
+  for (store::RecordView v; scan.next(v);) {
+    if (hideDeleted && store::DbfTable::deleted(v)) continue;
+    row.setRow(v);
+    if (!admits.test(row)) continue;
+    if (c.order().empty()) return v.recno;
+    // Equal keys stand in record number order, which is the order of the scan.
+    std::string key = c.table().keyOf(c.order(), v);
+    if (!best || key < bestKey) {
+      best = v.recno;
+      bestKey = std::move(key);
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 std::optional<CallerMark> callerMarkOf(std::string_view text) {
-  std::string t = stripBlanks(text);
+  std::string t = trimBlanks(text);
   if (t.empty()) return CallerMark::None;
   if (t == "memorial1") return CallerMark::Memorial1;
   if (t == "memorial7") return CallerMark::Memorial7;
@@ -23,7 +52,7 @@ std::optional<CallerMark> callerMarkOf(std::string_view text) {
 }
 
 std::optional<LabelStart> labelStartOf(std::string_view text) {
-  std::string t = stripBlanks(text);
+  std::string t = trimBlanks(text);
   if (t.size() != 2) return std::nullopt;
   char column = static_cast<char>(t[0] | 0x20);
   if ((column != 'a' && column != 'b') || t[1] < '1' || t[1] > '8') return std::nullopt;
@@ -98,8 +127,8 @@ NameChange CustomerCard::leaveName() {
   store::Cursor& c = cards();
   if (c.eof() || !hasCode()) return NameChange::Unchanged;
   std::string now = c.text("ctname1");
-  if (stripBlanks(now) == stripBlanks(m_rememberedName)) return NameChange::Unchanged;
-  std::string question = "명칭" + stripBlanks(m_rememberedName) + "을" + stripBlanks(now) + "로 변경합니다.";
+  if (trimBlanks(now) == trimBlanks(m_rememberedName)) return NameChange::Unchanged;
+  std::string question = "명칭" + trimBlanks(m_rememberedName) + "을" + trimBlanks(now) + "로 변경합니다.";
   if (m_ask && m_ask(question, kTitle)) {
     m_session.dctname1 = now;
     m_rememberedName = now;
@@ -168,26 +197,23 @@ void CustomerCard::applyCondition() {
     return;
   }
   // The first card the condition admits: looked for near the top first, and
-  // when a sparse condition leaves that undecided, by reading the file through
-  // in large blocks (a walk through the order would read the cards one by one).
+  // when a sparse condition leaves that undecided, by one read of the file in
+  // large blocks (a walk through the order would read the cards one by one).
   store::RecNo top = c.eof() ? 0 : c.recno();
   c.setFilter(*m_condition->tree());
   std::vector<store::RecNo> first;
   if (top) {
     store::ViewLister lister(c, top);
     lister.forward(first, 1, 2000);
-    if (first.empty() && !lister.forwardDone()) {
-      while (lister.prescan(65536)) {
-      }
-      lister.forward(first, 1);
-    }
+    if (first.empty() && !lister.forwardDone())
+      if (store::RecNo r = firstAdmitted(c, *m_condition->condition())) first.push_back(r);
   }
   c.go(first.empty() ? 0 : first.front());  // none: the end of the list
   rowChanged();
 }
 
 FindOutcome CustomerCard::find(SearchOption option, std::string_view text) {
-  std::string t = stripBlanks(text);
+  std::string t = trimBlanks(text);
   OptionTerm term = optionTerm(option);
   auto single = [&](std::string_view value) {
     // A single term replaces the condition. An empty text still makes a term,
@@ -220,7 +246,7 @@ bool CustomerCard::join(Joiner joiner, SearchOption option, std::string_view tex
 std::string CustomerCard::groupPicked() {
   const Slot& slot = m_session.tpara[3];
   std::string code = std::holds_alternative<std::string>(slot) ? std::get<std::string>(slot) : std::string();
-  if (!stripBlanks(code).empty()) find(SearchOption::Group, code);
+  if (!trimBlanks(code).empty()) find(SearchOption::Group, code);
   return code;
 }
 

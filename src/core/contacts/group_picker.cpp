@@ -10,7 +10,7 @@
 namespace zentavo::core {
 
 std::optional<GroupPickerMode> groupPickerModeOf(std::string_view text) {
-  std::string t = stripBlanks(text);
+  std::string t = trimBlanks(text);
   if (t == "customer") return GroupPickerMode::Customer;
   if (t == "찾기") return GroupPickerMode::Find;
   if (t == "search") return GroupPickerMode::Search;
@@ -18,7 +18,7 @@ std::optional<GroupPickerMode> groupPickerModeOf(std::string_view text) {
 }
 
 std::string serialExhaustedMessage(std::string_view groupName, std::string_view groupCode) {
-  return "분류 '" + stripBlanks(groupName) + "' (" + stripBlanks(groupCode) +
+  return "분류 '" + trimBlanks(groupName) + "' (" + trimBlanks(groupCode) +
          ")의 일련번호가 99999에 이르러 더 등록할 수 없습니다. 다른 분류를 고르십시요.";
 }
 

@@ -25,8 +25,8 @@ std::string padded(std::string_view s, std::size_t width) {
   return out;
 }
 
-// The "p" record of a first key: its value lives in `item2`, so the blank
-// second key finds it whatever that holds.
+// The "p" record of a first key, found by kind and first key alone: its value
+// lives in `item2`, which a blank second key leaves open.
 bool findPostalRecord(store::Workspace& ws, const char* item1) { return findConfig(ws, "p", item1, ""); }
 
 // The record, appended with `item2` when it is missing; false when `aconfig`
@@ -103,7 +103,7 @@ void PostalLookup::open() {
   std::string town = postalValue(m_ws, kTownRecord, "item2", "  1");
   fillTowns(town.substr(0, 3), false);
 
-  std::string text = stripBlanks(postalValue(m_ws, kQuickRecord, "itemdct", ""));
+  std::string text = trimBlanks(postalValue(m_ws, kQuickRecord, "itemdct", ""));
   std::string lastCode = postalValue(m_ws, kQuickRecord, "itemid", "");
   if (!text.empty()) {
     quickSearch(text);
@@ -112,7 +112,7 @@ void PostalLookup::open() {
   }
   if (!blank(lastCode)) {
     store::RecNo at = quick.recno();
-    if (!quick.seek(stripBlanks(lastCode))) quick.go(at);
+    if (!quick.seek(trimBlanks(lastCode))) quick.go(at);
   }
   quickListFocused();
   quickRowChanged();
@@ -202,7 +202,7 @@ void PostalLookup::townChosen() {
 }
 
 void PostalLookup::pickProvince(std::string_view name) {
-  int i = firstNamed(m_provinces, stripBlanks(name));
+  int i = firstNamed(m_provinces, trimBlanks(name));
   if (i < 0) return;
   m_province = i;
   setPostalValue(m_ws, kProvinceRecord, "item2", provinceNumber());
@@ -213,7 +213,7 @@ void PostalLookup::pickProvince(std::string_view name) {
 }
 
 void PostalLookup::pickDistrict(std::string_view name) {
-  int i = firstNamed(m_districts, stripBlanks(name));
+  int i = firstNamed(m_districts, trimBlanks(name));
   if (i < 0) return;
   m_district = i;
   setPostalValue(m_ws, kDistrictRecord, "item2", districtNumber());
@@ -221,7 +221,7 @@ void PostalLookup::pickDistrict(std::string_view name) {
 }
 
 void PostalLookup::pickTown(std::string_view name) {
-  int i = firstNamed(m_towns, stripBlanks(name));
+  int i = firstNamed(m_towns, trimBlanks(name));
   if (i < 0) return;
   m_town = i;
   townChosen();
@@ -254,7 +254,7 @@ void PostalLookup::quickListFocused() {
 }
 
 bool PostalLookup::quickSearch(std::string_view text) {
-  m_searchText = stripBlanks(text);
+  m_searchText = trimBlanks(text);
   setPostalValue(m_ws, kQuickRecord, "itemdct", m_searchText);
   store::Cursor& quick = quickList();
   std::istringstream words(m_searchText);
@@ -350,7 +350,7 @@ std::string PostalLookup::chosenAddress() {
 
 void PostalLookup::confirm() {
   const Slot& slot = m_session.tpara[3];
-  std::string alias = std::holds_alternative<std::string>(slot) ? stripBlanks(std::get<std::string>(slot)) : "";
+  std::string alias = std::holds_alternative<std::string>(slot) ? trimBlanks(std::get<std::string>(slot)) : "";
   store::Cursor* target = alias.empty() ? nullptr : m_ws.find(alias);
   if (!target || target->eof())
     store::throwError(store::ErrorCode::Invalid, "the postal lookup has no card to fill (\"" + alias + "\")");

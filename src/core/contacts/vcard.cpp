@@ -63,7 +63,7 @@ void openCardFile(store::Workspace& ws, const fs::path& customerTable) {
 }
 
 std::string mainNumber(std::string_view area, std::string_view number) {
-  std::string a = stripBlanks(area), n = stripBlanks(number);
+  std::string a = trimBlanks(area), n = trimBlanks(number);
   if (a.empty()) return n;
   return n.empty() ? a : a + "-" + n;
 }
@@ -78,8 +78,8 @@ std::vector<Entry> entriesOf(store::Workspace& ws, const char* alias, const char
   std::vector<Entry> out;
   store::Cursor& c = ws.cursor(alias);
   for (c.seek(code); !c.eof() && c.text("ctcode4") == code; c.skip()) {
-    std::string v = stripBlanks(c.text(field));
-    if (!v.empty()) out.push_back({v, stripBlanks(c.text("cnote")), c.text("id") == "@"});
+    std::string v = trimBlanks(c.text(field));
+    if (!v.empty()) out.push_back({v, trimBlanks(c.text("cnote")), c.text("id") == "@"});
   }
   return out;
 }
@@ -262,8 +262,8 @@ std::string exportVCards(const fs::path& customerTable) {
     std::string code = cards.text("ctcode4");
     if (blank(code) || code.rfind("00000", 0) == 0) continue;
     std::vector<std::string> lines = {"BEGIN:VCARD", "VERSION:4.0", "FN:" + escapeText(cards.trimmed("ctname1"))};
-    if (std::string nick = stripBlanks(cards.text("ctname2")); !nick.empty()) lines.push_back("NICKNAME:" + escapeText(nick));
-    std::string area = stripBlanks(cards.text("cttel1"));
+    if (std::string nick = trimBlanks(cards.text("ctname2")); !nick.empty()) lines.push_back("NICKNAME:" + escapeText(nick));
+    std::string area = trimBlanks(cards.text("cttel1"));
     if (std::string main = mainNumber(area, cards.text("cttel2")); !main.empty()) {
       lines.push_back("TEL;VALUE=text;TYPE=work;X-ZENTAVO-MAIN=1:" + escapeText(main));
       if (!area.empty()) lines.push_back("X-ZENTAVO-AREA-CODE:" + escapeText(area));
@@ -273,14 +273,14 @@ std::string exportVCards(const fs::path& customerTable) {
                                                                                                   : ";VALUE=text;TYPE=voice"));
     for (const Entry& e : entriesOf(ws, "ctmail", "ctmail", code)) lines.push_back(entryLine("EMAIL", e));
     for (const Entry& e : entriesOf(ws, "ctweb", "ctweb", code)) lines.push_back(entryLine("URL", e));
-    std::string address = stripBlanks(cards.text("ctadress")), pos = stripBlanks(cards.text("ctpos"));
+    std::string address = trimBlanks(cards.text("ctadress")), pos = trimBlanks(cards.text("ctpos"));
     if (!address.empty() || !pos.empty()) {
       std::size_t caret = address.rfind('^');
       std::string street = caret == std::string::npos ? address : address.substr(0, caret);
       std::string locality = caret == std::string::npos ? std::string() : address.substr(caret + 1);
       lines.push_back("ADR;TYPE=work:;;" + escapeText(street) + ";" + escapeText(locality) + ";;" + escapeText(pos) + ";");
     }
-    if (std::string memo = cards.text("ctmemo"); !stripBlanks(memo).empty()) lines.push_back("NOTE:" + escapeText(memo));
+    if (std::string memo = cards.text("ctmemo"); !trimBlanks(memo).empty()) lines.push_back("NOTE:" + escapeText(memo));
     std::string group = code.substr(0, 2);
     if (groups.seek(group) && groups.text("code") == group)
       lines.push_back("CATEGORIES:" + escapeText(groups.trimmed("name")));
@@ -290,7 +290,7 @@ std::string exportVCards(const fs::path& customerTable) {
                                                             {"X-ZENTAVO-BUSINESS-TYPE", "ctcode2"},
                                                             {"X-ZENTAVO-BUSINESS-ITEM", "ctcode3"}};
     for (auto [name, field] : business)
-      if (std::string v = stripBlanks(cards.text(field)); !v.empty()) lines.push_back(std::string(name) + ":" + escapeText(v));
+      if (std::string v = trimBlanks(cards.text(field)); !v.empty()) lines.push_back(std::string(name) + ":" + escapeText(v));
     lines.push_back("END:VCARD");
     for (const std::string& l : lines) out += foldLine(l);
   }
@@ -314,14 +314,14 @@ std::string stripTelScheme(std::string v) {
 IncomingCard readCard(const VCard& card) {
   IncomingCard in;
   bool ours = card.first("X-ZENTAVO-GROUP") != nullptr;
-  if (const VCardLine* fn = card.first("FN")) in.name = stripBlanks(unescapeText(fn->value));
+  if (const VCardLine* fn = card.first("FN")) in.name = trimBlanks(unescapeText(fn->value));
   if (in.name.empty())
     if (const VCardLine* n = card.first("N")) {
       std::vector<std::string> p = splitComponents(n->value);
-      in.name = stripBlanks(p[0] + (p.size() > 1 ? p[1] : std::string()));
+      in.name = trimBlanks(p[0] + (p.size() > 1 ? p[1] : std::string()));
     }
   if (in.name.empty())
-    if (const VCardLine* org = card.first("ORG")) in.name = stripBlanks(splitComponents(org->value)[0]);
+    if (const VCardLine* org = card.first("ORG")) in.name = trimBlanks(splitComponents(org->value)[0]);
   auto text = [&](const char* name) {
     const VCardLine* l = card.first(name);
     return l ? unescapeText(l->value) : std::string();
@@ -332,7 +332,7 @@ IncomingCard readCard(const VCard& card) {
   in.registration = text("X-ZENTAVO-REGISTRATION");
   in.businessType = text("X-ZENTAVO-BUSINESS-TYPE");
   in.businessItem = text("X-ZENTAVO-BUSINESS-ITEM");
-  in.group = upperAscii(stripBlanks(text("X-ZENTAVO-GROUP")));
+  in.group = upperAscii(trimBlanks(text("X-ZENTAVO-GROUP")));
   std::string area = text("X-ZENTAVO-AREA-CODE");
   std::optional<std::string> main;
   bool usedTel = false, usedMail = false, usedWeb = false;
@@ -360,25 +360,25 @@ IncomingCard readCard(const VCard& card) {
     } else if (l.name == "ADR" && in.address.empty() && in.pos.empty()) {
       std::vector<std::string> p = splitComponents(l.value);
       p.resize(7);
-      in.pos = stripBlanks(p[5]);
+      in.pos = trimBlanks(p[5]);
       if (ours) {
         in.address = p[3].empty() ? p[2] : p[2] + "^" + p[3];
       } else {
         // Korean order: region, locality, street, extended address.
         for (const std::string& part : {p[4], p[3], p[2], p[1]}) {
-          std::string t = stripBlanks(part);
+          std::string t = trimBlanks(part);
           if (t.empty()) continue;
           if (!in.address.empty()) in.address += " ";
           in.address += t;
         }
       }
     } else if (l.name == "CATEGORIES" && in.group.empty()) {
-      in.group = "=" + stripBlanks(splitComponents(l.value, ',')[0]);  // a group name, matched below
+      in.group = "=" + trimBlanks(splitComponents(l.value, ',')[0]);  // a group name, matched below
     }
   }
-  if (!ours && stripBlanks(in.shortName).empty()) in.shortName = firstCharacters(in.name, 8);
+  if (!ours && trimBlanks(in.shortName).empty()) in.shortName = firstCharacters(in.name, 8);
   if (main) {
-    std::string m = stripBlanks(*main);
+    std::string m = trimBlanks(*main);
     if (!area.empty() && m.rfind(area + "-", 0) == 0) {
       in.area = area;
       in.number = m.substr(area.size() + 1);
@@ -438,7 +438,7 @@ VCardImport importVCards(const fs::path& customerTable, std::string_view text, s
     bool duplicate = false;
     table.setOrder("ctn1");
     for (table.seek(in.name); !table.eof() && table.trimmed("ctname1") == in.name; table.skip())
-      if (stripBlanks(table.text("cttel1")) == in.area && stripBlanks(table.text("cttel2")) == in.number) duplicate = true;
+      if (trimBlanks(table.text("cttel1")) == in.area && trimBlanks(table.text("cttel2")) == in.number) duplicate = true;
     table.setOrder("ctc4");
     if (duplicate) {
       result.report.push_back(label + ": skipped, the card file has a card of that name and telephone number");

@@ -93,7 +93,7 @@ void removeTableFiles(const fs::path& table) {
 
 // The tags of a table in the order the schema lists them.
 void buildTags(store::Table& table, const TableDef& def) {
-  for (const TagDef& tag : def.tags) table.createTag({tag.name, tag.expression, "", false, false});
+  for (const store::TagDef& tag : def.tags) table.createTag(tag);
 }
 
 // Appends a copy of a row of another table with the same field names.
@@ -206,16 +206,13 @@ SetupCaptions DataSetup::initialise() {
   m_ws.use(schemaTable("ldefine").path(dir()), "ldefine").setOrder("ldefine");
   SetupCaptions captions;
   if (m_mode == 0) {
-    auto text = [&](const char* key, const char* en, const char* ko) {
-      return changedefine(m_ws, "reindex", key, en, ko, m_session.clanguage);
-    };
-    captions.form = text("form-caption", "Reindex", "색인작성");
-    captions.title = text("label1-caption", "Reindex", "색인작성");
-    captions.explanation = text("label2-caption", "It will be made index-files for all database-files again",
-                                "각종 데이타 파일의 색인을 재 작성합니다.");
-    captions.progress = text("label3-caption0", "Reindexing ", "색인 재작성");
-    captions.continueButton = text("command1-caption", "Continue", "진행");
-    captions.exitButton = text("command2-caption", "Exit", "취소");
+    auto text = [&](const char* key) { return changedefine(m_ws, *builtinText("reindex", key), m_session.clanguage); };
+    captions.form = text("form-caption");
+    captions.title = text("label1-caption");
+    captions.explanation = text("label2-caption");
+    captions.progress = text("label3-caption0");
+    captions.continueButton = text("command1-caption");
+    captions.exitButton = text("command2-caption");
   }
   bar(150);
   bar(270);

@@ -174,7 +174,7 @@ std::optional<std::string> refusal(const FieldInput& input, std::string_view tex
       return std::nullopt;
     }
     case InputKind::Date: {
-      if (store::isEmptyDate(text) || store::isValidDate(text)) return std::nullopt;
+      if ((input.emptyDate && store::isEmptyDate(text)) || store::isValidDate(text)) return std::nullopt;
       return box + "에는 있는 날짜(년.월.일, 예: 2026.02.28)만 들어갑니다. " + trimmed(text) + "은(는) 없는 날입니다.";
     }
     case InputKind::Text:

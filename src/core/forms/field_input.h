@@ -24,6 +24,7 @@ struct FieldInput {
   InputKind kind = InputKind::Text;
   int width = 0;        // Text: stored bytes; Number: characters with sign and point
   int decimals = 0;
+  bool emptyDate = true;  // Date: the empty date may be written
 
   // The input of a stored field: C is text (a date when `date` is set), N/F/I/Y/B
   // numbers, M/G/W and V memo-like texts without a limit, L a check.

@@ -174,8 +174,4 @@ class TemplateLibrary : public NamePickTarget {
 bool changeHeader(store::Workspace& ws, const std::filesystem::path& programDir, store::Cursor& templates,
                   std::string_view typed, const Prompts& prompts);
 
-// The numeric value at the start of a text ("12.5평" gives 12.5); 0 when the
-// text does not begin with a number.
-double leadingNumber(std::string_view text);
-
 }  // namespace zentavo::core

@@ -5,13 +5,6 @@
 
 namespace zentavo::core {
 
-std::string trimBlanks(std::string_view text) {
-  auto begin = text.find_first_not_of(' ');
-  if (begin == std::string_view::npos) return {};
-  auto end = text.find_last_not_of(' ');
-  return std::string(text.substr(begin, end - begin + 1));
-}
-
 std::string fitName(std::string_view text, int width) {
   const store::Codec& codec = store::Codec::cp949();
   std::string bytes = codec.encode(trimBlanks(text), "name");

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/shell/blank_trim.h"
+
 namespace zentavo::core {
 
 inline constexpr int kLevelWidth = 10;   // `type`, `item1`, `item2`, `item3`, `pname`
@@ -18,7 +20,6 @@ inline constexpr int kLevelCount = 4;
 // The four level names of a template record, trimmed (blank below its level).
 using Levels = std::array<std::string, kLevelCount>;
 
-std::string trimBlanks(std::string_view text);
 
 // The name trimmed and cut to `width` bytes of code page 949 at a character
 // boundary, as UTF-8 without padding. Throws store::Error (Encoding) for text

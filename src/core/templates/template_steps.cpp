@@ -8,6 +8,7 @@
 #include "core/data/schema.h"
 #include "core/lookup/unit_price_lookup.h"
 #include "core/shell/config_tables.h"
+#include "core/shell/window_ids.h"
 #include "core/templates/template_library.h"
 #include "core/templates/template_names.h"
 #include "store/expr/condition.h"
@@ -102,11 +103,11 @@ std::optional<std::pair<int, int>> TemplateSteps::create() {
   m_minors = use("apjt12", "order2");
   m_totals = use("apjt21", "utility");
   m_resources = use("apjt22", "utility");
-  return windowPosition(m_ws, "y", m_session.cuser, "otpe");
+  return windowPosition(m_ws, "y", m_session.cuser, window::otpe);
 }
 
 void TemplateSteps::close(int left, int top) {
-  saveWindowPosition(m_ws, "y", m_session.cuser, "otpe", left, top);
+  saveWindowPosition(m_ws, "y", m_session.cuser, window::otpe, left, top);
   for (std::string_view t : {"apjt11", "apjt12", "apjt21", "apjt22"}) {
     std::string alias = "tw" + std::string(t);
     if (m_ws.isOpen(alias)) m_ws.close(alias);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "store/ascii_text.h"
 #include "store/cdx/cdx_state.h"
 
 namespace zentavo::store {
@@ -44,12 +45,7 @@ std::string trimName(std::string_view key) {
   return std::string(key.substr(0, end));
 }
 
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
+std::string upper(std::string_view s) { return upperAscii(s); }
 
 std::string poolText(const std::byte* header, std::uint32_t start, std::uint32_t length) {
   const char* pool = reinterpret_cast<const char*>(header + kPoolOffset);
@@ -548,6 +544,24 @@ std::uint64_t CdxTag::keyCount() const {
       if (!cdx::stepNext(*m_file, t.tree, p)) break;
     }
     return count;
+  });
+}
+
+double CdxTag::fraction(const CdxPosition& pos) const {
+  if (pos.atEnd()) return 0;
+  return m_file->readOp([&] {
+    TagState& t = m_file->usable(m_tag);
+    return cdx::placeFraction(*m_file, t.tree, pos.m_key, pos.m_recno);
+  });
+}
+
+CdxPosition CdxTag::atFraction(double fraction) const {
+  return m_file->readOp([&] {
+    TagState& t = m_file->usable(m_tag);
+    const Place p = cdx::placeAtFraction(*m_file, t.tree, fraction);
+    CdxPosition pos;
+    if (p.valid) setPlace(pos, p.leaf, p.index);
+    return pos;
   });
 }
 

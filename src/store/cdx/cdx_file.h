@@ -110,6 +110,13 @@ class CdxTag {
   // Every entry in order (for checks and tests).
   std::vector<CdxEntry> entries() const;
   std::uint64_t keyCount() const;
+  // The entry's place in the tag as a fraction in [0, 1): from the path down to
+  // it, each level's child index over its child count, so exact for an evenly
+  // filled tree and an estimate otherwise (for scroll bars). 0 for atEnd.
+  double fraction(const CdxPosition& pos) const;
+  // The entry at about that fraction (the inverse of fraction); atEnd for an
+  // empty tag.
+  CdxPosition atFraction(double fraction) const;
 
   // Keys shorter than the key length are padded with the pad byte; longer ones
   // are refused (Invalid). insert returns false when a unique tag already holds

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 #include "core/shell/config_tables.h"
 #include "store/error.h"
@@ -80,7 +81,13 @@ bool WindowBase::open() {
   if (sized && size() != inner) frame->resize(frame->size() + (inner - size()));
   // Placed once its size is final (the middle depends on it).
   restorePosition();
+  connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* activated) {
+    if (m_frame && activated == m_frame && !m_closed) guarded([this] { this->activated(); });
+  });
   area->setActiveSubWindow(frame);
+  QTimer::singleShot(0, this, [this] {
+    if (m_firstFocus && !m_closed) m_firstFocus->setFocus(Qt::OtherFocusReason);
+  });
   if (m_def.alwaysOnTop) {
     connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* activated) {
       if (m_frame && activated != m_frame && !m_closed) m_frame->raise();
@@ -98,11 +105,14 @@ void WindowBase::restorePosition() {
       handleError(e);
     }
   }
-  if (position)
-    // A position stored while the area was scrolled may lie left of or above
-    // it; the window comes back at the edge, where its title bar can be reached.
-    m_frame->move(std::max(0, position->first), std::max(0, position->second));
-  else if (m_def.centred)
+  if (position) {
+    // A stored position may lie outside the area as it is now (stored while it
+    // was scrolled, or on a larger screen): the window comes back inside it,
+    // its top-left corner first, where the title bar can be reached.
+    const QSize area = m_context.main.mdiArea()->viewport()->size();
+    m_frame->move(std::max(0, std::min(position->first, area.width() - m_frame->width())),
+                  std::max(0, std::min(position->second, area.height() - m_frame->height())));
+  } else if (m_def.centred)
     m_context.main.centre(m_frame);
 }
 
@@ -165,7 +175,7 @@ namespace {
 // Why a store error happened, in the user's words.
 QString reason(const std::exception& error) {
   const auto* e = dynamic_cast<const store::Error*>(&error);
-  if (!e) return QStringLiteral("프로그램 안에서 예상하지 못한 오류가 났습니다.");
+  if (!e) return {};
   switch (e->code()) {
     case store::ErrorCode::FileInUse:
       return QStringLiteral("다른 사용자가 이 자료를 쓰고 있습니다(잠겨 있음). 잠시 뒤에 다시 하십시오.");
@@ -212,7 +222,7 @@ QString WindowBase::stopMessage(const std::exception& error, const Place& where)
     text += QStringLiteral("\n표: ") + table;
     if (!where.field.empty()) text += QStringLiteral(", 항목: ") + QString::fromStdString(where.field);
   }
-  text += QStringLiteral("\n까닭: ") + reason(error);
+  if (QString why = reason(error); !why.isEmpty()) text += QStringLiteral("\n까닭: ") + why;
   text += QStringLiteral("\n\n(") + QString::fromUtf8(error.what()) + QLatin1Char(')');
   return text;
 }

@@ -31,7 +31,7 @@ class AnniversaryCalendar : public testing::Test {
     fs::copy_file(fs::path(ZENTAVO_PROGRAM_DIR) / "calendara.dbf", calendar);
     {
       auto t = store::Table::open(calendar, store::OpenMode::Exclusive);
-      for (const TagDef& tag : schemaTable("calendar").tags) t->createTag({tag.name, tag.expression, "", false, false});
+      for (const store::TagDef& tag : schemaTable("calendar").tags) t->createTag(tag);
     }
     dir.makeTable("customer", {{{"ctcode4", "AA00001"}, {"ctname1", "김철수"}}});
     dir.makeTable("memorial", {{{"ctcode4", "AA00001"}, {"mm", "04"}, {"dd", "15"}, {"item", "생신"}, {"note", "윤사월 보름"},

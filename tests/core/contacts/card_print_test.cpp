@@ -35,7 +35,7 @@ class CardPrintTest : public ContactsTest {
     std::vector<std::string> out;
     for (store::RecNo r = 1; r <= t->recordCount(); ++r) {
       store::Record row = t->read(r);
-      auto name = [&](const char* f) { return stripBlanks(t->text(row, t->requireField(f))); };
+      auto name = [&](const char* f) { return trimBlanks(t->text(row, t->requireField(f))); };
       out.push_back("A:" + name("actname1") + "|B:" + name("bctname1"));
     }
     return out;
@@ -135,10 +135,10 @@ TEST_F(CardPrintTest, TwoAcrossLabelsStartAtTheChosenColumnAndRow) {
 
   auto t = store::DbfTable::open(dir.session.printJobTable(), store::OpenMode::ReadOnly);
   store::Record row = t->read(3);
-  EXPECT_EQ(stripBlanks(t->text(row, t->requireField("bctad1"))), "부산광역시 해운대구");
-  EXPECT_EQ(stripBlanks(t->text(row, t->requireField("bctad2"))), "우동 1번지");
-  EXPECT_EQ(stripBlanks(t->text(row, t->requireField("bctname3"))), "김대표");
-  EXPECT_EQ(stripBlanks(t->text(row, t->requireField("bctpos"))), "612-020");
+  EXPECT_EQ(trimBlanks(t->text(row, t->requireField("bctad1"))), "부산광역시 해운대구");
+  EXPECT_EQ(trimBlanks(t->text(row, t->requireField("bctad2"))), "우동 1번지");
+  EXPECT_EQ(trimBlanks(t->text(row, t->requireField("bctname3"))), "김대표");
+  EXPECT_EQ(trimBlanks(t->text(row, t->requireField("bctpos"))), "612-020");
 }
 
 TEST_F(CardPrintTest, OneAcrossLabelsIgnoreTheColumn) {

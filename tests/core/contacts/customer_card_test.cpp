@@ -55,7 +55,7 @@ TEST_F(CustomerCardTest, RenamingARegisteredCardAsksAndCancelRestoresBothNames) 
   answers = {true};
   EXPECT_EQ(card.leaveName(), NameChange::Kept);
   EXPECT_EQ(card.cards().trimmed("ctname1"), "새상사");
-  EXPECT_EQ(stripBlanks(dir.session.dctname1), "새상사");
+  EXPECT_EQ(trimBlanks(dir.session.dctname1), "새상사");
 
   card.newCard("미등록");
   card.enterName();

@@ -42,7 +42,7 @@ TEST_F(GroupPickerTest, FirstCardsOfAGroupContinueItsCounter) {
   EXPECT_EQ(card.cards().text("ctcode4"), "CA00002");
   EXPECT_EQ(dir.session.dctcode4, "CA00002");
   EXPECT_EQ(store::Codec::cp949().encode(dir.session.dctname1).size(), 20u);
-  EXPECT_EQ(stripBlanks(dir.session.dctname1), "새거래처");
+  EXPECT_EQ(trimBlanks(dir.session.dctname1), "새거래처");
 
   newCard("상품처");
   EXPECT_EQ(pickFor("AA").ctcode4, "AA00001");

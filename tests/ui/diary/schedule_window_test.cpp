@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include "store/cursor.h"
+#include "store/workspace.h"
 #include "ui/diary/schedule_window.h"
 #include "ui/program_fixture.h"
 #include "ui/system_windows.h"
@@ -40,6 +40,9 @@ void prepare(const fs::path& dir, const std::vector<DiaryRow>& rows) {
   }
   store::Workspace ws;
   store::Cursor& calendar = ws.use(dir / "diary" / "calendar.dbf");
+  // The month calendar offers the days the calendar table covers.
+  for (int d : {-40, 40})
+    calendar.appendBlank([d](store::DbfTable& t, store::Record& r) { t.setText(r, t.requireField("ymd"), dayAfter(d)); });
   calendar.appendBlank([](store::DbfTable& t, store::Record& r) {
     t.setText(r, t.requireField("ymd"), today());
     t.setText(r, t.requireField("lymd"), "2026.11.03");
@@ -247,12 +250,13 @@ TEST(ScheduleWindow, TypedValuesAreWrittenWhenTheBoxIsLeft) {
     EXPECT_EQ(p.workspace.cursor("calendar").trimmed("sun1"), "07:45");
     EXPECT_EQ(sunrise->text(), QStringLiteral("07:45"));
 
-    // A number the field cannot hold is refused with a message, the row keeps its value.
+    // Typing stops at the field's width; a number the field cannot hold is
+    // refused with a message, the row keeps its value and the box the typing.
     rain->selectAll();
     QTest::keyClicks(rain, QStringLiteral("123456"));
     sunrise->setFocus();
     EXPECT_DOUBLE_EQ(diary.number("rain"), 12.5);
-    EXPECT_EQ(rain->text(), QStringLiteral("12.5"));
+    EXPECT_EQ(rain->text(), QStringLiteral("12345"));
     EXPECT_EQ(answers.seen.size(), 1u);
     // The message box took the keyboard; the window gets it back.
     QApplication::setActiveWindow(w->window());
