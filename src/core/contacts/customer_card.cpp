@@ -143,6 +143,14 @@ NameChange CustomerCard::leaveName() {
   return NameChange::Restored;
 }
 
+NameChange CustomerCard::nameWritten(std::string_view before) {
+  m_rememberedName = std::string(before);
+  followName(cards().text("ctname1"));
+  NameChange change = leaveName();
+  if (change == NameChange::Unchanged && !cards().eof()) m_session.dctname1 = cards().text("ctname1");
+  return change;
+}
+
 bool CustomerCard::opensPostalLookup() {
   store::Cursor& c = cards();
   return !c.eof() && blank(c.text("cttel1")) && blank(c.text("ctpos")) && blank(c.text("ctadress"));
@@ -150,10 +158,10 @@ bool CustomerCard::opensPostalLookup() {
 
 void CustomerCard::preparePostalLookup() { m_session.tpara[3] = std::string("customer"); }
 
-Registration CustomerCard::enterCode() {
+CardRegistration CustomerCard::enterCode() {
   store::Cursor& c = cards();
-  if (c.eof() || blank(c.text("ctname1"))) return Registration::BlankName;
-  if (hasCode()) return Registration::Registered;
+  if (c.eof() || blank(c.text("ctname1"))) return CardRegistration::BlankName;
+  if (hasCode()) return CardRegistration::Registered;
   m_newCardPending = false;
   // The duplicate check: another card with the same name, representative and
   // registration number. The list stays in this order afterwards.
@@ -172,8 +180,8 @@ Registration CustomerCard::enterCode() {
     }
   }
   c.go(self);
-  if (duplicate && !(m_ask && m_ask(kDuplicateQuestion, kTitle))) return Registration::Cancelled;
-  return Registration::PickGroup;
+  if (duplicate && !(m_ask && m_ask(kDuplicateQuestion, kTitle))) return CardRegistration::Cancelled;
+  return CardRegistration::PickGroup;
 }
 
 void CustomerCard::newCard(std::string_view nameSearchText) {
