@@ -7,12 +7,15 @@
 #include <QTest>
 
 #include "store/workspace.h"
+#include "ui/contacts/channels_window.h"
 #include "ui/contacts/customer_window.h"
 #include "ui/contacts/group_picker_window.h"
 #include "ui/contacts/postal_lookup_window.h"
 #include "ui/program_fixture.h"
 #include "ui/system_windows.h"
+#include "ui/diary/schedule_window.h"
 #include "ui/widgets/cursor_grid.h"
+#include "ui/widgets/cursor_grid_model.h"
 
 namespace zentavo::ui::testing {
 namespace {
@@ -100,6 +103,135 @@ TEST(CustomerWindow, RegistersACardThroughTheGroupPickerAndChoosesItsAddress) {
   EXPECT_EQ(stored.code, "CA00002");
   EXPECT_EQ(stored.area, "051");
   EXPECT_EQ(stored.address, "부산광역시 해운대구");
+}
+
+// Runs `body` with the customer card open in the running program.
+void withCard(const fs::path& dir, ScriptedAnswers& answers, const std::function<void(Program&, CustomerWindow*)>& body) {
+  (void)answers;
+  Program p(dir, "tester");
+  registerSystemWindows(p.shell.windows());
+  p.run([&] {
+    struct Exit {
+      Program& p;
+      ~Exit() { p.action("padExit")->trigger(); }
+    } exit{p};
+    auto* card = dynamic_cast<CustomerWindow*>(p.shell.windows().show(CustomerWindow::kName));
+    ASSERT_TRUE(card);
+    body(p, card);
+  });
+}
+
+int listedRows(CustomerWindow* card) {
+  CursorGridModel& m = card->list()->gridModel();
+  QTest::qWaitFor([&] { return m.listingDone(); }, 5000);
+  return m.rowCount();
+}
+
+TEST(CustomerWindow, SearchBoxesButtonsAndTheHandEditedConditionFilterTheList) {
+  ProgramDir dir;
+  ScriptedAnswers answers;
+  prepare(dir.path());
+  withCard(dir.path(), answers, [&](Program&, CustomerWindow* card) {
+    EXPECT_EQ(listedRows(card), 7);
+    auto* name = card->findChild<QLineEdit*>(QStringLiteral("searchName"));
+    QTest::mouseClick(name, Qt::LeftButton);
+    name->setFocus();
+    name->setText(QStringLiteral("@견본"));
+    emit name->returnPressed();
+    auto* condition = card->findChild<QLineEdit*>(QStringLiteral("condition"));
+    EXPECT_TRUE(condition->text().contains(QStringLiteral("견본"))) << condition->text().toStdString();
+    EXPECT_EQ(listedRows(card), 1);
+
+    auto* address = card->findChild<QLineEdit*>(QStringLiteral("searchAddress"));
+    address->setFocus();
+    address->setText(QStringLiteral("부산"));
+    card->findChild<QPushButton*>(QStringLiteral("and"))->click();
+    EXPECT_TRUE(condition->text().contains(QStringLiteral(" AND "))) << condition->text().toStdString();
+    EXPECT_EQ(listedRows(card), 0);
+
+    // A hand-edited text that does not read changes nothing; one that reads applies.
+    QString before = condition->text();
+    condition->setFocus();
+    condition->setText(QStringLiteral("\"x\" $ NOSUCHFIELD"));
+    condition->setModified(true);
+    emit condition->editingFinished();
+    EXPECT_EQ(card->card().conditionText(), before.toStdString());
+    condition->setText(QStringLiteral("\"00000\" $ UPPER(CTCODE4)"));
+    condition->setModified(true);
+    emit condition->editingFinished();
+    EXPECT_EQ(listedRows(card), 6);
+
+    card->findChild<QPushButton*>(QStringLiteral("cl"))->click();
+    EXPECT_TRUE(condition->text().isEmpty());
+    EXPECT_EQ(listedRows(card), 7);
+  });
+  EXPECT_TRUE(answers.seen.empty());
+}
+
+TEST(CustomerWindow, TheTelephoneDialogDialsAfterOkAndMarksTheNumberAfterCancelToo) {
+  ProgramDir dir;
+  ScriptedAnswers answers;
+  prepare(dir.path());
+  std::vector<std::string> sent;
+  withCard(dir.path(), answers, [&](Program& p, CustomerWindow* card) {
+    card->list()->cursor().setOrder("ctc4");
+    ASSERT_TRUE(card->list()->cursor().seek("CA00001"));
+    card->list()->syncToCursor();
+    card->card().rowChanged();
+    card->findChild<QPushButton*>(QStringLiteral("telephone"))->click();
+    auto* dialog = waitFor<ChannelsWindow>(p, ChannelsWindow::kName);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle().toStdString(), "Telephone,e-Mail,Web..견본상사");
+    dialog->setDialler([&](const core::ModemPort&, const std::string& bytes) {
+      sent.push_back(bytes);
+      return core::DialOutcome::Dialled;
+    });
+    store::Cursor& tel = dialog->list(core::ChannelPage::Telephone)->cursor();
+    tel.goBottom();  // the fax number, not marked
+    dialog->list(core::ChannelPage::Telephone)->syncToCursor();
+    answers.replies = {false, true};
+    auto* action = dialog->findChild<QPushButton*>(QStringLiteral("action"));
+    action->click();
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(tel.text("id"), "@");
+    action->click();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], "atdt02-000-0009\r");
+  });
+  ASSERT_EQ(answers.seen.size(), 2u);
+  EXPECT_EQ(answers.seen[0].text.toStdString(), "견본상사에 전화를 겁니다. ..수화기를 들으세요.");
+}
+
+TEST(CustomerWindow, TheScheduleWindowsContactIsChosenOnTheCardAndHandedBackWithTheArrows) {
+  ProgramDir dir;
+  ScriptedAnswers answers;
+  prepare(dir.path());
+  Program p(dir.path(), "tester");
+  registerSystemWindows(p.shell.windows());
+  QString shown;
+  bool closed = false;
+  p.run([&] {
+    struct Exit {
+      Program& p;
+      ~Exit() { p.action("padExit")->trigger(); }
+    } exit{p};
+    auto* schedule = p.shell.windows().windowAs<ScheduleWindow>(core::window::oscd);
+    ASSERT_TRUE(schedule);
+    schedule->findChild<QPushButton*>(QStringLiteral("chooseContact"))->click();
+    auto* card = waitFor<CustomerWindow>(p, CustomerWindow::kName);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->card().callerMark(), core::CallerMark::Schedule);
+    CursorGrid* list = card->list();
+    list->cursor().setOrder("ctc4");
+    ASSERT_TRUE(list->cursor().seek("CA00001"));
+    list->syncToCursor();
+    card->card().rowChanged();
+    card->findChild<QPushButton*>(QStringLiteral("giveBack"))->click();
+    closed = QTest::qWaitFor([&] { return !p.shell.windows().isOpen(CustomerWindow::kName); }, 5000);
+    shown = schedule->findChild<QLineEdit*>(QStringLiteral("ctname1"))->text().trimmed();
+  });
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(shown, QStringLiteral("견본상사"));
 }
 
 }  // namespace
