@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/contacts/delivered_addresses.h"
 #include "core/data/first_rows.h"
 #include "core/data/schema.h"
 #include "core/diary/mdiary.h"
@@ -377,6 +378,7 @@ void DataSetup::stepContacts() {
   mdiary(m_ws, m_session.dyyyy);
   for (const char* name : {"customer", "calendar", "memorial", "mdiary"}) m_ws.close(name);
 
+  takeOverDeliveredAddresses(m_ws, dir());
   rebuild("posddds", true, false);
   if (!fs::exists(schemaTable("adposddd").path(dir()))) buildPostalQuickList();
   bar(0);
