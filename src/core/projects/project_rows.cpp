@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <unordered_map>
 
 #include "core/data/schema.h"
 #include "core/shell/blank_trim.h"
@@ -37,7 +38,10 @@ struct Reader {
   double number(const char* f) const { return t.number(row, t.requireField(f)); }
 };
 
-StepRow readStep(const Reader& r, bool minor) {
+}  // namespace
+
+StepRow readStepRow(store::DbfTable& t, store::RecordView row, bool minor) {
+  const Reader r{t, row};
   StepRow s;
   s.recno = r.row.recno;
   s.order1 = orderText(r.text("order1"));
@@ -54,7 +58,8 @@ StepRow readStep(const Reader& r, bool minor) {
   return s;
 }
 
-ResourceRow readResource(const Reader& r) {
+ResourceRow readResourceRow(store::DbfTable& t, store::RecordView row) {
+  const Reader r{t, row};
   ResourceRow x;
   x.recno = r.row.recno;
   x.process1 = r.text("process1");
@@ -67,6 +72,8 @@ ResourceRow readResource(const Reader& r) {
   x.price = r.number("price");
   return x;
 }
+
+namespace {
 
 void writeStep(store::DbfTable& t, store::Record& r, const std::string& pname, const StepRow& s, bool minor) {
   t.setText(r, t.requireField("pname"), pname);
@@ -99,11 +106,15 @@ void writeResource(store::DbfTable& t, store::Record& r, const std::string& pnam
 
 template <typename Row, typename Write>
 void saveRows(store::Cursor& c, std::vector<Row>& rows, const std::vector<Row>& loaded, Write write) {
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    Row& row = rows[i];
+  std::unordered_map<store::RecNo, const Row*> before;
+  for (const Row& row : loaded) before.emplace(row.recno, &row);
+  for (Row& row : rows) {
     if (row.recno == 0) {
       row.recno = c.appendBlank([&](store::DbfTable& t, store::Record& r) { write(t, r, row); });
-    } else if (i >= loaded.size() || !(row == loaded[i])) {
+      continue;
+    }
+    auto it = before.find(row.recno);
+    if (it == before.end() || !(row == *it->second)) {
       c.go(row.recno);
       c.replace([&](store::DbfTable& t, store::Record& r) { write(t, r, row); });
     }
@@ -159,13 +170,13 @@ ProjectRows ProjectRows::load(ProjectTables& tables, store::RecNo headerRecno, S
 
   const std::string key = projectKey(tables.majors, p.header.pname);
   forEachProjectRow(tables.majors, key, [&](store::DbfTable& t, store::RecordView row) {
-    p.majors.push_back(readStep({t, row}, false));
+    p.majors.push_back(readStepRow(t, row, false));
   });
   forEachProjectRow(tables.minors, key, [&](store::DbfTable& t, store::RecordView row) {
-    p.minors.push_back(readStep({t, row}, true));
+    p.minors.push_back(readStepRow(t, row, true));
   });
   auto resources = [&](store::Cursor& c, std::vector<ResourceRow>& out) {
-    forEachProjectRow(c, key, [&](store::DbfTable& t, store::RecordView row) { out.push_back(readResource({t, row})); });
+    forEachProjectRow(c, key, [&](store::DbfTable& t, store::RecordView row) { out.push_back(readResourceRow(t, row)); });
   };
   resources(tables.total, p.total);
   resources(tables.perMajor, p.perMajor);

@@ -88,6 +88,10 @@ std::string projectKey(const store::Cursor& anyProjectTable, std::string_view pn
 void forEachProjectRow(store::Cursor& table, const std::string& key,
                        const std::function<void(store::DbfTable&, store::RecordView)>& visit);
 
+// One step or resource row as the rules keep it.
+StepRow readStepRow(store::DbfTable& t, store::RecordView row, bool minor);
+ResourceRow readResourceRow(store::DbfTable& t, store::RecordView row);
+
 class ProjectRows {
  public:
   enum class Scope { Plan, Everything };  // Everything adds daily work records and memos
@@ -97,6 +101,8 @@ class ProjectRows {
 
   // Writes the header and every step and resource row that changed since
   // load(), and appends the new ones (records and memos are never written).
+  // Rows taken out of the vectors are not written; marking them deleted in
+  // their tables is the caller's business.
   void save(ProjectTables& tables);
 
   ProjectHeader header;
@@ -121,6 +127,9 @@ class ProjectRows {
   // in the order of their rows), then each major step's minor steps the same
   // way, each minor step taking its major step's number.
   void renumber();
+
+  // Builds the finders again after rows were taken out of the vectors.
+  void reindex() { indexRows(); }
 
   // Major steps in order of `order1`, equal numbers in row order (indexes into majors).
   std::vector<std::size_t> majorOrder() const;
