@@ -143,6 +143,11 @@ class Table : public TableListener {
   std::optional<std::string> entryKey(const BoundTag& tag, RecordView row, TableRow& adapter) const;
   std::vector<std::pair<std::string, RecNo>> collectKeys(const BoundTag& tag);
   std::vector<std::pair<std::string, RecNo>> collectKeys(const BoundTag& tag, DbfTable& rows);
+  // The entries of several tags from one scan of the table, for bulk builds: per
+  // tag, each key padded to its length and followed by its big-endian record number.
+  std::vector<std::string> collectEntries(const std::vector<const BoundTag*>& tags, DbfTable& rows);
+  // Builds the tags into `cdx` from one scan.
+  void buildTags(CdxFile& cdx, const std::vector<const BoundTag*>& tags);
   void refreshTagsIfChanged();
 
   std::unique_ptr<DbfTable> m_dbf;

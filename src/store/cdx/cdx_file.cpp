@@ -104,6 +104,13 @@ CdxTagInfo normalised(const CdxTagInfo& in, const std::string& fileName) {
 void FileState::corrupt(const std::string& fault) const { throwError(ErrorCode::Corrupt, name + ": " + fault); }
 
 std::uint32_t FileState::readVersion() {
+  // Through a shared mapping of the header: every operation asks, so it must cost
+  // no system call. A file too short to map is read (and reported) the plain way.
+  if (const std::byte* header = file.mappedPrefix(kHeaderBytes)) {
+    std::byte v[4];
+    for (int i = 0; i < 4; ++i) v[i] = static_cast<const volatile std::byte*>(header)[8 + i];
+    return readBe32(v);
+  }
   std::array<std::byte, 4> v{};
   if (file.readAt(8, v) != v.size()) corrupt("too short for a compound index header");
   return readBe32(v.data());
@@ -116,6 +123,10 @@ bool FileState::syncVersion() {
   version = v;
   versionKnown = true;
   return true;
+}
+
+bool FileState::versionUnchanged() {
+  return versionKnown && !exclusiveHeld && file.mappedPrefix(kHeaderBytes) && readVersion() == version;
 }
 
 void FileState::refresh() {
@@ -396,9 +407,13 @@ CdxTagInfo CdxTag::info() const {
 const std::string& CdxTag::name() const { return m_tag->info.name; }
 
 void CdxTag::setPlace(CdxPosition& pos, std::uint32_t leaf, std::uint32_t index) const {
-  const cdx::Node& n = m_file->node(m_tag->tree, leaf);
+  placeIn(pos, m_file->node(m_tag->tree, leaf), index);
+  m_file->checkedLeaf = leaf;
+}
+
+void CdxTag::placeIn(CdxPosition& pos, const cdx::Node& n, std::uint32_t index) const {
   pos.m_valid = true;
-  pos.m_leaf = leaf;
+  pos.m_leaf = n.page;
   pos.m_index = index;
   pos.m_stamp = m_file->stamp;
   pos.m_key.assign(n.key(index, m_tag->tree.keyLength));
@@ -462,6 +477,18 @@ bool CdxTag::prev(CdxPosition& pos) const { return skip(pos, -1) == -1; }
 
 std::int64_t CdxTag::skip(CdxPosition& pos, std::int64_t n) const {
   if (pos.atEnd() || n == 0) return 0;
+  // A step within the leaf the last reading operation placed a position in needs
+  // only the version, read from the mapped header; it takes no lock and no read.
+  if (m_file->checkedLeaf == pos.m_leaf && pos.m_stamp == m_file->stamp && m_file->versionUnchanged()) {
+    auto it = m_file->cache.find(pos.m_leaf);
+    if (it != m_file->cache.end()) {
+      const std::int64_t to = static_cast<std::int64_t>(pos.m_index) + n;
+      if (to >= 0 && to < static_cast<std::int64_t>(it->second->count())) {
+        placeIn(pos, *it->second, static_cast<std::uint32_t>(to));
+        return n;
+      }
+    }
+  }
   return m_file->readOp([&]() -> std::int64_t {
     TagState& t = m_file->usable(m_tag);
     const int k = t.tree.keyLength;
@@ -495,27 +522,46 @@ std::int64_t CdxTag::skip(CdxPosition& pos, std::int64_t n) const {
 
 std::vector<CdxEntry> CdxTag::read(CdxPosition& pos, std::size_t count) const {
   std::vector<CdxEntry> out;
-  if (pos.atEnd() || count == 0) return out;
-  return m_file->readOp([&] {
-    out.clear();
-    TagState& t = m_file->usable(m_tag);
-    const int k = t.tree.keyLength;
-    Place p{pos.m_leaf, pos.m_index, true};
-    if (pos.m_stamp != m_file->stamp || m_file->node(t.tree, p.leaf).count() <= p.index) {
-      p = cdx::lowerBound(*m_file, t.tree, pos.m_key, pos.m_recno, false);
-      if (!p.valid) return out;
-    }
-    for (;;) {
-      const cdx::Node& node = m_file->node(t.tree, p.leaf);
-      out.push_back({std::string(node.key(p.index, k)), node.recnos[p.index]});
-      if (out.size() == count) break;
-      Place q = p;
-      if (!cdx::stepNext(*m_file, t.tree, q)) break;
-      p = q;
-    }
-    setPlace(pos, p.leaf, p.index);
-    return out;
-  });
+  read(pos, count, out);
+  return out;
+}
+
+void CdxTag::read(CdxPosition& pos, std::size_t count, std::vector<CdxEntry>& out) const {
+  std::size_t n = 0;
+  if (!pos.atEnd() && count > 0) {
+    n = m_file->readOp([&]() -> std::size_t {
+      TagState& t = m_file->usable(m_tag);
+      const int k = t.tree.keyLength;
+      Place p{pos.m_leaf, pos.m_index, true};
+      if (pos.m_stamp != m_file->stamp || m_file->node(t.tree, p.leaf).count() <= p.index) {
+        p = cdx::lowerBound(*m_file, t.tree, pos.m_key, pos.m_recno, false);
+        if (!p.valid) return 0;
+      }
+      std::size_t got = 0;
+      const cdx::Node* node = &m_file->node(t.tree, p.leaf);
+      for (;;) {
+        // Whole leaves at a time; the next leaf only through the sibling walk.
+        if (got < out.size()) {
+          out[got].key.assign(node->key(p.index, k));
+          out[got].recno = node->recnos[p.index];
+        } else {
+          out.push_back({std::string(node->key(p.index, k)), node->recnos[p.index]});
+        }
+        if (++got == count) break;
+        if (p.index + 1 < node->count()) {
+          ++p.index;
+          continue;
+        }
+        Place q = p;
+        if (!cdx::stepNext(*m_file, t.tree, q)) break;
+        p = q;
+        node = &m_file->node(t.tree, p.leaf);
+      }
+      setPlace(pos, p.leaf, p.index);
+      return got;
+    });
+  }
+  out.resize(n);
 }
 
 std::vector<CdxEntry> CdxTag::entries() const {
@@ -896,6 +942,18 @@ CdxTag CdxFile::buildTag(const CdxTagInfo& in, std::string_view packedKeys, cons
     cdx::writeBe32(reinterpret_cast<std::byte*>(dst + k), recnos[i]);
   }
   return buildTag(sortEntriesOf(info, std::move(flat), m_state->name));
+}
+
+CdxFile::SortedKeys CdxFile::sortEntryBlock(const CdxTagInfo& in, std::string entries, const std::string& fileName) {
+  const CdxTagInfo info = cdx::normalised(in, fileName);
+  if (entries.size() % (static_cast<std::size_t>(info.keyLength) + 4) != 0)
+    throwError(ErrorCode::Invalid, fileName + ": tag " + info.name + ": entries are not of key length " +
+                                       std::to_string(info.keyLength) + " plus a record number");
+  return sortEntriesOf(info, std::move(entries), fileName);
+}
+
+CdxTag CdxFile::buildTagFromEntries(const CdxTagInfo& info, std::string entries) {
+  return buildTag(sortEntryBlock(info, std::move(entries), m_state->name));
 }
 
 CdxFile::SortedKeys CdxFile::sortEntriesOf(const CdxTagInfo& info, std::string entries, const std::string& fileName) {
