@@ -66,8 +66,9 @@ void DbfTable::write(const Record& record) {
     // The header lock too: a change and its mark are one at a time per table,
     // so whoever takes the lock next can mend a change its writer left half done.
     if (shared) lockHeader();
+    // The old bytes go into the mark (shared) and to the index (its old keys).
     Record before;
-    readInto(record.recno, before);
+    if (shared || m_listener) readInto(record.recno, before);
     Intent intent;
     intent.kind = Intent::Kind::Write;
     intent.count = m_count;
