@@ -13,6 +13,7 @@
 #include "floor.h"
 #include "store/byte_order.h"
 #include "store/cursor.h"
+#include "store/workspace.h"
 
 namespace zs = zentavo::store;
 

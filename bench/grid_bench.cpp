@@ -10,12 +10,12 @@
 //   listed view (the row cache misses).
 // - BM_GridFilterRedraw: a filter change, refresh() and data() for the 40 rows
 //   on screen; between dense filters, and to a filter of 133 rows.
-// - BM_GridListWholeView: listing the rest of the view, which the grid does in
-//   slices at idle moments (for scale: the time a full listing takes).
-// - BM_GridWidgetScroll: the real widget (offscreen), fully listed, scrolled to a
-//   random place and repainted.
-// - BM_GridWidgetIdleSlice: one idle slice of listing with the widget attached,
-//   and the longest slice seen.
+// - BM_GridListWholeView: listing the whole view (for scale only: the grid
+//   never does this; it lists what is shown and what the user scrolls to).
+// - BM_GridWidgetPageDown: the real widget (offscreen) paged down by one screen
+//   past the rows listed so far, so that every step lists more, and repainted.
+// - BM_GridWidgetDrag: the scroll bar dragged to a random place: the grid lists
+//   anew from the row at that place and repaints.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -27,7 +27,7 @@
 #include <random>
 #include <unistd.h>
 
-#include "store/cursor.h"
+#include "store/workspace.h"
 #include "ui/widgets/cursor_grid.h"
 
 namespace {
@@ -130,7 +130,6 @@ struct Fixture {
 
 std::unique_ptr<zu::CursorGridModel> openModel(Fixture& f) {
   auto m = std::make_unique<zu::CursorGridModel>(f.ws, "diary2");
-  m->setIdleListing(false);
   m->setColumns(columns());
   m->setRowStyle(rowStyle());
   return m;
@@ -218,50 +217,41 @@ void BM_GridListWholeView(benchmark::State& state) {
 }
 BENCHMARK(BM_GridListWholeView)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_GridWidgetScroll(benchmark::State& state) {
+struct Widget {
   Fixture f;
-  zu::CursorGrid grid(f.ws, "diary2");
-  grid.gridModel().setIdleListing(false);
-  grid.setColumns(columns());
-  grid.setRowStyle(rowStyle());
-  grid.resize(700, kScreenRows * grid.verticalHeader()->defaultSectionSize() + 40);
-  grid.show();
-  QApplication::processEvents();
-  grid.gridModel().listAll();
-  QApplication::processEvents();
-  std::mt19937 rng(5);
-  QScrollBar* bar = grid.verticalScrollBar();
-  for (auto _ : state) {
-    bar->setValue(static_cast<int>(rng() % static_cast<unsigned>(bar->maximum() + 1)));
-    grid.viewport()->repaint();
-  }
-  state.counters["rows"] = grid.gridModel().rowCount();
-}
-BENCHMARK(BM_GridWidgetScroll)->Unit(benchmark::kMicrosecond);
-
-// One idle slice of listing with the widget attached (its header and scroll
-// bar take every insertion): the longest slice is what the user could feel.
-void BM_GridWidgetIdleSlice(benchmark::State& state) {
-  Fixture f;
-  zu::CursorGrid grid(f.ws, "diary2");
-  grid.gridModel().setIdleListing(false);
-  grid.setColumns(columns());
-  grid.resize(700, 600);
-  grid.show();
-  QApplication::processEvents();
-  double longest = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    if (grid.gridModel().listingDone()) grid.refresh();
-    state.ResumeTiming();
-    auto t0 = std::chrono::steady_clock::now();
-    grid.gridModel().listFor(8);
+  zu::CursorGrid grid{f.ws, "diary2"};
+  Widget() {
+    grid.setColumns(columns());
+    grid.setRowStyle(rowStyle());
+    grid.resize(700, kScreenRows * grid.verticalHeader()->defaultSectionSize() + 40);
+    grid.show();
     QApplication::processEvents();
-    longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
-  state.counters["longest_ms"] = longest;
+};
+
+void BM_GridWidgetPageDown(benchmark::State& state) {
+  Widget w;
+  QScrollBar* bar = w.grid.verticalScrollBar();
+  for (auto _ : state) {
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QApplication::processEvents();
+    w.grid.viewport()->repaint();
+  }
+  state.counters["rows_listed"] = w.grid.gridModel().rowCount();
 }
-BENCHMARK(BM_GridWidgetIdleSlice)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_GridWidgetPageDown)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+void BM_GridWidgetDrag(benchmark::State& state) {
+  Widget w;
+  std::mt19937 rng(5);
+  for (auto _ : state) {
+    w.grid.showPlace((rng() % 10001) / 10000.0);
+    QApplication::processEvents();
+    w.grid.viewport()->repaint();
+  }
+  state.counters["rows_listed"] = w.grid.gridModel().rowCount();
+}
+BENCHMARK(BM_GridWidgetDrag)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

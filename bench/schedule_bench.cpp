@@ -1,113 +1,54 @@
-// Speed of the schedule window's day change over a full diary: 1,000,000 rows
-// of `mdiary` (a fifth personal, the rest agreements with 1,000 contacts) and
-// 100,000 project memos, with a calendar of 2000 to 2030. The program
-// directory is made once per run in a temporary folder: the data set-up creates
-// the tables, the rows are appended to the tables opened exclusively, then the
-// indexes are rebuilt.
+// Speed of the schedule window's day change over ten years of data
+// (bench/schedule_data.h: 1,000,000 diary rows, 1,000,000 project memos,
+// 100,000 contacts, 10,000 anniversaries), made once per run in a temporary
+// program directory.
+//
+// - BM_DayChange, BM_DayChangeOneContact: the rules' day change alone
+//   (core::Schedule::setDay: calendar, weather row, both diary lists and the
+//   memo list positioned), for every contact and in the "개별" mode.
+// - BM_WindowDayChange/0 and /1: the running program's schedule window (real
+//   main window, desktop shell and start, offscreen): the month calendar moved
+//   to another day, then the event loop run until the program is idle (lists
+//   relisted and painted), for every contact and in the "개별" mode. This is what
+//   the user waits for. Goal: under 16 ms (one frame) in both.
+// - BM_WindowChooseSingle: "개별" chosen and "전체" chosen again, each run until
+//   idle.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QRadioButton>
+#include <QTimer>
 #include <filesystem>
 #include <unistd.h>
 
-#include "core/data/schema.h"
-#include "core/data/setup.h"
 #include "core/diary/schedule.h"
+#include "core/shell/application.h"
+#include "run_to_idle.h"
+#include "schedule_data.h"
 #include "store/date_text.h"
-#include "store/table.h"
+#include "ui/diary/schedule_window.h"
+#include "ui/widgets/cursor_grid.h"
+#include "ui/message_answers.h"
+#include "ui/shell/desktop_shell.h"
+#include "ui/shell/main_window.h"
+#include "ui/widgets/cursor_grid_model.h"
+#include "ui/widgets/option_group.h"
 
+namespace zb = zentavo::bench;
 namespace zc = zentavo::core;
 namespace zs = zentavo::store;
+namespace zu = zentavo::ui;
 
 namespace {
 
-constexpr int kDiaryRows = 1000000;
-constexpr int kMemos = 100000;
-constexpr int kContacts = 1000;
-const char* kFirstDay = "2000.01.01";
-const char* kLastDay = "2030.12.31";
-
-class QuietProgress : public zc::SetupProgress {
- public:
-  void setBar(int) override {}
-  void setText(const std::string&) override {}
-  void setTitle(const std::string&) override {}
-  void pause(int) override {}
-};
-
-std::string code(int contact) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "AA%05d", contact % 100000);
-  return buf;
-}
-
-template <typename Fill>
-void bulkAppend(const std::filesystem::path& programDir, const char* table, int rows, Fill fill) {
-  auto t = zs::Table::open(zc::schemaTable(table).path(programDir), zs::OpenMode::Exclusive);
-  zs::DbfTable& dbf = t->dbf();
-  for (int i = 0; i < rows; ++i) {
-    zs::Record r = dbf.blank();
-    fill(dbf, r, i);
-    dbf.append(r);
-  }
-  dbf.flush();
-  t->reindex();
-}
+const char* kUser = "bench";
 
 struct BenchDir {
   BenchDir() {
     session.programDir = std::filesystem::temp_directory_path() / ("zentavo-schedule-bench-" + std::to_string(::getpid()));
-    session.cuser = "bench";
-    std::filesystem::create_directories(session.programDir);
-    {
-      zs::Workspace ws;
-      QuietProgress progress;
-      zc::DataSetup setup(session, ws, 1, progress);
-      setup.open();
-      setup.initialise();
-      setup.work();
-      setup.close();
-      ws.closeAll();
-    }
-    const auto& dir = session.programDir;
-    std::vector<std::string> days;
-    for (std::string d = kFirstDay; d <= kLastDay; d = zs::addDays(d, 1)) days.push_back(d);
-    const int dayCount = static_cast<int>(days.size());
-
-    // Lunar dates: 29- and 30-day months in turn, twelve to a year; good enough
-    // for the keys' shape.
-    bulkAppend(dir, "calendar", dayCount, [&](zs::DbfTable& t, zs::Record& r, int i) {
-      int month = i * 2 / 59, day = i - month * 59 / 2 + 1;
-      char lymd[32];
-      std::snprintf(lymd, sizeof lymd, "%04d.%02d.%02d", 1999 + month / 12, 1 + month % 12, day % 100);
-      t.setText(r, t.requireField("ymd"), days[i]);
-      t.setText(r, t.requireField("id"), " ");
-      t.setText(r, t.requireField("lymd"), lymd);
-      t.setText(r, t.requireField("sun1"), "07:40");
-    });
-    bulkAppend(dir, "customer", kContacts, [&](zs::DbfTable& t, zs::Record& r, int i) {
-      t.setText(r, t.requireField("ctcode4"), code(i + 1));
-      t.setText(r, t.requireField("ctname1"), "거래처" + std::to_string(i + 1));
-    });
-    bulkAppend(dir, "mdiary", kDiaryRows, [&](zs::DbfTable& t, zs::Record& r, int i) {
-      bool personal = i % 5 == 0;
-      int contact = 1 + (i * 7919) % kContacts;
-      t.setText(r, t.requireField("ymd"), days[(i * 104729LL) % dayCount]);
-      if (!personal) {
-        t.setText(r, t.requireField("ctcode4"), code(contact));
-        t.setText(r, t.requireField("ctname1"), "거래처" + std::to_string(contact));
-      }
-      t.setText(r, t.requireField("item"), "약정" + std::to_string(i % 97));
-      t.setText(r, t.requireField("note"), "비고 " + std::to_string(i));
-      t.setText(r, t.requireField("id1"), i % 7 == 0 ? "1" : " ");
-      t.setText(r, t.requireField("id2"), i % 3 == 0 ? "1" : " ");
-      t.setNumber(r, t.requireField("check"), i % 11 == 0 ? 1 : 0);
-    });
-    bulkAppend(dir, "mpjt", kMemos, [&](zs::DbfTable& t, zs::Record& r, int i) {
-      t.setText(r, t.requireField("ymd"), days[(i * 7919LL) % dayCount]);
-      t.setText(r, t.requireField("pname"), "논_2024_" + std::to_string(i % 50));
-      t.setText(r, t.requireField("process1"), "공정" + std::to_string(i % 9));
-      t.setText(r, t.requireField("note"), "메모 " + std::to_string(i));
-    });
+    session.cuser = kUser;
+    zb::makeScheduleData(session.programDir, kUser);
   }
   ~BenchDir() {
     std::error_code ec;
@@ -120,6 +61,9 @@ BenchDir& benchDir() {
   static BenchDir dir;
   return dir;
 }
+
+// A contact with agreements: the one of the first agreement row.
+std::string busyContact() { return zb::contactCode(zb::contactOfRow(1, zb::DataSetSize{}.contacts)); }
 
 // The days the benchmarks step through: a year of 2024, visited in turn.
 std::vector<std::string> yearOfDays() {
@@ -134,7 +78,7 @@ void runDayChange(benchmark::State& state, bool singleContact) {
   zc::Schedule schedule(ws, dir.session, [](const std::string&, const std::string&) { return false; });
   schedule.open();
   if (singleContact) {
-    ws.cursor("customer").seek(code(kContacts / 2));
+    ws.cursor("customer").seek(busyContact());
     schedule.lists().setOptions(zc::ContactScope::Single, zc::RepetitionOption::All, zc::CalendarOption::All);
   }
   std::vector<std::string> days = yearOfDays();
@@ -142,7 +86,7 @@ void runDayChange(benchmark::State& state, bool singleContact) {
   for (const std::string& d : days) schedule.setDay(d);
   std::size_t i = 0;
   for (auto _ : state) {
-    bool ok = schedule.setDay(days[i++ % days.size()]);
+    bool ok = schedule.setDay(days[i++ % days.size()]).any();
     benchmark::DoNotOptimize(ok);
   }
   schedule.close(0, 0);
@@ -151,27 +95,91 @@ void runDayChange(benchmark::State& state, bool singleContact) {
 void BM_DayChange(benchmark::State& state) { runDayChange(state, false); }
 BENCHMARK(BM_DayChange)->Unit(benchmark::kMicrosecond);
 
-// The agreement list narrowed to one contact ("개별"): the near lookup walks the
-// day's rows until that contact's next one.
 void BM_DayChangeOneContact(benchmark::State& state) { runDayChange(state, true); }
 BENCHMARK(BM_DayChangeOneContact)->Unit(benchmark::kMicrosecond);
 
-// A first visit: the weather row is appended as well.
-void BM_DayChangeFirstVisit(benchmark::State& state) {
+// The program started over the data set with its schedule window shown; `work`
+// runs inside the event loop once the start is idle, then the program ends.
+void withRunningWindow(benchmark::State& state,
+                       const std::function<void(zu::ScheduleWindow&, zs::Workspace&)>& work) {
   BenchDir& dir = benchDir();
+  zu::testing::MessageAnswers answers;  // any question is answered Cancel
+  zc::Session session = dir.session;
   zs::Workspace ws;
-  zc::Schedule schedule(ws, dir.session, [](const std::string&, const std::string&) { return false; });
-  schedule.open();
-  std::string day = "2010.01.01";
-  for (auto _ : state) {
-    bool ok = schedule.setDay(day);
-    day = zs::addDays(day, 1);
-    benchmark::DoNotOptimize(ok);
+  zu::MainWindow window;
+  zu::DesktopShell shell(session, ws, window);
+  zu::registerScheduleWindow(shell.windows());
+  zc::Application app(session, ws, shell);
+  shell.bind(app);
+  window.showMaximized();
+  if (!app.init()) {
+    state.SkipWithError("refused as a second instance");
+    return;
   }
-  schedule.close(0, 0);
+  QTimer::singleShot(0, &window, [&] {
+    zb::runToIdle();
+    auto* w = window.findChild<zu::ScheduleWindow*>();
+    if (!w)
+      state.SkipWithError("no schedule window");
+    else
+      work(*w, ws);
+    // Nothing may have to be asked at the end: the weather rows are kept.
+    app.exitCommand();
+  });
+  app.run();
 }
-BENCHMARK(BM_DayChangeFirstVisit)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+void showDay(zu::ScheduleWindow& w, const std::string& day) {
+  auto d = zs::parseDate(day);
+  w.showDay(d->year, d->month, d->day);
+  zb::runToIdle();
+}
+
+void chooseScope(zu::ScheduleWindow& w, int value) {
+  auto* scope = w.findChild<zu::OptionGroup*>(QStringLiteral("scope"));
+  scope->button(value)->click();
+  zb::runToIdle();
+}
+
+void BM_WindowDayChange(benchmark::State& state) {
+  const bool single = state.range(0) == 1;
+  withRunningWindow(state, [&](zu::ScheduleWindow& w, zs::Workspace& ws) {
+    if (single) {
+      ws.cursor("customer").seek(busyContact());
+      chooseScope(w, 2);
+    }
+    std::vector<std::string> days = yearOfDays();
+    // First visits append the weather rows; the loop measures revisits.
+    for (const std::string& d : days) showDay(w, d);
+    std::size_t i = 0;
+    for (auto _ : state) showDay(w, days[i++ % days.size()]);
+    state.counters["agreement_rows_listed"] = w.agreementView()->gridModel().rowCount();
+    state.counters["memo_rows_listed"] = w.memoView()->gridModel().rowCount();
+  });
+}
+BENCHMARK(BM_WindowDayChange)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_WindowChooseSingle(benchmark::State& state) {
+  withRunningWindow(state, [&](zu::ScheduleWindow& w, zs::Workspace& ws) {
+    ws.cursor("customer").seek(busyContact());
+    showDay(w, "2024.06.01");
+    for (auto _ : state) {
+      chooseScope(w, 2);
+      chooseScope(w, 1);
+    }
+  });
+}
+BENCHMARK(BM_WindowChooseSingle)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication qapp(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -8,7 +8,7 @@
 #include <cctype>
 
 #include "layout.h"
-#include "store/cursor.h"
+#include "store/workspace.h"
 #include "store/error.h"
 
 namespace zentavo::cli {

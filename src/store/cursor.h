@@ -1,4 +1,4 @@
-// Cursors and the workspace of open tables.
+// A cursor over an open table.
 //
 // A cursor is a table opened under an alias, with a record pointer, a current
 // order (an index tag, or the physical order), a filter and relations, moving as
@@ -7,18 +7,16 @@
 // says so, and the filter is evaluated anew at every move, so it may read other
 // cursors' current rows. A seek finds the first key that begins with the given
 // key; when none does the pointer goes to EOF, or with a near seek to the next
-// higher key.
+// higher key. A scope limits an index order to the keys that begin with a
+// prefix, so that moves and seeks stay inside one run of the tag.
 //
-// The workspace holds the cursors by alias. The first opener of an alias provides
-// the cursor every caller of that alias shares; a second cursor on the same file
-// opens under an alias of its own and shares the open table (and its locks) but
-// has its own pointer, order and filter.
+// Cursors are made and held by the workspace (store/workspace.h), which comes
+// with this header.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +67,16 @@ class Cursor {
   // Seeks raw key bytes (already in the table's code page).
   bool seekKey(std::string_view keyBytes, bool near = false);
 
+  // Limits the index order to the keys that begin with the prefix (text as
+  // UTF-8; setScopeKey: raw key bytes), or "" for the whole order. Moves, seeks
+  // and the view then never leave that run of the tag, so a walk costs what the
+  // run holds, not what the table holds. The pointer stays where it is; a change
+  // of order drops the scope. Needs an index order (Invalid otherwise).
+  void setScope(std::string_view prefix);
+  void setScopeKey(std::string_view keyBytes);
+  // The scope's raw key bytes ("" for none).
+  const std::string& scope() const { return m_scope; }
+
   // Filter: an expression (may name other cursors by alias), or "" for none.
   void setFilter(std::string_view expression);
   void setFilter(const ExprNode& tree);
@@ -108,11 +116,12 @@ class Cursor {
   void markDeleted();
   void recall();
 
-  // For grids: the record numbers of the cursor's view (its rows in order under
-  // its filter and the deleted setting), and a row's place in it.
+  // The record numbers of the whole view at once (its rows in order under its
+  // filter, scope and the deleted setting): a full walk, for checks and tools.
+  // Grids list their rows in steps through ViewLister instead.
   std::vector<RecNo> viewRecords();
   // The 0-based position of recno in a view, or -1.
-  static long positionIn(const std::vector<RecNo>& view, RecNo recno, const std::vector<long>* index = nullptr);
+  static long positionIn(const std::vector<RecNo>& view, RecNo recno);
 
  private:
   friend class Workspace;
@@ -127,12 +136,20 @@ class Cursor {
   void syncOrderPosition();
   void writeCurrent(const std::function<void(DbfTable&, Record&)>& change);
   void bindFilter(const Expression& expr);
+  bool inScope(const CdxPosition& pos) const { return m_scope.empty() || pos.startsWith(m_scope); }
+  // The first and last entries that begin with a prefix (of the whole tag for
+  // "") in ascending tag order; atEnd when there is none.
+  static CdxPosition firstWith(const CdxTag& tag, const std::string& prefix);
+  static CdxPosition lastWith(const CdxTag& tag, const std::string& prefix);
+  CdxPosition scopeFirst() const { return firstWith(*m_tag, m_scope); }
+  CdxPosition scopeLast() const { return lastWith(*m_tag, m_scope); }
 
   Workspace& m_workspace;
   std::shared_ptr<Table> m_table;
   std::string m_alias;
   int m_slot;
   Record m_current;
+  Record m_spare;
   RecNo m_recno = 0;
   bool m_eof = true;
   bool m_bof = true;
@@ -142,6 +159,7 @@ class Cursor {
   int m_keyLength = 0;
   ValueKind m_keyKind = ValueKind::Text;
   CdxPosition m_pos;
+  std::string m_scope;
   std::string m_filterText;
   std::optional<BoundExpression> m_filter;
   struct Relation {
@@ -151,131 +169,7 @@ class Cursor {
   std::vector<Relation> m_relations;
 };
 
-// Lists a cursor's view outward from one row, a few rows at a time, so that a grid
-// over a long view can show the rows around the current one at once and list the
-// rest at idle moments. The order, the filter (bound anew here, so a later
-// setFilter on the cursor leaves a listing in progress alone) and the deleted
-// setting are those in force when the lister is made; a filter that reads other
-// cursors' rows reads them as they are at each step. A record is listed at most
-// once, even when a change moves it in the order during the listing. The cursor
-// is never moved and must outlive the lister.
-class ViewLister {
- public:
-  // Starts at the row `start` in the cursor's order; a number outside the table
-  // starts at the end of the view.
-  ViewLister(Cursor& cursor, RecNo start);
-
-  // Appends up to n rows of the view from the start row on, in view order (the
-  // start row first when it is visible); returns how many it added. It stops
-  // early after examining `examine` records, so that a sparse filter cannot
-  // hold the caller up.
-  std::size_t forward(std::vector<RecNo>& out, std::size_t n, std::size_t examine = SIZE_MAX);
-  // Appends up to n rows before the start row, nearest first.
-  std::size_t backward(std::vector<RecNo>& out, std::size_t n, std::size_t examine = SIZE_MAX);
-  bool forwardDone() const { return m_fwd.done; }
-  bool backwardDone() const { return m_bwd.done; }
-  bool done() const { return m_fwd.done && m_bwd.done; }
-
-  // Reads up to n records in physical order ahead of the steps above, so that
-  // they test rows from memory instead of reading each one from the file; false
-  // once every record has been read. Needless (and false) for a view of every row.
-  // When the read shows the view to be a small part of the table, the rest of
-  // the view is ordered by sorting its keys instead of walking the whole tag.
-  bool prescan(std::size_t n);
-  bool prescanDone() const { return m_everyRow || m_scanDone; }
-
- private:
-  // A walk through the tag in one direction, reading entries in growing batches
-  // (one index operation each) or through record numbers in physical order.
-  struct Walk {
-    bool ascending = true;
-    bool done = false;
-    CdxPosition pos;         // the last entry handed out, or the first to hand out
-    bool inclusive = false;  // pos itself is still to hand out
-    std::vector<CdxEntry> batch;
-    std::size_t at = 0;
-    std::size_t batchSize = 64;
-    RecNo next = 0;          // physical order: the next record number
-    bool useSorted = false;  // a sparse view: the rows in view order, sorted from their keys
-    std::vector<RecNo> sorted;
-  };
-  void sortSparseView();
-  void startWalk(Walk& w, bool ascending, CdxPosition pos, bool inclusive);
-  bool nextEntry(Walk& w, RecNo& recno);
-  void refill(Walk& w);
-  std::size_t step(Walk& w, std::vector<RecNo>& out, std::size_t n, std::size_t examine);
-  bool visible(RecNo recno);
-  bool test(const RecordView& row);
-  // Takes a record that was not listed yet; false for one listed already.
-  bool claim(RecNo recno);
-
-  Cursor& m_cursor;
-  std::optional<CdxTag> m_tag;
-  bool m_descending = false;
-  std::optional<BoundExpression> m_filter;
-  bool m_hideDeleted = true;
-  bool m_everyRow = false;
-  RecNo m_count = 0;
-  Walk m_fwd, m_bwd;
-  // Per record: kKnown and kVisible once tested, kListed once handed out.
-  std::vector<std::uint8_t> m_state;
-  Record m_scratch;
-  std::optional<DbfTable::Scanner> m_scan;
-  bool m_scanDone = false;
-  // The start row's place in the order, and the keys of the visible rows while
-  // they are few enough to sort.
-  std::string m_startKey;
-  RecNo m_start = 0;
-  bool m_collect = false;
-  std::vector<std::pair<std::string, RecNo>> m_keys;
-};
-
-class Workspace : public ExprScope, public ExprRow {
- public:
-  Workspace();
-  ~Workspace() override;
-
-  // Opens a table under an alias (the file's stem when empty). When the alias is
-  // open already, returns that cursor (the first opener provides it). Another
-  // alias on a file that is open shares the open table.
-  Cursor& use(const std::filesystem::path& path, std::string_view alias = {}, OpenMode mode = OpenMode::Shared);
-  Cursor* find(std::string_view alias);
-  Cursor& cursor(std::string_view alias);
-  bool isOpen(std::string_view alias) const;
-  void close(std::string_view alias);
-  void closeAll();
-  std::vector<std::string> aliases() const;
-
-  // SET DELETED: rows marked deleted are hidden (the default) or shown.
-  void setDeletedHidden(bool hidden) { m_deletedHidden = hidden; }
-  bool deletedHidden() const { return m_deletedHidden; }
-
-  // Parses and binds an expression against the open cursors (alias "" is
-  // `defaultAlias`).
-  BoundExpression bindExpression(std::string_view source, std::string_view defaultAlias);
-  BoundExpression bindExpression(const Expression& expr, std::string_view defaultAlias);
-
-  // ExprScope and ExprRow over the cursors' current rows.
-  std::optional<FieldRef> resolveField(std::string_view alias, std::string_view name) const override;
-  std::optional<int> resolveCursor(std::string_view alias) const override;
-  FieldBytes field(const FieldRef& ref) const override;
-  bool deleted(int cursor) const override;
-  RecNo recno(int cursor) const override;
-
- private:
-  friend class Cursor;
-  friend class ViewLister;
-  Cursor* slot(int index) const;
-  // While scanning, the row a slot reads instead of its cursor's current row.
-  void overrideRow(int slot, const RecordView* row) { m_override = {slot, row}; }
-
-  std::map<std::string, std::unique_ptr<Cursor>> m_cursors;  // by upper-case alias
-  std::vector<Cursor*> m_slots;
-  std::map<std::filesystem::path, std::weak_ptr<Table>> m_tables;
-  bool m_deletedHidden = true;
-  mutable std::string m_defaultAlias;
-  std::pair<int, const RecordView*> m_override{-1, nullptr};
-  mutable std::string m_memo;
-};
-
 }  // namespace zentavo::store
+
+// Every cursor belongs to a workspace; code that holds cursors opens them there.
+#include "store/workspace.h"  // IWYU pragma: export

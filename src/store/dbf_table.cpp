@@ -2,6 +2,9 @@
 // looking up fields.
 #include "store/dbf_table.h"
 
+#include <chrono>
+#include <thread>
+
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -104,6 +107,8 @@ std::unique_ptr<DbfTable> DbfTable::create(const std::filesystem::path& path, co
 
   std::error_code ec;
   if (auto cdx = findSibling(path, ".cdx")) FileSystem::current().remove(*cdx, ec);
+  // A mark left by the table this one replaces must not be applied to it.
+  FileSystem::current().remove(IntentFile::pathFor(path), ec);
   {
     std::filesystem::path memoPath = path;
     memoPath.replace_extension(".fpt");
@@ -128,6 +133,7 @@ void DbfTable::copyStructure(const std::filesystem::path& from, const std::files
   header.push_back(0x1A);
   std::error_code ec;
   if (auto cdx = findSibling(to, ".cdx")) FileSystem::current().remove(*cdx, ec);
+  FileSystem::current().remove(IntentFile::pathFor(to), ec);
   if (hasMemo) {
     std::filesystem::path memoPath = to;
     memoPath.replace_extension(".fpt");
@@ -138,20 +144,60 @@ void DbfTable::copyStructure(const std::filesystem::path& from, const std::files
 }
 
 std::unique_ptr<DbfTable> DbfTable::open(const std::filesystem::path& path, OpenMode mode) {
+  auto t = openToMendLater(path, mode);
+  t->recoverIntent();
+  return t;
+}
+
+std::unique_ptr<DbfTable> DbfTable::openToMendLater(const std::filesystem::path& path, OpenMode mode) {
   std::unique_ptr<DbfTable> t(new DbfTable());
   t->m_path = path;
   t->m_mode = mode;
   const std::string name = path.string();
   bool writable = mode != OpenMode::ReadOnly;
-  if (writable) {
-    std::error_code ec;
-    if (std::filesystem::exists(pathPlus(path, ".packed"), ec) || std::filesystem::exists(pathPlus(path, ".pack"), ec))
-      recoverInterruptedPack(path, findSibling(path, ".fpt"));
-  }
-  t->m_file = File::open(path, writable ? File::Access::ReadWrite : File::Access::ReadOnly);
   LockKind openLock = mode == OpenMode::Exclusive ? LockKind::Exclusive : LockKind::Shared;
-  if (!t->m_file.tryLock(kOpenLockOffset, 1, openLock))
-    throwError(ErrorCode::FileInUse, name + ": file in use");
+  // The open lock comes first: only a holder of the table may act on what a
+  // pack left behind, and only one that holds it exclusively.
+  for (int attempt = 0;; ++attempt) {
+    if (attempt == 20) throwError(ErrorCode::FileInUse, name + ": file in use (an interrupted pack waits to be finished)");
+    t->m_file = File::open(path, writable ? File::Access::ReadWrite : File::Access::ReadOnly);
+    if (!t->m_file.tryLock(kOpenLockOffset, 1, openLock)) throwError(ErrorCode::FileInUse, name + ": file in use");
+    // A pack renames a new file into place: the lock taken may be the old one's.
+    if (!t->m_file.isAt(path)) {
+      t->m_file.close();
+      continue;
+    }
+    std::error_code ec;
+    const bool committed = std::filesystem::exists(pathPlus(path, ".packed"), ec);
+    const bool workFiles = std::filesystem::exists(pathPlus(path, ".pack"), ec);
+    if (!committed && !workFiles) break;
+    if (mode == OpenMode::Exclusive) {
+      t->recoverPackLeftovers();
+      t->m_file.close();
+      continue;  // the table may be a new file now
+    }
+    // A pack was cut short: mend it when nobody else holds the table. Others
+    // holding it means the old files are in use and whole (no marker), or that
+    // one of them is finishing the pack (marker): then wait for it.
+    t->m_file.close();
+    bool mended = false;
+    try {
+      File lock = File::open(path, File::Access::ReadWrite);
+      if (lock.tryLock(kOpenLockOffset, 1, LockKind::Exclusive) && lock.isAt(path)) {
+        t->recoverPackLeftovers();
+        mended = true;
+      }
+    } catch (const Error&) {
+      if (committed) throw;  // cannot be finished here (a read-only file, say)
+    }
+    if (!mended && !committed) {
+      t->m_file = File::open(path, writable ? File::Access::ReadWrite : File::Access::ReadOnly);
+      if (!t->m_file.tryLock(kOpenLockOffset, 1, openLock)) throwError(ErrorCode::FileInUse, name + ": file in use");
+      if (t->m_file.isAt(path)) break;
+      t->m_file.close();
+    }
+    if (!mended) std::this_thread::sleep_for(std::chrono::milliseconds(5 * attempt));
+  }
 
   std::uint64_t size = t->m_file.size();
   if (size < 32) throwError(ErrorCode::Corrupt, name + ": file too short for a table header");
@@ -166,6 +212,7 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::filesystem::path& path, Open
   // appended since the first look, and it writes its record before the count.
   t->loadHeader(header, t->m_file.size());
   t->openMemo();
+  t->m_intent.bind(path, writable);
   return t;
 }
 
@@ -257,9 +304,16 @@ DbfTable::~DbfTable() {
 void DbfTable::close() {
   if (!m_file.isOpen()) return;
   flushPending();
+  if (m_sessionMarked && m_batchDepth == 0) {
+    m_intent.clear();
+    m_sessionMarked = false;
+  }
+  // A change of this process failed and could not be undone then: try again now.
+  if (m_changeFailed && m_mode == OpenMode::Shared) recoverIntent();
   unlockAll();
   m_file.close();
   m_memo.close();
+  m_intent.close();
 }
 
 // ---------------------------------------------------------------------------

@@ -136,6 +136,12 @@ void File::sync() {
   if (m_fs->sync(m_fd) != 0) fail("sync failed");
 }
 
+bool File::isAt(const std::filesystem::path& path) const {
+  struct stat mine {}, named {};
+  if (::fstat(m_fd, &mine) != 0 || ::stat(path.c_str(), &named) != 0) return false;
+  return mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
+}
+
 bool File::tryLock(std::uint64_t offset, std::uint64_t length, LockKind kind) {
   struct flock fl {};
   fl.l_type = static_cast<short>(kind == LockKind::Exclusive ? F_WRLCK : F_RDLCK);

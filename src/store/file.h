@@ -39,6 +39,11 @@ class File {
   bool isOpen() const { return m_fd >= 0; }
   const std::filesystem::path& path() const { return m_path; }
   bool writable() const { return m_access == Access::ReadWrite; }
+  // After the file was renamed: the name it goes by from now on.
+  void setPath(std::filesystem::path path) { m_path = std::move(path); }
+  // Whether the path still names this open file (it may have been replaced by a
+  // rename since it was opened).
+  bool isAt(const std::filesystem::path& path) const;
 
   // Reads up to buffer.size() bytes at offset; returns the count read (short at end of file).
   std::size_t readAt(std::uint64_t offset, std::span<std::byte> buffer) const;

@@ -53,6 +53,15 @@ void MemoFile::clear() {
     m_file.truncate(static_cast<std::uint64_t>(first) * m_blockSize);
 }
 
+void MemoFile::cutBack(std::uint32_t next) {
+  std::uint32_t first = (kFptHeaderSize + m_blockSize - 1) / m_blockSize;
+  next = std::max(next, first);
+  std::array<std::byte, 4> b{};
+  putBe32(b.data(), next);
+  m_file.writeAt(0, b);
+  m_file.truncate(static_cast<std::uint64_t>(next) * m_blockSize);
+}
+
 std::uint32_t MemoFile::nextFree() const {
   std::array<std::byte, 4> b{};
   m_file.readExact(0, b, "memo file header");
@@ -159,6 +168,69 @@ std::uint32_t MemoFile::append(std::string_view data, std::uint32_t type) {
   m_file.writeAt(0, next);
   m_knownSize = std::max<std::uint64_t>(m_knownSize, static_cast<std::uint64_t>(block + blocks) * m_blockSize);
   return block;
+}
+
+// ---------------------------------------------------------------------------
+// Reading and writing in bulk
+
+MemoFile::Block MemoFile::Reader::read(std::uint32_t block) {
+  if (block == 0 || m_file.m_kind != Kind::Fpt) return m_file.read(block);
+  if (m_size == 0) m_size = m_file.m_file.size();
+  const std::uint64_t offset = static_cast<std::uint64_t>(block) * m_file.m_blockSize;
+  auto inWindow = [&](std::uint64_t at, std::uint64_t length) {
+    return at >= m_start && at + length <= m_start + m_window.size();
+  };
+  if (!inWindow(offset, 8)) {
+    if (offset < kFptHeaderSize || offset + 8 > m_size) return m_file.read(block);  // its errors name the fault
+    m_start = offset;
+    m_window.resize(static_cast<std::size_t>(std::min<std::uint64_t>(m_capacity, m_size - offset)));
+    m_file.m_file.readExact(offset, std::as_writable_bytes(std::span(m_window.data(), m_window.size())), "memo data");
+  }
+  const auto* head = reinterpret_cast<const std::byte*>(m_window.data() + (offset - m_start));
+  Block out;
+  out.type = be32(head);
+  const std::uint64_t length = be32(head + 4);
+  if (!inWindow(offset + 8, length)) return m_file.read(block);  // a long memo, or one past the window
+  out.data.assign(m_window.data() + (offset + 8 - m_start), static_cast<std::size_t>(length));
+  return out;
+}
+
+MemoFile::Writer::Writer(MemoFile& file, std::size_t buffer)
+    : m_file(file), m_capacity(buffer), m_next(std::max(file.nextFree(), (kFptHeaderSize + file.m_blockSize - 1) / file.m_blockSize)) {
+  m_bufferStart = static_cast<std::uint64_t>(m_next) * m_file.m_blockSize;
+  m_buffer.reserve(m_capacity + 64 * 1024);
+}
+
+std::uint32_t MemoFile::Writer::add(std::string_view data, std::uint32_t type) {
+  if (data.empty()) return 0;
+  const std::uint32_t bs = m_file.m_blockSize;
+  const std::uint64_t blocks = (8 + data.size() + bs - 1) / bs;
+  if (static_cast<std::uint64_t>(m_next) + blocks > 0xFFFFFFFFull)
+    throwError(ErrorCode::Overflow, m_file.path().string() + ": memo file is full");
+  const std::uint32_t block = m_next;
+  std::array<std::byte, 8> head{};
+  putBe32(head.data(), type);
+  putBe32(head.data() + 4, static_cast<std::uint32_t>(data.size()));
+  m_buffer.append(reinterpret_cast<const char*>(head.data()), head.size());
+  m_buffer.append(data);
+  m_buffer.resize(m_buffer.size() + static_cast<std::size_t>(blocks * bs - 8 - data.size()), '\0');
+  m_next = static_cast<std::uint32_t>(m_next + blocks);
+  if (m_buffer.size() >= m_capacity) spill();
+  return block;
+}
+
+void MemoFile::Writer::spill() {
+  if (m_buffer.empty()) return;
+  m_file.m_file.writeAt(m_bufferStart, asBytes(m_buffer));
+  m_bufferStart += m_buffer.size();
+  m_buffer.clear();
+}
+
+void MemoFile::Writer::finish() {
+  spill();
+  std::array<std::byte, 4> next{};
+  putBe32(next.data(), m_next);
+  m_file.m_file.writeAt(0, next);
 }
 
 }  // namespace zentavo::store

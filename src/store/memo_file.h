@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/file.h"
 
@@ -54,6 +55,40 @@ class MemoFile {
   std::uint32_t nextFree() const;
   // Resets the file to an empty header (zap).
   void clear();
+  // Undoes appends: the next free block goes back to `nextFree` and the file is
+  // cut there (an append that failed or was rolled back).
+  void cutBack(std::uint32_t nextFree);
+  // Reads FoxPro memos through a large window of the file, for walks that meet
+  // them mostly in file order (pack); a memo outside the window moves it.
+  class Reader {
+   public:
+    explicit Reader(const MemoFile& file, std::size_t window = 4u << 20) : m_file(file), m_capacity(window) {}
+    Block read(std::uint32_t block);
+
+   private:
+    const MemoFile& m_file;
+    std::size_t m_capacity;
+    std::uint64_t m_start = 0;
+    std::uint64_t m_size = 0;  // the memo file's size, read once
+    std::string m_window;
+  };
+  // Fills a new FoxPro memo file through a large buffer; finish() writes what is
+  // left and the header's next-free pointer.
+  class Writer {
+   public:
+    explicit Writer(MemoFile& file, std::size_t buffer = 4u << 20);
+    std::uint32_t add(std::string_view data, std::uint32_t type = kMemoTypeText);
+    void finish();
+
+   private:
+    void spill();
+    MemoFile& m_file;
+    std::size_t m_capacity;
+    std::uint32_t m_next;          // the block the next memo takes
+    std::uint64_t m_bufferStart;   // file offset of m_buffer[0]
+    std::string m_buffer;
+  };
+
   void sync() { m_file.sync(); }
   void close() { m_file.close(); }
   std::uint64_t fileSize() const { return m_file.size(); }

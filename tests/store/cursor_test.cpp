@@ -1,6 +1,6 @@
 // Cursors, orders, seeks, filters, relations and the workspace, over tables with
 // structural indexes kept right at every change.
-#include "store/cursor.h"
+#include "store/workspace.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -108,6 +108,41 @@ TEST(CursorOrders, TagOrderSeekAndNearSeek) {
   c.goTop();
   EXPECT_EQ(c.recno(), 1u);
   EXPECT_THROW(c.seek("x"), Error);
+}
+
+TEST(CursorOrders, ScopeKeepsMovesAndSeeksInsideOneRunOfTheTag) {
+  TestDir dir;
+  makeWork(dir / "w.dbf", kRows);
+  Workspace ws;
+  Cursor& c = ws.use(dir / "w.dbf");
+  EXPECT_THROW(c.setScope("2024"), Error);  // physical order has no runs
+  c.setOrder("wdpjt");
+  c.setScope("2024.03.01");
+  EXPECT_EQ(walk(c), (std::vector<std::string>{"건물", "도로"}));
+  c.goBottom();
+  EXPECT_EQ(c.recno(), 2u);
+  c.skip();
+  EXPECT_TRUE(c.eof());
+  c.goTop();
+  c.skip(-1);
+  EXPECT_TRUE(c.bof());
+  EXPECT_EQ(c.recno(), 4u);
+  // Near seeks: past the run's last key is EOF (not the next day's row), before
+  // its first key is the run's first row.
+  EXPECT_FALSE(c.seek("2024.03.01하", true));
+  EXPECT_TRUE(c.eof());
+  EXPECT_FALSE(c.seek("2024.01", true));
+  EXPECT_EQ(c.recno(), 4u);
+  EXPECT_FALSE(c.seek("2024.05", true));
+  EXPECT_TRUE(c.eof());
+  EXPECT_TRUE(c.seek("2024.03.01도"));
+  EXPECT_EQ(c.recno(), 2u);
+  // A filter inside the scope; a change of order drops the scope.
+  c.setFilter("price > 200");
+  EXPECT_EQ(walk(c), (std::vector<std::string>{"건물"}));
+  c.setOrder("wdpjt");
+  EXPECT_TRUE(c.scope().empty());
+  EXPECT_EQ(walk(c), (std::vector<std::string>{"건물", "다리"}));
 }
 
 TEST(CursorOrders, TagsStayRightThroughRandomChanges) {

@@ -115,6 +115,7 @@ TEST(DbfFields, EveryTypeReadsBackAfterReopen) {
   Record zeros = b;
   zeros.bytes.replace(t->field(t->requireField("day")).offset, 8, "00000000");
   EXPECT_EQ(t->date(zeros, t->requireField("day")), std::string(kEmptyDate));
+  EXPECT_EQ(t->valueText(zeros, t->requireField("day")), "");
   EXPECT_EQ(t->memo(b, t->requireField("note")), "");
   EXPECT_EQ(t->fieldIndex("NoSuchField"), -1);
   EXPECT_EQ(t->fieldIndex("nAmE"), 0);

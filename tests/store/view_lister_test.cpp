@@ -1,12 +1,14 @@
 // Listing a cursor's view in steps outward from one row: the pieces join up to
-// the view that viewRecords() lists at once, in every kind of order, under
-// filters and the deleted setting, from every starting row.
+// the view that the cursor's own walk gives, in every kind of order, under
+// filters, scopes and the deleted setting, from every starting row; and the
+// places that size the scroll bar.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 
-#include "store/cursor.h"
+#include "store/view_lister.h"
+#include "store/workspace.h"
 #include "test_dir.h"
 
 namespace zentavo::store {
@@ -33,7 +35,7 @@ void makeTable(const std::filesystem::path& path, int rows) {
 }
 
 // The whole view assembled from a lister started at `start`, stepping in small
-// pieces; `prescanFirst` reads the table ahead first.
+// pieces.
 struct Listed {
   std::vector<RecNo> before;  // nearest first
   std::vector<RecNo> after;
@@ -43,18 +45,10 @@ struct Listed {
     return v;
   }
 };
-// How a listing reads the table ahead: not at all, all before the first step, or
-// a little between steps (so a sparse view switches to sorted keys midway).
-enum class Prescan { None, First, Between };
-
-Listed listFrom(Cursor& c, RecNo start, Prescan prescan, std::size_t piece = 2) {
+Listed listFrom(Cursor& c, RecNo start, std::size_t piece = 2) {
   ViewLister lister(c, start);
-  if (prescan == Prescan::First)
-    while (lister.prescan(3)) {
-    }
   Listed out;
   while (!lister.done()) {
-    if (prescan == Prescan::Between) lister.prescan(40);
     // Steps that stop after a few records examined, and steps of a few rows.
     lister.forward(out.after, piece, 5);
     lister.backward(out.before, piece + 1);
@@ -62,13 +56,14 @@ Listed listFrom(Cursor& c, RecNo start, Prescan prescan, std::size_t piece = 2) 
   return out;
 }
 
-// About one row in thirty: few enough to be sorted instead of walked.
+// About one row in thirty.
 const char* const kSparse = "RIGHT(TRIM(item), 1) = '7' AND id1 = '1'";
 
 struct Case {
   const char* order;
   const char* filter;
   bool hideDeleted;
+  const char* scope = "";
 };
 
 TEST(ViewLister, PiecesJoinToTheViewFromEveryStart) {
@@ -79,31 +74,35 @@ TEST(ViewLister, PiecesJoinToTheViewFromEveryStart) {
                         {"ymd", "", false},     {"ymdd", "", true},      {"ymd", "id1 = '1'", true},
                         {"ymdd", "id1 = ' '", false}, {"lunar", "", true}, {"", "ymd >= '2024.01.15'", true},
                         {"ymd", ".F.", true},
-                        // Sparse views, ordered by sorting their keys once the table is read.
-                        {"ymd", kSparse, true}, {"ymdd", kSparse, true}, {"ymdd", kSparse, false}, {"", kSparse, true}};
+                        {"ymd", kSparse, true}, {"ymdd", kSparse, true}, {"ymdd", kSparse, false}, {"", kSparse, true},
+                        // One day's run of the tag, and a run that is not there.
+                        {"ymd", "", true, "2024.01.12"}, {"ymdd", "", false, "2024.01.12"},
+                        {"ymd", "id1 = '1'", true, "2024.01.1"}, {"ymd", "", true, "2024.02"},
+                        {"ymdd", "", true, "2024.01.18"}, {"ymd", "", true, "2024.01.10"}};
   std::vector<RecNo> bigStarts = {0, 1, 2, 3000, 3001};
   for (RecNo r = 7; r < 3000; r += 331) bigStarts.push_back(r);
   std::vector<RecNo> smallStarts;
   for (RecNo r = 0; r <= 42; ++r) smallStarts.push_back(r);
   for (const char* file : {"m.dbf", "big.dbf"})
   for (const Case& k : cases) {
-    for (Prescan prescan : {Prescan::None, Prescan::First, Prescan::Between}) {
+    {
       SCOPED_TRACE(std::string(file) + " / " + k.order + " / " + k.filter + (k.hideDeleted ? " / hidden" : " / shown") +
-                   " / prescan " + std::to_string(static_cast<int>(prescan)));
+                   " / scope " + k.scope);
       bool big = std::string(file) == "big.dbf";
       Workspace ws;
       ws.setDeletedHidden(k.hideDeleted);
       Cursor& c = ws.use(dir / file);
       c.setOrder(k.order);
+      if (*k.scope) c.setScope(k.scope);
       c.setFilter(k.filter);
       std::vector<RecNo> view = c.viewRecords();
       for (RecNo start : big ? bigStarts : smallStarts) {
-        Listed l = listFrom(c, start, prescan, big ? 37 : 2);
+        Listed l = listFrom(c, start, big ? 37 : 2);
         ASSERT_EQ(l.whole(), view) << "start " << start;
         // The first row listed forward is the start row, or the next visible row
         // after its place in the order.
         long at = Cursor::positionIn(view, start);
-        if (at >= 0) {
+        if (at >= 0 && !*k.scope) {
           ASSERT_FALSE(l.after.empty());
           EXPECT_EQ(l.after.front(), start);
         }
@@ -143,7 +142,7 @@ TEST(ViewLister, FirstRowForwardIsTheStartRowOrTheNextAfterItsPlace) {
           break;
         }
       }
-      Listed l = listFrom(c, r, Prescan::First);
+      Listed l = listFrom(c, r);
       if (expected) {
         ASSERT_FALSE(l.after.empty()) << r;
         EXPECT_EQ(l.after.front(), expected) << r;
@@ -181,6 +180,47 @@ TEST(ViewLister, KeepsItsFilterAndListsAMovedRowOnce) {
   std::vector<RecNo> every = view;
   std::sort(every.begin(), every.end());
   EXPECT_EQ(got, every);
+}
+
+// The scroll bar's places: a row's place follows its position in the view, and
+// the record at a place lies near that position; within a scope both run over
+// the scope alone.
+TEST(ViewLister, PlacesFollowTheOrder) {
+  TestDir dir;
+  makeTable(dir / "big.dbf", 3000);
+  struct PlaceCase {
+    const char* order;
+    const char* scope;
+  };
+  for (PlaceCase k : {PlaceCase{"", ""}, PlaceCase{"ymd", ""}, PlaceCase{"ymdd", ""}, PlaceCase{"ymd", "2024.01.1"},
+                      PlaceCase{"ymd", "2024.01.13"}}) {
+    SCOPED_TRACE(std::string(k.order) + " / " + k.scope);
+    Workspace ws;
+    ws.setDeletedHidden(false);
+    Cursor& c = ws.use(dir / "big.dbf");
+    c.setOrder(k.order);
+    if (*k.scope) c.setScope(k.scope);
+    std::vector<RecNo> view = c.viewRecords();
+    ASSERT_GT(view.size(), 100u);
+    ViewLister lister(c, view.front());
+    const double n = static_cast<double>(view.size());
+    // A tolerance of a few leaves' worth of entries: the tree is not even.
+    const double slack = std::max(0.05, 80.0 / n);
+    double last = -1;
+    for (std::size_t i = 0; i < view.size(); i += view.size() / 37) {
+      double p = lister.placeOf(view[i]);
+      EXPECT_NEAR(p, i / (n - 1), slack) << i;
+      EXPECT_GE(p, last) << i;
+      last = p;
+    }
+    for (double place : {0.0, 0.25, 0.5, 0.9, 1.0}) {
+      RecNo r = lister.recordAt(place);
+      long at = Cursor::positionIn(view, r);
+      ASSERT_GE(at, 0) << place;
+      EXPECT_NEAR(at / (n - 1), place, slack) << place;
+    }
+    EXPECT_NEAR(lister.orderSize(), n, std::max(n * 0.1, 80.0));
+  }
 }
 
 }  // namespace

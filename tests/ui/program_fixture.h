@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "core/shell/application.h"
-#include "store/cursor.h"
+#include "store/workspace.h"
 #include "ui/shell/desktop_shell.h"
 #include "ui/shell/main_window.h"
 #include "ui/message_answers.h"

@@ -19,7 +19,7 @@ FieldDef m(const char* name) { return FieldDef{name, FieldType::Memo, 4, 0, 0}; 
 FieldDef g(const char* name) { return FieldDef{name, FieldType::General, 4, 0, 0}; }
 
 using Fields = std::vector<FieldDef>;
-using Tags = std::vector<TagDef>;
+using Tags = std::vector<store::TagDef>;
 
 Fields aconfigFields() { return {c("id1", 2), c("item1", 20), c("item2", 20), c("itemdct", 20), c("itemid", 20)}; }
 
@@ -117,7 +117,8 @@ std::vector<TableDef> buildSchema() {
   t.push_back(table("mdiary", "diary",
                     {c("ctcode4", 7), c("ctname1", 20), c("ymd", 10), c("item", 10), c("note", 40), c("id1", 1),
                      c("id2", 1), n("check", 1)},
-                    {{"mdiary", "ymd+ctcode4+item"}}, "mdiary"));
+                    // mdiaryc: one contact's rows in the list's own order, reached in one seek.
+                    {{"mdiary", "ymd+ctcode4+item"}, {"mdiaryc", "ctcode4+ymd+item"}}, "mdiary"));
 
   // Templates and projects.
   t.push_back(table("apjt", "project",
@@ -181,8 +182,8 @@ std::filesystem::path TableDef::path(const std::filesystem::path& programDir) co
   return dir / (name + ".dbf");
 }
 
-const TagDef* TableDef::tag(std::string_view tagName) const {
-  for (const TagDef& t : tags)
+const store::TagDef* TableDef::tag(std::string_view tagName) const {
+  for (const store::TagDef& t : tags)
     if (equalsNoCase(t.name, tagName)) return &t;
   return nullptr;
 }

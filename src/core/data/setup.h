@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/shell/session.h"
-#include "store/cursor.h"
+#include "store/workspace.h"
 
 namespace zentavo::core {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/cursor.h"
+#include "store/workspace.h"
 
 namespace zentavo::core {
 

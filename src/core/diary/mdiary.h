@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-#include "store/cursor.h"
+#include "store/workspace.h"
 
 namespace zentavo::core {
 

@@ -19,7 +19,7 @@
 #include <utility>
 
 #include "core/shell/texts.h"
-#include "store/cursor.h"
+#include "store/workspace.h"
 
 namespace zentavo::core {
 

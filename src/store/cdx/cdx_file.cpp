@@ -593,6 +593,24 @@ std::uint64_t CdxTag::keyCount() const {
   });
 }
 
+double CdxTag::fraction(const CdxPosition& pos) const {
+  if (pos.atEnd()) return 0;
+  return m_file->readOp([&] {
+    TagState& t = m_file->usable(m_tag);
+    return cdx::placeFraction(*m_file, t.tree, pos.m_key, pos.m_recno);
+  });
+}
+
+CdxPosition CdxTag::atFraction(double fraction) const {
+  return m_file->readOp([&] {
+    TagState& t = m_file->usable(m_tag);
+    const Place p = cdx::placeAtFraction(*m_file, t.tree, fraction);
+    CdxPosition pos;
+    if (p.valid) setPlace(pos, p.leaf, p.index);
+    return pos;
+  });
+}
+
 bool CdxTag::insert(std::string_view key, RecNo recno) {
   return m_file->writeOp([&] {
     TagState& t = m_file->usable(m_tag);
@@ -880,7 +898,12 @@ void sortEntries(std::vector<SortItem>::iterator begin, std::vector<SortItem>::i
 }  // namespace
 
 CdxTag CdxFile::buildTag(const CdxTagInfo& in, std::vector<std::pair<std::string, RecNo>> keys) {
-  const CdxTagInfo info = cdx::normalised(in, m_state->name);
+  return buildTag(sortKeys(in, std::move(keys), m_state->name));
+}
+
+CdxFile::SortedKeys CdxFile::sortKeys(const CdxTagInfo& in, std::vector<std::pair<std::string, RecNo>> keys,
+                                      const std::string& fileName) {
+  const CdxTagInfo info = cdx::normalised(in, fileName);
   const auto k = static_cast<std::size_t>(info.keyLength);
   const char pad = info.binaryKey ? '\0' : ' ';
   // Entries as key bytes followed by the big-endian record number, so that one
@@ -890,9 +913,9 @@ CdxTag CdxFile::buildTag(const CdxTagInfo& in, std::vector<std::pair<std::string
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const auto& [key, recno] = keys[i];
     if (key.size() > k)
-      throwError(ErrorCode::Invalid, m_state->name + ": key of " + std::to_string(key.size()) + " bytes for tag " +
+      throwError(ErrorCode::Invalid, fileName + ": key of " + std::to_string(key.size()) + " bytes for tag " +
                                          info.name + " of key length " + std::to_string(k));
-    if (recno == 0) throwError(ErrorCode::Invalid, m_state->name + ": record number 0 in tag " + info.name);
+    if (recno == 0) throwError(ErrorCode::Invalid, fileName + ": record number 0 in tag " + info.name);
     char* dst = flat.data() + i * stride;
     std::memcpy(dst, key.data(), key.size());
     std::memset(dst + key.size(), pad, k - key.size());
@@ -900,7 +923,7 @@ CdxTag CdxFile::buildTag(const CdxTagInfo& in, std::vector<std::pair<std::string
   }
   keys.clear();
   keys.shrink_to_fit();
-  return buildFromEntries(info, std::move(flat));
+  return sortEntriesOf(info, std::move(flat), fileName);
 }
 
 CdxTag CdxFile::buildTag(const CdxTagInfo& in, std::string_view packedKeys, const std::vector<RecNo>& recnos) {
@@ -918,18 +941,24 @@ CdxTag CdxFile::buildTag(const CdxTagInfo& in, std::string_view packedKeys, cons
     std::memcpy(dst, packedKeys.data() + i * k, k);
     cdx::writeBe32(reinterpret_cast<std::byte*>(dst + k), recnos[i]);
   }
-  return buildFromEntries(info, std::move(flat));
+  return buildTag(sortEntriesOf(info, std::move(flat), m_state->name));
 }
 
-CdxTag CdxFile::buildTagFromEntries(const CdxTagInfo& in, std::string entries) {
-  const CdxTagInfo info = cdx::normalised(in, m_state->name);
+CdxFile::SortedKeys CdxFile::sortEntryBlock(const CdxTagInfo& in, std::string entries, const std::string& fileName) {
+  const CdxTagInfo info = cdx::normalised(in, fileName);
   if (entries.size() % (static_cast<std::size_t>(info.keyLength) + 4) != 0)
-    throwError(ErrorCode::Invalid, m_state->name + ": tag " + info.name + ": entries are not of key length " +
+    throwError(ErrorCode::Invalid, fileName + ": tag " + info.name + ": entries are not of key length " +
                                        std::to_string(info.keyLength) + " plus a record number");
-  return buildFromEntries(info, std::move(entries));
+  return sortEntriesOf(info, std::move(entries), fileName);
 }
 
-CdxTag CdxFile::buildFromEntries(const CdxTagInfo& info, std::string flat) {
+CdxTag CdxFile::buildTagFromEntries(const CdxTagInfo& info, std::string entries) {
+  return buildTag(sortEntryBlock(info, std::move(entries), m_state->name));
+}
+
+CdxFile::SortedKeys CdxFile::sortEntriesOf(const CdxTagInfo& info, std::string entries, const std::string& fileName) {
+  auto owned = std::make_unique<std::string>(std::move(entries));
+  std::string& flat = *owned;
   const auto k = static_cast<std::size_t>(info.keyLength);
   const std::size_t stride = k + 4;
   std::vector<SortItem> items(flat.size() / stride);
@@ -942,15 +971,18 @@ CdxTag CdxFile::buildFromEntries(const CdxTagInfo& info, std::string flat) {
     const char* e = items[i].entry;
     if (!sorted.empty() && std::memcmp(sorted.back(), e, k) == 0) {
       if (info.candidate)
-        throwError(ErrorCode::Invalid, m_state->name + ": uniqueness of index " + info.name + " is violated");
+        throwError(ErrorCode::Invalid, fileName + ": uniqueness of index " + info.name + " is violated");
       if (info.unique) continue;
       if (std::memcmp(sorted.back() + k, e + k, 4) == 0) continue;  // the same entry twice
     }
     sorted.push_back(e);
   }
-  items.clear();
-  items.shrink_to_fit();
+  return SortedKeys{info, std::move(owned), std::move(sorted)};
+}
 
+CdxTag CdxFile::buildTag(SortedKeys keys) {
+  const CdxTagInfo& info = keys.info;
+  const std::vector<const char*>& sorted = keys.sorted;
   return m_state->writeOp([&] {
     FileState& fs = *m_state;
     auto it = fs.tags.find(info.name);
@@ -964,7 +996,14 @@ CdxTag CdxFile::buildFromEntries(const CdxTagInfo& info, std::string flat) {
     // written first, then the tag list is switched over, and only then are the
     // old pages freed. A crash at any point leaves the old tag or the new one.
     TagState& t = *it->second;
-    const std::vector<std::uint32_t> oldPages = tagPages(fs, t);
+    // A tree torn by a crash cannot be walked for its pages: they are left
+    // unused then, and the next rebuild into a new file drops them.
+    std::vector<std::uint32_t> oldPages;
+    try {
+      oldPages = tagPages(fs, t);
+    } catch (const Error& e) {
+      if (e.code() != ErrorCode::Corrupt) throw;
+    }
     cdx::Tree tree;
     tree.header = allocateHeader(fs);
     tree.keyLength = info.keyLength;

@@ -113,6 +113,13 @@ class CdxTag {
   // Every entry in order (for checks and tests).
   std::vector<CdxEntry> entries() const;
   std::uint64_t keyCount() const;
+  // The entry's place in the tag as a fraction in [0, 1): from the path down to
+  // it, each level's child index over its child count, so exact for an evenly
+  // filled tree and an estimate otherwise (for scroll bars). 0 for atEnd.
+  double fraction(const CdxPosition& pos) const;
+  // The entry at about that fraction (the inverse of fraction); atEnd for an
+  // empty tag.
+  CdxPosition atFraction(double fraction) const;
 
   // Keys shorter than the key length are padded with the pad byte; longer ones
   // are refused (Invalid). insert returns false when a unique tag already holds
@@ -175,6 +182,24 @@ class CdxFile {
   // number as 4 big-endian bytes, handed over whole (no copy is made).
   CdxTag buildTagFromEntries(const CdxTagInfo& info, std::string entries);
 
+  // Keys sorted for a bulk build, made without touching any file, so that the
+  // tags of one index can be sorted at once on several threads and then written
+  // one after the other with buildTag(SortedKeys).
+  struct SortedKeys {
+    CdxTagInfo info;
+    // Key bytes and big-endian record number, end to end; held on the heap so
+    // that `sorted` stays valid when the struct moves.
+    std::unique_ptr<std::string> entries;
+    std::vector<const char*> sorted;  // into *entries, in tag order
+  };
+  // Throws Invalid naming `fileName` for a key too long, record number 0, or a
+  // duplicate in a candidate tag.
+  static SortedKeys sortKeys(const CdxTagInfo& info, std::vector<std::pair<std::string, RecNo>> keys,
+                             const std::string& fileName);
+  // Sorts entries as buildTagFromEntries takes them, without touching any file.
+  static SortedKeys sortEntryBlock(const CdxTagInfo& info, std::string entries, const std::string& fileName);
+  CdxTag buildTag(SortedKeys keys);
+
   // Structural faults of every walkable tag, one line each (empty when sound):
   // key order, sibling links, interior keys, free-space fields, key counts,
   // record numbers within 1..recordCount, the free lists.
@@ -207,9 +232,9 @@ class CdxFile {
 
  private:
   explicit CdxFile(std::unique_ptr<cdx::FileState> state);
-  // Sorts entries of keyLength key bytes plus a big-endian record number and
-  // writes them as the tag.
-  CdxTag buildFromEntries(const CdxTagInfo& info, std::string entries);
+  // Sorts entries of keyLength key bytes plus a big-endian record number (the
+  // info already normalised).
+  static SortedKeys sortEntriesOf(const CdxTagInfo& info, std::string entries, const std::string& fileName);
   std::unique_ptr<cdx::FileState> m_state;
 };
 

@@ -165,6 +165,42 @@ bool stepPrev(FileState& fs, const Tree& tree, Place& place) {
   return lastNonEmptyFrom(fs, tree, n.left, place, &before, n.recnos.front());
 }
 
+double placeFraction(FileState& fs, const Tree& tree, std::string_view key, RecNo recno) {
+  double at = 0, width = 1;
+  std::uint32_t page = tree.root;
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    const Node& n = fs.node(tree, page);
+    if (n.count() == 0) return at;
+    std::size_t i = std::min(nodeLowerBound(n, tree.keyLength, key, recno, false), n.count() - 1);
+    width /= static_cast<double>(n.count());
+    at += width * static_cast<double>(i);
+    if (n.isLeaf()) return at;
+    page = n.children[i];
+  }
+  fs.corrupt("tree deeper than " + std::to_string(kMaxDepth) + " levels");
+}
+
+Place placeAtFraction(FileState& fs, const Tree& tree, double fraction) {
+  fraction = std::clamp(fraction, 0.0, 1.0);
+  std::uint32_t page = tree.root;
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    const Node& n = fs.node(tree, page);
+    if (n.count() == 0) {
+      if (!n.isLeaf()) return {};
+      Place place;
+      if (firstNonEmptyFrom(fs, tree, n.right, place, nullptr, 0)) return place;
+      return lastPlace(fs, tree);
+    }
+    // A hair over, so that the fraction of an entry leads back to that entry.
+    const double scaled = fraction * static_cast<double>(n.count()) + 1e-9;
+    const std::size_t i = std::min(static_cast<std::size_t>(scaled), n.count() - 1);
+    fraction = std::clamp(scaled - static_cast<double>(i), 0.0, 1.0);
+    if (n.isLeaf()) return {page, static_cast<std::uint32_t>(i), true};
+    page = n.children[i];
+  }
+  fs.corrupt("tree deeper than " + std::to_string(kMaxDepth) + " levels");
+}
+
 namespace {
 
 // Descends towards (key, recno), recording the interior steps; at each interior

@@ -4,17 +4,24 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QScrollBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionSlider>
 #include <QValidator>
+#include <algorithm>
+#include <cmath>
 
 #include "store/error.h"
+#include "ui/shell/message_service.h"
 
 namespace zentavo::ui {
 
 namespace {
 
-// Rows listed at once when the user scrolls to the top of a view listed in part.
-constexpr std::size_t kScrollChunk = 512;
+// Steps of the scroll bar while it shows an estimate.
+constexpr int kPlaceSteps = 10000;
+// Rows kept listed beyond the screen either way.
+constexpr int kMarginRows = 32;
 
 // Refuses input longer than a text field's width in stored bytes. Text the code
 // page cannot hold passes here and is refused, with a message, when committed.
@@ -105,10 +112,113 @@ void CursorGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model
 }
 
 // ---------------------------------------------------------------------------
+// Scroll bar
+
+KeyScrollBar::KeyScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {}
+
+void KeyScrollBar::setEstimate(bool on, double place, double share) {
+  place = std::clamp(place, 0.0, 1.0);
+  share = std::clamp(share, 0.0, 1.0);
+  if (on == m_on && place == m_place && share == m_share) return;
+  m_on = on;
+  m_place = place;
+  m_share = share;
+  if (!on) m_dragging = false;
+  update();
+}
+
+void KeyScrollBar::estimateOption(QStyleOptionSlider& option) const {
+  initStyleOption(&option);
+  int page = std::max(1, static_cast<int>(std::lround(m_share * kPlaceSteps)));
+  option.minimum = 0;
+  option.maximum = std::max(0, kPlaceSteps - page);
+  option.pageStep = page;
+  option.singleStep = 1;
+  option.sliderPosition = option.sliderValue = static_cast<int>(std::lround(m_place * option.maximum));
+}
+
+double KeyScrollBar::placeAt(int pixel) const {
+  QStyleOptionSlider option;
+  estimateOption(option);
+  QRect groove = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, this);
+  QRect handle = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+  int span = groove.height() - handle.height();
+  if (span <= 0) return 0;
+  return std::clamp(static_cast<double>(pixel - m_grab - groove.top()) / span, 0.0, 1.0);
+}
+
+void KeyScrollBar::paintEvent(QPaintEvent* event) {
+  if (!m_on) return QScrollBar::paintEvent(event);
+  QPainter painter(this);
+  QStyleOptionSlider option;
+  estimateOption(option);
+  if (m_dragging) {
+    option.activeSubControls = QStyle::SC_ScrollBarSlider;
+    option.state |= QStyle::State_Sunken;
+  }
+  style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+}
+
+void KeyScrollBar::mousePressEvent(QMouseEvent* event) {
+  if (!m_on || event->button() != Qt::LeftButton) return QScrollBar::mousePressEvent(event);
+  QStyleOptionSlider option;
+  estimateOption(option);
+  const QPoint at = event->position().toPoint();
+  switch (style()->hitTestComplexControl(QStyle::CC_ScrollBar, &option, at, this)) {
+    case QStyle::SC_ScrollBarSlider: {
+      QRect handle = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+      m_dragging = true;
+      m_grab = at.y() - handle.top();
+      update();
+      break;
+    }
+    case QStyle::SC_ScrollBarAddLine:
+      setRepeatAction(SliderSingleStepAdd, 500, 50);
+      triggerAction(SliderSingleStepAdd);
+      break;
+    case QStyle::SC_ScrollBarSubLine:
+      setRepeatAction(SliderSingleStepSub, 500, 50);
+      triggerAction(SliderSingleStepSub);
+      break;
+    case QStyle::SC_ScrollBarAddPage:
+      setRepeatAction(SliderPageStepAdd, 500, 50);
+      triggerAction(SliderPageStepAdd);
+      break;
+    case QStyle::SC_ScrollBarSubPage:
+      setRepeatAction(SliderPageStepSub, 500, 50);
+      triggerAction(SliderPageStepSub);
+      break;
+    default:
+      break;
+  }
+  event->accept();
+}
+
+void KeyScrollBar::mouseMoveEvent(QMouseEvent* event) {
+  if (!m_on) return QScrollBar::mouseMoveEvent(event);
+  if (!m_dragging) return;
+  double place = placeAt(event->position().toPoint().y());
+  m_place = place;
+  update();
+  emit placeDragged(place);
+}
+
+void KeyScrollBar::mouseReleaseEvent(QMouseEvent* event) {
+  if (!m_on) return QScrollBar::mouseReleaseEvent(event);
+  setRepeatAction(SliderNoAction);
+  m_dragging = false;
+  update();
+}
+
+// ---------------------------------------------------------------------------
 // View
 
 CursorGrid::CursorGrid(store::Workspace& workspace, std::string alias, QWidget* parent)
     : QTableView(parent), m_model(new CursorGridModel(workspace, std::move(alias), this)) {
+  m_model->setErrorHandler([this](std::exception_ptr e) { report(e); });
+  m_keyBar = new KeyScrollBar(this);
+  setVerticalScrollBar(m_keyBar);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   m_delegate = new CursorGridDelegate(*m_model, this);
   setItemDelegate(m_delegate);
   setModel(m_model);
@@ -120,10 +230,15 @@ CursorGrid::CursorGrid(store::Workspace& workspace, std::string alias, QWidget* 
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   verticalHeader()->hide();
   setWordWrap(false);
+  m_more.setSingleShot(true);
+  m_more.setInterval(0);
+  connect(&m_more, &QTimer::timeout, this, &CursorGrid::ensureListed);
   connect(m_model, &CursorGridModel::cellEdited, this, &CursorGrid::cellEdited);
   connect(m_model, &CursorGridModel::editRefused, this, &CursorGrid::editRefused);
   connect(qApp, &QApplication::focusChanged, this, &CursorGrid::onFocusChanged);
-  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CursorGrid::onScrolled);
+  connect(m_keyBar, &QScrollBar::valueChanged, this, &CursorGrid::ensureListed);
+  connect(m_keyBar, &QScrollBar::rangeChanged, this, &CursorGrid::ensureListed);
+  connect(m_keyBar, &KeyScrollBar::placeDragged, this, &CursorGrid::showPlace);
   syncToCursor();
 }
 
@@ -144,21 +259,80 @@ void CursorGrid::setGridToolTip(const QString& toolTip) {
   m_model->setToolTip(toolTip);
 }
 
+void CursorGrid::report(std::exception_ptr error) {
+  // A damaged file fails many rows at once: one message for them.
+  if (m_reportQueued) return;
+  m_reportQueued = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this, error] {
+        m_reportQueued = false;
+        if (m_errorSink) {
+          m_errorSink(error);
+          return;
+        }
+        try {
+          std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+          MessageService::error(this, QString::fromStdString(e.what()));
+        } catch (...) {
+          MessageService::error(this, QStringLiteral("알 수 없는 오류가 생겼습니다."));
+        }
+      },
+      Qt::QueuedConnection);
+}
+
+int CursorGrid::rowsOnScreen() const {
+  int h = verticalHeader()->defaultSectionSize();
+  return h > 0 ? viewport()->height() / h + 1 : 1;
+}
+
 void CursorGrid::makeCurrent(int row, int column) {
   m_programmatic = true;
   if (row < 0 || m_model->columnCount() == 0) {
     selectionModel()->clearCurrentIndex();
     selectionModel()->clearSelection();
+    // No row current at the end of the view: its last rows are in sight.
+    if (row < 0 && m_model->rowCount() > 0 && m_model->forwardDone()) scrollToBottom();
   } else {
     QModelIndex idx = m_model->index(row, std::clamp(column, 0, m_model->columnCount() - 1));
     selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect);
     scrollTo(idx);
+    // Before the view is shown (a window still being opened) the scroll means
+    // nothing: it is done again as the view gets its size, and once more when
+    // the show is over.
+    m_scrollWanted = !isVisible();
   }
   m_programmatic = false;
+  ensureListed();
+}
+
+void CursorGrid::scrollPending() {
+  if (!m_scrollWanted || !isVisible() || viewport()->height() <= 0) return;
+  QModelIndex idx = currentIndex();
+  if (idx.isValid()) scrollTo(idx);
+}
+
+void CursorGrid::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  scrollPending();
+  ensureListed();
+}
+
+void CursorGrid::showEvent(QShowEvent* event) {
+  QTableView::showEvent(event);
+  // Layouts and the window area size the view after the show: scroll again
+  // once they are done.
+  QTimer::singleShot(0, this, [this] {
+    scrollPending();
+    m_scrollWanted = false;
+    ensureListed();
+  });
 }
 
 void CursorGrid::refresh() {
   int column = std::max(currentIndex().column(), 0);
+  m_listFailed = false;
   int row = m_model->refresh();
   makeCurrent(row, column);
 }
@@ -169,22 +343,100 @@ void CursorGrid::redraw() {
 }
 
 void CursorGrid::syncToCursor() {
-  store::Cursor* c = nullptr;
-  try {
-    c = &m_model->cursor();
-  } catch (const store::Error&) {
+  store::Cursor* c = m_model->cursorIfOpen();
+  if (!c) {
+    // The alias was closed (the window is going): nothing to show.
+    if (m_model->rowCount() > 0) m_model->refresh();
     return;
   }
   int row = c->eof() ? -1 : m_model->rowOf(c->recno());
-  if (row < 0 && !c->eof()) {
-    m_model->flushListed();
-    row = m_model->rowOf(c->recno());
-  }
   if (row < 0) {
     refresh();
     return;
   }
   makeCurrent(row, std::max(currentIndex().column(), 0));
+}
+
+void CursorGrid::showPlace(double place) {
+  int column = std::max(currentIndex().column(), 0);
+  int row;
+  if (m_model->listingDone()) {
+    // Everything is listed: the place is a row.
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(static_cast<int>(std::lround(place * bar->maximum())));
+    return;
+  }
+  try {
+    store::RecNo start = place >= 1.0 ? 0 : m_model->recordAt(place);
+    m_listFailed = false;
+    row = m_model->relistAt(start);
+  } catch (...) {
+    report(std::current_exception());
+    return;
+  }
+  m_programmatic = true;
+  store::Cursor* c = m_model->cursorIfOpen();
+  int current = c && !c->eof() ? m_model->rowOf(c->recno()) : -1;
+  if (current >= 0)
+    selectionModel()->setCurrentIndex(m_model->index(current, std::min(column, m_model->columnCount() - 1)),
+                                      QItemSelectionModel::ClearAndSelect);
+  m_programmatic = false;
+  if (row >= 0) {
+    if (place >= 1.0)
+      scrollToBottom();
+    else
+      verticalScrollBar()->setValue(row);
+  }
+  ensureListed();
+  // The handle stays where the user holds it.
+  if (m_keyBar->estimating()) m_keyBar->setEstimate(true, place, m_keyBar->shownShare());
+}
+
+void CursorGrid::ensureListed() {
+  if (m_listing || m_listFailed) return;
+  m_listing = true;
+  const int screen = rowsOnScreen();
+  const int margin = std::max(screen, kMarginRows);
+  bool more = false;
+  try {
+    int top = verticalScrollBar()->value();
+    if (top + screen + margin >= m_model->rowCount() && !m_model->forwardDone()) {
+      m_model->listForward(static_cast<std::size_t>(2 * margin));
+      more = top + screen + margin >= m_model->rowCount() && !m_model->forwardDone();
+    }
+    if (verticalScrollBar()->value() < margin && !m_model->backwardDone()) {
+      m_model->listBackward(static_cast<std::size_t>(2 * margin));
+      more = more || (verticalScrollBar()->value() < margin && !m_model->backwardDone());
+    }
+  } catch (...) {
+    m_listFailed = true;
+    more = false;
+    report(std::current_exception());
+  }
+  m_listing = false;
+  if (more && isVisible())
+    m_more.start();
+  updateKeyBar();
+}
+
+void CursorGrid::updateKeyBar() {
+  if (m_model->listingDone() || m_model->rowCount() == 0) {
+    m_keyBar->setEstimate(false);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    return;
+  }
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  try {
+    int top = std::clamp(verticalScrollBar()->value(), 0, m_model->rowCount() - 1);
+    double rows = std::max(1.0, m_model->estimatedRows());
+    double share = std::min(1.0, rowsOnScreen() / rows);
+    double place = m_model->placeOf(top);
+    // The row's place runs over the whole order; the top row stops a screen short of its end.
+    m_keyBar->setEstimate(true, share < 1 ? std::min(1.0, place / (1 - share)) : 0, share);
+  } catch (...) {
+    report(std::current_exception());
+    m_keyBar->setEstimate(false);
+  }
 }
 
 void CursorGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
@@ -198,7 +450,10 @@ void CursorGrid::currentChanged(const QModelIndex& current, const QModelIndex& p
     try {
       store::Cursor& c = m_model->cursor();
       if (r && (c.eof() || c.recno() != r)) c.go(r);
-    } catch (const store::Error&) {
+    } catch (...) {
+      // The cursor stays where it was; so does the grid's current row.
+      report(std::current_exception());
+      QTimer::singleShot(0, this, &CursorGrid::syncToCursor);
       return;
     }
     if (m_inCell) emit cellEntered(current.row(), current.column());
@@ -247,18 +502,32 @@ void CursorGrid::rowsInserted(const QModelIndex& parent, int start, int end) {
   if (start == 0 && end + 1 < m_model->rowCount()) {
     int n = end - start + 1;
     updateGeometries();
-    int step = verticalScrollMode() == QAbstractItemView::ScrollPerItem ? 1 : verticalHeader()->defaultSectionSize();
-    verticalScrollBar()->setValue(value + n * step);
+    verticalScrollBar()->setValue(value + n);
   }
 }
 
-void CursorGrid::onScrolled(int value) {
-  if (value == verticalScrollBar()->minimum() && !m_model->backwardDone()) m_model->listBackward(kScrollChunk);
-}
-
 QModelIndex CursorGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
-  // Ctrl+Home and Ctrl+End go to the ends of the whole view, not of the rows listed so far.
-  if ((modifiers & Qt::ControlModifier) && (action == MoveHome || action == MoveEnd)) m_model->listAll();
+  try {
+    const int row = currentIndex().row();
+    const int column = std::max(currentIndex().column(), 0);
+    const int page = rowsOnScreen();
+    const bool control = (modifiers & Qt::ControlModifier) != 0;
+    if (control && action == MoveHome && !m_model->backwardDone()) {
+      // The first row of the whole view: listed anew from the start of the order.
+      m_model->relistAt(m_model->recordAt(0));
+      return m_model->index(0, column);
+    }
+    if (control && action == MoveEnd && !m_model->forwardDone()) {
+      m_model->relistAt(0);
+      return m_model->index(m_model->rowCount() - 1, column);
+    }
+    if ((action == MoveDown || action == MovePageDown || action == MoveNext) && row + page >= m_model->rowCount() - 1)
+      m_model->listForward(static_cast<std::size_t>(2 * page));
+    else if ((action == MoveUp || action == MovePageUp || action == MovePrevious) && row - page <= 0)
+      m_model->listBackward(static_cast<std::size_t>(2 * page));
+  } catch (...) {
+    report(std::current_exception());
+  }
   return QTableView::moveCursor(action, modifiers);
 }
 

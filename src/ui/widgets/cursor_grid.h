@@ -9,10 +9,25 @@
 // the shared cursor is still on the row of the cell left, so the follow-up of an
 // edit works on that row; cellEdited() follows every committed change. Moves
 // made by the window's own code (refresh, syncToCursor) emit none of these.
+//
+// Long views: the model holds a run of the view around what is shown and the
+// grid lists more at either end as the user scrolls there, a bounded step at a
+// time. The scroll bar is sized and placed from the key's place in the tag (the
+// run listed says nothing of the view's length); dragging it lists anew from the
+// row at that place. When the whole view is listed the bar is the plain one.
+//
+// Errors: a failed read or cursor move is never dropped. It goes once to the
+// error sink (setErrorSink; without one, to the message service), delivered
+// from the event loop so that no message box opens inside a paint, and a row
+// that cannot be read is marked as unreadable.
 #pragma once
 
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
+#include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +55,43 @@ class CursorGridDelegate : public QStyledItemDelegate {
   CursorGridModel& m_model;
 };
 
+// The grid's vertical scroll bar. The view scrolls through the bar's own value
+// (the top row of the rows listed); while the listing is partial the bar shows,
+// and takes drags and clicks on, an estimate of the top row's place in the whole
+// view instead, and a drag asks the grid to list from the place dragged to.
+class KeyScrollBar : public QScrollBar {
+  Q_OBJECT
+
+ public:
+  explicit KeyScrollBar(QWidget* parent = nullptr);
+  // Shows the place (0..1) of the top row and the share of the view on screen;
+  // off: the plain bar over the rows listed.
+  void setEstimate(bool on, double place = 0, double share = 1);
+  bool estimating() const { return m_on; }
+  double shownPlace() const { return m_place; }
+  double shownShare() const { return m_share; }
+
+ signals:
+  // The user dragged the handle to a place (0 first row, 1 last).
+  void placeDragged(double place);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void estimateOption(QStyleOptionSlider& option) const;
+  double placeAt(int pixel) const;
+
+  bool m_on = false;
+  double m_place = 0;
+  double m_share = 1;
+  bool m_dragging = false;
+  int m_grab = 0;  // pixels from the handle's start to the press
+};
+
 class CursorGrid : public QTableView {
   Q_OBJECT
 
@@ -61,8 +113,17 @@ class CursorGrid : public QTableView {
   void refresh();
   // Repaints with fresh values and follows the cursor.
   void redraw();
-  // Makes the cursor's row current (listing anew when it is not listed).
+  // Makes the cursor's row current (listing anew when it is not listed); at
+  // EOF no row is current.
   void syncToCursor();
+
+  // Where errors go: the window's error handling. Without a sink they are shown
+  // by the message service.
+  void setErrorSink(std::function<void(std::exception_ptr)> sink) { m_errorSink = std::move(sink); }
+  KeyScrollBar* keyScrollBar() const { return m_keyBar; }
+  // Lists the view from the row at about that place and shows it at the top, as
+  // a drag of the scroll bar does; the cursor stays where it is.
+  void showPlace(double place);
 
  signals:
   void cellEntered(int row, int column);
@@ -76,15 +137,31 @@ class CursorGrid : public QTableView {
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
   void focusInEvent(QFocusEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void onFocusChanged(QWidget* old, QWidget* now);
   bool holds(const QWidget* widget) const;
   void makeCurrent(int row, int column);
-  void onScrolled(int value);
+  // Lists more at either end while the rows on screen and a margin are not all
+  // listed, one bounded step per event.
+  void ensureListed();
+  void updateKeyBar();
+  int rowsOnScreen() const;
+  void scrollPending();
+  // Hands an error to the sink from the event loop.
+  void report(std::exception_ptr error);
 
   CursorGridModel* m_model;
   CursorGridDelegate* m_delegate;
+  KeyScrollBar* m_keyBar;
+  std::function<void(std::exception_ptr)> m_errorSink;
+  QTimer m_more;                // the next listing step while the screen lacks rows
+  bool m_listing = false;       // inside ensureListed
+  bool m_listFailed = false;    // a listing step failed: no more until the next refresh
+  bool m_reportQueued = false;  // an error waits for delivery; others meanwhile are not shown again
+  bool m_scrollWanted = false;  // the current row is to be scrolled into view once the view has its size
   bool m_programmatic = false;  // the window's own code is moving the current cell
   bool m_inCell = false;        // a cell holds the focus
   bool m_enterPending = false;  // focus came by a mouse press that may also move the cell

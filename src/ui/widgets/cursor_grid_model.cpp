@@ -1,28 +1,22 @@
 #include "ui/widgets/cursor_grid_model.h"
 
 #include <QBrush>
-#include <QElapsedTimer>
 #include <QFont>
 #include <algorithm>
-#include <cstdlib>
-#include <limits>
-#include <new>
 
 #include "store/error.h"
+#include "store/number_text.h"
 
 namespace zentavo::ui {
 
 namespace {
 
-// Rows listed at once around the start row: enough for a screen either way.
-constexpr std::size_t kFirstBackward = 100;
-constexpr std::size_t kFirstForward = 200;
-// Records examined at most either way before the rest is left to idle moments.
-constexpr std::size_t kFirstExamine = 2000;
+// Rows listed at once around the start row: a tall screen either way.
+constexpr std::size_t kFirstBackward = 64;
+constexpr std::size_t kFirstForward = 96;
 // Rows cached for painting before the cache is dropped and filled anew.
 constexpr std::size_t kCacheRows = 2048;
-constexpr int kIdleSliceMs = 8;
-constexpr int kFlushMs = 100;
+const QColor kUnreadableGround(255, 204, 204);
 
 bool isNumericType(store::FieldType t) {
   using store::FieldType;
@@ -55,7 +49,7 @@ double GridRow::number(std::string_view field) const {
   store::FieldType t = m_table.field(f).type;
   if (t == store::FieldType::Character || t == store::FieldType::Varchar) {
     std::string s = m_table.text(m_record, f);
-    return std::strtod(s.c_str(), nullptr);
+    return store::leadingNumber(s);
   }
   return m_table.number(m_record, f);
 }
@@ -71,11 +65,6 @@ bool GridRow::logical(std::string_view field) const {
 
 CursorGridModel::CursorGridModel(store::Workspace& workspace, std::string alias, QObject* parent)
     : QAbstractTableModel(parent), m_workspace(workspace), m_alias(std::move(alias)) {
-  m_idle.setSingleShot(true);
-  m_idle.setInterval(0);
-  connect(&m_idle, &QTimer::timeout, this, [this] {
-    if (listFor(kIdleSliceMs)) scheduleIdle();
-  });
   refresh();
 }
 
@@ -113,49 +102,60 @@ void CursorGridModel::setToolTip(const QString& toolTip) { m_toolTip = toolTip; 
 // ---------------------------------------------------------------------------
 // Listing
 
-int CursorGridModel::refresh() {
+void CursorGridModel::listAround(store::RecNo start) {
   m_resetting = true;
   beginResetModel();
-  m_idle.stop();
   m_cache.clear();
   m_before.clear();
   m_after.clear();
-  m_pendingForward.clear();
-  m_pendingBackward.clear();
-  m_sinceFlush.start();
+  m_rowOf.clear();
   m_lister.reset();
   m_listerCursor = m_workspace.find(m_alias);
-  if (m_listerCursor) {
-    store::Cursor& c = *m_listerCursor;
-    // Zeroed pages come from the system untouched, so a map over a million
-    // records costs nothing until rows are listed.
-    m_rowOfSize = static_cast<std::size_t>(c.dbf().recordCount()) + 1;
-    m_rowOf.reset(static_cast<std::int32_t*>(std::calloc(m_rowOfSize, sizeof(std::int32_t))));
-    if (!m_rowOf) throw std::bad_alloc();
-    m_lister = std::make_unique<store::ViewLister>(c, c.eof() ? 0 : c.recno());
-    m_lister->backward(m_before, kFirstBackward, kFirstExamine);
-    m_lister->forward(m_after, kFirstForward, kFirstExamine);
-    // A sparse filter found no row near the start: read the table through once
-    // (far quicker than testing row by row in index order) to find the nearest.
-    bool undecided = m_after.empty() && (!m_lister->forwardDone() || (m_before.empty() && !m_lister->backwardDone()));
-    if (undecided) {
-      while (m_lister->prescan(65536)) {
+  try {
+    if (m_listerCursor) {
+      m_lister = std::make_unique<store::ViewLister>(*m_listerCursor, start);
+      m_lister->backward(m_before, kFirstBackward, kStepExamine);
+      m_lister->forward(m_after, kFirstForward, kStepExamine);
+      // Nothing near the start within the bound: look a little further, still
+      // bounded, so that a sparse view shows its nearest rows.
+      if (m_before.empty() && m_after.empty()) {
+        m_lister->forward(m_after, kFirstForward, 16 * kStepExamine);
+        if (m_after.empty()) m_lister->backward(m_before, kFirstBackward, 16 * kStepExamine);
       }
-      m_lister->forward(m_after, kFirstForward);
-      if (m_before.size() < kFirstBackward) m_lister->backward(m_before, kFirstBackward - m_before.size());
+      for (std::size_t i = 0; i < m_before.size(); ++i) m_rowOf[m_before[i]] = -static_cast<std::int32_t>(i) - 1;
+      for (std::size_t i = 0; i < m_after.size(); ++i) m_rowOf[m_after[i]] = static_cast<std::int32_t>(i) + 1;
     }
-    for (std::size_t i = 0; i < m_before.size(); ++i) setRowOf(m_before[i], -static_cast<std::int32_t>(i) - 1);
-    for (std::size_t i = 0; i < m_after.size(); ++i) setRowOf(m_after[i], static_cast<std::int32_t>(i) + 1);
+  } catch (...) {
+    m_lister.reset();
+    m_before.clear();
+    m_after.clear();
+    m_rowOf.clear();
+    endResetModel();
+    m_resetting = false;
+    throw;
   }
   endResetModel();
   m_resetting = false;
-  scheduleIdle();
+}
+
+int CursorGridModel::refresh() {
+  store::Cursor* c = m_workspace.find(m_alias);
+  const bool atEof = !c || c->eof();
+  listAround(atEof ? 0 : c->recno());
   if (m_before.empty() && m_after.empty()) return -1;
+  // At EOF no row is current: the rows before the end are shown, none chosen.
+  if (atEof) return -1;
   int row = m_after.empty() ? static_cast<int>(m_before.size()) - 1 : static_cast<int>(m_before.size());
-  store::Cursor& c = *m_listerCursor;
   store::RecNo r = recnoAt(row);
-  if (c.eof() || c.recno() != r) c.go(r);
+  if (c->recno() != r) c->go(r);
   return row;
+}
+
+int CursorGridModel::relistAt(store::RecNo start) {
+  listAround(start);
+  if (m_before.empty() && m_after.empty()) return -1;
+  if (start == 0 || m_after.empty()) return static_cast<int>(m_before.size()) - 1;
+  return static_cast<int>(m_before.size());
 }
 
 void CursorGridModel::redraw() {
@@ -167,47 +167,15 @@ bool CursorGridModel::listerValid() const {
   return m_lister && m_listerCursor && m_workspace.find(m_alias) == m_listerCursor;
 }
 
-bool CursorGridModel::listingDone() const {
-  return !listerValid() || (m_lister->done() && m_pendingForward.empty() && m_pendingBackward.empty());
-}
-bool CursorGridModel::forwardDone() const {
-  return !listerValid() || (m_lister->forwardDone() && m_pendingForward.empty());
-}
-bool CursorGridModel::backwardDone() const {
-  return !listerValid() || (m_lister->backwardDone() && m_pendingBackward.empty());
-}
-
-void CursorGridModel::setIdleListing(bool on) {
-  m_idleListing = on;
-  if (on)
-    scheduleIdle();
-  else
-    m_idle.stop();
-}
-
-void CursorGridModel::scheduleIdle() {
-  if (m_idleListing && !listingDone()) m_idle.start();
-}
-
-void CursorGridModel::setRowOf(store::RecNo recno, std::int32_t code) {
-  if (recno >= m_rowOfSize) {
-    // A row appended since the listing began.
-    std::size_t size = std::max<std::size_t>(recno + 1, m_rowOfSize * 2);
-    RowMap grown(static_cast<std::int32_t*>(std::calloc(size, sizeof(std::int32_t))));
-    if (!grown) throw std::bad_alloc();
-    if (m_rowOf) std::copy(m_rowOf.get(), m_rowOf.get() + m_rowOfSize, grown.get());
-    m_rowOf = std::move(grown);
-    m_rowOfSize = size;
-  }
-  m_rowOf[recno] = code;
-}
+bool CursorGridModel::forwardDone() const { return !listerValid() || m_lister->forwardDone(); }
+bool CursorGridModel::backwardDone() const { return !listerValid() || m_lister->backwardDone(); }
 
 void CursorGridModel::insertForward(const std::vector<store::RecNo>& rows) {
   if (rows.empty()) return;
   int first = rowCount();
   beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
   for (store::RecNo r : rows) {
-    setRowOf(r, static_cast<std::int32_t>(m_after.size()) + 1);
+    m_rowOf[r] = static_cast<std::int32_t>(m_after.size()) + 1;
     m_after.push_back(r);
   }
   endInsertRows();
@@ -218,75 +186,44 @@ void CursorGridModel::insertBackward(const std::vector<store::RecNo>& rows) {
   // rows are nearest first, so the farthest ends up at the top.
   beginInsertRows(QModelIndex(), 0, static_cast<int>(rows.size()) - 1);
   for (store::RecNo r : rows) {
-    setRowOf(r, -static_cast<std::int32_t>(m_before.size()) - 1);
+    m_rowOf[r] = -static_cast<std::int32_t>(m_before.size()) - 1;
     m_before.push_back(r);
   }
   endInsertRows();
 }
 
-void CursorGridModel::listForward(std::size_t rows) {
-  if (!listerValid() || m_flushing) return;
-  flushListed();
+std::size_t CursorGridModel::listForward(std::size_t rows, std::size_t examine) {
+  if (!listerValid() || m_resetting) return 0;
   std::vector<store::RecNo> got;
-  m_lister->forward(got, rows);
+  m_lister->forward(got, rows, examine);
   insertForward(got);
+  return got.size();
 }
 
-void CursorGridModel::listBackward(std::size_t rows) {
-  if (!listerValid() || m_flushing) return;
-  flushListed();
+std::size_t CursorGridModel::listBackward(std::size_t rows, std::size_t examine) {
+  if (!listerValid() || m_resetting) return 0;
   std::vector<store::RecNo> got;
-  m_lister->backward(got, rows);
+  m_lister->backward(got, rows, examine);
   insertBackward(got);
-}
-
-bool CursorGridModel::listFor(int budgetMs) {
-  if (!listerValid()) return false;
-  if (m_flushing) return !m_lister->done();
-  QElapsedTimer clock;
-  clock.start();
-  // Reading the table in physical order first spares a read per row in the
-  // walks of the order that follow.
-  while (clock.elapsed() < budgetMs && !m_lister->done()) {
-    if (m_lister->prescan(32768)) continue;
-    m_lister->forward(m_pendingForward, 8192);
-    m_lister->backward(m_pendingBackward, 8192);
-  }
-  // Every insertion repaints the view, so rows listed at idle moments join the
-  // model a few times a second rather than at every slice.
-  if (m_lister->done() || m_sinceFlush.elapsed() >= kFlushMs) flushListed();
-  return !m_lister->done();
-}
-
-void CursorGridModel::flushListed() {
-  // Taken out first: the views' answers to an insertion may list more.
-  // Rows listed meanwhile would come before the backward ones still to insert:
-  // no listing until both are in.
-  if (m_flushing) return;
-  std::vector<store::RecNo> forward, backward;
-  forward.swap(m_pendingForward);
-  backward.swap(m_pendingBackward);
-  m_sinceFlush.start();
-  m_flushing = true;
-  insertForward(forward);
-  insertBackward(backward);
-  m_flushing = false;
+  return got.size();
 }
 
 void CursorGridModel::listAll() {
-  if (m_flushing) return;
-  while (listFor(1000)) {
-  }
+  while (!forwardDone()) listForward(8192, SIZE_MAX);
+  while (!backwardDone()) listBackward(8192, SIZE_MAX);
 }
 
-// Views ask for more rows while they handle the reset; the idle listing brings
-// those rows a moment later, outside the reset.
-bool CursorGridModel::canFetchMore(const QModelIndex& parent) const {
-  return !parent.isValid() && !m_resetting && !forwardDone();
+double CursorGridModel::placeOf(int row) {
+  store::RecNo r = recnoAt(row);
+  return listerValid() && r ? m_lister->placeOf(r) : 0;
 }
 
-void CursorGridModel::fetchMore(const QModelIndex& parent) {
-  if (!parent.isValid() && !m_resetting) listForward(512);
+store::RecNo CursorGridModel::recordAt(double place) { return listerValid() ? m_lister->recordAt(place) : 0; }
+
+double CursorGridModel::estimatedRows() {
+  if (!listerValid()) return rowCount();
+  if (listingDone()) return rowCount();
+  return std::max<double>(rowCount(), m_lister->orderSize() * m_lister->density());
 }
 
 store::RecNo CursorGridModel::recnoAt(int row) const {
@@ -298,10 +235,16 @@ store::RecNo CursorGridModel::recnoAt(int row) const {
 }
 
 int CursorGridModel::rowOf(store::RecNo recno) const {
-  if (recno >= m_rowOfSize || m_rowOf[recno] == 0) return -1;
-  std::int32_t code = m_rowOf[recno];
+  auto it = m_rowOf.find(recno);
+  if (it == m_rowOf.end()) return -1;
+  std::int32_t code = it->second;
   if (code > 0) return static_cast<int>(m_before.size()) + code - 1;
   return static_cast<int>(m_before.size()) - 1 - (-code - 1);
+}
+
+bool CursorGridModel::unreadable(int row) const {
+  const CachedRow* r = cachedRow(row);
+  return r && r->unreadable;
 }
 
 // ---------------------------------------------------------------------------
@@ -315,33 +258,47 @@ const CursorGridModel::CachedRow* CursorGridModel::cachedRow(int row) const {
   if (!c) return nullptr;
   if (m_cache.size() >= kCacheRows) m_cache.clear();
   CachedRow entry;
+  store::DbfTable& t = c->dbf();
   try {
-    c->dbf().readInto(recno, entry.record);
-  } catch (const store::Error&) {
-    entry.record = c->dbf().blank();  // gone since it was listed (zap or pack elsewhere)
-    entry.record.recno = recno;
-  }
-  const store::DbfTable& t = c->dbf();
-  GridRow gridRow(t, entry.record);
-  std::optional<CellStyle> rowStyle;
-  for (std::size_t i = 0; i < m_columns.size(); ++i) {
-    const GridColumn& col = m_columns[i];
-    int f = m_fieldIndex[i];
-    QString text;
-    if (col.compute)
-      text = col.compute(gridRow);
-    else if (f >= 0 && !col.checkBox)
-      text = QString::fromStdString(gridRow.trimmed(col.field));
-    entry.texts.push_back(text);
-    if (col.style) {
-      entry.styles.push_back(col.style(gridRow));
-    } else if (col.rowStyled && m_rowStyle) {
-      if (!rowStyle) rowStyle = m_rowStyle(gridRow);
-      entry.styles.push_back(*rowStyle);
-    } else {
-      entry.styles.emplace_back();
+    t.readInto(recno, entry.record);
+    GridRow gridRow(t, entry.record);
+    std::optional<CellStyle> rowStyle;
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+      const GridColumn& col = m_columns[i];
+      int f = m_fieldIndex[i];
+      QString text;
+      if (col.compute)
+        text = col.compute(gridRow);
+      else if (f >= 0 && !col.checkBox)
+        text = QString::fromStdString(gridRow.trimmed(col.field));
+      entry.texts.push_back(text);
+      if (col.style) {
+        entry.styles.push_back(col.style(gridRow));
+      } else if (col.rowStyled && m_rowStyle) {
+        if (!rowStyle) rowStyle = m_rowStyle(gridRow);
+        entry.styles.push_back(*rowStyle);
+      } else {
+        entry.styles.emplace_back();
+      }
     }
+  } catch (const std::exception& e) {
+    // Gone since it was listed (a pack elsewhere), a failed read or a value a
+    // column cannot show: the row is marked as such, and reported once.
+    entry.unreadable = true;
+    entry.error = QString::fromStdString(e.what());
+    entry.record = t.blank();
+    entry.record.recno = recno;
+    entry.texts.assign(m_columns.size(), QString());
+    entry.styles.assign(m_columns.size(), CellStyle());
+    if (!entry.texts.empty()) entry.texts[0] = QStringLiteral("읽을 수 없는 행");
+    for (CellStyle& st : entry.styles) st.background = kUnreadableGround;
+    if (m_reported.insert(recno).second) {
+      if (!m_onError) throw;
+      m_onError(std::current_exception());
+    }
+    return &m_cache.emplace(recno, std::move(entry)).first->second;
   }
+  m_reported.erase(recno);
   return &m_cache.emplace(recno, std::move(entry)).first->second;
 }
 
@@ -359,7 +316,11 @@ QVariant CursorGridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.column() >= columnCount()) return {};
   const auto col = static_cast<std::size_t>(index.column());
   const GridColumn& column = m_columns[col];
-  if (role == Qt::ToolTipRole) return column.toolTip.isEmpty() ? m_toolTip : column.toolTip;
+  if (role == Qt::ToolTipRole) {
+    const CachedRow* row = cachedRow(index.row());
+    if (row && row->unreadable) return row->error;
+    return column.toolTip.isEmpty() ? m_toolTip : column.toolTip;
+  }
   if (role == Qt::TextAlignmentRole)
     return QVariant::fromValue(m_alignRight[col] ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
   const CachedRow* row = cachedRow(index.row());
@@ -368,10 +329,10 @@ QVariant CursorGridModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-      if (column.checkBox) return {};
+      if (column.checkBox && !row->unreadable) return {};
       return row->texts[col];
     case Qt::CheckStateRole: {
-      if (!column.checkBox) return {};
+      if (!column.checkBox || row->unreadable) return {};
       store::Cursor* c = m_workspace.find(m_alias);
       if (!c) return {};
       return GridRow(c->dbf(), row->record).logical(column.field) ? Qt::Checked : Qt::Unchecked;
@@ -418,6 +379,7 @@ Qt::ItemFlags CursorGridModel::flags(const QModelIndex& index) const {
   const auto col = static_cast<std::size_t>(index.column());
   const GridColumn& column = m_columns[col];
   if (column.readOnly || m_fieldIndex[col] < 0) return f;
+  if (const CachedRow* row = cachedRow(index.row()); row && row->unreadable) return f;
   return f | (column.checkBox ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
 }
 
@@ -475,7 +437,7 @@ bool CursorGridModel::setData(const QModelIndex& index, const QVariant& value, i
       if (c.eof() || c.recno() != recno) c.go(recno);
       write(index.column(), value);
     }
-  } catch (const store::Error& e) {
+  } catch (const std::exception& e) {
     ok = false;
     refusal = QString::fromStdString(e.what());
   }

@@ -3,13 +3,20 @@
 // bound to fields or computed from the row, with check-box columns, per-row and
 // per-cell colours and fonts, header colours and tooltips.
 //
-// Long views: the view is listed outward from the cursor's row (store::ViewLister),
-// a few hundred rows at once and the rest in slices at idle moments, so that a
-// view of a million rows shows at once and a refresh after a filter change costs
-// milliseconds. Rows listed later are inserted at either end of the model. Row
-// data is read on demand straight from the table (never through the shared
-// cursor, whose position painting must not disturb) into a small cache that
-// refresh() and redraw() drop.
+// Long views: the model holds only the rows listed so far, a run of the view
+// around the cursor's row (store::ViewLister). A refresh lists a screen or two
+// either way; the grid lists more at either end as the user scrolls there, and
+// lists anew from another place when the user jumps (relistAt). Nothing is
+// listed in the background, and nothing is kept per record of the table, so the
+// cost of a refresh and the memory held follow what is shown, not the table's
+// size. Every listing step examines a bounded number of records. Row data is read
+// on demand straight from the table (never through the shared cursor, whose
+// position painting must not disturb) into a small cache that refresh() and
+// redraw() drop.
+//
+// A row that cannot be read is never shown as a blank row: it is marked as
+// unreadable (its first cell says so, on a red ground, with the error as its
+// tooltip) and the error goes to the error handler once.
 //
 // Writes go through the shared cursor (moved to the edited row first), so the
 // record lock is taken as every write takes it. A value the field cannot hold is
@@ -18,20 +25,20 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
-#include <QElapsedTimer>
 #include <QString>
-#include <QTimer>
 #include <cstdint>
-#include <cstdlib>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
-#include "store/cursor.h"
+#include "store/view_lister.h"
+#include "store/workspace.h"
 
 namespace zentavo::ui {
 
@@ -108,45 +115,64 @@ class CursorGridModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
-  // Lists the view at once (refresh()). The alias must be open.
+  // Records examined at most by one listing step unless told otherwise.
+  static constexpr std::size_t kStepExamine = 4096;
+
+  // Lists the rows around the cursor's row at once (refresh()). The alias must be open.
   CursorGridModel(store::Workspace& workspace, std::string alias, QObject* parent = nullptr);
   ~CursorGridModel() override;
 
   const std::string& alias() const { return m_alias; }
   // The shared cursor; throws NotFound when the alias has been closed.
   store::Cursor& cursor() const;
+  // The shared cursor, or null when the alias has been closed.
+  store::Cursor* cursorIfOpen() const { return m_workspace.find(m_alias); }
 
   void setColumns(std::vector<GridColumn> columns);
   const GridColumn& gridColumn(int column) const { return m_columns.at(static_cast<std::size_t>(column)); }
   void setRowStyle(StyleFunction style);
   void setToolTip(const QString& toolTip);
 
-  // Lists the view anew (after a change of filter, order or rows) outward from
-  // the cursor's row. Returns the row to make current: the cursor's row when the
+  // Where read errors go (the grid sets this); without a handler they are
+  // rethrown to the caller of data().
+  void setErrorHandler(std::function<void(std::exception_ptr)> handler) { m_onError = std::move(handler); }
+
+  // Lists the view anew (after a change of filter, order or rows) around the
+  // cursor's row. Returns the row to make current: the cursor's row when the
   // view holds it, else the nearest one (the next in order first, the last row
-  // when none follows), to which the shared cursor is moved; -1 for an empty view
-  // (the cursor is left where it is).
+  // when none follows), to which the shared cursor is moved. At EOF (a seek that
+  // found nothing, a day after the last row) the last rows are listed and -1 is
+  // returned: there is no current row, and the cursor stays at EOF. -1 too for an
+  // empty view. When the alias is closed the model is emptied.
   int refresh();
+  // Lists anew from the row `start` (0: from the end of the view) without moving
+  // the cursor, as for a jump of the scroll bar. Returns start's row, or the
+  // nearest row listed; -1 when none.
+  int relistAt(store::RecNo start);
   // Drops the cached row data and repaints: values were changed by other code.
   void redraw();
 
   store::RecNo recnoAt(int row) const;
   // The model row of a record, or -1 when it is not listed (yet).
   int rowOf(store::RecNo recno) const;
+  // Whether the row's record could not be read (the row is marked so).
+  bool unreadable(int row) const;
 
-  // Listing the rest of the view. listFor() works for about `budgetMs` and says
-  // whether rows remain; the idle timer calls it (setIdleListing(false) stops
-  // that, for tests and measurements).
-  bool listingDone() const;
-  bool listFor(int budgetMs);
-  void listForward(std::size_t rows);
-  void listBackward(std::size_t rows);
-  void listAll();
-  // Inserts the rows listed at idle moments that have not joined the model yet.
-  void flushListed();
+  // Listing more rows at either end, each step bounded by `examine` records;
+  // they return how many rows joined the model.
+  std::size_t listForward(std::size_t rows, std::size_t examine = kStepExamine);
+  std::size_t listBackward(std::size_t rows, std::size_t examine = kStepExamine);
   bool forwardDone() const;
   bool backwardDone() const;
-  void setIdleListing(bool on);
+  bool listingDone() const { return forwardDone() && backwardDone(); }
+  // Lists the whole view (unbounded: for small views, tools and tests).
+  void listAll();
+
+  // For the scroll bar: a row's place in the view's order (0 first, 1 last), the
+  // record at about a place, and the estimated number of rows in the view.
+  double placeOf(int row);
+  store::RecNo recordAt(double place);
+  double estimatedRows();
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -154,8 +180,6 @@ class CursorGridModel : public QAbstractTableModel {
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-  bool canFetchMore(const QModelIndex& parent) const override;
-  void fetchMore(const QModelIndex& parent) override;
 
  signals:
   // An edit was refused (the value does not fit the field, the code page cannot
@@ -169,6 +193,8 @@ class CursorGridModel : public QAbstractTableModel {
     store::Record record;
     std::vector<QString> texts;
     std::vector<CellStyle> styles;
+    bool unreadable = false;
+    QString error;
   };
   const CachedRow* cachedRow(int row) const;
   void dropCached(store::RecNo recno);
@@ -176,10 +202,10 @@ class CursorGridModel : public QAbstractTableModel {
   void write(int column, const QVariant& value);
   void insertForward(const std::vector<store::RecNo>& rows);
   void insertBackward(const std::vector<store::RecNo>& rows);
-  void setRowOf(store::RecNo recno, std::int32_t code);
+  // Empties the model and lists around `start` (0: the end of the view).
+  void listAround(store::RecNo start);
   // Stops a listing whose cursor has gone (its alias closed).
   bool listerValid() const;
-  void scheduleIdle();
 
   store::Workspace& m_workspace;
   std::string m_alias;
@@ -188,29 +214,21 @@ class CursorGridModel : public QAbstractTableModel {
   std::vector<bool> m_alignRight;  // per column: a number, shown to the right
   StyleFunction m_rowStyle;
   QString m_toolTip;
+  std::function<void(std::exception_ptr)> m_onError;
 
   // The listed rows: m_before (nearest the start first) above m_after.
   std::vector<store::RecNo> m_before;
   std::vector<store::RecNo> m_after;
-  // Per record: 1 + its index in m_after, -1 - its index in m_before, or 0 when
-  // not listed.
-  struct FreeDeleter {
-    void operator()(std::int32_t* p) const { std::free(p); }
-  };
-  using RowMap = std::unique_ptr<std::int32_t[], FreeDeleter>;
-  RowMap m_rowOf;
-  std::size_t m_rowOfSize = 0;
-  std::vector<store::RecNo> m_pendingForward;   // listed, not yet inserted
-  std::vector<store::RecNo> m_pendingBackward;
-  QElapsedTimer m_sinceFlush;
+  // Per listed record: 1 + its index in m_after, or -1 - its index in m_before.
+  std::unordered_map<store::RecNo, std::int32_t> m_rowOf;
   std::unique_ptr<store::ViewLister> m_lister;
   store::Cursor* m_listerCursor = nullptr;
 
   mutable std::unordered_map<store::RecNo, CachedRow> m_cache;
-  QTimer m_idle;
-  bool m_idleListing = true;
+  // Records whose read failed and was reported; reported again only after a
+  // good read in between.
+  mutable std::unordered_set<store::RecNo> m_reported;
   bool m_resetting = false;
-  bool m_flushing = false;
 };
 
 }  // namespace zentavo::ui

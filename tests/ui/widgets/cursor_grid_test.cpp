@@ -1,7 +1,8 @@
 // The grid over a shared cursor: the view it lists, the shared position in both
 // directions, writes through the engine with refusals reported, check boxes,
-// colours and fonts from the row, refreshes, the cell protocol and long views
-// listed in steps.
+// colours and fonts from the row, refreshes, the cell protocol, rows that cannot
+// be read, the end of the view with no current row, and long views listed as
+// they are scrolled.
 #include "ui/widgets/cursor_grid.h"
 
 #include <QAbstractItemModelTester>
@@ -14,10 +15,12 @@
 #include <algorithm>
 
 #include "store/test_dir.h"
+#include "ui/message_answers.h"
 
 namespace zentavo::ui {
 namespace {
 
+using store::Cursor;
 using store::RecNo;
 using test::TestDir;
 
@@ -93,7 +96,6 @@ class CursorGridTest : public ::testing::Test {
   std::unique_ptr<CursorGrid> makeGrid() {
     auto g = std::make_unique<CursorGrid>(m_ws, "diary1");
     g->setColumns(diaryColumns());
-    g->gridModel().setIdleListing(false);
     m_tester = std::make_unique<QAbstractItemModelTester>(&g->gridModel(),
                                                           QAbstractItemModelTester::FailureReportingMode::Warning);
     return g;
@@ -371,53 +373,172 @@ TEST_F(CursorGridWindowTest, TheDateMaskEditsTheStoredText) {
   EXPECT_EQ(e->text(), QStringLiteral("가나다라마"));
 }
 
-// A view long enough to be listed in steps.
-TEST(CursorGridLong, ListsOutwardFromTheCursorAndCompletesAtIdleMoments) {
-  TestDir dir;
-  std::vector<DiaryRow> rows;
-  std::vector<std::string> days;
-  for (int i = 0; i < 3000; ++i) {
-    char ymd[16];
-    std::snprintf(ymd, sizeof ymd, "%04d.%02d.%02d", 2000 + i % 20, 1 + i % 12, 1 + i % 28);
-    days.emplace_back(ymd);
+TEST_F(CursorGridWindowTest, AtTheEndOfTheViewNoRowIsCurrentAndTheFocusChoosesNone) {
+  // A day after the last row: the seek leaves the cursor at EOF.
+  m_cursor->seek("2099.01.01", true);
+  ASSERT_TRUE(m_cursor->eof());
+  m_grid->refresh();
+  EXPECT_FALSE(m_grid->currentIndex().isValid());
+  EXPECT_EQ(modelRows(m_grid->gridModel()), (std::vector<RecNo>{4, 3, 1, 6}));  // the rows still show
+  m_grid->setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+  m_grid->syncToCursor();
+  EXPECT_TRUE(m_cursor->eof());
+  EXPECT_FALSE(m_grid->currentIndex().isValid());
+  // A day with a row makes it current again.
+  m_cursor->seek("2024.03.05", true);
+  m_grid->syncToCursor();
+  EXPECT_EQ(m_grid->gridModel().recnoAt(m_grid->currentIndex().row()), 1u);
+}
+
+TEST_F(CursorGridTest, RowsThatCannotBeReadAreMarkedAndReportedOnce) {
+  auto g = makeGrid();
+  CursorGridModel& m = g->gridModel();
+  std::vector<std::string> errors;
+  g->setErrorSink([&](std::exception_ptr e) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const store::Error& x) {
+      errors.push_back(x.what());
+    }
+  });
+  m_cursor->go(1);
+  g->syncToCursor();
+  // Another program cuts the file after record 2: records 3, 4 and 6 are gone.
+  const store::DbfTable& t = m_cursor->dbf();
+  std::filesystem::resize_file(m_dir / "mdiary.dbf", t.headerLength() + 2u * t.recordLength());
+  g->redraw();
+  for (int pass = 0; pass < 3; ++pass)
+    for (int r = 0; r < m.rowCount(); ++r) cell(*g, r, kItem);
+  QApplication::processEvents();
+  EXPECT_EQ(errors.size(), 1u);  // one message for the damage, not one per row or paint
+  EXPECT_TRUE(m.unreadable(0));
+  EXPECT_EQ(cell(*g, 0, kYmd), QStringLiteral("읽을 수 없는 행"));
+  EXPECT_EQ(cell(*g, 0, kItem), QString());
+  EXPECT_FALSE(m.flags(m.index(0, kItem)) & Qt::ItemIsEditable);
+  EXPECT_EQ(m.data(m.index(0, kItem), Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 204, 204));
+  EXPECT_FALSE(m.unreadable(2));
+  EXPECT_EQ(cell(*g, 2, kItem), QStringLiteral("생일"));
+  // Moving onto a row that cannot be read: reported, and the cursor and the
+  // grid stay on the row they were on.
+  g->setCurrentIndex(m.index(0, kItem));
+  QApplication::processEvents();
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_NE(errors[1].find("mdiary.dbf"), std::string::npos);
+  EXPECT_EQ(m_cursor->recno(), 1u);
+  EXPECT_EQ(m.recnoAt(g->currentIndex().row()), 1u);
+
+  // Without a sink the message service shows the error.
+  testing::MessageAnswers answers;
+  auto plain = std::make_unique<CursorGrid>(m_ws, "diary1");
+  plain->setColumns(diaryColumns());
+  for (int r = 0; r < plain->gridModel().rowCount(); ++r) cell(*plain, r, kItem);
+  QTest::qWait(100);
+  ASSERT_EQ(answers.seen.size(), 1u);
+  EXPECT_EQ(answers.seen[0].kind, Message::Kind::Error);
+  EXPECT_TRUE(answers.sawText(QStringLiteral("mdiary.dbf")));
+}
+
+// A view long enough to be listed in pieces: 2,000 rows of 3,000.
+class CursorGridLongTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<DiaryRow> rows;
+    for (int i = 0; i < 3000; ++i) {
+      char ymd[16];
+      std::snprintf(ymd, sizeof ymd, "%04d.%02d.%02d", 2000 + i % 20, 1 + i % 12, 1 + i % 28);
+      m_days.emplace_back(ymd);
+    }
+    for (int i = 0; i < 3000; ++i) rows.push_back({i % 3 ? "" : "AB00001", m_days[i].c_str(), "x", "", "", 0});
+    makeDiary(m_dir / "mdiary.dbf", rows);
+    m_cursor = &m_ws.use(m_dir / "mdiary.dbf", "diary1");
+    m_cursor->setOrder("mdiary");
+    m_cursor->setFilter("EMPTY(ctcode4)");
+    m_view = m_cursor->viewRecords();
+    ASSERT_EQ(m_view.size(), 2000u);
   }
-  for (int i = 0; i < 3000; ++i) rows.push_back({i % 3 ? "" : "AB00001", days[i].c_str(), "x", "", "", 0});
-  makeDiary(dir / "mdiary.dbf", rows);
-  store::Workspace ws;
-  store::Cursor& c = ws.use(dir / "mdiary.dbf", "diary1");
-  c.setOrder("mdiary");
-  c.setFilter("EMPTY(ctcode4)");
-  std::vector<RecNo> view = c.viewRecords();
-  ASSERT_EQ(view.size(), 2000u);
-  c.go(view[1500]);
-  CursorGrid g(ws, "diary1");
-  g.setColumns(diaryColumns());
-  QAbstractItemModelTester tester(&g.gridModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
-  CursorGridModel& m = g.gridModel();
-  g.resize(400, 300);
-  g.show();
-  EXPECT_LT(m.rowCount(), 2000);
-  EXPECT_EQ(m.recnoAt(g.currentIndex().row()), view[1500]);
-  auto currentOnScreen = [&] { return g.viewport()->rect().intersects(g.visualRect(g.currentIndex())); };
-  EXPECT_TRUE(currentOnScreen());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return m.listingDone(); }, 5000));
-  EXPECT_EQ(modelRows(m), view);
-  EXPECT_EQ(g.currentIndex().row(), 1500);
-  EXPECT_EQ(c.recno(), view[1500]);
-  // Rows listed above kept the current row where it was on screen.
-  EXPECT_TRUE(currentOnScreen());
+  // The model's rows are one unbroken run of the view.
+  void expectRunOfTheView(CursorGridModel& m) {
+    std::vector<RecNo> rows = modelRows(m);
+    ASSERT_FALSE(rows.empty());
+    auto at = std::find(m_view.begin(), m_view.end(), rows.front());
+    ASSERT_NE(at, m_view.end());
+    ASSERT_LE(static_cast<std::size_t>(m_view.end() - at), m_view.size());
+    ASSERT_GE(static_cast<std::size_t>(m_view.end() - at), rows.size());
+    EXPECT_TRUE(std::equal(rows.begin(), rows.end(), at));
+  }
+  bool currentOnScreen(CursorGrid& g) {
+    return g.currentIndex().isValid() && g.viewport()->rect().intersects(g.visualRect(g.currentIndex()));
+  }
+
+  TestDir m_dir;
+  std::vector<std::string> m_days;
+  store::Workspace m_ws;
+  store::Cursor* m_cursor = nullptr;
+  std::vector<RecNo> m_view;
+};
+
+TEST_F(CursorGridLongTest, ListsWhatIsShownAndMoreAsTheUserScrolls) {
+  m_cursor->go(m_view[1500]);
+  // Made and told its current row before it has a size, as a window being
+  // opened does: the row is scrolled into view once the grid is shown.
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* g = new CursorGrid(m_ws, "diary1", &window);
+  g->setColumns(diaryColumns());
+  g->syncToCursor();
+  QAbstractItemModelTester tester(&g->gridModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
+  CursorGridModel& m = g->gridModel();
+  layout->addWidget(g);
+  window.resize(400, 300);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTest::qWait(20);
+  EXPECT_TRUE(currentOnScreen(*g));
+  EXPECT_EQ(m.recnoAt(g->currentIndex().row()), m_view[1500]);
+  // Nothing more is listed while the user does nothing.
+  const int listed = m.rowCount();
+  EXPECT_LT(listed, 400);
+  QTest::qWait(50);
+  EXPECT_EQ(m.rowCount(), listed);
+  expectRunOfTheView(m);
+  // The scroll bar shows the place in the whole view, not in the rows listed.
+  KeyScrollBar* bar = g->keyScrollBar();
+  EXPECT_TRUE(bar->estimating());
+  EXPECT_NEAR(bar->shownPlace(), 1500.0 / 2000, 0.1);
+  EXPECT_NEAR(bar->shownShare(), static_cast<double>(g->viewport()->height() / g->rowHeight(0)) / 2000, 0.01);
+
+  // Paging down past the rows listed lists more, in order, up to the view's end.
+  g->setFocus();
+  for (int i = 0; i < 60; ++i) QTest::keyClick(g, Qt::Key_PageDown);
+  EXPECT_EQ(m_cursor->recno(), m_view.back());
+  EXPECT_TRUE(m.forwardDone());
+  expectRunOfTheView(m);
+  // Ctrl+Home: the first row of the view, listed anew from the start.
+  QTest::keyClick(g, Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(m_cursor->recno(), m_view.front());
+  EXPECT_EQ(m.recnoAt(g->currentIndex().row()), m_view.front());
+  EXPECT_LT(m.rowCount(), 400);
+  QTest::keyClick(g, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(m_cursor->recno(), m_view.back());
+  EXPECT_LT(m.rowCount(), 400);
+
+  // Dragging the bar halfway lists anew from the middle; the cursor stays.
+  g->showPlace(0.5);
+  QApplication::processEvents();
+  EXPECT_EQ(m_cursor->recno(), m_view.back());
+  long top = Cursor::positionIn(m_view, m.recnoAt(g->rowAt(0)));
+  EXPECT_NEAR(top / 2000.0, 0.5, 0.1);
+  expectRunOfTheView(m);
   // A cursor moved to a row not listed: the grid lists anew around it.
-  c.setFilter("");
-  std::vector<RecNo> all = c.viewRecords();
-  m.setIdleListing(false);
-  c.go(all[10]);
-  g.refresh();
-  c.go(all[2900]);
-  g.syncToCursor();
-  EXPECT_EQ(m.recnoAt(g.currentIndex().row()), all[2900]);
+  m_cursor->go(m_view[100]);
+  g->syncToCursor();
+  EXPECT_EQ(m.recnoAt(g->currentIndex().row()), m_view[100]);
+  EXPECT_TRUE(currentOnScreen(*g));
   m.listAll();
-  EXPECT_EQ(modelRows(m), all);
-  EXPECT_EQ(g.currentIndex().row(), 2900);
+  EXPECT_EQ(modelRows(m), m_view);
+  EXPECT_EQ(g->currentIndex().row(), 100);
+  EXPECT_FALSE(bar->estimating());
 }
 
 }  // namespace

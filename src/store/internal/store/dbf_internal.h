@@ -62,23 +62,4 @@ inline void headerDate(char* p) {
 
 inline std::string pathPlus(const std::filesystem::path& p, const char* suffix) { return p.string() + suffix; }
 
-// Finishes or discards a pack interrupted by a crash: the commit marker says the
-// new files are complete and must replace the old ones.
-inline void recoverInterruptedPack(const std::filesystem::path& path, const std::optional<std::filesystem::path>& memo) {
-  std::error_code ec;
-  std::filesystem::path marker = pathPlus(path, ".packed");
-  std::filesystem::path newDbf = pathPlus(path, ".pack");
-  bool committed = std::filesystem::exists(marker, ec);
-  std::vector<std::pair<std::filesystem::path, std::filesystem::path>> moves = {{newDbf, path}};
-  if (memo) moves.emplace_back(pathPlus(*memo, ".pack"), *memo);
-  for (auto& [from, to] : moves) {
-    if (!std::filesystem::exists(from, ec)) continue;
-    if (committed)
-      FileSystem::current().rename(from, to, ec);
-    else
-      FileSystem::current().remove(from, ec);
-  }
-  if (committed) FileSystem::current().remove(marker, ec);
-}
-
 }  // namespace zentavo::store::dbf_internal

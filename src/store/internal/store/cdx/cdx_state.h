@@ -166,6 +166,10 @@ Place firstPlace(FileState& fs, const Tree& tree);
 Place lastPlace(FileState& fs, const Tree& tree);
 bool stepNext(FileState& fs, const Tree& tree, Place& place);
 bool stepPrev(FileState& fs, const Tree& tree, Place& place);
+// The place of the first entry >= (key, recno) as a fraction of the tree, from
+// the child indexes on the path down to it; and the entry at about a fraction.
+double placeFraction(FileState& fs, const Tree& tree, std::string_view key, RecNo recno);
+Place placeAtFraction(FileState& fs, const Tree& tree, double fraction);
 // Adds (key, recno); false when exactly that entry is already there.
 bool insertEntry(FileState& fs, Tree& tree, std::string_view key, RecNo recno);
 // Removes (key, recno); false when it is not there.
