@@ -28,6 +28,7 @@
 #include "schedule_data.h"
 #include "store/date_text.h"
 #include "ui/diary/schedule_window.h"
+#include "ui/widgets/cursor_grid.h"
 #include "ui/message_answers.h"
 #include "ui/shell/desktop_shell.h"
 #include "ui/shell/main_window.h"
@@ -85,7 +86,7 @@ void runDayChange(benchmark::State& state, bool singleContact) {
   for (const std::string& d : days) schedule.setDay(d);
   std::size_t i = 0;
   for (auto _ : state) {
-    bool ok = schedule.setDay(days[i++ % days.size()]);
+    bool ok = schedule.setDay(days[i++ % days.size()]).any();
     benchmark::DoNotOptimize(ok);
   }
   schedule.close(0, 0);
@@ -152,8 +153,8 @@ void BM_WindowDayChange(benchmark::State& state) {
     for (const std::string& d : days) showDay(w, d);
     std::size_t i = 0;
     for (auto _ : state) showDay(w, days[i++ % days.size()]);
-    state.counters["agreement_rows_listed"] = w.agreementModel()->rowCount();
-    state.counters["memo_rows_listed"] = w.memoModel()->rowCount();
+    state.counters["agreement_rows_listed"] = w.agreementView()->gridModel().rowCount();
+    state.counters["memo_rows_listed"] = w.memoView()->gridModel().rowCount();
   });
 }
 BENCHMARK(BM_WindowDayChange)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

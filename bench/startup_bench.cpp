@@ -82,6 +82,7 @@ class QuietShell : public zc::Shell {
   explicit QuietShell(benchmark::State& state) : m_state(state) {}
   bool ask(const std::string&, const std::string&, bool) override { return false; }
   void refuse(const std::string&, const std::string&) override {}
+  void report(const std::string&, const std::string&) override {}
   void runSetup(int) override { m_state.SkipWithError("the start asked for a set-up"); }
   void installMainMenu() override {}
   void installReducedMenu() override {}

@@ -1,18 +1,79 @@
 #include "csv.h"
 
+#include <cstdint>
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace zentavo::cli {
 
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+
+// Non-zero when a byte of w equals b.
+inline std::uint64_t hasByte(std::uint64_t w, unsigned char b) {
+  const std::uint64_t x = w ^ (kOnes * b);
+  return (x - kOnes) & ~x & kHighs;
+}
+
+// The number of quotes in `value`, or -1 when it needs no quoting. The test looks
+// at sixteen bytes at a time (eight without SSE2).
+long quotesIfSpecial(std::string_view value) {
+  const char* p = value.data();
+  const char* end = p + value.size();
+  bool special = false;
+#ifdef __SSE2__
+  const __m128i comma = _mm_set1_epi8(','), quote = _mm_set1_epi8('"'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  for (; end - p >= 16 && !special; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, quote)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+    special = _mm_movemask_epi8(hit) != 0;
+  }
+#endif
+  for (; end - p >= 8 && !special; p += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    special = (hasByte(w, ',') | hasByte(w, '"') | hasByte(w, '\r') | hasByte(w, '\n')) != 0;
+  }
+  for (; p < end && !special; ++p) special = *p == ',' || *p == '"' || *p == '\r' || *p == '\n';
+  if (!special) return -1;
+  long quotes = 0;
+  for (char c : value) quotes += c == '"';
+  return quotes;
+}
+
+}  // namespace
+
 void appendCsvValue(std::string& out, std::string_view value) {
-  if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out.append(value);
+  std::size_t start = out.size();
+  out.append(value);
+  quoteCsvTail(out, start);
+}
+
+void quoteCsvTail(std::string& out, std::size_t start) {
+  const long quotes = quotesIfSpecial(std::string_view(out).substr(start));
+  if (quotes < 0) return;
+  // Widen in place from the back: two enclosing quotes and one more per quote.
+  const std::size_t length = out.size() - start;
+  out.resize(out.size() + 2 + static_cast<std::size_t>(quotes));
+  char* base = out.data() + start;
+  if (quotes == 0) {
+    std::memmove(base + 1, base, length);
+    base[0] = '"';
+    base[length + 1] = '"';
     return;
   }
-  out.push_back('"');
-  for (char c : value) {
-    if (c == '"') out.push_back('"');
-    out.push_back(c);
+  std::size_t to = length + 2 + static_cast<std::size_t>(quotes);
+  base[--to] = '"';
+  for (std::size_t from = length; from-- > 0;) {
+    base[--to] = base[from];
+    if (base[from] == '"') base[--to] = '"';
   }
-  out.push_back('"');
+  base[--to] = '"';
 }
 
 void appendCsvRecord(std::string& out, const std::vector<std::string>& values) {

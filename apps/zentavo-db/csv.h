@@ -18,6 +18,9 @@ namespace zentavo::cli {
 // needed, ended by CR LF.
 void appendCsvRecord(std::string& out, const std::vector<std::string>& values);
 void appendCsvValue(std::string& out, std::string_view value);
+// Quotes, where needed, the value that `out` holds from `start` on (a value just
+// appended in place).
+void quoteCsvTail(std::string& out, std::size_t start);
 
 // A CSV text that does not parse; the message names the line.
 class CsvError : public std::runtime_error {

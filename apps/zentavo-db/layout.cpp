@@ -25,9 +25,7 @@ std::optional<std::vector<store::TagDef>> layoutTags([[maybe_unused]] const stor
             (want.length == have->length && want.decimals == have->decimals));
   };
   if (!std::equal(def->fields.begin(), def->fields.end(), fields.begin(), fields.end(), same)) return std::nullopt;
-  std::vector<store::TagDef> tags;
-  for (const core::TagDef& tag : def->tags) tags.push_back({tag.name, tag.expression, "", false, false});
-  return tags;
+  return def->tags;
 #else
   return std::nullopt;
 #endif

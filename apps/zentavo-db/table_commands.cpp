@@ -10,7 +10,9 @@
 #include <sstream>
 
 #include "command.h"
+#include "contact_commands.h"
 #include "csv.h"
+#include "csv_stream.h"
 #include "json_writer.h"
 #include "index_commands.h"
 #include "layout.h"
@@ -103,19 +105,6 @@ void withContext(const DbfTable& table, const std::string& where, Fn&& fn) {
     if (message.compare(0, prefix.size(), prefix) == 0) message.erase(0, prefix.size());
     throw store::Error(e.code(), where + ": " + message);
   }
-}
-
-std::string readAll(const std::string& source) {
-  if (source == "-") {
-    std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-    if (std::cin.bad()) throw Refused("standard input: read error");
-    return text;
-  }
-  std::ifstream in(source, std::ios::binary);
-  if (!in) throw Refused(source + ": cannot be read");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw Refused(source + ": read error");
-  return text;
 }
 
 // ---------------------------------------------------------------------------
@@ -239,12 +228,15 @@ int runDump(Invocation& call, const Arguments& args) {
     }
     bool deleted = DbfTable::deleted(row);
     if (deleted && !withDeleted) continue;
-    out.append(std::to_string(row.recno));
+    char number[16];
+    out.append(number, std::to_chars(number, number + sizeof number, row.recno).ptr);
     out.append(deleted ? ",T" : ",F");
     try {
       for (int f : columns) {
         out.push_back(',');
-        appendCsvValue(out, table->valueText(row, f));
+        const std::size_t start = out.size();
+        table->appendValueText(row, f, out);
+        quoteCsvTail(out, start);
       }
     } catch (const store::Error& e) {
       withContext(*table, "record " + std::to_string(row.recno), [&] { throw; });
@@ -271,24 +263,41 @@ int runCreate(Invocation& call, const Arguments& args) {
   return kExitOk;
 }
 
+// Which data row failed (lines count the header and any line breaks in values).
+std::string rowNote(std::size_t row) {
+  return " (row " + std::to_string(row) + " of the input); nothing was appended, the table is as it was";
+}
+
 int runAppend(Invocation& call, const Arguments& args) {
   requirePositionals(call, args, 1, 2);
   std::filesystem::path path = tableArgument(call, args);
   std::string source = args.positionals.size() > 1 ? args.positionals[1] : "-";
-  std::string text = readAll(source);
+  std::ifstream file;
+  if (source != "-") {
+    file.open(source, std::ios::binary);
+    if (!file) throw Refused(source + ": cannot be read");
+  }
+  std::istream& in = source == "-" ? std::cin : file;
+  const std::string inputName = source == "-" ? "standard input" : source;
   auto owner = store::Table::open(path, OpenMode::Shared);
   DbfTable* table = &owner->dbf();
 
-  // Read and check everything before the first write.
-  std::vector<CsvRecord> rows;
-  CsvReader reader(text);
-  try {
-    while (auto record = reader.next()) rows.push_back(std::move(*record));
-  } catch (const CsvError& e) {
-    throw Refused(source == "-" ? std::string(e.what()) : source + ": " + e.what());
-  }
-  if (rows.empty()) throw Refused("the CSV has no header line naming the fields");
-  const std::vector<std::string>& header = rows.front().values;
+  // The rows are read, checked and appended one at a time, so memory stays flat
+  // whatever the input's size; a failure anywhere cuts the table back to what
+  // it was, so the append is all or nothing.
+  CsvStream reader(in);
+  auto nextRecord = [&]() -> std::optional<CsvRecord> {
+    try {
+      return reader.next();
+    } catch (const CsvError& e) {
+      throw Refused(source == "-" ? std::string(e.what()) : source + ": " + e.what());
+    } catch (const Refused& e) {
+      throw Refused(inputName + ": " + e.what());
+    }
+  };
+  std::optional<CsvRecord> headerRecord = nextRecord();
+  if (!headerRecord) throw Refused("the CSV has no header line naming the fields");
+  const std::vector<std::string>& header = headerRecord->values;
   // A dump's own first two columns: the record number (ignored) and the deletion mark.
   const bool dumpColumns = header.size() >= 2 && header[0] == "recno" && header[1] == "deleted";
   const std::size_t firstField = dumpColumns ? 2 : 0;
@@ -296,36 +305,45 @@ int runAppend(Invocation& call, const Arguments& args) {
   std::set<int> seen;
   for (std::size_t c = firstField; c < header.size(); ++c) {
     int f = 0;
-    withContext(*table, "line " + std::to_string(rows.front().line), [&] { f = writableField(*table, trim(header[c])); });
+    withContext(*table, "line " + std::to_string(headerRecord->line), [&] { f = writableField(*table, trim(header[c])); });
     if (!seen.insert(f).second)
-      throw Refused("line " + std::to_string(rows.front().line) + ": field " + table->field(f).name + " is named twice");
+      throw Refused("line " + std::to_string(headerRecord->line) + ": field " + table->field(f).name + " is named twice");
     fields.push_back(f);
   }
-  for (std::size_t r = 1; r < rows.size(); ++r) {
-    const CsvRecord& row = rows[r];
-    const std::string where = "line " + std::to_string(row.line);
-    if (row.values.size() != header.size())
-      throw Refused(where + ": " + std::to_string(row.values.size()) + " values, the header line names " +
-                    std::to_string(header.size()));
-    if (dumpColumns) {
-      const std::string& mark = row.values[1];
-      if (!(mark.empty() || mark == "T" || mark == "F" || mark == "t" || mark == "f"))
-        throw Refused(where + ": deleted: \"" + mark + "\" is not T or F");
-    }
-    for (std::size_t c = 0; c < fields.size(); ++c)
-      withContext(*table, where, [&] { table->validateValueText(fields[c], row.values[firstField + c]); });
-  }
 
-  for (std::size_t r = 1; r < rows.size(); ++r) {
-    const CsvRecord& row = rows[r];
-    store::Record record = table->blank();
-    withContext(*table, "line " + std::to_string(row.line), [&] {
-      for (std::size_t c = 0; c < fields.size(); ++c) table->setValueText(record, fields[c], row.values[firstField + c]);
-    });
-    if (dumpColumns && (row.values[1] == "T" || row.values[1] == "t")) DbfTable::setDeleted(record, true);
-    table->append(record);
+  DbfTable::Batch batch(*table);
+  std::size_t rowNumber = 0;
+  std::string where;
+  try {
+    while (std::optional<CsvRecord> row = nextRecord()) {
+      ++rowNumber;
+      where = "line " + std::to_string(row->line);
+      if (row->values.size() != header.size())
+        throw Refused(where + ": " + std::to_string(row->values.size()) + " values, the header line names " +
+                      std::to_string(header.size()));
+      bool deleted = false;
+      if (dumpColumns) {
+        const std::string& mark = row->values[1];
+        if (!(mark.empty() || mark == "T" || mark == "F" || mark == "t" || mark == "f"))
+          throw Refused(where + ": deleted: \"" + mark + "\" is not T or F");
+        deleted = mark == "T" || mark == "t";
+      }
+      store::Record record = table->blank();
+      withContext(*table, where, [&] {
+        for (std::size_t c = 0; c < fields.size(); ++c) table->validateValueText(fields[c], row->values[firstField + c]);
+        for (std::size_t c = 0; c < fields.size(); ++c) table->setValueText(record, fields[c], row->values[firstField + c]);
+        if (deleted) DbfTable::setDeleted(record, true);
+        table->append(record);
+      });
+    }
+    withContext(*table, "the last rows", [&] { batch.commit(); });
+  } catch (const store::Error& e) {
+    batch.rollback();
+    throw store::Error(e.code(), std::string(e.what()) + rowNote(rowNumber));
+  } catch (const Refused& e) {
+    batch.rollback();
+    throw Refused(std::string(e.what()) + rowNote(rowNumber));
   }
-  table->flush();
   return kExitOk;
 }
 
@@ -428,6 +446,11 @@ constexpr Command kCommands[] = {
     {"reindex", "TABLE", "builds every index tag from scratch", {}, runReindex},
     {"seek", "TABLE TAG KEY [--near]", "the record number of the first key beginning with KEY, or eof", kSeekOptions,
      runSeek},
+    {"vcard", "export|import TABLE FILE [--group CODE]",
+     "the cards of a customer table out to or in from vCard 4.0 (import: CODE is the group of cards naming none)",
+     kVcardOptions, runVcard},
+    {"ics", "export FILE --from YEAR --to YEAR [--dir PROGRAMDIR]",
+     "anniversaries and agreements of those years as iCalendar all-day events", kIcsOptions, runIcs},
 };
 
 }  // namespace

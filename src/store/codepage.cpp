@@ -1,59 +1,94 @@
 #include "store/codepage.h"
 
-#include <iconv.h>
-
-#include <cerrno>
+#include <cstring>
 #include <map>
-#include <memory>
-#include <mutex>
 
+#include "store/codepage_tables.h"
 #include "store/error.h"
 
 namespace zentavo::store {
 
 namespace {
 
-bool isAscii(std::string_view s) {
-  for (unsigned char c : s)
-    if (c >= 0x80) return false;
-  return true;
+using cptables::kNone;
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// The length of the run of bytes below 0x80 at the start of [p, end).
+std::size_t asciiRun(const unsigned char* p, const unsigned char* end) {
+  const unsigned char* start = p;
+  while (end - p >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    if (w & kHighBits) break;
+    p += 8;
+  }
+  while (p < end && *p < 0x80) ++p;
+  return static_cast<std::size_t>(p - start);
 }
 
-// One iconv descriptor pair per code page and thread: descriptors keep shift state.
-class Converter {
- public:
-  Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
-  ~Converter() {
-    if (m_cd != reinterpret_cast<iconv_t>(-1)) iconv_close(m_cd);
+char* putUtf8(char* out, std::uint32_t c) {
+  if (c < 0x80) {
+    *out++ = static_cast<char>(c);
+  } else if (c < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (c >> 6));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xE0 | (c >> 12));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
   }
-  bool valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
-  iconv_t get() const { return m_cd; }
-
- private:
-  iconv_t m_cd;
-};
-
-Converter& converter(const char* codePage, bool toUtf8) {
-  thread_local std::map<std::pair<std::string, bool>, std::unique_ptr<Converter>> cache;
-  auto key = std::make_pair(std::string(codePage), toUtf8);
-  auto it = cache.find(key);
-  if (it == cache.end()) {
-    auto conv = toUtf8 ? std::make_unique<Converter>("UTF-8", codePage) : std::make_unique<Converter>(codePage, "UTF-8");
-    it = cache.emplace(key, std::move(conv)).first;
-  }
-  iconv(it->second->get(), nullptr, nullptr, nullptr, nullptr);
-  return *it->second;
+  return out;
 }
 
-std::size_t utf8SequenceLength(unsigned char c) {
-  if (c < 0x80) return 1;
-  if ((c & 0xE0) == 0xC0) return 2;
-  if ((c & 0xF0) == 0xE0) return 3;
-  if ((c & 0xF8) == 0xF0) return 4;
-  return 1;
+// One UTF-8 character at p (p < end): its code point and length, or length 0 when
+// the bytes are not UTF-8 (bad lead, missing or bad continuation, overlong, surrogate).
+std::uint32_t nextUtf8(const unsigned char* p, const unsigned char* end, std::size_t& length) {
+  length = 0;
+  unsigned char c = p[0];
+  std::size_t n;
+  std::uint32_t cp;
+  std::uint32_t min;
+  if (c < 0x80) {
+    length = 1;
+    return c;
+  } else if (c >= 0xC2 && c <= 0xDF) {
+    n = 2, cp = c & 0x1F, min = 0x80;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3, cp = c & 0x0F, min = 0x800;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4, cp = c & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (static_cast<std::size_t>(end - p) < n) return 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    cp = cp << 6 | (p[i] & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  length = n;
+  return cp;
+}
+
+const cptables::Table& tableFor(const char* name) {
+  for (std::size_t i = 0; i < cptables::kTableCount; ++i)
+    if (std::strcmp(cptables::kTables[i].name, name) == 0) return cptables::kTables[i];
+  throwError(ErrorCode::Invalid, std::string("no table for code page ") + name);
 }
 
 }  // namespace
+
+Codec::Codec(const char* name, bool doubleByte, bool sjisLeads) : m_name(name), m_doubleByte(doubleByte), m_sjis(sjisLeads) {
+  const cptables::Table& t = tableFor(name);
+  m_single = t.single;
+  m_pairs = t.pairs;
+  m_pages = t.pages;
+  m_codes = t.codes;
+  for (unsigned b = 0; b < 0x80; ++b) {
+    if (m_single[b] != b || m_pages[0] == kNone || m_codes[m_pages[0] * 256u + b] != b) m_asciiSame = false;
+  }
+}
 
 const Codec& Codec::forMark(std::uint8_t mark) {
   static const std::map<std::uint8_t, Codec> codecs = {
@@ -93,54 +128,79 @@ std::size_t Codec::safeCut(std::string_view bytes, std::size_t maxBytes) const {
   return i;
 }
 
-std::string Codec::decode(std::string_view bytes) const {
-  if (isAscii(bytes)) return std::string(bytes);
-  Converter& conv = converter(m_name, true);
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  char* in = const_cast<char*>(bytes.data());
-  std::size_t inLeft = bytes.size();
-  char buffer[512];
-  while (inLeft > 0) {
-    char* outPtr = buffer;
-    std::size_t outLeft = sizeof buffer;
-    std::size_t rc = iconv(conv.get(), &in, &inLeft, &outPtr, &outLeft);
-    out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-    if (rc == static_cast<std::size_t>(-1)) {
-      if (errno == E2BIG) continue;
-      // Undecodable or truncated byte: show a replacement character and go on.
-      out.append("\xEF\xBF\xBD");
-      ++in;
-      --inLeft;
-      iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
+char* Codec::decodeInto(std::string_view bytes, char* out) const {
+  auto p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto end = p + bytes.size();
+  while (p < end) {
+    if (*p < 0x80 && m_asciiSame) {
+      std::size_t n = asciiRun(p, end);
+      std::memcpy(out, p, n);
+      out += n;
+      p += n;
+      continue;
     }
+    std::uint16_t c = m_single[*p];
+    if (c != kNone) {
+      out = putUtf8(out, c);
+      ++p;
+      continue;
+    }
+    // A lead byte takes its trail when the pair is a character; anything else is
+    // one undecodable byte, and decoding goes on at the next.
+    if (m_pairs && *p >= 0x80 && end - p >= 2) {
+      c = m_pairs[(*p - 0x80u) * 256u + p[1]];
+      if (c != kNone) {
+        out = putUtf8(out, c);
+        p += 2;
+        continue;
+      }
+    }
+    out = putUtf8(out, 0xFFFD);
+    ++p;
   }
   return out;
 }
 
-std::string Codec::encode(std::string_view utf8, std::string_view context) const {
-  if (isAscii(utf8)) return std::string(utf8);
-  Converter& conv = converter(m_name, false);
+void Codec::decodeAppend(std::string_view bytes, std::string& out) const {
+  std::size_t at = out.size();
+  out.resize(at + bytes.size() * kMaxDecodedPerByte);
+  char* end = decodeInto(bytes, out.data() + at);
+  out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+std::string Codec::decode(std::string_view bytes) const {
   std::string out;
-  out.reserve(utf8.size());
-  char* in = const_cast<char*>(utf8.data());
-  std::size_t inLeft = utf8.size();
-  char buffer[512];
-  while (inLeft > 0) {
-    char* outPtr = buffer;
-    std::size_t outLeft = sizeof buffer;
-    std::size_t rc = iconv(conv.get(), &in, &inLeft, &outPtr, &outLeft);
-    out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-    if (rc == static_cast<std::size_t>(-1)) {
-      if (errno == E2BIG) continue;
-      std::size_t len = utf8SequenceLength(static_cast<unsigned char>(*in));
-      std::string bad(in, std::min(len, inLeft));
-      std::string where = context.empty() ? std::string() : std::string(context) + ": ";
-      if (errno == EILSEQ && len > 1 && inLeft >= len)
-        throwError(ErrorCode::Encoding, where + "the character \"" + bad + "\" cannot be stored in code page " + m_name);
-      throwError(ErrorCode::Encoding, where + "the text is not valid UTF-8");
+  decodeAppend(bytes, out);
+  return out;
+}
+
+std::string Codec::encode(std::string_view utf8, std::string_view context) const {
+  std::string out(utf8.size(), '\0');  // no character takes more bytes stored than in UTF-8
+  char* o = out.data();
+  auto p = reinterpret_cast<const unsigned char*>(utf8.data());
+  const auto end = p + utf8.size();
+  while (p < end) {
+    if (*p < 0x80 && m_asciiSame) {
+      std::size_t n = asciiRun(p, end);
+      std::memcpy(o, p, n);
+      o += n;
+      p += n;
+      continue;
     }
+    std::size_t length = 0;
+    std::uint32_t c = nextUtf8(p, end, length);
+    auto where = [&] { return context.empty() ? std::string() : std::string(context) + ": "; };
+    if (length == 0) throwError(ErrorCode::Encoding, where() + "the text is not valid UTF-8");
+    std::uint16_t code = kNone;
+    if (c < 0x10000 && m_pages[c >> 8] != kNone) code = m_codes[m_pages[c >> 8] * 256u + (c & 0xFF)];
+    if (code == kNone)
+      throwError(ErrorCode::Encoding, where() + "the character \"" + std::string(reinterpret_cast<const char*>(p), length) +
+                                          "\" cannot be stored in code page " + m_name);
+    if (code > 0xFF) *o++ = static_cast<char>(code >> 8);
+    *o++ = static_cast<char>(code & 0xFF);
+    p += length;
   }
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 

@@ -1,6 +1,7 @@
 // Code page conversion between the bytes stored in a table and UTF-8 in memory.
 // The code page mark in the table header (byte 29) chooses the conversion; see
-// doc/formats/dbf.md, "Code page mark". Pure ASCII passes through untouched.
+// doc/formats/dbf.md, "Code page mark". Conversion is by tables generated from
+// iconv at build time; runs of ASCII are copied as they are.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,12 @@ class Codec {
 
   // Stored bytes to UTF-8. Bytes that do not decode become U+FFFD; never throws.
   std::string decode(std::string_view bytes) const;
+  // The same, appended to out.
+  void decodeAppend(std::string_view bytes, std::string& out) const;
+  // The same, written at out, which has room for kMaxDecodedPerByte bytes per
+  // input byte; returns the end of what was written.
+  char* decodeInto(std::string_view bytes, char* out) const;
+  static constexpr std::size_t kMaxDecodedPerByte = 3;
   // UTF-8 to stored bytes. Throws Encoding naming `context` when the text is not
   // valid UTF-8 or holds a character this code page cannot represent.
   std::string encode(std::string_view utf8, std::string_view context = {}) const;
@@ -33,12 +40,17 @@ class Codec {
   // True if b starts a double-byte character in this code page.
   bool isLeadByte(unsigned char b) const;
 
-  Codec(const char* name, bool doubleByte, bool sjisLeads) : m_name(name), m_doubleByte(doubleByte), m_sjis(sjisLeads) {}
+  Codec(const char* name, bool doubleByte, bool sjisLeads);
 
  private:
   const char* m_name;
   bool m_doubleByte;
   bool m_sjis;
+  bool m_asciiSame = true;  // bytes below 0x80 are the same characters
+  const std::uint16_t* m_single = nullptr;
+  const std::uint16_t* m_pairs = nullptr;
+  const std::uint16_t* m_pages = nullptr;
+  const std::uint16_t* m_codes = nullptr;
 };
 
 // Counts the bytes a UTF-8 text takes in code page 949 (throws like encode).

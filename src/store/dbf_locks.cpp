@@ -16,11 +16,25 @@ using namespace dbf_internal;
 // Locks
 
 void DbfTable::lockHeader() {
+  if (m_headerDepth > 0) {
+    ++m_headerDepth;
+    return;
+  }
   if (!m_file.lock(kLockBase, 1, LockKind::Exclusive, m_lockTimeoutMs))
     throwError(ErrorCode::FileInUse, m_path.string() + ": the table header is locked by another user");
+  m_headerDepth = 1;
+  // A mark still set under a lock nobody holds: its writer died mid-change.
+  try {
+    if (auto intent = m_intent.read()) applyIntent(*intent);
+  } catch (...) {
+    unlockHeader();
+    throw;
+  }
 }
 
-void DbfTable::unlockHeader() { m_file.unlock(kLockBase, 1); }
+void DbfTable::unlockHeader() {
+  if (m_headerDepth > 0 && --m_headerDepth == 0) m_file.unlock(kLockBase, 1);
+}
 
 bool DbfTable::tryLockRecord(RecNo recno) {
   if (m_mode != OpenMode::Shared) return true;

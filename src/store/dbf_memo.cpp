@@ -68,6 +68,9 @@ void DbfTable::setMemo(Record& row, int field, std::string_view bytes, std::uint
   if (!bytes.empty()) {
     if (m_mode == OpenMode::Shared) lockHeader();
     try {
+      // New blocks past the old end, then the next-free pointer: a crash
+      // leaves unreferenced bytes at most, so a memo needs no mark of its own.
+      if (m_mode == OpenMode::Exclusive) beginChange({});
       block = m_memo.append(bytes, type);
     } catch (...) {
       if (m_mode == OpenMode::Shared) unlockHeader();

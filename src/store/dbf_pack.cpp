@@ -19,96 +19,176 @@ using namespace dbf_internal;
 void DbfTable::pack() {
   requireExclusive("pack");
   flushPending();
-  std::filesystem::path newDbf = pathPlus(m_path, ".pack");
+  FileSystem& fs = FileSystem::current();
+  const std::filesystem::path newDbf = pathPlus(m_path, ".pack");
   std::optional<std::filesystem::path> memoPath;
   if (m_memo.isOpen()) memoPath = m_memo.path();
-  std::filesystem::path newMemo = memoPath ? std::filesystem::path(pathPlus(*memoPath, ".pack")) : std::filesystem::path();
+  const std::filesystem::path newMemo = memoPath ? std::filesystem::path(pathPlus(*memoPath, ".pack")) : std::filesystem::path();
+  const std::optional<std::filesystem::path> indexPath = m_listener ? m_listener->indexFile() : std::nullopt;
+  const std::filesystem::path newIndex = indexPath ? std::filesystem::path(pathPlus(*indexPath, ".pack")) : std::filesystem::path();
   std::vector<int> memoFields;
   for (int i = 0; i < fieldCount(); ++i)
     if (isMemoType(field(i).type)) memoFields.push_back(i);
-  bool rewriteMemos = memoPath && m_memo.kind() == MemoFile::Kind::Fpt && !memoFields.empty();
+  const bool rewriteMemos = memoPath && m_memo.kind() == MemoFile::Kind::Fpt && !memoFields.empty();
+  auto removeWork = [&] {
+    std::error_code ignored;
+    fs.remove(newDbf, ignored);
+    if (rewriteMemos) fs.remove(newMemo, ignored);
+    if (indexPath) fs.remove(newIndex, ignored);
+  };
 
-  RecNo kept = 0;
-  {
+  // The packed table, complete beside the old one: rows, memos, then its index.
+  std::unique_ptr<DbfTable> work(new DbfTable());
+  try {
     std::vector<std::byte> header(m_headerLength);
     m_file.readExact(0, header, "table header");
     File out = File::create(newDbf, true);
     out.writeAt(0, header);
     MemoFile memoOut;
     if (rewriteMemos) memoOut = MemoFile::create(newMemo, static_cast<std::uint16_t>(m_memo.blockSize()));
-    std::string buffer;
-    std::uint64_t writeAt = m_headerLength;
-    Scanner scan(*this);
-    RecordView row;
-    while (scan.next(row)) {
-      if (deleted(row)) continue;
-      Record copy{++kept, std::string(row.bytes)};
-      if (rewriteMemos) {
-        for (int f : memoFields) {
-          std::uint32_t block = memoBlock(row, f);
-          if (block == 0) continue;
-          MemoFile::Block b = m_memo.read(block);
-          putMemoPointer(copy, f, memoOut.append(b.data, b.type));
+    RecNo kept = 0;
+    {
+      std::optional<MemoFile::Writer> memoWriter;
+      if (rewriteMemos) memoWriter.emplace(memoOut);
+      MemoFile::Reader memoReader(m_memo);
+      std::string buffer;
+      buffer.reserve(kMaxPending + m_recordLength + 1);
+      std::uint64_t writeAt = m_headerLength;
+      Scanner scan(*this, 1, 1u << 20);
+      RecordView row;
+      Record copy;
+      while (scan.next(row)) {
+        if (deleted(row)) continue;
+        copy.recno = ++kept;
+        copy.bytes.assign(row.bytes);
+        if (rewriteMemos) {
+          for (int f : memoFields) {
+            std::uint32_t block = memoBlock(row, f);
+            if (block == 0) continue;
+            MemoFile::Block b = memoReader.read(block);
+            putMemoPointer(copy, f, memoWriter->add(b.data, b.type));
+          }
+        }
+        buffer.append(copy.bytes);
+        if (buffer.size() >= kMaxPending) {
+          out.writeAt(writeAt, asBytes(buffer));
+          writeAt += buffer.size();
+          buffer.clear();
         }
       }
-      buffer.append(copy.bytes);
-      if (buffer.size() >= kMaxPending) {
-        out.writeAt(writeAt, asBytes(buffer));
-        writeAt += buffer.size();
-        buffer.clear();
-      }
+      buffer.push_back('\x1A');
+      out.writeAt(writeAt, asBytes(buffer));
+      if (memoWriter) memoWriter->finish();
     }
-    buffer.push_back('\x1A');
-    out.writeAt(writeAt, asBytes(buffer));
     std::array<char, 7> b{};
     headerDate(b.data());
     putLe32(b.data() + 3, kept);
     out.writeAt(1, std::as_bytes(std::span(b)));
     out.sync();
     if (rewriteMemos) memoOut.sync();
+    // The work table holds the packed table's open lock from here on, so that
+    // once it is renamed into place nobody opens it before this process is done.
+    if (!out.tryLock(kOpenLockOffset, 1, LockKind::Exclusive))
+      throwError(ErrorCode::FileInUse, newDbf.string() + ": file in use");
+    work->m_path = newDbf;
+    work->m_mode = OpenMode::Exclusive;
+    work->m_file = std::move(out);
+    work->m_file.readExact(0, header, "table header");
+    work->loadHeader(header, work->m_file.size());
+    work->m_count = kept;
+    if (rewriteMemos) work->m_memo = std::move(memoOut);
+    else if (memoPath) work->m_memo = MemoFile::open(*memoPath, m_memo.kind(), false);
+    if (indexPath) m_listener->buildIndexFor(*work, newIndex);
+  } catch (...) {
+    work.reset();
+    removeWork();
+    throw;
   }
+
   // Commit point: once the marker exists the new files replace the old ones, even
-  // if this process dies before the renames are done (see recoverInterruptedPack).
-  std::filesystem::path marker = pathPlus(m_path, ".packed");
-  { File::create(marker, true).sync(); }
-  m_file.close();
-  m_memo.close();
-  FileSystem& fs = FileSystem::current();
+  // if this process dies before the renames are done (see recoverPackLeftovers).
+  const std::filesystem::path marker = pathPlus(m_path, ".packed");
+  try {
+    File m = File::create(marker, true);
+    m.sync();
+  } catch (...) {
+    std::error_code ignored;
+    fs.remove(marker, ignored);
+    work.reset();
+    removeWork();
+    throw;
+  }
   std::error_code ec;
-  bool memoReplaced = false;
+  int renamed = 0;
   if (rewriteMemos) {
     fs.rename(newMemo, *memoPath, ec);
-    memoReplaced = !ec;
+    if (!ec) ++renamed;
+  }
+  if (!ec && indexPath) {
+    fs.rename(newIndex, *indexPath, ec);
+    if (!ec) ++renamed;
   }
   if (!ec) fs.rename(newDbf, m_path, ec);
-  if (ec && memoReplaced)  // the marker stays: the next open finishes the pack
-    throwError(ErrorCode::Io, m_path.string() + ": pack could not replace the table (it is finished at the next open): " +
-                                  ec.message());
-  if (ec) {
+  if (ec && renamed == 0) {
     // Nothing replaced yet: the old files stand as they were.
     std::error_code ignored;
     fs.remove(marker, ignored);
-    fs.remove(newDbf, ignored);
-    if (rewriteMemos) fs.remove(newMemo, ignored);
-    reopenAfterPack();
+    work.reset();
+    removeWork();
     throwError(ErrorCode::Io, m_path.string() + ": pack could not replace the table, which is as it was: " + ec.message());
   }
+  if (ec)  // the marker stays: the next open finishes the pack
+    throwError(ErrorCode::Io, m_path.string() + ": pack could not replace the table (it is finished at the next open): " +
+                                  ec.message());
   fs.remove(marker, ec);
-  reopenAfterPack();
-  if (m_listener) m_listener->tableRewritten();
-}
 
-void DbfTable::reopenAfterPack() {
-  m_file = File::open(m_path, File::Access::ReadWrite);
-  if (!m_file.tryLock(kOpenLockOffset, 1, LockKind::Exclusive)) throwError(ErrorCode::FileInUse, m_path.string() + ": file in use");
+  // This table is now the packed one: take over its file, lock and all.
+  work->m_file.setPath(m_path);
+  m_file.close();
+  m_memo.close();
+  m_file = std::move(work->m_file);
+  work->m_memo.close();
+  work.reset();
   std::vector<std::byte> header(m_headerLength);
   m_file.readExact(0, header, "table header");
   loadHeader(header, m_file.size());
   openMemo();
+  if (m_listener) {
+    if (indexPath) m_listener->indexReplaced();
+    else m_listener->tableRewritten();
+  }
+}
+
+void DbfTable::recoverPackLeftovers() {
+  FileSystem& fs = FileSystem::current();
+  std::error_code ec;
+  const std::filesystem::path marker = pathPlus(m_path, ".packed");
+  const bool committed = std::filesystem::exists(marker, ec);
+  // The work files, each with the file it replaces.
+  std::vector<std::pair<std::filesystem::path, std::filesystem::path>> moves;
+  for (const char* ext : {".fpt", ".cdx"}) {
+    std::filesystem::path target = m_path;
+    target.replace_extension(ext);
+    if (auto existing = findSibling(m_path, ext)) target = *existing;
+    moves.emplace_back(pathPlus(target, ".pack"), target);
+  }
+  moves.emplace_back(pathPlus(m_path, ".pack"), m_path);  // the table last
+  for (auto& [from, to] : moves) {
+    if (!std::filesystem::exists(from, ec)) continue;
+    if (committed) {
+      fs.rename(from, to, ec);
+      if (ec) throwError(ErrorCode::Io, m_path.string() + ": an interrupted pack could not be finished: " + ec.message());
+    } else {
+      fs.remove(from, ec);
+    }
+  }
+  if (committed) fs.remove(marker, ec);
+  logRecovery(m_path.string() + (committed ? ": finished an interrupted pack" : ": removed the work files of an interrupted pack"));
 }
 
 void DbfTable::zap() {
   requireExclusive("zap");
+  beginChange({});
   m_pending.clear();
   m_pendingFirst = 0;
   writeHeaderCount(0);

@@ -61,15 +61,33 @@ void DbfTable::write(const Record& record) {
     throwError(ErrorCode::NotFound, m_path.string() + ": record " + std::to_string(record.recno) + " does not exist");
   bool autoLock = m_mode == OpenMode::Shared && !holdsRecordLock(record.recno);
   if (autoLock) lockRecord(record.recno);
+  const bool shared = m_mode == OpenMode::Shared;
   try {
+    // The header lock too: a change and its mark are one at a time per table,
+    // so whoever takes the lock next can mend a change its writer left half done.
+    if (shared) lockHeader();
     Record before;
-    if (m_listener) readInto(record.recno, before);
-    m_file.writeAt(recordOffset(record.recno), asBytes(record.bytes));
-    if (m_listener) m_listener->rowChanged(before, record);
+    readInto(record.recno, before);
+    Intent intent;
+    intent.kind = Intent::Kind::Write;
+    intent.count = m_count;
+    intent.recno = record.recno;
+    intent.before = before.bytes;
+    beginChange(std::move(intent));
+    try {
+      m_file.writeAt(recordOffset(record.recno), asBytes(record.bytes));
+      if (m_listener) m_listener->rowChanged(before, record);
+      endChange();
+    } catch (...) {
+      abandonChange();
+      throw;
+    }
   } catch (...) {
+    if (shared) unlockHeader();
     if (autoLock) unlockRecord(record.recno);
     throw;
   }
+  if (shared) unlockHeader();
   if (autoLock) unlockRecord(record.recno);
 }
 
@@ -91,6 +109,7 @@ RecNo DbfTable::append(const Record& record) {
   if (record.bytes.size() != m_recordLength)
     throwError(ErrorCode::Invalid, m_path.string() + ": record buffer of the wrong length");
   if (m_mode == OpenMode::Exclusive) {
+    beginChange({});
     if (m_pendingFirst == 0) {
       m_pendingFirst = m_count + 1;
       // One buffer for every block: growing a fresh one each time costs more than the writes.
@@ -107,13 +126,26 @@ RecNo DbfTable::append(const Record& record) {
   try {
     RecNo count = recordCount();
     recno = count + 1;
-    std::string bytes = record.bytes;
-    bytes.push_back('\x1A');
-    // Record and end mark first, count after: a crash in between loses only this row.
-    m_file.writeAt(recordOffset(recno), asBytes(bytes));
-    writeHeaderCount(recno);
-    m_count = recno;
-    if (m_listener) m_listener->rowAppended(RecordView{recno, record.bytes});
+    Intent intent;
+    intent.kind = Intent::Kind::Append;
+    intent.count = count;
+    intent.memoNext = memoNextFree();
+    beginChange(std::move(intent));
+    try {
+      std::string bytes = record.bytes;
+      bytes.push_back('\x1A');
+      // Record and end mark first, then the count, then the index entries; the
+      // mark covers a crash between any two of them. The count goes before the
+      // index so that a reader never meets an index entry past the count.
+      m_file.writeAt(recordOffset(recno), asBytes(bytes));
+      writeHeaderCount(recno);
+      m_count = recno;
+      if (m_listener) m_listener->rowAppended(RecordView{recno, record.bytes});
+      endChange();
+    } catch (...) {
+      abandonChange();
+      throw;
+    }
   } catch (...) {
     unlockHeader();
     throw;
@@ -146,6 +178,11 @@ void DbfTable::flush() {
   if (m_mode != OpenMode::ReadOnly) {
     m_file.sync();
     if (m_memo.isOpen()) m_memo.sync();
+    if (m_sessionMarked && m_batchDepth == 0) {
+      // Rows and index agree on the disk now: the session needs no mending.
+      m_intent.clear();
+      m_sessionMarked = false;
+    }
   }
 }
 

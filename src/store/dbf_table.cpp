@@ -2,6 +2,9 @@
 // looking up fields.
 #include "store/dbf_table.h"
 
+#include <chrono>
+#include <thread>
+
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -21,11 +24,11 @@ std::optional<std::filesystem::path> findSibling(const std::filesystem::path& pa
   std::error_code ec;
   if (std::filesystem::exists(exact, ec)) return exact;
   std::string wantStem = path.stem().string();
-  std::string wantExt = upper(extension);
+  std::string wantExt = upperAscii(extension);
   std::filesystem::path dir = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
   for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
     const auto& p = entry.path();
-    if (upper(p.extension().string()) == wantExt && upper(p.stem().string()) == upper(wantStem)) return p;
+    if (upperAscii(p.extension().string()) == wantExt && upperAscii(p.stem().string()) == upperAscii(wantStem)) return p;
   }
   return std::nullopt;
 }
@@ -43,7 +46,7 @@ std::unique_ptr<DbfTable> DbfTable::create(const std::filesystem::path& path, co
   bool hasMemo = false;
   std::size_t recordLength = 1;
   for (FieldDef f : defs) {
-    f.name = upper(f.name);
+    f.name = upperAscii(f.name);
     if (f.name.empty() || f.name.size() > 10 || !std::isalpha(static_cast<unsigned char>(f.name[0])) ||
         !std::all_of(f.name.begin(), f.name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }))
       throwError(ErrorCode::Invalid, name + ": bad field name \"" + f.name + "\" (a letter, then letters, digits or _, at most 10)");
@@ -104,6 +107,8 @@ std::unique_ptr<DbfTable> DbfTable::create(const std::filesystem::path& path, co
 
   std::error_code ec;
   if (auto cdx = findSibling(path, ".cdx")) FileSystem::current().remove(*cdx, ec);
+  // A mark left by the table this one replaces must not be applied to it.
+  FileSystem::current().remove(IntentFile::pathFor(path), ec);
   {
     std::filesystem::path memoPath = path;
     memoPath.replace_extension(".fpt");
@@ -128,6 +133,7 @@ void DbfTable::copyStructure(const std::filesystem::path& from, const std::files
   header.push_back(0x1A);
   std::error_code ec;
   if (auto cdx = findSibling(to, ".cdx")) FileSystem::current().remove(*cdx, ec);
+  FileSystem::current().remove(IntentFile::pathFor(to), ec);
   if (hasMemo) {
     std::filesystem::path memoPath = to;
     memoPath.replace_extension(".fpt");
@@ -138,20 +144,60 @@ void DbfTable::copyStructure(const std::filesystem::path& from, const std::files
 }
 
 std::unique_ptr<DbfTable> DbfTable::open(const std::filesystem::path& path, OpenMode mode) {
+  auto t = openToMendLater(path, mode);
+  t->recoverIntent();
+  return t;
+}
+
+std::unique_ptr<DbfTable> DbfTable::openToMendLater(const std::filesystem::path& path, OpenMode mode) {
   std::unique_ptr<DbfTable> t(new DbfTable());
   t->m_path = path;
   t->m_mode = mode;
   const std::string name = path.string();
   bool writable = mode != OpenMode::ReadOnly;
-  if (writable) {
-    std::error_code ec;
-    if (std::filesystem::exists(pathPlus(path, ".packed"), ec) || std::filesystem::exists(pathPlus(path, ".pack"), ec))
-      recoverInterruptedPack(path, findSibling(path, ".fpt"));
-  }
-  t->m_file = File::open(path, writable ? File::Access::ReadWrite : File::Access::ReadOnly);
   LockKind openLock = mode == OpenMode::Exclusive ? LockKind::Exclusive : LockKind::Shared;
-  if (!t->m_file.tryLock(kOpenLockOffset, 1, openLock))
-    throwError(ErrorCode::FileInUse, name + ": file in use");
+  // The open lock comes first: only a holder of the table may act on what a
+  // pack left behind, and only one that holds it exclusively.
+  for (int attempt = 0;; ++attempt) {
+    if (attempt == 20) throwError(ErrorCode::FileInUse, name + ": file in use (an interrupted pack waits to be finished)");
+    t->m_file = File::open(path, writable ? File::Access::ReadWrite : File::Access::ReadOnly);
+    if (!t->m_file.tryLock(kOpenLockOffset, 1, openLock)) throwError(ErrorCode::FileInUse, name + ": file in use");
+    // A pack renames a new file into place: the lock taken may be the old one's.
+    if (!t->m_file.isAt(path)) {
+      t->m_file.close();
+      continue;
+    }
+    std::error_code ec;
+    const bool committed = std::filesystem::exists(pathPlus(path, ".packed"), ec);
+    const bool workFiles = std::filesystem::exists(pathPlus(path, ".pack"), ec);
+    if (!committed && !workFiles) break;
+    if (mode == OpenMode::Exclusive) {
+      t->recoverPackLeftovers();
+      t->m_file.close();
+      continue;  // the table may be a new file now
+    }
+    // A pack was cut short: mend it when nobody else holds the table. Others
+    // holding it means the old files are in use and whole (no marker), or that
+    // one of them is finishing the pack (marker): then wait for it.
+    t->m_file.close();
+    bool mended = false;
+    try {
+      File lock = File::open(path, File::Access::ReadWrite);
+      if (lock.tryLock(kOpenLockOffset, 1, LockKind::Exclusive) && lock.isAt(path)) {
+        t->recoverPackLeftovers();
+        mended = true;
+      }
+    } catch (const Error&) {
+      if (committed) throw;  // cannot be finished here (a read-only file, say)
+    }
+    if (!mended && !committed) {
+      t->m_file = File::open(path, writable ? File::Access::ReadWrite : File::Access::ReadOnly);
+      if (!t->m_file.tryLock(kOpenLockOffset, 1, openLock)) throwError(ErrorCode::FileInUse, name + ": file in use");
+      if (t->m_file.isAt(path)) break;
+      t->m_file.close();
+    }
+    if (!mended) std::this_thread::sleep_for(std::chrono::milliseconds(5 * attempt));
+  }
 
   std::uint64_t size = t->m_file.size();
   if (size < 32) throwError(ErrorCode::Corrupt, name + ": file too short for a table header");
@@ -166,6 +212,7 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::filesystem::path& path, Open
   // appended since the first look, and it writes its record before the count.
   t->loadHeader(header, t->m_file.size());
   t->openMemo();
+  t->m_intent.bind(path, writable);
   return t;
 }
 
@@ -192,7 +239,7 @@ void DbfTable::loadHeader(std::span<const std::byte> header, std::uint64_t fileS
     Field f;
     std::size_t len = 0;
     while (len < 11 && d[len] != '\0') ++len;
-    f.name = upper(std::string_view(d, len));
+    f.name = upperAscii(std::string_view(d, len));
     std::string label = "field " + std::to_string(m_fields.size() + 1);
     if (f.name.empty() || !std::all_of(f.name.begin(), f.name.end(), [](char c) {
           return static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7F;
@@ -257,16 +304,23 @@ DbfTable::~DbfTable() {
 void DbfTable::close() {
   if (!m_file.isOpen()) return;
   flushPending();
+  if (m_sessionMarked && m_batchDepth == 0) {
+    m_intent.clear();
+    m_sessionMarked = false;
+  }
+  // A change of this process failed and could not be undone then: try again now.
+  if (m_changeFailed && m_mode == OpenMode::Shared) recoverIntent();
   unlockAll();
   m_file.close();
   m_memo.close();
+  m_intent.close();
 }
 
 // ---------------------------------------------------------------------------
 // Fields
 
 int DbfTable::fieldIndex(std::string_view name) const {
-  auto it = m_fieldByName.find(upper(name));
+  auto it = m_fieldByName.find(upperAscii(name));
   return it == m_fieldByName.end() ? -1 : it->second;
 }
 

@@ -30,6 +30,7 @@
 #include "store/codepage.h"
 #include "store/dbf_types.h"
 #include "store/file.h"
+#include "store/intent_mark.h"
 #include "store/memo_file.h"
 
 namespace zentavo::store {
@@ -40,6 +41,8 @@ inline constexpr std::uint8_t kTypeVfp = 0x30;
 inline constexpr std::uint8_t kFlagStructuralCdx = 0x01;
 inline constexpr std::uint8_t kFlagMemo = 0x02;
 
+class DbfTable;
+
 // Told about every change of rows, under the lock that guards the change, so that
 // indexes stay right at once.
 class TableListener {
@@ -48,6 +51,16 @@ class TableListener {
   virtual void rowAppended(RecordView row) = 0;
   virtual void rowChanged(RecordView before, RecordView after) = 0;
   virtual void tableRewritten() = 0;  // after pack and zap: record numbers changed
+  // The rows after `count` are being cut away (an append undone): their index
+  // entries go first.
+  virtual void rowsCutBack(RecNo count) = 0;
+  // Pack: builds the index of the packed rows `rows` (the same layout) into a
+  // new file at `indexPath`, complete and synced, before the pack commits.
+  virtual void buildIndexFor(DbfTable& rows, const std::filesystem::path& indexPath) = 0;
+  // The index file the pack's new index replaces, or nullopt when there is none.
+  virtual std::optional<std::filesystem::path> indexFile() const = 0;
+  // Pack has put the new index file in place at the path indexFile() gave.
+  virtual void indexReplaced() = 0;
 };
 
 struct CreateOptions {
@@ -65,6 +78,9 @@ class DbfTable {
   static void copyStructure(const std::filesystem::path& from, const std::filesystem::path& to);
   // Opens a table; throws NotFound, FileInUse, Corrupt or Io.
   static std::unique_ptr<DbfTable> open(const std::filesystem::path& path, OpenMode mode = OpenMode::Shared);
+  // The same, leaving a change a killed writer left unfinished for the caller,
+  // who attaches the index first and then calls recoverIntent() (Table does).
+  static std::unique_ptr<DbfTable> openToMendLater(const std::filesystem::path& path, OpenMode mode);
 
   ~DbfTable();
   DbfTable(const DbfTable&) = delete;
@@ -140,6 +156,8 @@ class DbfTable {
   // The value in the text form of `zentavo-db dump`, and its inverse (throws
   // Invalid naming the field for a value that does not read).
   std::string valueText(RecordView row, int field) const;
+  // The same appended to out, decoded straight into it (for dumps).
+  void appendValueText(RecordView row, int field, std::string& out) const;
   void setValueText(Record& row, int field, std::string_view text);
   // Checks a dump-form value without touching any file (for all-or-nothing appends).
   void validateValueText(int field, std::string_view text) const;
@@ -153,6 +171,10 @@ class DbfTable {
   void setLockTimeout(int milliseconds) { m_lockTimeoutMs = milliseconds; }
 
   // Removes rows marked deleted and compacts the memo file (exclusive only).
+  // The kept rows, their memos and the index are written to work files beside
+  // the table; a commit marker then makes them the table, and renames put them
+  // in place. Every open finishes a pack that was committed, or (exclusive)
+  // removes the work files of one that was not.
   void pack();
   // Removes every row (exclusive only).
   void zap();
@@ -166,6 +188,37 @@ class DbfTable {
   std::vector<std::string> check();
 
   void setListener(TableListener* listener) { m_listener = listener; }
+
+  // Mends what a writer killed in the middle of a change left (see
+  // intent_mark.h): under the header lock when shared. Opens do it first; a
+  // Table calls it again once its index is attached, so the index follows.
+  void recoverIntent();
+  // The mark of a change that was never finished, read under the header lock
+  // (waiting for a change in flight to end); nullopt when there is none.
+  std::optional<Intent> leftOverIntent();
+
+  // All or nothing: the appends made while a Batch is open are cut back (rows,
+  // memos, index entries) unless commit() is called, and after a crash at the
+  // next open. A shared table's header lock is held throughout, so no other
+  // process appends or writes in between.
+  class Batch {
+   public:
+    explicit Batch(DbfTable& table);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    // Writes what is gathered and ends the batch; throws Io when that fails
+    // (the batch is then still open, for rollback()).
+    void commit();
+    // Cuts the table back to where the batch began.
+    void rollback();
+
+   private:
+    DbfTable& m_table;
+    bool m_open = false;
+    RecNo m_count = 0;
+    std::uint32_t m_memoNext = 0;
+  };
   // Sets or clears the header's structural-index flag (byte 28, bit 0x01).
   void setStructuralIndexFlag(bool on);
 
@@ -191,10 +244,22 @@ class DbfTable {
   void loadHeader(std::span<const std::byte> header, std::uint64_t fileSize);
   void openMemo();
   // Opens the table file again after pack closed it, and reads its header and memo.
-  void reopenAfterPack();
   void flushPending();
   void writeHeaderCount(RecNo count);
+  // Takes the header lock (nested takes count); the first take mends a change
+  // that a writer killed under the lock left unfinished.
   void lockHeader();
+  std::uint32_t memoNextFree() const;
+  // Marks a change before its first write (shared: one mark per change; exclusive:
+  // one for the whole session, cleared by flush and close).
+  void beginChange(Intent intent);
+  void endChange();
+  // Undoes a change that failed in this process, or leaves its mark for the next.
+  void abandonChange() noexcept;
+  void applyIntent(const Intent& intent);
+  // Cuts rows, memos and (with dropEntries) their index entries back to `count`.
+  void cutBackTo(RecNo count, std::uint32_t memoNext, bool dropEntries);
+  void recoverPackLeftovers();
   void unlockHeader();
   bool holdsRecordLock(RecNo recno) const { return m_heldLocks.count(recno) != 0; }
   void requireWritable(const char* what) const;
@@ -228,6 +293,16 @@ class DbfTable {
   std::set<RecNo> m_heldLocks;
   int m_lockTimeoutMs = 10000;
   TableListener* m_listener = nullptr;
+  mutable std::string m_memoBuffer;  // the memo read last, kept for its capacity
+
+  // The stored bytes of a C, V, Q or M field (V and Q to their stored length, M
+  // its memo, read into m_memoBuffer); `binary` says whether they are text to decode.
+  std::string_view textBytes(RecordView row, int field, bool& binary) const;
+  IntentFile m_intent;
+  int m_headerDepth = 0;
+  int m_batchDepth = 0;
+  bool m_sessionMarked = false;  // exclusive: the session's mark is set
+  bool m_changeFailed = false;   // a change failed and its mark may still be set
 };
 
 // Finds a file beside `path` with the same stem and the given extension in any

@@ -16,13 +16,12 @@ namespace zentavo::store {
 
 using namespace dbf_internal;
 
-std::string DbfTable::text(RecordView row, int field) const {
+std::string_view DbfTable::textBytes(RecordView row, int field, bool& binary) const {
   const Field& f = this->field(field);
+  binary = (f.flags & kFieldBinary) != 0;
   switch (f.type) {
-    case FieldType::Character: {
-      std::string_view r = raw(row, field);
-      return (f.flags & kFieldBinary) ? std::string(r) : m_codec->decode(r);
-    }
+    case FieldType::Character:
+      return raw(row, field);
     case FieldType::Varchar:
     case FieldType::Varbinary: {
       std::string_view r = raw(row, field);
@@ -31,17 +30,26 @@ std::string DbfTable::text(RecordView row, int field) const {
         if ((static_cast<unsigned char>(flags[static_cast<std::size_t>(f.varLengthBit / 8)]) >> (f.varLengthBit % 8)) & 1)
           r = r.substr(0, std::min<std::size_t>(static_cast<unsigned char>(r.back()), r.size() - 1));
       }
-      bool binary = (f.flags & kFieldBinary) || f.type == FieldType::Varbinary;
-      return binary ? std::string(r) : m_codec->decode(r);
+      binary = binary || f.type == FieldType::Varbinary;
+      return r;
     }
     case FieldType::Memo: {
-      std::string m = memo(row, field);
-      return (f.flags & kFieldBinary) ? m : m_codec->decode(m);
+      std::uint32_t block = memoBlock(row, field);
+      if (block == 0) return {};
+      if (!m_memo.isOpen()) throwError(ErrorCode::Corrupt, m_path.string() + ": memo reference without a memo file");
+      m_memo.readInto(block, m_memoBuffer);
+      return m_memoBuffer;
     }
     default:
       requireType(field, {FieldType::Character}, "a text field");
       return {};
   }
+}
+
+std::string DbfTable::text(RecordView row, int field) const {
+  bool binary = false;
+  std::string_view bytes = textBytes(row, field, binary);
+  return binary ? std::string(bytes) : m_codec->decode(bytes);
 }
 
 double DbfTable::number(RecordView row, int field) const {
@@ -198,73 +206,99 @@ void DbfTable::setDate(Record& row, int field, std::string_view date) const {
 // The text form of dump and append
 
 std::string DbfTable::valueText(RecordView row, int field) const {
+  std::string out;
+  appendValueText(row, field, out);
+  return out;
+}
+
+void DbfTable::appendValueText(RecordView row, int field, std::string& out) const {
   const Field& f = this->field(field);
-  if (isNull(row, field)) return {};
-  std::string_view r = raw(row, field);
+  if (f.nullBit >= 0 && isNull(row, field)) return;
+  const std::string_view r = row.bytes.substr(f.offset, static_cast<std::size_t>(f.length));
+  char buf[64];
   switch (f.type) {
     case FieldType::Character:
+      if (f.flags & kFieldBinary)
+        out.append(trimRightBlanks(r));
+      else
+        m_codec->decodeAppend(trimRightBlanks(r), out);
+      return;
     case FieldType::Varchar:
     case FieldType::Varbinary:
-      return rtrim(text(row, field));
+    case FieldType::Memo: {
+      bool binary = false;
+      std::string_view bytes = textBytes(row, field, binary);
+      // Trailing blanks go before decoding: no code page has a blank as a trail byte.
+      if (f.type != FieldType::Memo) bytes = trimRightBlanks(bytes);
+      if (binary)
+        out.append(bytes);
+      else
+        m_codec->decodeAppend(bytes, out);
+      return;
+    }
     case FieldType::Numeric:
     case FieldType::Float: {
       std::size_t b = r.find_first_not_of(' ');
-      if (b == std::string_view::npos) return {};
-      return rtrim(r.substr(b));
+      if (b != std::string_view::npos) out.append(trimRightBlanks(r.substr(b)));
+      return;
     }
     case FieldType::Logical: {
       char c = r[0];
-      if (c == 'T' || c == 't' || c == 'Y' || c == 'y') return "T";
-      if (c == 'F' || c == 'f' || c == 'N' || c == 'n') return "F";
-      return {};
+      if (c == 'T' || c == 't' || c == 'Y' || c == 'y') out.push_back('T');
+      else if (c == 'F' || c == 'f' || c == 'N' || c == 'n') out.push_back('F');
+      return;
     }
     case FieldType::Date: {
-      if (r.find_first_not_of(' ') == std::string_view::npos || r.find_first_not_of('0') == std::string_view::npos) return {};
-      return std::string(r);
+      if (r.find_first_not_of(' ') == std::string_view::npos || r.find_first_not_of('0') == std::string_view::npos) return;
+      out.append(r);
+      return;
     }
-    case FieldType::Memo:
-      return text(row, field);
     case FieldType::General:
-    case FieldType::Blob:
-      return std::to_string(memo(row, field).size());
-    case FieldType::Integer:
-      return std::to_string(static_cast<std::int32_t>(le32(r.data())));
+    case FieldType::Blob: {
+      auto res = std::to_chars(buf, buf + sizeof buf, memo(row, field).size());
+      out.append(buf, res.ptr);
+      return;
+    }
+    case FieldType::Integer: {
+      auto res = std::to_chars(buf, buf + sizeof buf, static_cast<std::int32_t>(le32(r.data())));
+      out.append(buf, res.ptr);
+      return;
+    }
     case FieldType::Currency: {
       std::int64_t v = 0;
       std::memcpy(&v, r.data(), 8);
       bool negative = v < 0;
       std::uint64_t a = negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-      char buf[40];
-      std::snprintf(buf, sizeof buf, "%s%llu.%04llu", negative ? "-" : "", static_cast<unsigned long long>(a / 10000),
-                    static_cast<unsigned long long>(a % 10000));
-      return buf;
+      int n = std::snprintf(buf, sizeof buf, "%s%llu.%04llu", negative ? "-" : "", static_cast<unsigned long long>(a / 10000),
+                            static_cast<unsigned long long>(a % 10000));
+      out.append(buf, static_cast<std::size_t>(n));
+      return;
     }
     case FieldType::DateTime: {
       std::uint32_t jdn = le32(r.data());
       std::uint32_t ms = le32(r.data() + 4);
-      if (jdn == 0 && ms == 0) return {};
+      if (jdn == 0 && ms == 0) return;
       std::uint32_t seconds = (ms + 500) / 1000;  // VFP may store a time 1 ms short
       if (seconds >= 86400) {
         seconds -= 86400;
         ++jdn;
       }
       Ymd d = fromJulianDay(jdn);
-      char buf[40];
-      std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02u:%02u:%02u", d.year, d.month, d.day, seconds / 3600,
-                    (seconds / 60) % 60, seconds % 60);
-      return buf;
+      int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02u:%02u:%02u", d.year, d.month, d.day, seconds / 3600,
+                            (seconds / 60) % 60, seconds % 60);
+      out.append(buf, static_cast<std::size_t>(n));
+      return;
     }
     case FieldType::Double: {
       double v = 0;
       std::memcpy(&v, r.data(), 8);
-      char buf[64];
       auto res = std::to_chars(buf, buf + sizeof buf, v);
-      return std::string(buf, res.ptr);
+      out.append(buf, res.ptr);
+      return;
     }
     case FieldType::NullFlags:
-      return {};
+      return;
   }
-  return {};
 }
 
 namespace {
@@ -346,9 +380,15 @@ void DbfTable::validateValueText(int field, std::string_view text) const {
     throwError(ErrorCode::Invalid, "field " + f.name + ": \"" + std::string(text) + "\" is not " + what);
   };
   switch (f.type) {
-    case FieldType::Character:
-      if (!(f.flags & kFieldBinary)) m_codec->encode(text, "field " + f.name);
+    case FieldType::Character: {
+      // Refused rather than cut: a value is stored whole or not at all.
+      std::size_t bytes = (f.flags & kFieldBinary) ? text.size() : m_codec->encode(text, "field " + f.name).size();
+      if (bytes > static_cast<std::size_t>(f.length))
+        throwError(ErrorCode::Overflow, "field " + f.name + ": \"" + std::string(text) + "\" takes " + std::to_string(bytes) +
+                                            " bytes, the field holds " + std::to_string(f.length) + " (C(" +
+                                            std::to_string(f.length) + "))");
       return;
+    }
     case FieldType::Memo:
       if (!(f.flags & kFieldBinary)) m_codec->encode(text, "field " + f.name);
       if (!text.empty() && !m_memo.isOpen()) bad("storable: the table has no memo file");
@@ -357,7 +397,7 @@ void DbfTable::validateValueText(int field, std::string_view text) const {
     case FieldType::Float: {
       if (text.empty()) return;
       auto v = parseNumber(text);
-      if (!v) bad("a number");
+      if (!v || !std::isfinite(*v)) bad("a number");
       if (!formatNumberField(*v, f.length, f.decimals))
         throwError(ErrorCode::Overflow, "field " + f.name + ": " + std::string(text) + " does not fit N(" +
                                             std::to_string(f.length) + "," + std::to_string(f.decimals) + ")");
@@ -366,7 +406,8 @@ void DbfTable::validateValueText(int field, std::string_view text) const {
     case FieldType::Integer: {
       if (text.empty()) return;
       auto v = parseNumber(text);
-      if (!v || *v != std::floor(*v)) bad("an integer");
+      if (!v || !std::isfinite(*v)) bad("a number");
+      if (*v != std::floor(*v)) bad("an integer");
       if (*v < -2147483648.0 || *v > 2147483647.0) throwError(ErrorCode::Overflow, "field " + f.name + ": " + std::string(text) + " does not fit I");
       return;
     }
@@ -383,6 +424,7 @@ void DbfTable::validateValueText(int field, std::string_view text) const {
           if (!parseNumber(text)) bad("a number");
           v = *parseNumber(text);
         }
+        if (!std::isfinite(v)) bad("a number");
       }
       if (f.type == FieldType::Currency && (plain == CurrencyText::TooLarge || !(std::fabs(v) * 10000.0 < 9.2e18)))
         throwError(ErrorCode::Overflow, "field " + f.name + ": " + std::string(text) + " does not fit Y");

@@ -39,6 +39,11 @@ class File {
   bool isOpen() const { return m_fd >= 0; }
   const std::filesystem::path& path() const { return m_path; }
   bool writable() const { return m_access == Access::ReadWrite; }
+  // After the file was renamed: the name it goes by from now on.
+  void setPath(std::filesystem::path path) { m_path = std::move(path); }
+  // Whether the path still names this open file (it may have been replaced by a
+  // rename since it was opened).
+  bool isAt(const std::filesystem::path& path) const;
 
   // Reads up to buffer.size() bytes at offset; returns the count read (short at end of file).
   std::size_t readAt(std::uint64_t offset, std::span<std::byte> buffer) const;
@@ -46,6 +51,11 @@ class File {
   void readExact(std::uint64_t offset, std::span<std::byte> buffer, const char* what) const;
   void writeAt(std::uint64_t offset, std::span<const std::byte> data);
   std::uint64_t size() const;
+  // The first `length` bytes mapped shared for reading, so that writes to them by
+  // any process are seen without a read call; nullptr when the file is shorter or
+  // cannot be mapped. The mapping lasts until the file is closed; the caller must
+  // not let the file shrink below `length` meanwhile.
+  const std::byte* mappedPrefix(std::size_t length);
   void truncate(std::uint64_t size);
   void sync();
   void close();
@@ -63,6 +73,8 @@ class File {
 
   FileSystem* m_fs = nullptr;
   int m_fd = -1;
+  void* m_map = nullptr;
+  std::size_t m_mapLength = 0;
   std::filesystem::path m_path;
   Access m_access = Access::ReadOnly;
 };

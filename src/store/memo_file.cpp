@@ -1,30 +1,14 @@
 #include "store/memo_file.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
+#include "store/byte_order.h"
 #include "store/error.h"
 
 namespace zentavo::store {
 
-namespace {
-
-std::uint32_t be32(const std::byte* p) {
-  return (std::to_integer<std::uint32_t>(p[0]) << 24) | (std::to_integer<std::uint32_t>(p[1]) << 16) |
-         (std::to_integer<std::uint32_t>(p[2]) << 8) | std::to_integer<std::uint32_t>(p[3]);
-}
-std::uint32_t le32(const std::byte* p) {
-  return std::to_integer<std::uint32_t>(p[0]) | (std::to_integer<std::uint32_t>(p[1]) << 8) |
-         (std::to_integer<std::uint32_t>(p[2]) << 16) | (std::to_integer<std::uint32_t>(p[3]) << 24);
-}
-void putBe32(std::byte* p, std::uint32_t v) {
-  p[0] = std::byte(v >> 24);
-  p[1] = std::byte(v >> 16);
-  p[2] = std::byte(v >> 8);
-  p[3] = std::byte(v);
-}
-
-}  // namespace
 
 MemoFile MemoFile::open(const std::filesystem::path& path, Kind kind, bool writable) {
   MemoFile m;
@@ -61,10 +45,21 @@ void MemoFile::clear() {
   header[6] = std::byte(m_blockSize >> 8);
   header[7] = std::byte(m_blockSize & 0xFF);
   m_file.truncate(0);
+  m_knownSize = 0;
+  m_window.clear();
   m_file.writeAt(0, header);
   // Pad to the first block so that next_free * block_size equals the file size.
   if (static_cast<std::uint64_t>(first) * m_blockSize > kFptHeaderSize)
     m_file.truncate(static_cast<std::uint64_t>(first) * m_blockSize);
+}
+
+void MemoFile::cutBack(std::uint32_t next) {
+  std::uint32_t first = (kFptHeaderSize + m_blockSize - 1) / m_blockSize;
+  next = std::max(next, first);
+  std::array<std::byte, 4> b{};
+  putBe32(b.data(), next);
+  m_file.writeAt(0, b);
+  m_file.truncate(static_cast<std::uint64_t>(next) * m_blockSize);
 }
 
 std::uint32_t MemoFile::nextFree() const {
@@ -75,17 +70,27 @@ std::uint32_t MemoFile::nextFree() const {
 
 MemoFile::Block MemoFile::read(std::uint32_t block) const {
   Block out;
-  if (block == 0) return out;
-  const std::string name = m_file.path().string();
-  std::uint64_t size = m_file.size();
+  out.type = readInto(block, out.data);
+  return out;
+}
+
+std::uint64_t MemoFile::sizeFor(std::uint64_t end) const {
+  if (end > m_knownSize) m_knownSize = m_file.size();
+  return m_knownSize;
+}
+
+std::uint32_t MemoFile::readInto(std::uint32_t block, std::string& data) const {
+  data.clear();
+  if (block == 0) return kMemoTypeText;
+  auto corrupt = [&](const std::string& what) {
+    throwError(ErrorCode::Corrupt, "corrupt memo block " + std::to_string(block) + " in " + m_file.path().string() + ": " + what);
+  };
   std::uint64_t offset = static_cast<std::uint64_t>(block) * m_blockSize;
-  if (m_kind == Kind::Fpt && offset < kFptHeaderSize)
-    throwError(ErrorCode::Corrupt, "corrupt memo block " + std::to_string(block) + " in " + name + ": inside the header");
-  if (offset >= size)
-    throwError(ErrorCode::Corrupt, "corrupt memo block " + std::to_string(block) + " in " + name + ": beyond the end of the file");
+  if (m_kind == Kind::Fpt && offset < kFptHeaderSize) corrupt("inside the header");
+  std::uint64_t size = sizeFor(offset + 1);
+  if (offset >= size) corrupt("beyond the end of the file");
   if (m_kind == Kind::Dbt3) {
     // dBase III: text up to the first 0x1A, within the file.
-    std::string data;
     std::array<char, 512> chunk{};
     std::uint64_t pos = offset;
     while (pos < size) {
@@ -100,29 +105,45 @@ MemoFile::Block MemoFile::read(std::uint32_t block) const {
       data.append(piece);
       pos += n;
     }
-    out.data = std::move(data);
-    return out;
+    return kMemoTypeText;
   }
-  std::array<std::byte, 8> head{};
-  if (offset + 8 > size)
-    throwError(ErrorCode::Corrupt, "corrupt memo block " + std::to_string(block) + " in " + name + ": block header cut off");
-  m_file.readExact(offset, head, "memo block header");
+  if (offset + 8 > size) corrupt("block header cut off");
+  std::string_view head = windowed(offset, 8);
+  if (head.size() < 8) corrupt("block header cut off");
+  std::uint32_t type = kMemoTypeText;
   std::uint64_t length = 0;
-  std::uint64_t dataOffset = offset + 8;
   if (m_kind == Kind::Fpt) {
-    out.type = be32(head.data());
+    type = be32(head.data());
     length = be32(head.data() + 4);
   } else {
     // dBase IV: FF FF 08 00, then the length including these 8 bytes.
     length = le32(head.data() + 4);
     length = length >= 8 ? length - 8 : 0;
   }
-  if (dataOffset + length > size)
-    throwError(ErrorCode::Corrupt, "corrupt memo block " + std::to_string(block) + " in " + name + ": length " +
-                                       std::to_string(length) + " runs past the end of the file");
-  out.data.resize(length);
-  m_file.readExact(dataOffset, std::as_writable_bytes(std::span(out.data.data(), out.data.size())), "memo data");
-  return out;
+  if (offset + 8 + length > sizeFor(offset + 8 + length))
+    corrupt("length " + std::to_string(length) + " runs past the end of the file");
+  if (length <= kWindow) {
+    std::string_view text = windowed(offset + 8, static_cast<std::size_t>(length));
+    if (text.size() == length) {
+      data.assign(text);
+      return type;
+    }
+  }
+  data.resize(static_cast<std::size_t>(length));
+  m_file.readExact(offset + 8, std::as_writable_bytes(std::span(data.data(), data.size())), "memo data");
+  return type;
+}
+
+std::string_view MemoFile::windowed(std::uint64_t offset, std::size_t length) const {
+  auto inside = [&] { return offset >= m_windowOffset && offset + length <= m_windowOffset + m_window.size(); };
+  if (!inside()) {
+    m_window.resize(kWindow);
+    std::size_t got = m_file.readAt(offset, std::as_writable_bytes(std::span(m_window.data(), m_window.size())));
+    m_window.resize(got);
+    m_windowOffset = offset;
+    if (!inside()) return {};
+  }
+  return std::string_view(m_window).substr(static_cast<std::size_t>(offset - m_windowOffset), length);
 }
 
 std::uint32_t MemoFile::append(std::string_view data, std::uint32_t type) {
@@ -145,7 +166,71 @@ std::uint32_t MemoFile::append(std::string_view data, std::uint32_t type) {
   std::array<std::byte, 4> next{};
   putBe32(next.data(), static_cast<std::uint32_t>(block + blocks));
   m_file.writeAt(0, next);
+  m_knownSize = std::max<std::uint64_t>(m_knownSize, static_cast<std::uint64_t>(block + blocks) * m_blockSize);
   return block;
+}
+
+// ---------------------------------------------------------------------------
+// Reading and writing in bulk
+
+MemoFile::Block MemoFile::Reader::read(std::uint32_t block) {
+  if (block == 0 || m_file.m_kind != Kind::Fpt) return m_file.read(block);
+  if (m_size == 0) m_size = m_file.m_file.size();
+  const std::uint64_t offset = static_cast<std::uint64_t>(block) * m_file.m_blockSize;
+  auto inWindow = [&](std::uint64_t at, std::uint64_t length) {
+    return at >= m_start && at + length <= m_start + m_window.size();
+  };
+  if (!inWindow(offset, 8)) {
+    if (offset < kFptHeaderSize || offset + 8 > m_size) return m_file.read(block);  // its errors name the fault
+    m_start = offset;
+    m_window.resize(static_cast<std::size_t>(std::min<std::uint64_t>(m_capacity, m_size - offset)));
+    m_file.m_file.readExact(offset, std::as_writable_bytes(std::span(m_window.data(), m_window.size())), "memo data");
+  }
+  const auto* head = reinterpret_cast<const std::byte*>(m_window.data() + (offset - m_start));
+  Block out;
+  out.type = be32(head);
+  const std::uint64_t length = be32(head + 4);
+  if (!inWindow(offset + 8, length)) return m_file.read(block);  // a long memo, or one past the window
+  out.data.assign(m_window.data() + (offset + 8 - m_start), static_cast<std::size_t>(length));
+  return out;
+}
+
+MemoFile::Writer::Writer(MemoFile& file, std::size_t buffer)
+    : m_file(file), m_capacity(buffer), m_next(std::max(file.nextFree(), (kFptHeaderSize + file.m_blockSize - 1) / file.m_blockSize)) {
+  m_bufferStart = static_cast<std::uint64_t>(m_next) * m_file.m_blockSize;
+  m_buffer.reserve(m_capacity + 64 * 1024);
+}
+
+std::uint32_t MemoFile::Writer::add(std::string_view data, std::uint32_t type) {
+  if (data.empty()) return 0;
+  const std::uint32_t bs = m_file.m_blockSize;
+  const std::uint64_t blocks = (8 + data.size() + bs - 1) / bs;
+  if (static_cast<std::uint64_t>(m_next) + blocks > 0xFFFFFFFFull)
+    throwError(ErrorCode::Overflow, m_file.path().string() + ": memo file is full");
+  const std::uint32_t block = m_next;
+  std::array<std::byte, 8> head{};
+  putBe32(head.data(), type);
+  putBe32(head.data() + 4, static_cast<std::uint32_t>(data.size()));
+  m_buffer.append(reinterpret_cast<const char*>(head.data()), head.size());
+  m_buffer.append(data);
+  m_buffer.resize(m_buffer.size() + static_cast<std::size_t>(blocks * bs - 8 - data.size()), '\0');
+  m_next = static_cast<std::uint32_t>(m_next + blocks);
+  if (m_buffer.size() >= m_capacity) spill();
+  return block;
+}
+
+void MemoFile::Writer::spill() {
+  if (m_buffer.empty()) return;
+  m_file.m_file.writeAt(m_bufferStart, asBytes(m_buffer));
+  m_bufferStart += m_buffer.size();
+  m_buffer.clear();
+}
+
+void MemoFile::Writer::finish() {
+  spill();
+  std::array<std::byte, 4> next{};
+  putBe32(next.data(), m_next);
+  m_file.m_file.writeAt(0, next);
 }
 
 }  // namespace zentavo::store

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/file.h"
 
@@ -40,6 +41,13 @@ class MemoFile {
   // Reads the memo at a block number; throws Corrupt when the block or its length
   // runs outside the file. Block 0 reads as empty.
   Block read(std::uint32_t block) const;
+  // The same into `data` (its capacity kept for the next memo); returns the type.
+  // Memos come from a window of the file read whole, so reading memos in file
+  // order (a scan) costs one read per window; a memo outside the window costs one
+  // read, two when it is longer than a window. The file's size is asked again only
+  // when a memo lies beyond the size last seen. The window stays valid because
+  // memo bytes once written never change until a pack or zap replaces the file.
+  std::uint32_t readInto(std::uint32_t block, std::string& data) const;
   // Appends a memo and returns its block number (0 for empty data, which needs no
   // block). The caller holds the table's header lock when the table is shared.
   std::uint32_t append(std::string_view data, std::uint32_t type = kMemoTypeText);
@@ -47,12 +55,56 @@ class MemoFile {
   std::uint32_t nextFree() const;
   // Resets the file to an empty header (zap).
   void clear();
+  // Undoes appends: the next free block goes back to `nextFree` and the file is
+  // cut there (an append that failed or was rolled back).
+  void cutBack(std::uint32_t nextFree);
+  // Reads FoxPro memos through a large window of the file, for walks that meet
+  // them mostly in file order (pack); a memo outside the window moves it.
+  class Reader {
+   public:
+    explicit Reader(const MemoFile& file, std::size_t window = 4u << 20) : m_file(file), m_capacity(window) {}
+    Block read(std::uint32_t block);
+
+   private:
+    const MemoFile& m_file;
+    std::size_t m_capacity;
+    std::uint64_t m_start = 0;
+    std::uint64_t m_size = 0;  // the memo file's size, read once
+    std::string m_window;
+  };
+  // Fills a new FoxPro memo file through a large buffer; finish() writes what is
+  // left and the header's next-free pointer.
+  class Writer {
+   public:
+    explicit Writer(MemoFile& file, std::size_t buffer = 4u << 20);
+    std::uint32_t add(std::string_view data, std::uint32_t type = kMemoTypeText);
+    void finish();
+
+   private:
+    void spill();
+    MemoFile& m_file;
+    std::size_t m_capacity;
+    std::uint32_t m_next;          // the block the next memo takes
+    std::uint64_t m_bufferStart;   // file offset of m_buffer[0]
+    std::string m_buffer;
+  };
+
   void sync() { m_file.sync(); }
   void close() { m_file.close(); }
   std::uint64_t fileSize() const { return m_file.size(); }
 
  private:
+  static constexpr std::size_t kWindow = 64 * 1024;
+  // Bytes [offset, offset + length) of the file through the window: a view into
+  // it, or an empty view when they lie beyond the file as read.
+  std::string_view windowed(std::uint64_t offset, std::size_t length) const;
+  // The file's size, asked again when an offset lies beyond the size last seen.
+  std::uint64_t sizeFor(std::uint64_t end) const;
+
   File m_file;
+  mutable std::uint64_t m_knownSize = 0;
+  mutable std::string m_window;            // file bytes from m_windowOffset on
+  mutable std::uint64_t m_windowOffset = 0;
   Kind m_kind = Kind::Fpt;
   std::uint32_t m_blockSize = kDefaultBlockSize;
 };

@@ -85,4 +85,24 @@ std::optional<double> parseNumber(std::string_view text) {
   return v;
 }
 
+double leadingNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  std::size_t start = i;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  std::size_t digits = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    std::size_t j = i + 1;
+    std::size_t frac = 0;
+    while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j, ++frac;
+    if (frac > 0 || digits > 0) i = j, digits += frac;
+  }
+  if (digits == 0) return 0;
+  std::string_view number = text.substr(start, i - start);
+  if (number.back() == '.') number.remove_suffix(1);
+  auto v = parseNumber(number);
+  return v ? *v : 0;
+}
+
 }  // namespace zentavo::store

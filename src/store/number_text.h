@@ -18,5 +18,9 @@ double roundHalfAway(double value, int decimals);
 // Parses stored or typed number text: blanks around, optional sign, digits, point.
 // A blank text reads as 0; nullopt when it is not a number.
 std::optional<double> parseNumber(std::string_view text);
+// VAL(): the number at the start of the text after blanks ("12.5평" gives 12.5),
+// 0 when the text does not begin with one. Every reading of a text as a number
+// the way xBase VAL() reads it goes through here.
+double leadingNumber(std::string_view text);
 
 }  // namespace zentavo::store

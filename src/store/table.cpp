@@ -1,7 +1,11 @@
 #include "store/table.h"
 
 #include <algorithm>
+#include <exception>
+#include <thread>
 
+#include "store/ascii_text.h"
+#include "store/byte_order.h"
 #include "store/error.h"
 #include "store/expr/expression.h"
 #include "store/expr/index_key.h"
@@ -44,9 +48,11 @@ FieldBytes TableRow::field(const FieldRef& ref) const {
 // Opening
 
 std::shared_ptr<Table> Table::open(const std::filesystem::path& path, OpenMode mode) {
-  std::shared_ptr<Table> t(new Table(DbfTable::open(path, mode)));
+  std::shared_ptr<Table> t(new Table(DbfTable::openToMendLater(path, mode)));
   t->openIndex();
   t->m_dbf->setListener(t.get());
+  // What the table's own open could not mend without the index: now it can.
+  t->m_dbf->recoverIntent();
   return t;
 }
 
@@ -63,7 +69,7 @@ void Table::openIndex() {
   if (m_dbf->mode() == OpenMode::Exclusive) {
     // A rebuild that a crash cut short; the index it was to replace is whole.
     std::error_code ec;
-    std::filesystem::remove(indexPath().string() + kIndexAsideSuffix, ec);
+    FileSystem::current().remove(indexPath().string() + kIndexAsideSuffix, ec);
   }
   auto cdxPath = findSibling(m_dbf->path(), ".cdx");
   if (!cdxPath) {
@@ -144,8 +150,7 @@ CdxTag Table::tag(std::string_view name) const {
 
 const Table::BoundTag& Table::boundTag(std::string_view name) const {
   const_cast<Table*>(this)->refreshTagsIfChanged();
-  std::string upper(name);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = upperAscii(name);
   for (const BoundTag& t : m_tags)
     if (t.info.name == upper) return t;
   throwError(ErrorCode::NotFound, m_dbf->path().string() + ": no index tag " + std::string(name));
@@ -153,18 +158,20 @@ const Table::BoundTag& Table::boundTag(std::string_view name) const {
 
 const BoundExpression& Table::tagKey(std::string_view name) const { return boundTag(name).key; }
 
-std::optional<std::string> Table::entryKey(const BoundTag& tag, RecordView row) const {
-  m_row.setRow(row);
-  if (tag.forCondition && !tag.forCondition->test(m_row)) return std::nullopt;
+std::optional<std::string> Table::entryKey(const BoundTag& tag, RecordView row) const { return entryKey(tag, row, m_row); }
+
+std::optional<std::string> Table::entryKey(const BoundTag& tag, RecordView row, TableRow& adapter) const {
+  adapter.setRow(row);
+  if (tag.forCondition && !tag.forCondition->test(adapter)) return std::nullopt;
   std::string key;
   if (tag.info.nullByte) {
     // Keys on nullable fields carry a leading byte: 0x80 for a value, and a NULL
     // is all zeros so that it sorts first.
-    Value v = tag.key.evaluate(m_row);
+    Value v = tag.key.evaluate(adapter);
     if (v.isNull()) return std::string(static_cast<std::size_t>(tag.info.keyLength), '\0');
     return "\x80" + keyBytes(v, tag.info.keyLength - 1, &m_dbf->codec());
   }
-  tag.key.evaluateKey(m_row, key);
+  tag.key.evaluateKey(adapter, key);
   return key;
 }
 
@@ -182,20 +189,67 @@ BoundExpression Table::bindTagKeyTo(std::string_view tag, const DbfTable& other)
   return bind(parse(t.info.keyExpression, other.codec()), scope);
 }
 
-std::vector<std::pair<std::string, RecNo>> Table::collectKeys(const BoundTag& tag) {
+std::vector<std::pair<std::string, RecNo>> Table::collectKeys(const BoundTag& tag) { return collectKeys(tag, *m_dbf); }
+
+std::vector<std::pair<std::string, RecNo>> Table::collectKeys(const BoundTag& tag, DbfTable& rows) {
+  // The rows may be another table of this layout (pack's new rows): the bound
+  // expressions name fields by position, and the adapter reads that table.
+  TableRow adapter(rows);
   std::vector<std::pair<std::string, RecNo>> keys;
-  keys.reserve(m_dbf->recordCount());
-  DbfTable::Scanner scan(*m_dbf);
+  keys.reserve(rows.recordCount());
+  DbfTable::Scanner scan(rows);
   RecordView row;
   while (scan.next(row)) {
-    if (auto key = entryKey(tag, row)) keys.emplace_back(std::move(*key), row.recno);
+    if (auto key = entryKey(tag, row, adapter)) keys.emplace_back(std::move(*key), row.recno);
   }
   return keys;
 }
 
+std::vector<std::string> Table::collectEntries(const std::vector<const BoundTag*>& tags, DbfTable& rows) {
+  // The rows may be another table of this layout (pack's new rows): the bound
+  // expressions name fields by position, and the adapter reads that table.
+  TableRow adapter(rows);
+  std::vector<std::string> out(tags.size());
+  const RecNo count = rows.recordCount();
+  for (std::size_t i = 0; i < tags.size(); ++i)
+    out[i].reserve(static_cast<std::size_t>(count) * (static_cast<std::size_t>(tags[i]->info.keyLength) + 4));
+  std::string key;
+  DbfTable::Scanner scan(rows);
+  RecordView row;
+  while (scan.next(row)) {
+    adapter.setRow(row);
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+      const BoundTag& tag = *tags[i];
+      const auto k = static_cast<std::size_t>(tag.info.keyLength);
+      if (tag.info.nullByte) {
+        std::optional<std::string> whole = entryKey(tag, row, adapter);
+        if (!whole) continue;
+        key = std::move(*whole);
+      } else {
+        if (tag.forCondition && !tag.forCondition->test(adapter)) continue;
+        tag.key.evaluateKey(adapter, key);
+      }
+      if (key.size() > k)
+        throwError(ErrorCode::Invalid, rows.path().string() + ": key of " + std::to_string(key.size()) + " bytes for tag " +
+                                           tag.info.name + " of key length " + std::to_string(k));
+      std::string& entries = out[i];
+      entries.append(key);
+      entries.append(k - key.size(), tag.info.binaryKey || tag.info.nullByte ? '\0' : ' ');
+      char recno[4];
+      putBe32(recno, row.recno);
+      entries.append(recno, 4);
+    }
+  }
+  return out;
+}
+
+void Table::buildTags(CdxFile& cdx, const std::vector<const BoundTag*>& tags) {
+  std::vector<std::string> entries = collectEntries(tags, *m_dbf);
+  for (std::size_t i = 0; i < tags.size(); ++i) cdx.buildTagFromEntries(tags[i]->info, std::move(entries[i]));
+}
+
 Table::BoundTag Table::prepareTag(const TagDef& def) const {
-  std::string name = def.name;
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string name = upperAscii(def.name);
   if (name.empty() || name.size() > static_cast<std::size_t>(kCdxMaxTagName) ||
       !std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }))
     throwError(ErrorCode::Invalid, m_dbf->path().string() + ": bad tag name \"" + def.name + "\" (letters, digits, _; at most 10)");
@@ -246,8 +300,7 @@ void Table::createTag(const TagDef& def) {
 void Table::dropTag(std::string_view name) {
   if (!m_cdx) throwError(ErrorCode::NotFound, m_dbf->path().string() + ": no index tag " + std::string(name));
   m_cdx->dropTag(name);
-  std::string upper(name);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = upperAscii(name);
   std::erase_if(m_tags, [&](const BoundTag& t) { return t.info.name == upper; });
   m_tagsVersion = m_cdx->version();
 }
@@ -274,7 +327,9 @@ void Table::reindex() {
   }
   // Others have the index open: each tag is rebuilt inside the file, beside its
   // old tree, and switched over in one write.
-  for (BoundTag& tag : m_tags) m_cdx->buildTag(tag.info, collectKeys(tag));
+  std::vector<const BoundTag*> tags;
+  for (const BoundTag& t : m_tags) tags.push_back(&t);
+  buildTags(*m_cdx, tags);
   m_tagsVersion = m_cdx->version();
 }
 
@@ -304,16 +359,14 @@ void Table::writeIndexAside(const std::vector<const BoundTag*>& tags) {
   const std::filesystem::path aside = path.string() + kIndexAsideSuffix;
   std::error_code ec;
   try {
-    CdxFile fresh = CdxFile::create(aside);
-    for (const BoundTag* tag : tags) fresh.buildTag(tag->info, collectKeys(*tag));
-    fresh.sync();
+    buildIndexFile(tags, *m_dbf, aside);
   } catch (...) {
-    std::filesystem::remove(aside, ec);
+    FileSystem::current().remove(aside, ec);
     throw;
   }
-  std::filesystem::rename(aside, path, ec);
+  FileSystem::current().rename(aside, path, ec);
   if (ec) {
-    std::filesystem::remove(aside, ec);
+    FileSystem::current().remove(aside, ec);
     throwError(ErrorCode::Io, path.string() + ": the rebuilt index could not be put in place: " + ec.message());
   }
   if (m_cdx) {
@@ -356,6 +409,73 @@ void Table::rowChanged(RecordView before, RecordView after) {
 
 void Table::tableRewritten() { reindex(); }
 
+void Table::rowsCutBack(RecNo count) {
+  if (!m_cdx) return;
+  refreshTagsIfChanged();
+  CdxFile::Update update(*m_cdx);
+  for (const BoundTag& tag : m_tags) {
+    // Walked from the index itself: the rows cut may never have reached the disk.
+    CdxTag t = m_cdx->tag(tag.info.name);
+    std::vector<CdxEntry> cut;
+    CdxPosition pos = t.first();
+    while (!pos.atEnd()) {
+      if (pos.recno() > count) cut.push_back({std::string(pos.key()), pos.recno()});
+      if (!t.next(pos)) break;
+    }
+    for (const CdxEntry& e : cut) t.remove(e.key, e.recno);
+  }
+  m_tagsVersion = m_cdx->version();
+}
+
+std::optional<std::filesystem::path> Table::indexFile() const {
+  if (!m_cdx) return std::nullopt;
+  return m_cdx->path();
+}
+
+void Table::buildIndexFor(DbfTable& rows, const std::filesystem::path& indexPath) {
+  refreshTagsIfChanged();
+  std::vector<const BoundTag*> tags;
+  for (const BoundTag& t : m_tags) tags.push_back(&t);
+  buildIndexFile(tags, rows, indexPath);
+}
+
+void Table::buildIndexFile(const std::vector<const BoundTag*>& tags, DbfTable& rows, const std::filesystem::path& indexPath) {
+  // One scan of the rows gives every tag's entries; each tag's entries are then
+  // sorted on a thread of its own, and the tags written one after the other.
+  std::vector<std::string> entries = collectEntries(tags, rows);
+  std::vector<CdxFile::SortedKeys> sorted(tags.size());
+  std::vector<std::exception_ptr> failures(tags.size());
+  {
+    std::vector<std::thread> threads;
+    const std::string name = indexPath.string();
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+      threads.emplace_back([&, i] {
+        try {
+          sorted[i] = CdxFile::sortEntryBlock(tags[i]->info, std::move(entries[i]), name);
+        } catch (...) {
+          failures[i] = std::current_exception();
+        }
+      });
+    }
+    for (std::thread& t : threads) t.join();
+  }
+  for (const std::exception_ptr& e : failures)
+    if (e) std::rethrow_exception(e);
+  CdxFile fresh = CdxFile::create(indexPath);
+  for (CdxFile::SortedKeys& keys : sorted) {
+    fresh.buildTag(std::move(keys));
+    keys = {};  // each tag's keys go as soon as it is written
+  }
+  fresh.sync();
+}
+
+void Table::indexReplaced() {
+  m_cdx->reopen();
+  m_tags.clear();
+  for (const CdxTagInfo& info : m_cdx->tags()) m_tags.push_back(bindTag(info));
+  m_tagsVersion = m_cdx->version();
+}
+
 // ---------------------------------------------------------------------------
 // Check
 
@@ -397,6 +517,9 @@ std::vector<std::string> Table::check(const std::vector<TagDef>& required) {
   const bool tableSound = problems.empty();
   const std::string cdxName = m_dbf->path().stem().string() + ".cdx";
   if (m_indexMissing) problems.push_back("the structural index " + cdxName + " is missing");
+  if (auto intent = m_dbf->leftOverIntent())
+    problems.push_back("an intent mark is left over: " + intent->describe() +
+                       " did not finish; open the table for writing to mend it");
   for (const TagDef& def : required) {
     std::string name = def.name;
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

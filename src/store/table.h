@@ -25,7 +25,7 @@ namespace zentavo::store {
 struct TagDef {
   std::string name;
   std::string key;
-  std::string forCondition;  // empty: every row
+  std::string forCondition{};  // empty: every row
   bool descending = false;
   bool unique = false;
 };
@@ -114,6 +114,10 @@ class Table : public TableListener {
   void rowAppended(RecordView row) override;
   void rowChanged(RecordView before, RecordView after) override;
   void tableRewritten() override;
+  void rowsCutBack(RecNo count) override;
+  void buildIndexFor(DbfTable& rows, const std::filesystem::path& indexPath) override;
+  std::optional<std::filesystem::path> indexFile() const override;
+  void indexReplaced() override;
 
  private:
   struct BoundTag {
@@ -130,11 +134,20 @@ class Table : public TableListener {
   // Checks a tag description and binds its expressions; writes nothing.
   BoundTag prepareTag(const TagDef& def) const;
   void writeIndexAside(const std::vector<const BoundTag*>& tags);
+  // A new index file at `indexPath` with these tags over `rows`, synced.
+  void buildIndexFile(const std::vector<const BoundTag*>& tags, DbfTable& rows, const std::filesystem::path& indexPath);
   BoundTag bindTag(const CdxTagInfo& info) const;
   const BoundTag& boundTag(std::string_view name) const;
   // The tag's key for a row, or nullopt when its FOR excludes the row.
   std::optional<std::string> entryKey(const BoundTag& tag, RecordView row) const;
+  std::optional<std::string> entryKey(const BoundTag& tag, RecordView row, TableRow& adapter) const;
   std::vector<std::pair<std::string, RecNo>> collectKeys(const BoundTag& tag);
+  std::vector<std::pair<std::string, RecNo>> collectKeys(const BoundTag& tag, DbfTable& rows);
+  // The entries of several tags from one scan of the table, for bulk builds: per
+  // tag, each key padded to its length and followed by its big-endian record number.
+  std::vector<std::string> collectEntries(const std::vector<const BoundTag*>& tags, DbfTable& rows);
+  // Builds the tags into `cdx` from one scan.
+  void buildTags(CdxFile& cdx, const std::vector<const BoundTag*>& tags);
   void refreshTagsIfChanged();
 
   std::unique_ptr<DbfTable> m_dbf;

@@ -34,7 +34,7 @@ class ProgramDir : public TestDir {
       for (const auto& [field, value] : row) t->dbf().setValueText(r, t->dbf().requireField(field), value);
       t->dbf().append(r);
     }
-    for (const core::TagDef& tag : def.tags) t->createTag({tag.name, tag.expression, "", false, false});
+    for (const store::TagDef& tag : def.tags) t->createTag(tag);
     return p;
   }
 

@@ -115,6 +115,7 @@ TEST(DbfFields, EveryTypeReadsBackAfterReopen) {
   Record zeros = b;
   zeros.bytes.replace(t->field(t->requireField("day")).offset, 8, "00000000");
   EXPECT_EQ(t->date(zeros, t->requireField("day")), std::string(kEmptyDate));
+  EXPECT_EQ(t->valueText(zeros, t->requireField("day")), "");
   EXPECT_EQ(t->memo(b, t->requireField("note")), "");
   EXPECT_EQ(t->fieldIndex("NoSuchField"), -1);
   EXPECT_EQ(t->fieldIndex("nAmE"), 0);
@@ -241,6 +242,37 @@ TEST(DbfSharing, SharedOpensSeeEachOthersChangesAndLockRecords) {
   a->lockRecord(2);  // several records at once
   a->unlockAll();
   EXPECT_TRUE(b->tryLockRecord(1));
+}
+
+// Memos are read through a window of the memo file: memos another open appends
+// after the window was read, and memos written after a zap, must still be seen.
+TEST(DbfSharing, MemosWrittenAfterAReadAreSeen) {
+  TestDir dir;
+  DbfTable::create(dir / "m.dbf", parseFieldList("name C(10), note M"))->close();
+  auto writer = DbfTable::open(dir / "m.dbf");
+  auto reader = DbfTable::open(dir / "m.dbf");
+  auto add = [&](DbfTable& t, const std::string& note) {
+    Record r = t.blank();
+    t.setText(r, 1, note);
+    return t.append(r);
+  };
+  add(*writer, "첫 메모");
+  EXPECT_EQ(reader->text(reader->read(1), 1), "첫 메모");
+  for (int i = 0; i < 40; ++i) {
+    const std::string note = "메모 " + std::to_string(i) + std::string(static_cast<std::size_t>(i * 37), 'x');
+    RecNo recno = add(*writer, note);
+    ASSERT_EQ(reader->text(reader->read(recno), 1), note);
+  }
+  const std::string longNote(200000, 'L');  // longer than a window
+  RecNo recno = add(*writer, longNote);
+  EXPECT_EQ(reader->text(reader->read(recno), 1), longNote);
+  writer.reset();
+  reader.reset();
+  auto alone = DbfTable::open(dir / "m.dbf", OpenMode::Exclusive);
+  EXPECT_EQ(alone->text(alone->read(2), 1), "메모 0");
+  alone->zap();
+  add(*alone, "새 메모");
+  EXPECT_EQ(alone->text(alone->read(1), 1), "새 메모");
 }
 
 TEST(DbfSharing, ExclusiveAppendsAreGatheredAndReadBack) {

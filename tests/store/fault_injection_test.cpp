@@ -148,25 +148,26 @@ TEST(FaultInjection, FailedRenameWhilePackingLeavesTheTableAsItWas) {
 // The disk fills while the tags are rebuilt: the error reaches the caller and the
 // index still holds every key it held.
 TEST(FaultInjection, FullDiskWhileReindexingLeavesTheIndexAsItWas) {
-  GTEST_SKIP() << "open: reindex rebuilds each tag in place, so a failed write leaves that tag half built; "
-                  "this holds once the new index is built aside and put in place whole";
   TestDir dir;
   const auto path = dir / "r.dbf";
   makeTable(path, 3000);
   const std::vector<std::string> before = contents(path);
-  for (std::int64_t budget : {0, 512, 20000}) {
-    SCOPED_TRACE(budget);
-    FaultFileSystem fs;
-    {
-      FileSystem::Scoped use(fs);
-      auto t = Table::open(path, OpenMode::Exclusive);
-      fs.failWritesAfter(budget, ENOSPC);
-      const std::string message = ioErrorOf([&] { t->reindex(); });
-      EXPECT_NE(message.find(std::strerror(ENOSPC)), std::string::npos) << message;
-      fs.heal();
+  // Exclusive: a new file is built aside; shared: new trees inside the file.
+  for (OpenMode mode : {OpenMode::Exclusive, OpenMode::Shared}) {
+    for (std::int64_t budget : {0, 512, 20000}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(mode)) + " budget " + std::to_string(budget));
+      FaultFileSystem fs;
+      {
+        FileSystem::Scoped use(fs);
+        auto t = Table::open(path, mode);
+        fs.failWritesAfter(budget, ENOSPC);
+        const std::string message = ioErrorOf([&] { t->reindex(); });
+        EXPECT_NE(message.find(std::strerror(ENOSPC)), std::string::npos) << message;
+        fs.heal();
+      }
+      EXPECT_EQ(difference(contents(path), before), "");
+      EXPECT_EQ(checkOf(path), std::vector<std::string>{});
     }
-    EXPECT_EQ(difference(contents(path), before), "");
-    EXPECT_EQ(checkOf(path), std::vector<std::string>{});
   }
 }
 

@@ -20,7 +20,7 @@ ChannelTable channelTable(ChannelPage page) {
 ContactChannels::ContactChannels(store::Workspace& ws, Session& session) : m_ws(ws), m_session(session) {}
 
 std::string ContactChannels::modemRecordName() {
-  return changedefine(m_ws, "config", "dialmodem", "DialModem", "다이알모뎀", m_session.clanguage);
+  return changedefine(m_ws, *builtinText("config", "dialmodem"), m_session.clanguage);
 }
 
 void ContactChannels::open() {

@@ -26,13 +26,8 @@ std::string padded(std::string_view s, std::size_t width) {
 }
 
 // The "p" record of a first key, found by kind and first key alone: its value
-// lives in `item2`, so the second key cannot be part of the search.
-bool findPostalRecord(store::Workspace& ws, const char* item1) {
-  store::Cursor* c = ws.find("aconfig");
-  if (!c) return false;
-  c->setOrder("aconfig");
-  return c->seekKey(keyPart("p", 2) + keyPart(item1, 20));
-}
+// lives in `item2`, which a blank second key leaves open.
+bool findPostalRecord(store::Workspace& ws, const char* item1) { return findConfig(ws, "p", item1, ""); }
 
 // The record, appended with `item2` when it is missing; false when `aconfig`
 // is not open.

@@ -19,7 +19,7 @@ FieldDef m(const char* name) { return FieldDef{name, FieldType::Memo, 4, 0, 0}; 
 FieldDef g(const char* name) { return FieldDef{name, FieldType::General, 4, 0, 0}; }
 
 using Fields = std::vector<FieldDef>;
-using Tags = std::vector<TagDef>;
+using Tags = std::vector<store::TagDef>;
 
 Fields aconfigFields() { return {c("id1", 2), c("item1", 20), c("item2", 20), c("itemdct", 20), c("itemid", 20)}; }
 
@@ -182,8 +182,8 @@ std::filesystem::path TableDef::path(const std::filesystem::path& programDir) co
   return dir / (name + ".dbf");
 }
 
-const TagDef* TableDef::tag(std::string_view tagName) const {
-  for (const TagDef& t : tags)
+const store::TagDef* TableDef::tag(std::string_view tagName) const {
+  for (const store::TagDef& t : tags)
     if (equalsNoCase(t.name, tagName)) return &t;
   return nullptr;
 }

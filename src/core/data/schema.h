@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "store/dbf_types.h"
+#include "store/table.h"
 
 namespace zentavo::core {
 
@@ -26,22 +27,17 @@ namespace zentavo::core {
 // and the backups treat them.
 inline constexpr std::string_view kDataDirectories[] = {"basedata", "diary", "project"};
 
-struct TagDef {
-  std::string name;
-  std::string expression;  // key expression in the engine's expression syntax
-};
-
 struct TableDef {
   std::string name;       // table name, lower case; the file is <name>.dbf
   std::string directory;  // "" for the program directory, else "basedata", "diary" or "project"
   std::vector<store::FieldDef> fields;
-  std::vector<TagDef> tags;
+  std::vector<store::TagDef> tags;  // name and key expression; no filter, ascending
   std::string order;      // tag of the usual order; "" when the table has none
   bool perUser = false;   // a layout of per-user files (see above)
 
   // <programDir>/<directory>/<name>.dbf (not meaningful for per-user layouts).
   std::filesystem::path path(const std::filesystem::path& programDir) const;
-  const TagDef* tag(std::string_view tagName) const;
+  const store::TagDef* tag(std::string_view tagName) const;
   // Bytes of one record: the deletion mark and every field.
   int recordLength() const;
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/contacts/delivered_addresses.h"
 #include "core/data/first_rows.h"
 #include "core/data/schema.h"
 #include "core/diary/mdiary.h"
@@ -44,11 +45,6 @@ void removeIndexFile(const fs::path& table) {
   std::error_code ec;
   if (auto cdx = store::findSibling(table, ".cdx")) fs::remove(*cdx, ec);
 }
-
-// The rest of a table's indexes is rebuilt with it while it is held
-// exclusively: the old index goes only once nobody else can open the table, and
-// the new one is built before the table is let go.
-void rebuildHeld(store::Table& t, const TableDef& def, bool pack);
 
 std::string rtrim(std::string s) {
   s.erase(s.find_last_not_of(' ') + 1);
@@ -92,7 +88,16 @@ void removeTableFiles(const fs::path& table) {
 
 // The tags of a table in the order the schema lists them.
 void buildTags(store::Table& table, const TableDef& def) {
-  for (const TagDef& tag : def.tags) table.createTag({tag.name, tag.expression, "", false, false});
+  for (const store::TagDef& tag : def.tags) table.createTag(tag);
+}
+
+// Rebuilds a table that the caller holds exclusively: its old index goes only
+// once no other instance can open the table, and the new one is built before
+// the table is let go.
+void rebuildHeld(store::Table& t, const TableDef& def, bool pack) {
+  t.deleteIndex();
+  if (pack) t.dbf().pack();
+  buildTags(t, def);
 }
 
 // Appends a copy of a row of another table with the same field names.
@@ -117,12 +122,6 @@ void appendCopy(store::DbfTable& to, const store::DbfTable& from, store::RecordV
     }
   }
   to.append(r);
-}
-
-void rebuildHeld(store::Table& t, const TableDef& def, bool pack) {
-  t.deleteIndex();
-  if (pack) t.dbf().pack();
-  buildTags(t, def);
 }
 
 }  // namespace
@@ -205,16 +204,13 @@ SetupCaptions DataSetup::initialise() {
   m_ws.use(schemaTable("ldefine").path(dir()), "ldefine").setOrder("ldefine");
   SetupCaptions captions;
   if (m_mode == 0) {
-    auto text = [&](const char* key, const char* en, const char* ko) {
-      return changedefine(m_ws, "reindex", key, en, ko, m_session.clanguage);
-    };
-    captions.form = text("form-caption", "Reindex", "색인작성");
-    captions.title = text("label1-caption", "Reindex", "색인작성");
-    captions.explanation = text("label2-caption", "It will be made index-files for all database-files again",
-                                "각종 데이타 파일의 색인을 재 작성합니다.");
-    captions.progress = text("label3-caption0", "Reindexing ", "색인 재작성");
-    captions.continueButton = text("command1-caption", "Continue", "진행");
-    captions.exitButton = text("command2-caption", "Exit", "취소");
+    auto text = [&](const char* key) { return changedefine(m_ws, *builtinText("reindex", key), m_session.clanguage); };
+    captions.form = text("form-caption");
+    captions.title = text("label1-caption");
+    captions.explanation = text("label2-caption");
+    captions.progress = text("label3-caption0");
+    captions.continueButton = text("command1-caption");
+    captions.exitButton = text("command2-caption");
   }
   bar(150);
   bar(270);
@@ -382,6 +378,7 @@ void DataSetup::stepContacts() {
   mdiary(m_ws, m_session.dyyyy);
   for (const char* name : {"customer", "calendar", "memorial", "mdiary"}) m_ws.close(name);
 
+  takeOverDeliveredAddresses(m_ws, dir());
   rebuild("posddds", true, false);
   if (!fs::exists(schemaTable("adposddd").path(dir()))) buildPostalQuickList();
   bar(0);

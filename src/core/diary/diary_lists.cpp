@@ -1,27 +1,14 @@
 #include "core/diary/diary_lists.h"
 
+#include "core/diary/anniversary_kind.h"
 #include "store/codepage.h"
 #include "store/expr/condition.h"
-#include "store/number_text.h"
 
 namespace zentavo::core {
 
 namespace {
 
 constexpr std::string_view kTitle = "Zentavo";
-
-// A code field read as a number, as VAL() reads it: blank or not a number is 0.
-double codeValue(std::string_view text) {
-  auto v = store::parseNumber(text);
-  return v ? *v : 0;
-}
-
-// VAL(field) <op> n, for the one-character code fields.
-store::Condition codeCompare(const store::Codec& codec, const char* field, store::ExprOp op, double n) {
-  using namespace store::expr;
-  return store::Condition(
-      binary(op, call(store::ExprFunc::Val, {store::expr::field("", field)}), literal(store::Value::number(n))), codec);
-}
 
 bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
@@ -48,11 +35,11 @@ std::string orderAgreements(store::Cursor& c, const store::Cursor* contact, bool
 
 RowStyle diaryRowStyle(std::string_view id1, std::string_view id2) {
   RowStyle s;
-  if (codeValue(id1) > 0) s.background = {255, 255, 196};
-  if (id1 == "2") s.text = {128, 0, 0};
-  double repetition = codeValue(id2);
-  s.italic = repetition > 0;
-  s.underline = repetition > 1;
+  const AnniversaryKind kind = anniversaryKind(id1, id2);
+  if (kind.lunar()) s.background = {255, 255, 196};
+  if (kind.calendar == CalendarKind::LeapMonth) s.text = {128, 0, 0};
+  s.italic = kind.repeating();
+  s.underline = kind.repetition == Repetition::Monthly;
   return s;
 }
 
@@ -86,6 +73,7 @@ DiaryLists::DiaryLists(store::Workspace& ws, Session& session, Question ask)
     : m_ws(ws), m_session(session), m_ask(std::move(ask)) {}
 
 void DiaryLists::setChosenDay(std::string_view ymd, std::string_view lunarDate) {
+  if (ymd != m_day) m_added = 0;
   m_day = std::string(ymd);
   m_lunar = std::string(lunarDate);
 }
@@ -94,6 +82,7 @@ void DiaryLists::setOptions(ContactScope scope, RepetitionOption repetition, Cal
   m_scope = scope;
   m_repetition = repetition;
   m_calendar = calendar;
+  m_added = 0;
 }
 
 store::Cursor& DiaryLists::cursor(DiaryList list) {
@@ -105,19 +94,27 @@ store::Cursor& DiaryLists::customer() { return m_ws.cursor("customer"); }
 store::ExprPtr DiaryLists::agreementFilter() const {
   const store::Codec& codec = m_ws.find("diary2") ? m_ws.find("diary2")->dbf().codec() : store::Codec::cp949();
   store::ConditionBuilder b(codec);
-  using store::ExprOp;
   store::Condition f = !b.codeEquals("ctcode4", "");
   if (m_scope == ContactScope::Single) {
     const store::Cursor* c = m_ws.find("customer");
     f = f && b.codeEquals("ctcode4", c ? c->text("ctcode4") : std::string());
   }
-  if (m_repetition == RepetitionOption::Repeating) f = f && codeCompare(codec, "id2", ExprOp::Greater, 0);
-  if (m_repetition == RepetitionOption::Once) f = f && codeCompare(codec, "id2", ExprOp::Equal, 0);
-  if (m_calendar == CalendarOption::Solar) f = f && codeCompare(codec, "id1", ExprOp::Equal, 0);
-  if (m_calendar == CalendarOption::Lunar) f = f && codeCompare(codec, "id1", ExprOp::Greater, 0);
+  if (m_repetition == RepetitionOption::Repeating) f = f && repeatingTerm(codec);
+  if (m_repetition == RepetitionOption::Once) f = f && !repeatingTerm(codec);
+  if (m_calendar == CalendarOption::Solar) f = f && !lunarTerm(codec);
+  if (m_calendar == CalendarOption::Lunar) f = f && lunarTerm(codec);
   // The user's condition is one operand of the AND, so an OR inside it stays
   // inside it whatever it holds.
-  if (m_condition) f = f && store::Condition(m_condition, codec);
+  if (m_condition) {
+    store::Condition user(m_condition, codec);
+    if (m_added != 0) {
+      using namespace store::expr;
+      user = user || store::Condition(binary(store::ExprOp::Equal, call(store::ExprFunc::Recno, {}),
+                                             literal(store::Value::number(static_cast<double>(m_added)))),
+                                      codec);
+    }
+    f = f && user;
+  }
   return f.tree();
 }
 
@@ -168,14 +165,16 @@ AddResult DiaryLists::add(DiaryList list) {
   m_calendar = CalendarOption::All;
   store::Cursor& c = cursor(list);
   orderAgreements(c, &contact, m_scope == ContactScope::Single);
-  c.setFilter(*agreementFilter());
-  // The new row stays current, so that the user types its name and note there.
+  // The new row stays current, so that the user types its name and note there;
+  // the filter lets it through whatever the user condition says.
   c.appendBlank([&](store::DbfTable& t, store::Record& r) {
     t.setText(r, t.requireField("ctcode4"), code);
     t.setText(r, t.requireField("ctname1"), name);
     t.setText(r, t.requireField("ymd"), m_day);
     t.setNumber(r, t.requireField("check"), 0);
   });
+  m_added = c.recno();
+  c.setFilter(*agreementFilter());
   return AddResult::Added;
 }
 
@@ -192,7 +191,7 @@ std::optional<Registration> DiaryLists::registerRow(DiaryList list) {
   store::Cursor& row = cursor(list);
   if (row.eof()) return std::nullopt;
   const bool agreement = list == DiaryList::Agreement;
-  std::string date = blank(row.text("id1")) ? m_day : m_lunar;
+  std::string date = anniversaryKind(row.text("id1"), row.text("id2")).lunar() ? m_lunar : m_day;
   date.resize(10, ' ');
 
   const store::DbfTable& t = row.dbf();

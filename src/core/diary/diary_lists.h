@@ -100,11 +100,16 @@ class DiaryLists {
   RepetitionOption repetition() const { return m_repetition; }
   CalendarOption calendarKind() const { return m_calendar; }
   void setOptions(ContactScope scope, RepetitionOption repetition, CalendarOption calendar);
-  void setUserCondition(store::ExprPtr condition) { m_condition = std::move(condition); }
+  void setUserCondition(store::ExprPtr condition) {
+    m_condition = std::move(condition);
+    m_added = 0;
+  }
   const store::ExprPtr& userCondition() const { return m_condition; }
 
   // The agreement filter as a tree: ctcode4 not blank, the options, and the user
-  // condition as one term, all joined by AND.
+  // condition as one term, all joined by AND. A row just added passes the user
+  // condition (its name is still blank) until the day, the options or the
+  // condition change, so that the user types into it and not into a neighbour.
   store::ExprPtr agreementFilter() const;
 
   // Personal list: positioned on the first row dated the chosen day or later.
@@ -151,6 +156,7 @@ class DiaryLists {
   RepetitionOption m_repetition = RepetitionOption::All;
   CalendarOption m_calendar = CalendarOption::All;
   store::ExprPtr m_condition;
+  store::RecNo m_added = 0;  // the agreement row just added
 };
 
 // The terms of the agreement list's condition panel: the agreement name `item`

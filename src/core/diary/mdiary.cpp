@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/diary/anniversary_kind.h"
 #include "core/diary/calendar_lookup.h"
 #include "store/number_text.h"
 
@@ -16,10 +17,7 @@ std::string two(int n) {
   return buf;
 }
 
-int numberOf(const std::string& text) {
-  auto v = store::parseNumber(text);
-  return v ? static_cast<int>(*v) : -1;
-}
+int numberOf(const std::string& text) { return static_cast<int>(store::leadingNumber(text)); }
 
 class Expansion {
  public:
@@ -40,17 +38,17 @@ class Expansion {
     if (year < 1) return 0;
     for (int pass = 1; pass <= 4; ++pass) {
       for (m_memorial.goTop(); !m_memorial.eof(); m_memorial.skip()) {
-        std::string id1 = m_memorial.text("id1"), id2 = m_memorial.text("id2");
-        bool lunar = id1 == "1" || id1 == "2";
-        bool solar = id1 == " ";
-        bool yearly = id2 == "1", monthly = id2 == "2";
+        const AnniversaryKind kind = anniversaryKind(m_memorial.text("id1"), m_memorial.text("id2"));
+        if (!kind.canonical || !kind.repeating()) continue;
+        const bool monthly = kind.repetition == Repetition::Monthly;
+        const bool leap = kind.calendar == CalendarKind::LeapMonth;
         std::string mm = m_memorial.text("mm"), dd = m_memorial.text("dd");
-        if (pass == 1 && solar && yearly) solarCandidate(m_year + "." + mm + "." + dd);
-        if (pass == 2 && solar && monthly)
+        if (pass == 1 && !kind.lunar() && !monthly) solarCandidate(m_year + "." + mm + "." + dd);
+        if (pass == 2 && !kind.lunar() && monthly)
           for (int m = 1; m <= 12; ++m) solarCandidate(m_year + "." + two(m) + "." + dd);
-        if (pass == 3 && lunar && yearly) lunarCandidate(year, numberOf(mm), id1 == "2", numberOf(dd));
-        if (pass == 4 && lunar && monthly)
-          for (int m = 1; m <= 12; ++m) lunarCandidate(year, m, id1 == "2", numberOf(dd));
+        if (pass == 3 && kind.lunar() && !monthly) lunarCandidate(year, numberOf(mm), leap, numberOf(dd));
+        if (pass == 4 && kind.lunar() && monthly)
+          for (int m = 1; m <= 12; ++m) lunarCandidate(year, m, leap, numberOf(dd));
       }
     }
     return m_added;

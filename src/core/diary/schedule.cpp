@@ -5,6 +5,7 @@
 #include "core/data/schema.h"
 #include "core/diary/calendar_lookup.h"
 #include "core/shell/config_tables.h"
+#include "core/shell/window_ids.h"
 #include "core/forms/choice_list.h"
 #include "core/shell/ini_file.h"
 #include "store/date_text.h"
@@ -92,19 +93,19 @@ std::optional<std::pair<int, int>> Schedule::open() {
   use("customer", "customer", "ctc4");
   use("mpjt", "mpjt", "mpjt");
   use("aconfig", "aconfig", "aconfig");
-  return windowPosition(m_ws, "y", m_session.cuser, "oscd");
+  return windowPosition(m_ws, "y", m_session.cuser, window::oscd);
 }
 
 void Schedule::close(int left, int top) {
   m_ws.close("diary1");
   m_ws.close("diary2");
-  saveWindowPosition(m_ws, "y", m_session.cuser, "oscd", left, top);
+  saveWindowPosition(m_ws, "y", m_session.cuser, window::oscd, left, top);
 }
 
-bool Schedule::setDay(int year, int month, int day) {
+ScheduleChanges Schedule::setDay(int year, int month, int day) {
   store::Ymd ymd{year, month, day};
   std::string text = store::formatDate(ymd);
-  if (!store::isValidDate(text)) return false;
+  if (!store::isValidDate(text)) return {};
 
   m_year = year;
   m_month = month;
@@ -115,29 +116,82 @@ bool Schedule::setDay(int year, int month, int day) {
   m_weekdayName = lymdc3(m_ws, m_weekday, m_session.clanguage);
 
   lookUpCalendar();
+  m_lists.setChosenDay(m_day, m_lunar);
+  m_lists.positionOnDay();
+  positionMemos();
 
+  // Last, so that a weather row that cannot be appended (a table in use or
+  // read-only) leaves the rest of the day change done.
   store::Cursor& diary = m_ws.cursor("diary");
   ensureOrder(diary, "diary");
   if (!diary.seek(m_day)) {
     diary.appendBlank([&](store::DbfTable& t, store::Record& r) { t.setText(r, t.requireField("ymd"), m_day); });
   }
-
-  m_lists.setChosenDay(m_day, m_lunar);
-  m_lists.positionOnDay();
-  positionMemos();
-  return true;
+  return kDayChange;
 }
 
-bool Schedule::setDay(std::string_view ymd) {
+ScheduleChanges Schedule::setDay(std::string_view ymd) {
   auto d = store::parseDate(ymd);
-  return d && setDay(d->year, d->month, d->day);
+  return d ? setDay(d->year, d->month, d->day) : ScheduleChanges{};
+}
+
+std::pair<std::string, std::string> Schedule::calendarRange() {
+  // A cursor of its own: the shared one stays on the chosen day.
+  store::Cursor& c = m_ws.use(m_ws.cursor("calendar").dbf().path(), "calendar_range");
+  c.setOrder("solar");
+  std::pair<std::string, std::string> range;
+  c.goTop();
+  if (!c.eof()) range.first = c.trimmed("ymd");
+  c.goBottom();
+  if (!c.eof()) range.second = c.trimmed("ymd");
+  m_ws.close("calendar_range");
+  if (!store::isValidDate(range.first) || !store::isValidDate(range.second)) return {};
+  return range;
+}
+
+ScheduleChanges Schedule::focusGained() { return followAgreementContact() | ScheduleChange::Memos; }
+
+ScheduleChanges Schedule::followAgreementContact() {
+  return m_lists.followAgreementContact() ? ScheduleChanges{ScheduleChange::Contact} : ScheduleChanges{};
+}
+
+ScheduleChanges Schedule::chooseContact() {
+  m_lists.setOptions(ContactScope::Single, RepetitionOption::All, CalendarOption::All);
+  m_lists.redrawAgreements();
+  return {ScheduleChange::Options, ScheduleChange::Agreements, ScheduleChange::ContactWanted};
+}
+
+ScheduleChanges Schedule::add(DiaryList list) {
+  if (m_lists.add(list) == AddResult::ChooseContact) {
+    m_lists.redrawAgreements();
+    return {ScheduleChange::Options, ScheduleChange::Agreements, ScheduleChange::ContactWanted};
+  }
+  if (list == DiaryList::Personal) return ScheduleChange::Anniversaries;
+  return {ScheduleChange::Options, ScheduleChange::Agreements};
+}
+
+ScheduleChanges Schedule::remove(DiaryList list) {
+  if (!m_lists.remove(list)) return {};
+  return list == DiaryList::Personal ? ScheduleChange::Anniversaries : ScheduleChange::Agreements;
+}
+
+ScheduleChanges Schedule::setOptions(ContactScope scope, RepetitionOption repetition, CalendarOption calendar) {
+  m_lists.setOptions(scope, repetition, calendar);
+  m_lists.redrawAgreements();
+  return ScheduleChange::Agreements;
+}
+
+ScheduleChanges Schedule::setCondition(store::ExprPtr condition) {
+  m_lists.setUserCondition(std::move(condition));
+  m_lists.redrawAgreements();
+  return ScheduleChange::Agreements;
 }
 
 void Schedule::lookUpCalendar() {
   store::Cursor& calendar = m_ws.cursor("calendar");
   m_calendarFound = findSolarDay(calendar, m_day);
   if (m_calendarFound) {
-    m_leap = store::parseNumber(calendar.text("id")).value_or(0) == 1;
+    m_leap = store::leadingNumber(calendar.text("id")) == 1;
     m_lunar = calendar.trimmed("lymd");
   } else {
     m_leap = false;
@@ -145,22 +199,22 @@ void Schedule::lookUpCalendar() {
   }
 }
 
-bool Schedule::enterLunarDate(std::string_view text, bool leap) {
+ScheduleChanges Schedule::enterLunarDate(std::string_view text, bool leap) {
   if (text.size() != 10 || text[4] != '.' || text[7] != '.' || !digits(text.substr(0, 4)) ||
       !digits(text.substr(5, 2)) || !digits(text.substr(8, 2)))
-    return false;
+    return {};
   store::Cursor& calendar = m_ws.cursor("calendar");
   findLunarDay(calendar, number(text.substr(0, 4)), number(text.substr(5, 2)), leap, number(text.substr(8, 2)), true);
   std::string target = calendar.eof() ? std::string() : calendar.text("ymd");
   if (!store::isValidDate(target)) {
     // The calendar group stays on the chosen day.
     if (!m_day.empty()) lookUpCalendar();
-    return false;
+    return {};
   }
   return setDay(target);
 }
 
-bool Schedule::setLeap(bool leap) { return enterLunarDate(m_lunar, leap); }
+ScheduleChanges Schedule::setLeap(bool leap) { return enterLunarDate(m_lunar, leap); }
 
 CurrentRows Schedule::currentRows() {
   return {recnoOf(m_ws.find("calendar")), recnoOf(m_ws.find("diary")),  recnoOf(m_ws.find("diary1")),
@@ -183,10 +237,6 @@ RenameOutcome Schedule::renameContact(std::string_view rememberedName, std::stri
     t.setText(r, t.requireField("ctname2"), old);
   });
   return RenameOutcome::Restored;
-}
-
-void Schedule::prepareContactChoice() {
-  m_lists.setOptions(ContactScope::Single, RepetitionOption::All, CalendarOption::All);
 }
 
 void Schedule::positionMemos() {

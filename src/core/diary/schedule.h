@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/diary/diary_lists.h"
+#include "core/forms/changes.h"
 #include "core/shell/session.h"
 #include "store/workspace.h"
 
@@ -48,6 +49,25 @@ struct CurrentRows {
 
 enum class RenameOutcome { Unchanged, Kept, Restored };
 
+// What an operation of the schedule changed; the window's panels redraw by it.
+enum class ScheduleChange {
+  Day,            // the chosen day, its weekday and lunar date
+  CalendarRow,    // the day's `calendar` row
+  WeatherRow,     // the day's `diary` row
+  Anniversaries,  // the personal list `diary1`
+  Agreements,     // the agreement list `diary2` (its filter rebuilt)
+  Options,        // the agreement list's option groups
+  Memos,          // the memo list `mpjt`
+  Contact,        // the current contact
+  ContactWanted,  // the user has to choose a contact (the customer card)
+};
+using ScheduleChanges = Changes<ScheduleChange>;
+
+// What a day change changes.
+inline constexpr ScheduleChanges kDayChange{ScheduleChange::Day,           ScheduleChange::CalendarRow,
+                                            ScheduleChange::WeatherRow,    ScheduleChange::Anniversaries,
+                                            ScheduleChange::Agreements,    ScheduleChange::Memos};
+
 class Schedule {
  public:
   Schedule(store::Workspace& ws, Session& session, Question ask);
@@ -62,18 +82,22 @@ class Schedule {
   // The day change: `dyyyy`, the chosen day, its weekday, the calendar row and
   // lunar date, the weather row (appended on the first visit), both diary lists
   // and the memo list positioned on the day. False for a date that is not a day.
-  bool setDay(int year, int month, int day);
-  bool setDay(std::string_view ymd);
+  ScheduleChanges setDay(int year, int month, int day);
+  ScheduleChanges setDay(std::string_view ymd);
 
   // The lunar date box was changed to `lunarText` (yyyy.mm.dd): near lookup of
   // its lunar key with the leap box's state, then the day change to the solar
   // date of the row found. False (and nothing moves) when the text is not a
   // lunar date or no row lies at or after the key; the window then redraws the
-  // box from lunarDate().
-  bool enterLunarDate(std::string_view lunarText, bool leap);
+  // box from lunarDate(). Returns the day change's changes, none when refused.
+  ScheduleChanges enterLunarDate(std::string_view lunarText, bool leap);
   // The leap box flipped by hand: the same with the box's new state and the
   // lunar date in force.
-  bool setLeap(bool leap);
+  ScheduleChanges setLeap(bool leap);
+
+  // The first and last day of the delivered calendar (yyyy.mm.dd); empty
+  // texts when the calendar table holds no day.
+  std::pair<std::string, std::string> calendarRange();
 
   // State for the window.
   const std::string& chosenDay() const { return m_day; }
@@ -98,12 +122,23 @@ class Schedule {
   // `ctname2`, OK keeps (writes) the new one.
   RenameOutcome renameContact(std::string_view rememberedName, std::string_view newName);
 
-  // The window got the focus: the agreement row's contact becomes current.
-  // True when the contact group must be redrawn.
-  bool focusGained() { return m_lists.followAgreementContact(); }
+  // The window got the focus: the agreement row's contact becomes current, and
+  // the memo list is redrawn.
+  ScheduleChanges focusGained();
+  // The agreement list got the focus or moved: its row's contact becomes current.
+  ScheduleChanges followAgreementContact();
 
-  // "...": sets the agreement options to 개별/전체/전체 before the customer card opens.
-  void prepareContactChoice();
+  // "...": sets the agreement options to 개별/전체/전체; the user then chooses a
+  // contact on the customer card.
+  ScheduleChanges chooseContact();
+
+  // The list commands (see DiaryLists), with what they changed.
+  ScheduleChanges add(DiaryList list);
+  ScheduleChanges remove(DiaryList list);
+  // Any change of the agreement options or the user condition rebuilds the
+  // agreement filter.
+  ScheduleChanges setOptions(ContactScope scope, RepetitionOption repetition, CalendarOption calendar);
+  ScheduleChanges setCondition(store::ExprPtr condition);
 
   // The memo list positioned on the first memo dated the chosen day or later.
   void positionMemos();

@@ -24,6 +24,7 @@ struct FieldInput {
   InputKind kind = InputKind::Text;
   int width = 0;        // Text: stored bytes; Number: characters with sign and point
   int decimals = 0;
+  bool emptyDate = true;  // Date: the empty date may be written
 
   // The input of a stored field: C is text (a date when `date` is set), N/F/I/Y/B
   // numbers, M/G/W and V memo-like texts without a limit, L a check.
@@ -46,6 +47,10 @@ std::string unstorableCharacter(std::string_view utf8);
 // optional leading sign, digits and at most one decimal point (none when the
 // field has no decimals). A blank text is 0.
 bool numberForm(const FieldInput& input, std::string_view text);
+
+// Whether a number text, as far as it is typed ("-", "12."), fits the field:
+// no more integer digits and decimals than the field holds.
+bool numberFits(const FieldInput& input, std::string_view text);
 
 // Checks a text before it is written into the field. nullopt: it may be written
 // as it is; otherwise the Korean sentence that says why not and what fits.

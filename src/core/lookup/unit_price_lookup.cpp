@@ -2,6 +2,7 @@
 
 #include "core/data/schema.h"
 #include "core/shell/config_tables.h"
+#include "core/shell/window_ids.h"
 #include "core/shell/settings.h"
 #include "core/templates/template_names.h"
 #include "store/codepage.h"
@@ -115,7 +116,7 @@ bool UnitPriceLookup::remove() {
 void UnitPriceLookup::pick(const PickCallers& callers) {
   if (m_stpu->eof()) return;
   const std::string item = trimBlanks(m_stpu->text("item"));
-  if (m_mode == "oapt") {
+  if (m_mode == window::oapt) {
     if (NamePickTarget* t = callers.templateWindow ? callers.templateWindow() : nullptr) t->pickName(item);
     return;
   }

@@ -1,11 +1,18 @@
 #include "core/shell/application.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <unistd.h>
+#include <vector>
 
 #include "core/data/schema.h"
 #include "core/shell/config_tables.h"
 #include "core/shell/ini_file.h"
 #include "store/error.h"
+#include "store/file.h"
 
 namespace zentavo::core {
 
@@ -28,17 +35,65 @@ std::string profileValue(IniFile& ini, const char* key, const std::string& fallb
   return t.text;
 }
 
+// The calendar day of a moment in local time, as a count of days.
+long localDay(std::chrono::system_clock::time_point t) {
+  const std::time_t tt = std::chrono::system_clock::to_time_t(t);
+  std::tm tm{};
+  localtime_r(&tt, &tm);
+  using namespace std::chrono;
+  const year_month_day day{year{tm.tm_year + 1900}, month{static_cast<unsigned>(tm.tm_mon + 1)},
+                           std::chrono::day{static_cast<unsigned>(tm.tm_mday)}};
+  return sys_days(day).time_since_epoch().count();
+}
+
+// Copies one file through the store's file layer and syncs it; a short or
+// failed write throws, naming the file.
+void copyComplete(const fs::path& from, const fs::path& to) {
+  store::File in = store::File::open(from, store::File::Access::ReadOnly);
+  store::File out = store::File::create(to, true);
+  std::vector<std::byte> buffer(1 << 20);
+  std::uint64_t offset = 0;
+  for (;;) {
+    const std::size_t n = in.readAt(offset, buffer);
+    if (n == 0) break;
+    out.writeAt(offset, std::span<const std::byte>(buffer.data(), n));
+    offset += n;
+  }
+  out.sync();
+  if (out.size() != offset) store::throwError(store::ErrorCode::Io, to.string() + ": the copy is incomplete");
+}
+
+// Replaces one file by a complete copy of another: written beside it, then renamed.
+void replaceByCopy(const fs::path& from, const fs::path& to) {
+  fs::path part = to;
+  part += ".new";
+  try {
+    copyComplete(from, part);
+    fs::rename(part, to);
+  } catch (...) {
+    std::error_code ec;
+    fs::remove(part, ec);
+    throw;
+  }
+}
+
 }  // namespace
 
-MakerSettings loadMakerSettings(const fs::path& programDir) {
-  IniFile ini(programDir / "zentavo.ini");
+MakerSettings loadMakerSettings(const fs::path& programDir, std::string* problem) {
   MakerSettings defaults;
-  MakerSettings m;
-  m.webAddress = profileValue(ini, "WebAddress", defaults.webAddress);
-  m.telephone = profileValue(ini, "Telephone", defaults.telephone);
-  m.homePage = profileValue(ini, "HomePage", defaults.homePage);
-  m.upgradeUrl = profileValue(ini, "UpgradeUrl", defaults.upgradeUrl);
-  return m;
+  try {
+    IniFile ini(programDir / "zentavo.ini");
+    MakerSettings m;
+    m.webAddress = profileValue(ini, "WebAddress", defaults.webAddress);
+    m.telephone = profileValue(ini, "Telephone", defaults.telephone);
+    m.homePage = profileValue(ini, "HomePage", defaults.homePage);
+    m.upgradeUrl = profileValue(ini, "UpgradeUrl", defaults.upgradeUrl);
+    return m;
+  } catch (const std::exception& e) {
+    // The settings file says what is wrong and what to do.
+    if (problem) *problem = std::string(e.what()) + "\n지금은 기본 설정으로 시작합니다.";
+    return defaults;
+  }
 }
 
 std::string mainCaption(const MakerSettings& maker) { return "Zentavo [" + maker.webAddress + "]" + maker.telephone; }
@@ -54,17 +109,60 @@ StartMode startMode(const fs::path& programDir) {
 UpdateReason updateReason(bool markerExists, std::chrono::system_clock::time_point programModified,
                           std::chrono::system_clock::time_point now) {
   if (markerExists) return UpdateReason::AfterError;
-  using Days = std::chrono::duration<long, std::ratio<86400>>;
-  auto age = std::chrono::floor<Days>(now) - std::chrono::floor<Days>(programModified);
-  return age.count() > 182 ? UpdateReason::SixMonths : UpdateReason::None;
+  return localDay(now) - localDay(programModified) > 182 ? UpdateReason::SixMonths : UpdateReason::None;
+}
+
+void backupDataDirectories(const fs::path& programDir, const fs::path& target) {
+  // The new copy is made in target/.new; the folders it replaces wait in
+  // target/.old until the new ones are in place.
+  const fs::path staging = target / ".new";
+  const fs::path old = target / ".old";
+  std::error_code ec;
+  fs::create_directories(target);
+  // A swap cut short last time: the folders not yet replaced come back first.
+  for (std::string_view d : kDataDirectories)
+    if (!fs::exists(target / d) && fs::exists(old / d)) fs::rename(old / d, target / d);
+  fs::remove_all(staging, ec);
+  fs::remove_all(old, ec);
+  try {
+    for (std::string_view d : kDataDirectories) {
+      fs::path from = programDir / d;
+      fs::path to = staging / d;
+      fs::create_directories(to);
+      for (const auto& entry : fs::directory_iterator(from)) {
+        if (entry.is_regular_file()) copyComplete(entry.path(), to / entry.path().filename());
+      }
+    }
+  } catch (...) {
+    fs::remove_all(staging, ec);
+    throw;
+  }
+  fs::create_directories(old);
+  for (std::string_view d : kDataDirectories) {
+    if (fs::exists(target / d)) fs::rename(target / d, old / d);
+    fs::rename(staging / d, target / d);
+  }
+  fs::remove_all(old, ec);
+  fs::remove_all(staging, ec);
 }
 
 Application::Application(Session& session, store::Workspace& workspace, Shell& shell)
-    : m_session(session), m_ws(workspace), m_shell(shell), m_maker(loadMakerSettings(session.programDir)) {}
+    : m_session(session), m_ws(workspace), m_shell(shell),
+      m_maker(loadMakerSettings(session.programDir, &m_settingsProblem)) {}
 
 Application::~Application() = default;
 
 bool Application::init() {
+  if (!m_settingsProblem.empty()) m_shell.report(m_settingsProblem, "Zentavo");
+  const fs::path& dir = m_session.programDir;
+  if (::access(dir.c_str(), W_OK) != 0) {
+    const int err = errno;
+    m_session.lcontinue = false;
+    m_shell.report("프로그램 폴더 " + dir.string() + " 에 쓸 수 없습니다 (" + std::strerror(err) + ").\n" +
+                       "이 폴더에 쓰기 권한을 주거나, 쓸 수 있는 폴더에 프로그램을 두고 다시 시작하십시오.",
+                   "Zentavo");
+    return false;
+  }
   fs::path marker = m_session.runMarker();
   if (fs::exists(marker)) {
     try {
@@ -73,8 +171,28 @@ bool Application::init() {
       if (e.code() == store::ErrorCode::FileInUse) {
         m_session.lcontinue = false;
         m_shell.refuse(kAlreadyRun, "Zentavo");
+      } else if (e.code() == store::ErrorCode::Corrupt) {
+        // The exclusive open held the marker's lock before it read the file, so
+        // no instance runs with it: a stale marker, made afresh. The question
+        // after an abnormal end follows as for any stale marker.
+        try {
+          fs::remove(marker);
+          createRunMarker();
+          m_shell.report("실행 표시 파일 " + marker.filename().string() + " 이(가) 손상되어 새로 만들었습니다.\n(" +
+                             e.what() + ")\n지난번 실행이 제대로 끝나지 않은 것으로 봅니다.",
+                         "Zentavo");
+        } catch (const std::exception& again) {
+          m_session.lcontinue = false;
+          m_shell.report("실행 표시 파일 " + marker.string() + " 을(를) 새로 만들 수 없습니다.\n(" + again.what() +
+                             ")\n이 파일을 지우고 다시 시작하십시오.",
+                         "Zentavo");
+        }
+      } else {
+        m_session.lcontinue = false;
+        m_shell.report("실행 표시 파일 " + marker.string() + " 을(를) 열 수 없습니다.\n(" + e.what() +
+                           ")\n파일의 권한을 확인하거나 이 파일을 지우고 다시 시작하십시오.",
+                       "Zentavo");
       }
-      // Any other fault with the marker: it is made afresh at start-up.
     }
   }
   return m_session.lcontinue;
@@ -114,10 +232,7 @@ void Application::run() {
   } else {
     openConfigurationTables();
     m_session.clanguage = clanguageFromConfig(m_ws);
-    const std::string question = changedefine(m_ws, "update", "mess1",
-                                              "This programe is recommended to Update.\nNow,Try to Update?",
-                                              "프로그램을 업그레이드하시길 권장합니다.\n지금 업그레이드 할까요?",
-                                              m_session.clanguage);
+    const std::string question = changedefine(m_ws, *builtinText("update", "mess1"), m_session.clanguage);
     bool markerExists = fs::exists(m_session.runMarker());
     std::error_code ec;
     auto modified = fs::last_write_time(m_session.programDir / "zentavo", ec);
@@ -140,7 +255,18 @@ void Application::run() {
   readUserRecord();
   if (!m_setupRan) {
     m_shell.installMainMenu();
-    m_shell.showSchedule();
+    // The schedule window lives on the calendar; without it the start says
+    // what to do instead of showing a window that cannot open.
+    if (fs::exists(schemaTable("calendar").path(m_session.programDir)))
+      m_shell.showSchedule();
+    else if (fs::exists(m_session.programDir / "calendara.dbf"))
+      m_shell.report("달력 자료 파일 diary/calendar.dbf 이(가) 없어 스케줄 창을 열 수 없습니다.\n"
+                     "자료정리 > 색인작성을 실행하면 프로그램 폴더의 calendara.dbf 로 새로 만들어집니다.",
+                     "Zentavo");
+    else
+      m_shell.report("달력 자료 파일 diary/calendar.dbf 이(가) 없어 스케줄 창을 열 수 없습니다.\n"
+                     "배달된 달력 자료 calendara.dbf 를 프로그램 폴더에 넣고 자료정리 > 색인작성을 실행하십시오.",
+                     "Zentavo");
     openRunMarker();
   }
   m_shell.runEventLoop();
@@ -159,15 +285,14 @@ bool Application::aconfigFree() {
   }
 }
 
-void Application::copyDataDirectories(const fs::path& target) {
-  for (std::string_view d : kDataDirectories) {
-    fs::path from = m_session.programDir / d;
-    fs::path to = target / d;
-    fs::create_directories(to);
-    for (const auto& entry : fs::directory_iterator(from)) {
-      if (entry.is_regular_file())
-        fs::copy_file(entry.path(), to / entry.path().filename(), fs::copy_options::overwrite_existing);
-    }
+bool Application::backup(const fs::path& target) {
+  try {
+    backupDataDirectories(m_session.programDir, target);
+    return true;
+  } catch (const std::exception& e) {
+    endMessage("BackUp 을 하지 못했습니다.\n(" + std::string(e.what()) + ")\n" + "이전 BackUp 자료 " + target.string() +
+               " 은(는) 그대로 남아 있습니다. 디스크의 빈 공간을 확인한 뒤 다시 BackUp 하십시오.");
+    return false;
   }
 }
 
@@ -178,49 +303,76 @@ void Application::cleanup2() {
     m_ws.closeAll();
     std::error_code ec;
     fs::remove(m_session.runMarker(), ec);
-    if (!m_browserUsed && aconfigFree()) {
-      copyDataDirectories(m_session.programDir / "tbackup");
+    if (!m_browserUsed && aconfigFree() && backup(m_session.programDir / "tbackup")) {
       fs::create_directories(m_session.programDir / "bitmaps");
-      for (const char* t : {"aconfig.dbf", "ldefine.dbf"})
-        fs::copy_file(m_session.programDir / t, m_session.programDir / "bitmaps" / t, fs::copy_options::overwrite_existing);
+      for (const char* t : {"aconfig.dbf", "ldefine.dbf"}) {
+        try {
+          replaceByCopy(m_session.programDir / t, m_session.programDir / "bitmaps" / t);
+        } catch (const std::exception& e) {
+          endMessage("설정 표 " + std::string(t) + " 의 사본을 bitmaps 폴더에 만들지 못했습니다.\n(" + e.what() +
+                             ")\n이전 사본은 그대로 남아 있습니다.");
+        }
+      }
     }
   } catch (const std::exception&) {
-    // Errors at the end are ignored: the program must always end.
+    // Other errors at the end are ignored: the program must always end.
   }
 }
 
 void Application::onshutdown() {
-  std::string text = changedefine(m_ws, "shutdown", "mess1", "This programe will be shutdown.", "프로그램을 종료합니다.",
-                                  m_session.clanguage);
+  std::string text = changedefine(m_ws, *builtinText("shutdown", "mess1"), m_session.clanguage);
   if (m_shell.ask(text, "Zentavo")) m_shell.quit();
 }
 
 void Application::endWithoutQuestion() {
+  m_unattended = true;
   m_shell.closeAllWindows();
   cleanup2();
+}
+
+void Application::endMessage(const std::string& text) {
+  // Nobody is there to answer at a desktop log-out or SIGTERM: the message
+  // goes to the error output instead of a box that would hold up the end.
+  if (m_unattended)
+    std::fprintf(stderr, "Zentavo: %s\n", text.c_str());
+  else
+    m_shell.report(text, "Zentavo");
 }
 
 void Application::backupCommand() {
   if (!m_shell.ask("작업중인 자료를 BackUp(별도보관) 할까요?", "Zentavo")) return;
   if (!cleanup()) return;
   m_ws.closeAll();
-  if (aconfigFree()) copyDataDirectories(m_session.programDir / "backup");
+  if (aconfigFree()) backup(m_session.programDir / "backup");
   openConfigurationTables();
   openRunMarker();
 }
 
+void Application::reportUrl(const std::string& url) {
+  m_shell.report("주소 " + url + " 을(를) 열 수 없습니다.\n" +
+                     "웹 브라우저가 설치되어 있고 기본 브라우저로 정해져 있는지 확인하십시오. 주소는 프로그램 폴더의 "
+                     "zentavo.ini, [Maker] 부분에서 바꿀 수 있습니다.",
+                 "Zentavo");
+}
+
+// Only an address that opened counts as a browser used (no exit backup then).
 void Application::homePage() {
-  m_browserUsed = true;
-  m_shell.openUrl(m_maker.homePage);
+  if (m_shell.openUrl(m_maker.homePage))
+    m_browserUsed = true;
+  else
+    reportUrl(m_maker.homePage);
 }
 
 void Application::upgrade() {
   m_shell.installReducedMenu();
-  m_browserUsed = true;
   if (m_shell.openUrl(m_maker.upgradeUrl)) {
+    m_browserUsed = true;
     m_session.lcontinue = false;
     m_shell.quit();
+    return;
   }
+  reportUrl(m_maker.upgradeUrl);
+  m_shell.installMainMenu();
 }
 
 void Application::exitCommand() {

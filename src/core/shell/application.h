@@ -25,7 +25,9 @@ struct MakerSettings {
   std::string homePage = "https://www.zentavo.example/";
   std::string upgradeUrl = "https://www.zentavo.example/upgrade";
 };
-MakerSettings loadMakerSettings(const std::filesystem::path& programDir);
+// A settings file that cannot be read or written leaves the defaults in force;
+// `problem` then receives the message that tells the user which file and what to do.
+MakerSettings loadMakerSettings(const std::filesystem::path& programDir, std::string* problem = nullptr);
 
 // The main window's caption: "Zentavo" + " [" + web address + "]" + telephone.
 std::string mainCaption(const MakerSettings& maker);
@@ -39,9 +41,16 @@ StartMode startMode(const std::filesystem::path& programDir);
 
 enum class UpdateReason { None, AfterError, SixMonths };
 // The update question's reason: the run marker left by an abnormal end, or a
-// program file last modified more than 182 days before today.
+// program file last modified more than 182 calendar days before today, both
+// days taken in local time.
 UpdateReason updateReason(bool markerExists, std::chrono::system_clock::time_point programModified,
                           std::chrono::system_clock::time_point now);
+
+// Copies every file of the data directories into `target`/basedata, diary and
+// project. The copy is made in a folder beside `target` and takes its place only
+// once every file is complete, so a failure (a full disk) leaves the earlier
+// backup as it was. Throws store::Error naming the file and the reason.
+void backupDataDirectories(const std::filesystem::path& programDir, const std::filesystem::path& target);
 
 // What the application needs from the windows.
 class Shell {
@@ -51,6 +60,8 @@ class Shell {
   virtual bool ask(const std::string& text, const std::string& title, bool stopIcon = false) = 0;
   // A message with OK alone and a stop icon.
   virtual void refuse(const std::string& text, const std::string& title) = 0;
+  // A message with OK alone that says what went wrong and what to do.
+  virtual void report(const std::string& text, const std::string& title) = 0;
   // Runs the data set-up window in a mode (0, 1, 2) and returns when it closed.
   virtual void runSetup(int mode) = 0;
   virtual void installMainMenu() = 0;
@@ -71,7 +82,9 @@ class Application {
   ~Application();
 
   // `Init`: refuses (false) when another instance of this user runs, after
-  // showing "Zentavo already run !".
+  // showing "Zentavo already run !", or when the program directory cannot be
+  // written. A run marker that cannot be read (no instance holds it) is stale:
+  // it is reported and made afresh.
   bool init();
   // `do`: the start-up decision, the event loop and the orderly end.
   void run();
@@ -106,17 +119,24 @@ class Application {
   // Creates e<user>.dbf afresh with the layout of aconfig.
   void createRunMarker();
   void readUserRecord();
-  // Copies every file of the data directories into `target`/basedata, ... .
-  void copyDataDirectories(const std::filesystem::path& target);
+  // The backup into `target`; false, after saying why, when it failed.
+  bool backup(const std::filesystem::path& target);
   bool aconfigFree();
+  // Says that an address could not be opened.
+  void reportUrl(const std::string& url);
+  // A message of the orderly end (shown, or written out when the end runs
+  // without anyone to answer).
+  void endMessage(const std::string& text);
 
   Session& m_session;
   store::Workspace& m_ws;
   Shell& m_shell;
+  std::string m_settingsProblem;  // before m_maker, which fills it
   MakerSettings m_maker;
   bool m_browserUsed = false;
   bool m_setupRan = false;
   bool m_ended = false;
+  bool m_unattended = false;  // the end without a question is running
 };
 
 }  // namespace zentavo::core

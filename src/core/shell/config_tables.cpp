@@ -4,6 +4,7 @@
 
 #include "core/shell/config_records.h"
 #include "store/codepage.h"
+#include "store/error.h"
 #include "store/number_text.h"
 
 namespace zentavo::core {
@@ -21,11 +22,16 @@ std::string keyPrefix(std::string_view utf8, int width) {
 
 bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
-// A window position number as stored: right-aligned in 4 characters.
+// A window position number as stored: right-aligned in 4 characters, so -999
+// to 9999. A number that does not fit is refused rather than cut.
 std::string position4(int v) {
+  if (v < -999 || v > 9999)
+    store::throwError(store::ErrorCode::Overflow, "창 위치 " + std::to_string(v) +
+                                                      " 은(는) 4자리(-999부터 9999까지)에 들어가지 않아 저장하지 "
+                                                      "않았습니다. 창을 화면 안으로 옮긴 뒤 닫으십시오.");
   char buf[16];
   std::snprintf(buf, sizeof buf, "%4d", v);
-  return std::string(buf).substr(0, 4);
+  return buf;
 }
 
 }  // namespace

@@ -148,10 +148,16 @@ Document load(const std::filesystem::path& path) {
   Document doc;
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return doc;
+  if (std::filesystem::is_directory(path, ec))
+    throwError(ErrorCode::Io, "설정 파일 " + path.string() +
+                                  " 이(가) 파일이 아니라 폴더입니다. 그 폴더를 지우거나 다른 이름으로 바꾼 뒤 다시 "
+                                  "시작하십시오.");
+  const std::string unreadable =
+      "설정 파일 " + path.string() + " 을(를) 읽을 수 없습니다. 파일의 권한을 확인하거나 파일을 지운 뒤 다시 시작하십시오.";
   std::ifstream in(path, std::ios::binary);
-  if (!in) throwError(ErrorCode::Io, path.string() + ": cannot read the settings file");
+  if (!in) throwError(ErrorCode::Io, unreadable);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throwError(ErrorCode::Io, path.string() + ": cannot read the settings file");
+  if (in.bad()) throwError(ErrorCode::Io, unreadable);
   doc.exists = true;
   std::string_view body = bytes;
   if (body.substr(0, kBom.size()) == kBom) {

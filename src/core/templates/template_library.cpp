@@ -1,7 +1,6 @@
 #include "core/templates/template_library.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
@@ -9,10 +8,12 @@
 #include "core/lookup/unit_price_lookup.h"
 #include "core/shell/config_tables.h"
 #include "core/shell/settings.h"
+#include "core/shell/window_ids.h"
 #include "core/templates/template_rows.h"
 #include "store/codepage.h"
 #include "store/date_text.h"
 #include "store/error.h"
+#include "store/number_text.h"
 
 namespace zentavo::core {
 
@@ -42,21 +43,6 @@ std::string quoted(std::string_view before, std::string_view path, std::string_v
 }
 
 }  // namespace
-
-double leadingNumber(std::string_view text) {
-  std::size_t i = text.find_first_not_of(' ');
-  if (i == std::string_view::npos) return 0;
-  std::size_t start = i;
-  if (text[i] == '+' || text[i] == '-') ++i;
-  std::size_t digits = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  }
-  if (digits == 0) return 0;
-  return std::strtod(std::string(text.substr(start, i - start)).c_str(), nullptr);
-}
 
 bool changeHeader(store::Workspace& ws, const std::filesystem::path& programDir, store::Cursor& templates,
                   std::string_view typed, const Prompts& prompts) {
@@ -101,7 +87,7 @@ TemplateLibrary::TemplateLibrary(store::Workspace& ws, Session& session, Prompts
   m_edits.addCell(std::string(kHeaderCell), {{}, [this](const RememberedValues&) { applyHeader(); }});
 }
 
-std::optional<std::pair<int, int>> TemplateLibrary::open(ProjectWindowLink* project) {
+void TemplateLibrary::open(ProjectWindowLink* project) {
   const std::filesystem::path& dir = m_session.programDir;
   m_apjt = &m_ws.use(schemaTable("apjt").path(dir), "apjt");
   m_apjt->setOrder("type");
@@ -113,12 +99,10 @@ std::optional<std::pair<int, int>> TemplateLibrary::open(ProjectWindowLink* proj
   m_newProjectEnabled = project != nullptr;
   buildTree(Settings(dir).apjtitem().value_or(""));
   checkbuttons();
-  return windowPosition(m_ws, "y", m_session.cuser, "oapt");
 }
 
-void TemplateLibrary::close(int left, int top) {
+void TemplateLibrary::close() {
   Settings(m_session.programDir).setApjtitem(m_boxes.path);
-  saveWindowPosition(m_ws, "y", m_session.cuser, "oapt", left, top);
   m_ws.close("apname");
   if (m_ws.isOpen("wpname")) m_ws.close("wpname");
   m_apname = nullptr;
@@ -457,7 +441,7 @@ NewProjectResult TemplateLibrary::createProject(std::string_view baseDate, std::
   const Levels levels = currentLevels();
   const std::string process = trimBlanks(m_apjt->text("process"));
   const std::string unit = trimBlanks(m_apjt->text("unit"));
-  const double capacity = leadingNumber(scale);
+  const double capacity = store::leadingNumber(scale);
   m_project->projects().appendBlank([&](store::DbfTable& t, store::Record& r) {
     t.setNumber(r, t.requireField("act"), 1);
     t.setText(r, t.requireField("pname"), stored);

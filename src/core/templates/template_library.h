@@ -75,11 +75,10 @@ class TemplateLibrary : public NamePickTarget {
   // Creation: opens the cursors, reads the saved path ("apjtitem"), builds the
   // tree and selects the saved node. `project` is the working project window
   // when that window opens this one (the new-project part is then enabled).
-  // Returns the saved position (record "y" user "oapt") when there is one.
-  std::optional<std::pair<int, int>> open(ProjectWindowLink* project = nullptr);
-  // Closing: writes the path box to "apjtitem", the position record "oapt", and
-  // closes `apname`.
-  void close(int left, int top);
+  // The window's position record ("oapt") is the window's own business.
+  void open(ProjectWindowLink* project = nullptr);
+  // Closing: writes the path box to "apjtitem" and closes `apname`.
+  void close();
 
   bool newProjectEnabled() const { return m_newProjectEnabled; }
   // The working project window as it exists now (nullptr when it closed).
@@ -173,9 +172,5 @@ class TemplateLibrary : public NamePickTarget {
 // and resource rows follow it. True when stored.
 bool changeHeader(store::Workspace& ws, const std::filesystem::path& programDir, store::Cursor& templates,
                   std::string_view typed, const Prompts& prompts);
-
-// The numeric value at the start of a text ("12.5평" gives 12.5); 0 when the
-// text does not begin with a number.
-double leadingNumber(std::string_view text);
 
 }  // namespace zentavo::core

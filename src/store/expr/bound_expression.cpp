@@ -9,6 +9,7 @@
 #include "store/expr/index_key.h"
 #include "store/expr/text_ops.h"
 #include "store/expr/value_view.h"
+#include "store/number_text.h"
 
 namespace zentavo::store {
 
@@ -238,7 +239,7 @@ class Evaluator {
         return ValueView::ofText(expr_detail::formatStr(a[0].number, width, std::min(decimals, width), s));
       }
       case ExprFunc::Val:
-        return ValueView::ofNumber(expr_detail::leadingNumber(t));
+        return ValueView::ofNumber(leadingNumber(t));
       case ExprFunc::Dtos:
       case ExprFunc::Dtoc: {
         bool ansi = n.func == ExprFunc::Dtoc;

@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include "core/shell/window_ids.h"
 #include "ui/shell/help_window.h"
 #include "ui/shell/message_service.h"
 #include "ui/shell/setup_window.h"
@@ -22,8 +23,9 @@ struct WindowCommand {
   const char* name;
 };
 constexpr WindowCommand kWindowCommands[] = {
-    {Command::Schedule, "oscd"},
-    {Command::Projects, "owpt"},
+    {Command::Schedule, core::window::oscd},
+    {Command::Projects, core::window::owpt},
+    {Command::Templates, core::window::oapt},
 };
 
 }  // namespace
@@ -51,7 +53,13 @@ void DesktopShell::bind(core::Application& app) {
     QApplication::setWindowIcon(icon);
   }
   m_main.setCloseHandler([this] {
-    if (m_app && m_setupDepth == 0) m_app->onshutdown();
+    if (!m_app) return;
+    // While the set-up runs, closing is its "Exit" and the program ends in
+    // order once the set-up has closed (at once while it waits for a button).
+    if (m_setupDepth > 0)
+      endWithoutQuestion();
+    else
+      m_app->onshutdown();
   });
 }
 
@@ -61,6 +69,10 @@ bool DesktopShell::ask(const std::string& text, const std::string& title, bool s
 
 void DesktopShell::refuse(const std::string& text, const std::string& title) {
   MessageService::refuse(&m_main, qs(text), qs(title));
+}
+
+void DesktopShell::report(const std::string& text, const std::string& title) {
+  MessageService::error(&m_main, qs(text), qs(title));
 }
 
 void DesktopShell::runSetup(int mode) {
@@ -77,7 +89,7 @@ void DesktopShell::installReducedMenu() { m_main.installReducedMenu(); }
 void DesktopShell::showSchedule() {
   // Until a schedule window is registered the start shows the empty main
   // window, and the menu pad stays disabled.
-  if (m_windows.hasFactory("oscd")) m_windows.show("oscd");
+  if (m_windows.hasFactory(core::window::oscd)) m_windows.show(core::window::oscd);
 }
 
 void DesktopShell::onFactoryRegistered(const std::string& name) {
@@ -125,7 +137,11 @@ HelpWindow* DesktopShell::showHelp(int topic) {
   if (!m_help) {
     m_help = new HelpWindow(m_session.programDir / "help");
     QMdiSubWindow* frame = m_main.addSubWindow(m_help);
-    frame->resize(m_help->size());
+    // Inside the visible area: a window reaching past its edge would give the
+    // area scroll bars and push the other windows out of view.
+    const QSize area = m_main.mdiArea()->viewport()->size();
+    frame->resize(m_help->size().boundedTo(area));
+    m_main.centre(frame);
   }
   m_help->showTopic(topic);
   m_help->show();
@@ -177,10 +193,10 @@ void DesktopShell::onCommand(Command command) {
       break;
     case Command::Schedule:
     case Command::Projects:
+    case Command::Templates:
       for (const WindowCommand& c : kWindowCommands)
         if (c.command == command) m_windows.show(c.name);
       break;
-    case Command::Templates:
     case Command::Browse:
     case Command::ConfigAll:
     case Command::ConfigItems:

@@ -34,6 +34,7 @@ class DesktopShell : public QObject, public core::Shell {
   // core::Shell
   bool ask(const std::string& text, const std::string& title, bool stopIcon = false) override;
   void refuse(const std::string& text, const std::string& title) override;
+  void report(const std::string& text, const std::string& title) override;
   void runSetup(int mode) override;
   void installMainMenu() override;
   void installReducedMenu() override;

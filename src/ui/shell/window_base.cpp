@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 #include "core/shell/config_tables.h"
 #include "store/error.h"
@@ -80,7 +81,13 @@ bool WindowBase::open() {
   if (sized && size() != inner) frame->resize(frame->size() + (inner - size()));
   // Placed once its size is final (the middle depends on it).
   restorePosition();
+  connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* activated) {
+    if (m_frame && activated == m_frame && !m_closed) guarded([this] { this->activated(); });
+  });
   area->setActiveSubWindow(frame);
+  QTimer::singleShot(0, this, [this] {
+    if (m_firstFocus && !m_closed) m_firstFocus->setFocus(Qt::OtherFocusReason);
+  });
   if (m_def.alwaysOnTop) {
     connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* activated) {
       if (m_frame && activated != m_frame && !m_closed) m_frame->raise();
@@ -99,11 +106,15 @@ void WindowBase::restorePosition() {
     }
   }
   if (position)
-    // A position stored while the area was scrolled may lie left of or above
-    // it; the window comes back at the edge, where its title bar can be reached.
-    m_frame->move(std::max(0, position->first), std::max(0, position->second));
+    m_frame->move(position->first, position->second);
   else if (m_def.centred)
     m_context.main.centre(m_frame);
+  // Inside the area as it is now, whatever placed it (a position stored while
+  // the area was scrolled or on a larger screen, or the area's own placement):
+  // its top-left corner first, where the title bar can be reached.
+  const QSize area = m_context.main.mdiArea()->viewport()->size();
+  m_frame->move(std::max(0, std::min(m_frame->x(), area.width() - m_frame->width())),
+                std::max(0, std::min(m_frame->y(), area.height() - m_frame->height())));
 }
 
 void WindowBase::bringForward() {
@@ -165,7 +176,7 @@ namespace {
 // Why a store error happened, in the user's words.
 QString reason(const std::exception& error) {
   const auto* e = dynamic_cast<const store::Error*>(&error);
-  if (!e) return QStringLiteral("프로그램 안에서 예상하지 못한 오류가 났습니다.");
+  if (!e) return {};
   switch (e->code()) {
     case store::ErrorCode::FileInUse:
       return QStringLiteral("다른 사용자가 이 자료를 쓰고 있습니다(잠겨 있음). 잠시 뒤에 다시 하십시오.");
@@ -212,7 +223,7 @@ QString WindowBase::stopMessage(const std::exception& error, const Place& where)
     text += QStringLiteral("\n표: ") + table;
     if (!where.field.empty()) text += QStringLiteral(", 항목: ") + QString::fromStdString(where.field);
   }
-  text += QStringLiteral("\n까닭: ") + reason(error);
+  if (QString why = reason(error); !why.isEmpty()) text += QStringLiteral("\n까닭: ") + why;
   text += QStringLiteral("\n\n(") + QString::fromUtf8(error.what()) + QLatin1Char(')');
   return text;
 }

@@ -22,6 +22,8 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "core/shell/session.h"
@@ -66,6 +68,24 @@ struct WindowDef {
   bool centred = false;
 };
 
+namespace detail {
+template <class F, class Tuple, class Seq>
+struct InvocableFirst;
+template <class F, class Tuple, std::size_t... I>
+struct InvocableFirst<F, Tuple, std::index_sequence<I...>> : std::is_invocable<F&, std::tuple_element_t<I, Tuple>...> {};
+}  // namespace detail
+
+// Calls f with the longest leading part of the arguments it accepts.
+template <class F, class Tuple, std::size_t N = std::tuple_size_v<Tuple>>
+void invokePrefix(F& f, Tuple args) {
+  if constexpr (detail::InvocableFirst<F, Tuple, std::make_index_sequence<N>>::value)
+    [&]<std::size_t... I>(std::index_sequence<I...>) { f(std::get<I>(args)...); }(std::make_index_sequence<N>{});
+  else if constexpr (N > 0)
+    invokePrefix<F, Tuple, N - 1>(f, args);
+  else
+    static_assert(N > 0, "the handler takes none of the signal's arguments");
+}
+
 class WindowBase : public QWidget {
   Q_OBJECT
 
@@ -104,12 +124,12 @@ class WindowBase : public QWidget {
   // Runs a handler inside the error boundary; false when it failed (the stop
   // message has been shown).
   bool guarded(const std::function<void()>& handler, const Place& where = {});
-  // A slot for connect(): the handler run inside the error boundary, with the
-  // signal's arguments.
+  // A slot for connect(): the handler run inside the error boundary, with as
+  // many of the signal's arguments as it takes (as Qt does for a plain slot).
   template <class F>
   auto guard(F handler, Place where = {}) {
-    return [this, handler = std::move(handler), where = std::move(where)](auto&&... args) {
-      guarded([&] { handler(std::forward<decltype(args)>(args)...); }, where);
+    return [this, handler = std::move(handler), where = std::move(where)](auto&&... args) mutable {
+      guarded([&] { invokePrefix(handler, std::forward_as_tuple(args...)); }, where);
     };
   }
   // The stop message of an error: what failed, the table and field, why.
@@ -138,6 +158,11 @@ class WindowBase : public QWidget {
   virtual bool opening() { return true; }
   // The window's own work when it closes, before the position is saved.
   virtual void closing() {}
+  // The window's sub-window has become the active one (the focus rule of a
+  // window runs here); inside the error boundary.
+  virtual void activated() {}
+  // The control that gets the focus once the window is shown.
+  void setFirstFocus(QWidget* control) { m_firstFocus = control; }
   // Shows an error of the window: the stop message. Errors of opening, closing
   // and the position record come here, as do those caught by guarded().
   virtual void handleError(const std::exception& error, const Place& where = {});
@@ -155,6 +180,7 @@ class WindowBase : public QWidget {
   WindowDef m_def;
   std::string m_mode;
   QPointer<WindowFrame> m_frame;
+  QPointer<QWidget> m_firstFocus;
   bool m_closed = false;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "store/error.h"
+#include "store/number_text.h"
 
 namespace zentavo::ui {
 
@@ -48,7 +49,7 @@ double GridRow::number(std::string_view field) const {
   store::FieldType t = m_table.field(f).type;
   if (t == store::FieldType::Character || t == store::FieldType::Varchar) {
     std::string s = m_table.text(m_record, f);
-    return std::strtod(s.c_str(), nullptr);
+    return store::leadingNumber(s);
   }
   return m_table.number(m_record, f);
 }

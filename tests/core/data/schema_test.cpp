@@ -28,7 +28,7 @@ TEST(Schema, SpotChecksOfLayouts) {
   EXPECT_EQ(wdpjt.directory, "project");
   EXPECT_EQ(fieldNames(wdpjt), "ymd,pname,process1,process2,utility,qtty,uprice,price");
   EXPECT_EQ(wdpjt.recordLength(), 97);
-  EXPECT_EQ(wdpjt.tag("wdpjt")->expression, "ymd+pname+process1+process2+utility");
+  EXPECT_EQ(wdpjt.tag("wdpjt")->key, "ymd+pname+process1+process2+utility");
   EXPECT_EQ(wdpjt.order, "wdpjt");
 
   const TableDef& calendar = schemaTable("calendar");
@@ -36,8 +36,8 @@ TEST(Schema, SpotChecksOfLayouts) {
   EXPECT_EQ(fieldNames(calendar),
             "ymd,id,lymd,sun1,sun2,moon1,moon2,tide,tide11,tide21,tide31,tide41,tide12,tide22,tide32,tide42");
   EXPECT_EQ(calendar.recordLength(), 84);
-  EXPECT_EQ(calendar.tag("solar")->expression, "ymd");
-  EXPECT_EQ(calendar.tag("lunar")->expression, "LEFT(lymd,7)+id+SUBSTR(lymd,9,2)");
+  EXPECT_EQ(calendar.tag("solar")->key, "ymd");
+  EXPECT_EQ(calendar.tag("lunar")->key, "LEFT(lymd,7)+id+SUBSTR(lymd,9,2)");
   EXPECT_EQ(calendar.order, "solar");
 
   const TableDef& customer = schemaTable("customer");
@@ -46,24 +46,24 @@ TEST(Schema, SpotChecksOfLayouts) {
   EXPECT_EQ(customer.fields.at(12).type, FieldType::Memo);
   EXPECT_EQ(customer.fields.at(13).type, FieldType::General);
   ASSERT_EQ(customer.tags.size(), 6u);
-  EXPECT_EQ(customer.tag("ctn131")->expression, "ctname1+ctname3+ctcode1");
+  EXPECT_EQ(customer.tag("ctn131")->key, "ctname1+ctname3+ctcode1");
   EXPECT_EQ(customer.order, "ctc4");
 
-  EXPECT_EQ(schemaTable("aconfig").tag("aconfig")->expression, "id1+item1+item2");
+  EXPECT_EQ(schemaTable("aconfig").tag("aconfig")->key, "id1+item1+item2");
   EXPECT_EQ(schemaTable("aconfig").directory, "");
   EXPECT_EQ(schemaTable("ldefine").recordLength(), 341);
   EXPECT_EQ(schemaTable("apjt").order, "type");
-  EXPECT_EQ(schemaTable("apjt").tag("type")->expression, "type+item1+item2+item3");
+  EXPECT_EQ(schemaTable("apjt").tag("type")->key, "type+item1+item2+item3");
   EXPECT_EQ(schemaTable("wpjt").recordLength(), 1 + 1 + 19 + 4 * 10 + 10 + 10 + 4 * 10 + 11 + 6 + 2 * 15 + 4);
   EXPECT_EQ(schemaTable("diary").fields.at(3).decimals, 1);
-  EXPECT_EQ(schemaTable("mdiary").tag("mdiary")->expression, "ymd+ctcode4+item");
-  EXPECT_EQ(schemaTable("mdiary").tag("mdiaryc")->expression, "ctcode4+ymd+item");
+  EXPECT_EQ(schemaTable("mdiary").tag("mdiary")->key, "ymd+ctcode4+item");
+  EXPECT_EQ(schemaTable("mdiary").tag("mdiaryc")->key, "ctcode4+ymd+item");
   EXPECT_EQ(fieldNames(schemaTable("bpjt12")),
             "pname,order1,process1,order2,process2,date,day1,day2,bdate,bday1,bday2");
   EXPECT_TRUE(schemaTable("bpjt21").tags.empty());
   EXPECT_EQ(fieldNames(schemaTable("e")), fieldNames(schemaTable("aconfig")));
   EXPECT_TRUE(schemaTable("e").tags.empty());
-  EXPECT_EQ(schemaTable("u").tag("uprint")->expression, "pname+process1+process2");
+  EXPECT_EQ(schemaTable("u").tag("uprint")->key, "pname+process1+process2");
   EXPECT_EQ(schemaTable("pddaily").fields.at(2).length, 21);
 }
 
@@ -85,10 +85,10 @@ TEST(Schema, NamesFitTheTableFormatAndTagsNameRealFields) {
       EXPECT_LE(f.name.size(), 10u) << t.name << "." << f.name;
       EXPECT_TRUE(fields.insert(f.name).second) << t.name << "." << f.name << " twice";
     }
-    for (const TagDef& tag : t.tags) {
+    for (const store::TagDef& tag : t.tags) {
       EXPECT_LE(tag.name.size(), 10u) << t.name << " tag " << tag.name;
       // Every name in the expression other than a function is a field of the table.
-      const std::string& e = tag.expression;
+      const std::string& e = tag.key;
       for (std::size_t i = 0; i < e.size();) {
         if (!std::isalpha(static_cast<unsigned char>(e[i]))) {
           ++i;

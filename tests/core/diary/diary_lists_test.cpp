@@ -200,6 +200,42 @@ TEST_F(Lists, AddingAnAgreementNeedsAContact) {
   EXPECT_EQ(rows(agreements()), (Names{"2023.04.05 ", "2023.04.05 계약", "2023.04.07 방문"}));
 }
 
+TEST_F(Lists, AnAgreementAddedUnderAUserConditionIsShownAndCurrent) {
+  openOn("2023.04.05");
+  ASSERT_TRUE(ws.cursor("customer").seek("AA00002"));
+  UserCondition condition(agreementConditionGrammar(agreements().dbf().codec()));
+  condition.append(Joiner::And, "item", TermKind::Contains, "계약");
+  schedule.setCondition(condition.tree());
+  ASSERT_EQ(rows(agreements()), (Names{"2023.04.05 계약"}));
+
+  const ScheduleChanges changes = schedule.add(DiaryList::Agreement);
+  EXPECT_TRUE(changes.has(ScheduleChange::Agreements));
+  // The blank new row is current, listed beside the rows the condition admits.
+  EXPECT_EQ(agreements().recno(), static_cast<store::RecNo>(count("mdiary")));
+  EXPECT_EQ(agreements().trimmed("item"), "");
+  EXPECT_EQ(rows(agreements()), (Names{"2023.04.05 ", "2023.04.05 계약"}));
+  // It stays through a redraw; a new condition applies to it like any row.
+  lists().redrawAgreements();
+  EXPECT_EQ(agreements().trimmed("item"), "");
+  schedule.setCondition(condition.tree());
+  EXPECT_EQ(rows(agreements()), (Names{"2023.04.05 계약"}));
+}
+
+TEST_F(Lists, EveryOptionChangeRebuildsTheAgreementFilter) {
+  openOn("2023.04.05");
+  ASSERT_EQ(rows(agreements()).size(), 5u);
+  ws.cursor("customer").go(0);  // no current contact: "추가" asks for one
+  const ScheduleChanges changes = schedule.add(DiaryList::Agreement);
+  EXPECT_TRUE(changes.has(ScheduleChange::ContactWanted));
+  EXPECT_TRUE(changes.has(ScheduleChange::Options));
+  // The scope is "개별" now, and the list already shows it: no contact, no rows.
+  EXPECT_EQ(lists().contactScope(), ContactScope::Single);
+  EXPECT_EQ(rows(agreements()), Names{});
+  EXPECT_TRUE(schedule.setOptions(ContactScope::All, RepetitionOption::Once, CalendarOption::All)
+                  .has(ScheduleChange::Agreements));
+  EXPECT_EQ(rows(agreements()), (Names{"2023.04.03 납품", "2023.04.09 정산"}));
+}
+
 TEST_F(Lists, DeletingAsksOnceAndCancelLeavesTheRow) {
   openOn("2023.04.05");
   answer = false;

@@ -79,6 +79,15 @@ TEST_F(Expansion, SolarDatesCountOnlyWhereTheCalendarHasTheDay) {
   EXPECT_NE(std::find(all.begin(), all.end(), "2024.02.29 윤일 "), all.end());
   EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const std::string& s) { return s.find("한번") != std::string::npos; }), 0);
   EXPECT_EQ(mdiary(ws, "2024"), 0);  // a second run adds nothing
+  // Codes the editor does not write are never expanded.
+  ws.cursor("memorial").appendBlank([](store::DbfTable& t, store::Record& r) {
+    t.setText(r, t.requireField("mm"), "06");
+    t.setText(r, t.requireField("dd"), "01");
+    t.setText(r, t.requireField("item"), "기타");
+    t.setText(r, t.requireField("id1"), "0");
+    t.setText(r, t.requireField("id2"), "1");
+  });
+  EXPECT_EQ(mdiary(ws, "2024"), 0);
   EXPECT_EQ(mdiary(ws, "2026"), 0);  // years the calendar does not cover yield nothing
 }
 

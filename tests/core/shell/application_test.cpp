@@ -5,11 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
 
 #include "core/data/setup.h"
 #include "core/program_dir.h"
 #include "core/shell/config_tables.h"
+#include "store/error.h"
+#include "store/fault_file_system.h"
+#include "store/file.h"
 
 namespace zentavo::core {
 namespace {
@@ -25,6 +35,7 @@ class ScriptedShell : public Shell, public SetupProgress {
     return answer;
   }
   void refuse(const std::string& text, const std::string& title) override { refused.push_back(title + ": " + text); }
+  void report(const std::string& text, const std::string& title) override { reported.push_back(title + ": " + text); }
   void runSetup(int mode) override {
     setups.push_back(mode);
     DataSetup setup(m_session, m_ws, mode, *this);
@@ -38,7 +49,7 @@ class ScriptedShell : public Shell, public SetupProgress {
   void showSchedule() override { scheduleShown = true; }
   bool openUrl(const std::string& url) override {
     urls.push_back(url);
-    return true;
+    return browserOpens;
   }
   void runEventLoop() override {
     ++loops;
@@ -52,7 +63,8 @@ class ScriptedShell : public Shell, public SetupProgress {
   void pause(int) override {}
 
   bool answer = false;
-  std::vector<std::string> asked, refused, menus, urls;
+  bool browserOpens = true;
+  std::vector<std::string> asked, refused, reported, menus, urls;
   std::vector<int> setups;
   bool scheduleShown = false;
   int loops = 0, quits = 0;
@@ -86,11 +98,40 @@ TEST(StartMode, ChosenByTheFilesOfTheProgramDirectory) {
   EXPECT_EQ(startMode(dir.path()), StartMode::SetupFull);
 }
 
-TEST(UpdateQuestion, AfterAnAbnormalEndOrOnAProgramOlderThan182Days) {
-  auto now = std::chrono::system_clock::now();
+// Sets the local time zone for one test.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* tz) {
+    if (const char* old = std::getenv("TZ")) m_old = old;
+    setenv("TZ", tz, 1);
+    tzset();
+  }
+  ~ScopedTimeZone() {
+    if (m_old)
+      setenv("TZ", m_old->c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> m_old;
+};
+
+TEST(UpdateQuestion, AfterAnAbnormalEndOrOnAProgramOlderThan182LocalDays) {
+  ScopedTimeZone seoul("KST-9");
+  // A moment given in Seoul's local time.
+  auto at = [](int y, unsigned m, unsigned d, int h, int min) -> std::chrono::system_clock::time_point {
+    using namespace std::chrono;
+    return sys_days(year{y} / month{m} / day{d}) + hours(h - 9) + minutes(min);
+  };
+  auto now = at(2026, 6, 30, 12, 0);
   EXPECT_EQ(updateReason(false, now - 182 * 24h, now), UpdateReason::None);
   EXPECT_EQ(updateReason(false, now - 183 * 24h, now), UpdateReason::SixMonths);
   EXPECT_EQ(updateReason(true, now, now), UpdateReason::AfterError);
+  // Local days differ from UTC days around midnight in Seoul.
+  EXPECT_EQ(updateReason(false, at(2025, 12, 29, 23, 30), at(2026, 6, 30, 0, 30)), UpdateReason::SixMonths);  // 183 days
+  EXPECT_EQ(updateReason(false, at(2025, 12, 30, 0, 30), at(2026, 6, 30, 23, 30)), UpdateReason::None);  // 182 days
 }
 
 TEST(ApplicationRun, FirstStartRunsTheFullSetUpAndShowsNoSchedule) {
@@ -194,6 +235,272 @@ TEST(ConfigTables, TextsAndRecordsAreFoundOrAppendedOnce) {
   EXPECT_EQ(windowPosition(ws, "y", "tester", "oscd"), (std::pair{13, 346}));
   EXPECT_EQ(windowPosition(ws, "y", "tester", "owpt"), std::nullopt);
   EXPECT_EQ(dir.rowsOf(schemaTable("aconfig").path(dir.path())).size(), 2u);
+}
+
+
+TEST(ConfigTables, WindowPositionsKeepEveryFourCharacterValueAndRefuseWider) {
+  test::ProgramDir dir;
+  dir.makeTable("aconfig");
+  store::Workspace ws;
+  ws.use(schemaTable("aconfig").path(dir.path()), "aconfig");
+  for (auto [left, top] : {std::pair{-999, 9999}, std::pair{-1, 0}, std::pair{1000, -100}}) {
+    saveWindowPosition(ws, "y", "tester", "oscd", left, top);
+    EXPECT_EQ(windowPosition(ws, "y", "tester", "oscd"), (std::pair{left, top}));
+  }
+  for (auto [left, top] : {std::pair{-1000, 0}, std::pair{0, 10000}}) {
+    try {
+      saveWindowPosition(ws, "y", "tester", "oscd", left, top);
+      ADD_FAILURE() << left << "," << top << " was stored";
+    } catch (const store::Error& e) {
+      EXPECT_EQ(e.code(), store::ErrorCode::Overflow);
+      EXPECT_NE(std::string(e.what()).find(std::to_string(left == 0 ? top : left)), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(windowPosition(ws, "y", "tester", "oscd"), (std::pair{1000, -100}));  // the record is unchanged
+  }
+}
+
+void firstStart(test::ProgramDir& dir) {
+  Instance setup(dir);
+  setup.app.init();
+  setup.app.run();
+}
+
+std::map<std::string, std::string> filesUnder(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  if (!fs::exists(root)) return files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    files[fs::relative(entry.path(), root).generic_string()] = bytes.str();
+  }
+  return files;
+}
+
+std::uintmax_t bytesUnder(const fs::path& root) {
+  std::uintmax_t n = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (entry.is_regular_file()) n += entry.file_size();
+  return n;
+}
+
+// Writes fail after a number of bytes, as on a disk that fills up.
+struct DiskFullAfter {
+  explicit DiskFullAfter(std::int64_t bytes) { disk.failWritesAfter(bytes, ENOSPC); }
+  test::FaultFileSystem disk;
+  store::FileSystem::Scoped inPlace{disk};
+};
+
+struct BackupCase {
+  const char* name;
+  const char* folder;
+  bool menu;        // the menu's "BackUp"; else the exit backup
+  bool unattended;  // the end without a question (log-out, SIGTERM)
+};
+
+class BackupOnAFullDisk : public testing::TestWithParam<BackupCase> {};
+
+TEST_P(BackupOnAFullDisk, KeepsTheEarlierBackupWholeAndSaysWhy) {
+  const BackupCase& c = GetParam();
+  test::ProgramDir dir;
+  firstStart(dir);
+  const fs::path target = dir / c.folder;
+  auto takeBackup = [&](std::int64_t diskLeft, Instance& one) {
+    one.shell.answer = true;
+    one.shell.duringLoop = [&] {
+      std::optional<DiskFullAfter> full;
+      if (diskLeft >= 0) full.emplace(diskLeft);
+      if (c.menu) one.app.backupCommand();
+      if (c.unattended) {
+        one.app.endWithoutQuestion();
+        return;
+      }
+      one.app.exitCommand();
+      if (!c.menu) one.app.cleanup2();
+    };
+    one.app.init();
+    one.app.run();
+  };
+  { Instance earlier(dir); takeBackup(-1, earlier); }
+  const auto before = filesUnder(target);
+  ASSERT_TRUE(before.count("diary/calendar.dbf"));
+  {
+    // Live data that the next backup would carry.
+    store::Workspace ws;
+    store::Cursor& diary = ws.use(schemaTable("diary").path(dir.path()), "diary");
+    for (int i = 0; i < 200; ++i) diary.appendBlank();
+  }
+  const std::uintmax_t data = bytesUnder(dir / "basedata") + bytesUnder(dir / "diary") + bytesUnder(dir / "project");
+  Instance failing(dir);
+  takeBackup(static_cast<std::int64_t>(data / 2), failing);
+  EXPECT_EQ(filesUnder(target), before);
+  EXPECT_FALSE(fs::exists(target / ".new"));
+  if (c.unattended) {
+    EXPECT_TRUE(failing.shell.reported.empty());  // nobody to answer: written out instead
+  } else {
+    ASSERT_EQ(failing.shell.reported.size(), 1u);
+    EXPECT_NE(failing.shell.reported[0].find("BackUp"), std::string::npos);
+    EXPECT_NE(failing.shell.reported[0].find(target.string()), std::string::npos) << failing.shell.reported[0];
+  }
+  // With room on the disk the next backup replaces the old one.
+  Instance later(dir);
+  takeBackup(-1, later);
+  EXPECT_TRUE(later.shell.reported.empty());
+  EXPECT_EQ(filesUnder(target / "diary"), filesUnder(dir / "diary"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backups, BackupOnAFullDisk,
+                         testing::Values(BackupCase{"Exit", "tbackup", false, false}, BackupCase{"Menu", "backup", true, false},
+                                         BackupCase{"EndWithoutQuestion", "tbackup", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Run markers of two users in one program directory.
+TEST(RunMarker, OneThatCannotBeReadIsStaleUnlessAnInstanceHoldsIt) {
+  test::ProgramDir dir;
+  firstStart(dir);
+  Instance alice(dir, "alice");
+  bool checked = false;
+  alice.shell.duringLoop = [&] {
+    // Alice's own marker damaged while she runs: still her running instance.
+    fs::resize_file(alice.session.runMarker(), 0);
+    Instance again(dir, "alice");
+    EXPECT_FALSE(again.app.init());
+    EXPECT_EQ(again.shell.refused, std::vector<std::string>{"Zentavo: Zentavo already run !"});
+    // Bob's marker, left empty and unreadable by a crash, locks him out no more.
+    for (const std::string content : {"", "not a table"}) {
+      fs::path marker = dir / "ebob.dbf";
+      std::ofstream(marker, std::ios::binary | std::ios::trunc) << content;
+      Instance bob(dir, "bob");
+      ASSERT_TRUE(bob.app.init());
+      ASSERT_EQ(bob.shell.reported.size(), 1u);
+      EXPECT_NE(bob.shell.reported[0].find("ebob.dbf"), std::string::npos);
+      bob.app.run();
+      ASSERT_EQ(bob.shell.asked.size(), 1u);
+      EXPECT_NE(bob.shell.asked[0].find(" (After Error)"), std::string::npos);
+      EXPECT_EQ(bob.shell.loops, 1);
+      EXPECT_FALSE(fs::exists(marker));  // removed by his orderly end
+    }
+    checked = true;
+  };
+  ASSERT_TRUE(alice.app.init());
+  alice.app.run();
+  EXPECT_TRUE(checked);
+}
+
+TEST(ApplicationRun, TheUpdateTextIsInTheTextTableOnce) {
+  test::ProgramDir dir;
+  firstStart(dir);
+  auto countUpdateRows = [&] {
+    auto rows = dir.rowsOf(schemaTable("ldefine").path(dir.path()));
+    return std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return r.rfind(" |update|mess1|", 0) == 0; });
+  };
+  for (int start = 0; start < 3; ++start) {
+    if (start == 1) store::DbfTable::create(dir.session.runMarker(), schemaTable("aconfig").fields)->close();
+    Instance one(dir);
+    one.app.init();
+    one.app.run();
+    EXPECT_EQ(countUpdateRows(), 1) << "after start " << start;
+  }
+}
+
+TEST(ApplicationRun, AnAddressThatDoesNotOpenIsReportedAndTheMainMenuComesBack) {
+  test::ProgramDir dir;
+  firstStart(dir);
+  fs::remove_all(dir / "tbackup");
+  Instance one(dir);
+  one.shell.browserOpens = false;
+  one.shell.duringLoop = [&] {
+    one.app.homePage();
+    one.app.upgrade();
+    EXPECT_TRUE(one.session.lcontinue);
+    EXPECT_EQ(one.shell.quits, 0);
+    one.app.exitCommand();
+  };
+  one.app.init();
+  one.app.run();
+  EXPECT_EQ(one.shell.urls, (std::vector<std::string>{one.app.maker().homePage, one.app.maker().upgradeUrl}));
+  ASSERT_EQ(one.shell.reported.size(), 2u);
+  EXPECT_NE(one.shell.reported[0].find(one.app.maker().homePage), std::string::npos);
+  EXPECT_NE(one.shell.reported[1].find(one.app.maker().upgradeUrl), std::string::npos);
+  EXPECT_EQ(one.shell.menus, (std::vector<std::string>{"menu10", "begin", "menu10"}));
+  // No browser was opened, so the exit backup was taken.
+  EXPECT_TRUE(fs::exists(dir / "tbackup/project/wdpjt.dbf"));
+}
+
+// Makes a folder read-only, even for root (whose writes only the immutable
+// flag stops); false when this system cannot.
+bool makeReadOnly(const fs::path& folder) {
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  if (::access(folder.c_str(), W_OK) != 0) return true;
+  const std::string command = "chattr +i '" + folder.string() + "' 2>/dev/null";
+  return std::system(command.c_str()) == 0 && ::access(folder.c_str(), W_OK) != 0;
+}
+
+void makeWritable(const fs::path& folder) {
+  const std::string command = "chattr -i '" + folder.string() + "' 2>/dev/null";
+  [[maybe_unused]] int rc = std::system(command.c_str());
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+}
+
+// Each broken environment gets one message that names the file and says what to do.
+TEST(BrokenEnvironment, EachFaultGetsOneMessageNamingTheFile) {
+  struct Case {
+    const char* name;
+    std::function<bool(test::ProgramDir&)> breakIt;  // false: cannot be made here
+    std::vector<std::string> said;
+    bool starts;
+  };
+  const std::vector<Case> cases = {
+      {"settings file is a folder",
+       [](test::ProgramDir& d) { return fs::remove(d / "zentavo.ini") && fs::create_directory(d / "zentavo.ini"); },
+       {"zentavo.ini", "폴더", "다시 시작"},
+       true},
+      {"calendar missing", [](test::ProgramDir& d) { return fs::remove(d / "diary/calendar.dbf"); },
+       {"diary/calendar.dbf", "calendara.dbf", "색인작성"},
+       true},
+      {"calendar missing, delivered data present",
+       [](test::ProgramDir& d) {
+         std::ofstream(d / "calendara.dbf").put('x');
+         return fs::remove(d / "diary/calendar.dbf");
+       },
+       {"diary/calendar.dbf", "calendara.dbf", "색인작성"},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ProgramDir dir;
+    firstStart(dir);
+    ASSERT_TRUE(c.breakIt(dir));
+    Instance one(dir);
+    const bool started = one.app.init();
+    if (started) one.app.run();
+    EXPECT_EQ(started, c.starts);
+    EXPECT_EQ(one.shell.loops, c.starts ? 1 : 0);
+    if (c.starts) {
+      EXPECT_EQ(one.shell.scheduleShown, fs::exists(dir / "diary/calendar.dbf"));
+    }
+    ASSERT_EQ(one.shell.reported.size(), 1u);
+    for (const std::string& part : c.said) EXPECT_NE(one.shell.reported[0].find(part), std::string::npos) << one.shell.reported[0];
+  }
+}
+
+
+TEST(BrokenEnvironment, AReadOnlyProgramDirectoryIsNamedAndTheStartStops) {
+  test::ProgramDir dir;
+  firstStart(dir);
+  if (!makeReadOnly(dir.path())) {
+    makeWritable(dir.path());
+    GTEST_SKIP() << "this system cannot make a folder read-only for this user";
+  }
+  Instance one(dir);
+  const bool started = one.app.init();
+  makeWritable(dir.path());
+  EXPECT_FALSE(started);
+  ASSERT_EQ(one.shell.reported.size(), 1u);
+  for (const char* part : {"프로그램 폴더", "쓰기 권한"}) EXPECT_NE(one.shell.reported[0].find(part), std::string::npos);
+  EXPECT_NE(one.shell.reported[0].find(dir.path().string()), std::string::npos);
 }
 
 }  // namespace

@@ -22,6 +22,15 @@ TEST(BuiltinTexts, KeysAreUniqueAndEveryTextFitsTheTable) {
     EXPECT_LE(store::cp949Width(t.english), static_cast<std::size_t>(kDefineWidth)) << t.keyword;
     EXPECT_LE(store::cp949Width(t.korean), static_cast<std::size_t>(kDefineWidth)) << t.keyword;
   }
+  // The lookup matches the keyword as a prefix, so a keyword that begins
+  // another of its screen would find that one while it is itself missing.
+  for (const BuiltinText& a : builtinTexts()) {
+    for (const BuiltinText& b : builtinTexts()) {
+      if (&a != &b && a.screen == b.screen) {
+        EXPECT_FALSE(b.keyword.starts_with(a.keyword)) << a.keyword << " " << b.keyword;
+      }
+    }
+  }
   EXPECT_EQ(builtinText("update", "mess2"), nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextBrowser>
 #include <fstream>
 
@@ -176,6 +177,25 @@ TEST(DesktopShell, UpgradeOpensTheDownloadAddressInstallsTheReducedMenuAndEnds) 
   EXPECT_FALSE(fs::exists(dir.path() / "tbackup/basedata/customer.dbf"));
 }
 
+TEST(DesktopShell, HelpOpensInsideTheVisibleAreaOfASmallMainWindow) {
+  ProgramDir dir;
+  ScriptedAnswers answers;
+  Program p(dir.path(), "tester");
+  p.window.resize(640, 480);
+  QRect frame, area;
+  bool scrollBar = true;
+  p.run([&] {
+    p.action("actionHelp")->trigger();
+    QApplication::processEvents();
+    frame = p.subWindows().value(0)->geometry();
+    area = p.window.mdiArea()->viewport()->rect();
+    scrollBar = p.window.mdiArea()->horizontalScrollBar()->isVisible();
+    p.action("padExit")->trigger();
+  });
+  EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+  EXPECT_FALSE(scrollBar);
+}
+
 TEST(DesktopShell, HelpShowsTheContentsAndIsShownAgainRatherThanMadeTwice) {
   ProgramDir dir;
   ScriptedAnswers answers;
@@ -259,6 +279,31 @@ TEST(DesktopShell, ExitOfTheReducedMenuDuringTheSetupClosesItAndEndsTheProgram) 
   EXPECT_FALSE(fs::exists(dir.path() / "etester.dbf"));
 }
 
+// Closing the main window while the set-up waits for a button is its "Exit",
+// and the program ends in order without a question.
+TEST(DesktopShell, ClosingTheMainWindowWhileTheSetupWaitsEndsTheProgramInOrder) {
+  ProgramDir dir;
+  ScriptedAnswers answers;
+  Program p(dir.path(), "tester");
+  p.run([&] {
+    fs::remove(dir.path() / "project/stpu.dbf");
+    whenReady(&p.window,
+              [&] {
+                auto* w = p.window.findChild<QWidget*>(QStringLiteral("reindex"));
+                return w && w->findChild<QPushButton*>(QStringLiteral("reindexContinue"))->isEnabled();
+              },
+              [&] { p.window.close(); });
+    p.action("actionSetup")->trigger();
+  });
+  EXPECT_FALSE(p.shell.eventLoopRunning());
+  EXPECT_TRUE(p.app->ended());
+  EXPECT_EQ(p.window.findChild<QWidget*>(QStringLiteral("reindex")), nullptr);
+  EXPECT_FALSE(fs::exists(dir.path() / "project/stpu.dbf"));  // no work was done
+  EXPECT_TRUE(answers.seen.empty());
+  EXPECT_FALSE(fs::exists(dir.path() / "etester.dbf"));
+  EXPECT_TRUE(fs::exists(dir.path() / "tbackup/basedata/customer.dbf"));
+}
+
 // Failures of the work: a table held by another instance is refused with the
 // window's own message; a damaged table is named in the message.
 TEST(DesktopShell, SetupRefusesATableInUseAndNamesADamagedFile) {
@@ -296,7 +341,8 @@ TEST(DesktopShell, SetupRefusesATableInUseAndNamesADamagedFile) {
     p.action("padExit")->trigger();
   });
   ASSERT_EQ(refusals, 1u);
-  EXPECT_TRUE(answers.seen[0].text.startsWith(QStringLiteral("Zentavo already run !"))) << answers.seen[0].text.toStdString();
+  EXPECT_TRUE(answers.seen[0].text.startsWith(QStringLiteral("Zentavo already run !")));
+  EXPECT_TRUE(answers.seen[0].text.contains(QStringLiteral("basedata/customer.dbf"))) << answers.seen[0].text.toStdString();
   EXPECT_EQ(answers.seen[0].title, QStringLiteral("Brelind"));
   EXPECT_EQ(answers.seen[0].icon, Message::Icon::Stop);
   EXPECT_EQ(answers.seen[0].kind, Message::Kind::Refusal);

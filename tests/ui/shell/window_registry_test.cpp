@@ -223,6 +223,13 @@ TEST(WindowRegistry, PositionIsRestoredFromTheUsersRecordAndStoredWhenTheWindowC
     w = reg.show("opdr");
     EXPECT_EQ(w->frame()->pos(), QPoint(0, 0));
     w->closeWindow();
+    // One beyond the right or bottom edge (stored on a larger screen) comes
+    // back wholly inside the area.
+    core::saveWindowPosition(ws, "y", "tester", "opdr", 9000, 5000);
+    w = reg.show("opdr");
+    EXPECT_TRUE(p.window.mdiArea()->viewport()->rect().contains(w->frame()->geometry())) << w->frame()->x();
+    EXPECT_GT(w->frame()->x(), 0);
+    w->closeWindow();
 
     // Without a record, a centred window opens in the middle of the area.
     Probe middle;

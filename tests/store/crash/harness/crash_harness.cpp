@@ -221,6 +221,71 @@ class CrashHarness : public testing::Test {
   TestDir dir;
 };
 
+TEST_F(CrashHarness, AppendKeepsEveryReportedRowAndItsIndexEntries) {
+  const auto path = dir / "append.dbf";
+  makeTable(path, 0, false);
+  std::map<RecNo, std::uint32_t> reported;
+  std::uint32_t round = 0;
+  runTrials("append", [&](std::mt19937& rng, bool& finished) {
+    const std::uint32_t base = ++round * 100000u;
+    int fds[2];
+    pid_t child = spawn(fds, [&](int out) {
+      auto t = Table::open(path, OpenMode::Shared);
+      for (std::uint32_t seq = base;; ++seq) {
+        store::Record r = t->dbf().blank();
+        fillRow(t->dbf(), r, seq);
+        Report rep{t->dbf().append(r), seq};
+        writeAll(out, &rep, sizeof rep);
+      }
+    });
+    for (const Report& r : killDuringWork(child, fds[0], std::chrono::microseconds(20000), rng, finished))
+      reported[r.recno] = r.seq;
+    std::map<RecNo, std::uint32_t> rows = verify(path);
+    for (const auto& [recno, seq] : reported) {
+      auto it = rows.find(recno);
+      EXPECT_TRUE(it != rows.end() && it->second == seq) << "reported record " << recno << " is not there";
+    }
+    // Rows kept from the kill that were never reported are kept in the model too.
+    for (const auto& [recno, seq] : rows) reported.emplace(recno, seq);
+  });
+}
+
+TEST_F(CrashHarness, ReplaceLeavesEveryRowWholeAndIndexed) {
+  const auto path = dir / "replace.dbf";
+  constexpr std::uint32_t kRows = 200;
+  makeTable(path, kRows, false);
+  std::map<RecNo, std::uint32_t> latest;  // the newest seq reported per record
+  for (RecNo r = 1; r <= kRows; ++r) latest[r] = r;
+  std::uint32_t round = 0;
+  runTrials("replace", [&](std::mt19937& rng, bool& finished) {
+    const std::uint32_t base = ++round * 100000u;
+    const std::uint32_t start = rng();
+    int fds[2];
+    pid_t child = spawn(fds, [&](int out) {
+      auto t = Table::open(path, OpenMode::Shared);
+      std::mt19937 pick(start);
+      for (std::uint32_t seq = base;; ++seq) {
+        RecNo recno = pick() % kRows + 1;
+        store::Record r = t->dbf().read(recno);
+        fillRow(t->dbf(), r, seq);
+        t->dbf().write(r);
+        Report rep{recno, seq};
+        writeAll(out, &rep, sizeof rep);
+      }
+    });
+    for (const Report& r : killDuringWork(child, fds[0], std::chrono::microseconds(20000), rng, finished))
+      latest[r.recno] = r.seq;
+    std::map<RecNo, std::uint32_t> rows = verify(path);
+    EXPECT_EQ(rows.size(), kRows);
+    for (auto& [recno, seq] : latest) {
+      auto it = rows.find(recno);
+      // The row holds what was reported last, or the change in flight at the kill.
+      EXPECT_TRUE(it != rows.end() && it->second >= seq) << "record " << recno << " lost its reported value";
+      if (it != rows.end()) seq = it->second;
+    }
+  });
+}
+
 // Pack and reindex work on a fresh copy of one table each trial; the kill
 // comes anywhere from the start to a little past the time the work takes.
 class CrashHarnessWhole : public CrashHarness {
@@ -258,6 +323,24 @@ class CrashHarnessWhole : public CrashHarness {
 
   std::filesystem::path master, work;
 };
+
+TEST_F(CrashHarnessWhole, PackLeavesTheOldTableOrTheNewOne) {
+  killDuring(
+      "pack", [](const std::filesystem::path& p) { Table::open(p, OpenMode::Exclusive)->dbf().pack(); },
+      [](const std::map<RecNo, std::uint32_t>& rows, bool done) {
+        // The same live rows either way; packed, they are numbered from 1 on.
+        std::vector<std::uint32_t> seqs;
+        for (const auto& [recno, seq] : rows) seqs.push_back(seq);
+        std::vector<std::uint32_t> want;
+        for (std::uint32_t s = 1; s <= kRows; ++s)
+          if (s % 3 != 0) want.push_back(s);
+        EXPECT_EQ(seqs, want);
+        bool packed = !rows.empty() && rows.rbegin()->first == want.size();
+        if (done) {
+          EXPECT_TRUE(packed) << "the pack was reported done but the table is not packed";
+        }
+      });
+}
 
 TEST_F(CrashHarnessWhole, ReindexLeavesEveryTag) {
   killDuring(

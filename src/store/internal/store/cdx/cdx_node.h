@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/byte_order.h"
 #include "store/dbf_types.h"
 
 namespace zentavo::store::cdx {
@@ -89,11 +90,12 @@ class LeafPacker {
   std::vector<RecNo> m_recnos;
 };
 
-std::uint32_t readLe32(const std::byte* p);
-std::uint16_t readLe16(const std::byte* p);
-std::uint32_t readBe32(const std::byte* p);
-void writeLe32(std::byte* p, std::uint32_t v);
-void writeLe16(std::byte* p, std::uint16_t v);
-void writeBe32(std::byte* p, std::uint32_t v);
+// Byte order in pages: little-endian pointers and counts, big-endian record numbers.
+inline std::uint32_t readLe32(const std::byte* p) { return store::le32(p); }
+inline std::uint16_t readLe16(const std::byte* p) { return store::le16(p); }
+inline std::uint32_t readBe32(const std::byte* p) { return store::be32(p); }
+inline void writeLe32(std::byte* p, std::uint32_t v) { store::putLe32(p, v); }
+inline void writeLe16(std::byte* p, std::uint16_t v) { store::putLe16(p, v); }
+inline void writeBe32(std::byte* p, std::uint32_t v) { store::putBe32(p, v); }
 
 }  // namespace zentavo::store::cdx

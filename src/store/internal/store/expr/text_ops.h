@@ -30,8 +30,6 @@ std::string_view padText(std::string_view text, std::size_t width, std::string_v
                          std::string& scratch);
 // STR(): value right-aligned in width bytes with up to decimals places.
 std::string_view formatStr(double value, int width, int decimals, std::string& scratch);
-// VAL(): the number at the start of the text after blanks, 0 when none.
-double leadingNumber(std::string_view text);
 // EMPTY() for texts: nothing but blanks, tabs and line ends.
 bool isBlankText(std::string_view text);
 

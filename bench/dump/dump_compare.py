@@ -1,0 +1,95 @@
+"""Times the dump of one 300,000-row table (Korean text, numbers, a date, a
+logical, and a memo on every fourth row) by zentavo-db and by its peers, in one
+run, and prints each time with its ratio to zentavo-db's.
+
+usage: /usr/bin/python3 bench/dump/dump_compare.py BUILD_DIR [ROWS] [RUNS]
+(BUILD_DIR holds program/zentavo-db and bench/zentavo-dump-floor)."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+build = sys.argv[1]
+rows = int(sys.argv[2]) if len(sys.argv) > 2 else 300_000
+runs = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+here = os.path.dirname(os.path.abspath(__file__))
+zdb = os.path.join(build, "program", "zentavo-db")
+floor = os.path.join(build, "bench", "zentavo-dump-floor")
+
+FAMILY = ["김", "이", "박", "최", "정", "강", "조", "윤", "장", "임"]
+GIVEN = ["민준", "서연", "도윤", "하은", "시우", "지우", "주원", "서윤", "건우", "채원"]
+PLACE = ["서울 강남구", "부산 해운대구", "대구 수성구", "광주 북구", "전주 완산구", "제주시 연동"]
+
+
+def make_table(folder):
+    path = os.path.join(folder, "bench.dbf")
+    subprocess.run([zdb, "create", path, "name C(30), place C(40), qty N(10,0), price N(12,2), day D, done L, note M"],
+                   check=True)
+    csv_path = os.path.join(folder, "rows.csv")
+    with open(csv_path, "w", encoding="utf-8", newline="") as f:
+        f.write("name,place,qty,price,day,done,note\r\n")
+        for i in range(rows):
+            name = FAMILY[i % 10] + GIVEN[(i // 10) % 10] + " 거래처"
+            place = PLACE[i % 6] + " " + str(i % 997) + "번지"
+            note = ""
+            if i % 4 == 0:
+                note = "공정 메모 " + str(i) + ": 자재 입고 확인, 다음 작업은 " + GIVEN[i % 10] + " 담당. " * (1 + i % 5)
+            day = "2024%02d%02d" % (1 + i % 12, 1 + i % 28)
+            f.write('%s,%s,%d,%d.%02d,%s,%s,"%s"\r\n' % (name, place, i, i % 100000, i % 100, day, "T" if i % 3 else "F", note))
+    with open(csv_path, "rb") as f:
+        subprocess.run([zdb, "append", path, "-"], stdin=f, check=True, stdout=subprocess.DEVNULL)
+    return path
+
+
+def best_of(command):
+    best = None
+    for _ in range(runs):
+        start = time.perf_counter()
+        subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        elapsed = time.perf_counter() - start
+        best = elapsed if best is None else min(best, elapsed)
+    return best
+
+
+def main():
+    folder = tempfile.mkdtemp(prefix="zentavo-dump-bench-")
+    try:
+        table = make_table(folder)
+        memo = table[:-4] + ".fpt"
+        size = os.path.getsize(table) + os.path.getsize(memo)
+        # Warm the page cache so that every tool reads from memory.
+        for p in (table, memo):
+            with open(p, "rb") as f:
+                while f.read(1 << 20):
+                    pass
+        tools = [
+            ("zentavo-db dump", [zdb, "dump", table]),
+            ("minimal converter (floor)", [floor, table, memo]),
+            ("pgdbf -s cp949", ["pgdbf", "-s", "cp949", "-m", memo, table]),
+            ("python3-dbfread", ["/usr/bin/python3", os.path.join(here, "dbfread_dump.py"), table]),
+            ("dbf_dump (DBD::XBase)", ["dbf_dump", table]),
+        ]
+        times = {}
+        for name, command in tools:
+            if shutil.which(command[0]) is None and not os.path.exists(command[0]):
+                print("%-28s missing" % name)
+                continue
+            times[name] = best_of(command)
+        z = times["zentavo-db dump"]
+        print("%d rows, %.1f MB of table and memo, best of %d runs" % (rows, size / 1e6, runs))
+        print("%-28s %9s %14s" % ("tool", "seconds", "zentavo/tool"))
+        for name, t in times.items():
+            print("%-28s %9.3f %14.3f" % (name, t, z / t))
+        goals = [("python3-dbfread", 1 / 20, "at most 1/20"), ("dbf_dump (DBD::XBase)", 1 / 50, "at most 1/50"),
+                 ("pgdbf -s cp949", 0.75, "below 0.75"), ("minimal converter (floor)", 1.5, "within 1.5")]
+        for name, limit, text in goals:
+            if name in times:
+                ratio = z / times[name]
+                print("goal vs %-22s %s: %.3f %s" % (name, text, ratio, "met" if ratio <= limit else "NOT met"))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+main()

@@ -1,0 +1,57 @@
+// The captions, tooltips and headers of the windows, in one place. The texts
+// are the system's own; a window names them from here so that the same
+// control carries the same text wherever it appears.
+#pragma once
+
+namespace zentavo::ui::caption {
+
+// Commands of the lists and windows.
+inline constexpr const char* kAdd = "추가";
+inline constexpr const char* kDelete = "삭제";
+inline constexpr const char* kRegister = "등록";
+inline constexpr const char* kPastData = "전날 자료";
+inline constexpr const char* kProject = "프로젝트";
+inline constexpr const char* kChooseContact = "...";
+inline constexpr const char* kTelephone = "전화";
+inline constexpr const char* kAll = "전체";
+inline constexpr const char* kDone = "All";
+
+// The schedule window.
+inline constexpr const char* kSchedule = "스케줄(Schedule)";
+inline constexpr const char* kDayGroup = "날짜";
+inline constexpr const char* kSkyGroup = "해·달·물때";
+inline constexpr const char* kWeatherGroup = "날씨";
+inline constexpr const char* kContactGroup = "거래처";
+inline constexpr const char* kAnniversaries = "기념일";
+inline constexpr const char* kAgreements = "약정일";
+inline constexpr const char* kMemos = "메모";
+inline constexpr const char* kLunar = "음력";
+inline constexpr const char* kLunarTip = "음력-(년)";
+inline constexpr const char* kLeap = "윤달";
+inline constexpr const char* kMonthCalendar = "달력";
+inline constexpr const char* kWeekday = "요일";
+inline constexpr const char* kDate = "년월일";
+inline constexpr const char* kAnniversaryName = "기념일 명";
+inline constexpr const char* kAgreementName = "약정일 명";
+inline constexpr const char* kPartyName = "대상자 명";
+inline constexpr const char* kNote = "비고";
+inline constexpr const char* kProjectName = "프로젝트 명";
+inline constexpr const char* kMajorStep = "대일정";
+inline constexpr const char* kMinorStep = "소일정";
+inline constexpr const char* kContent = "내용";
+inline constexpr const char* kPersonalTip = "이태릭:정기,노랑:음력(갈색:윤달)표시";
+inline constexpr const char* kAgreementTip = "이태릭:정기,노랑바탕:음력(갈색:윤달)표시";
+inline constexpr const char* kSingle = "개별";
+inline constexpr const char* kRepeating = "정기";
+inline constexpr const char* kOnce = "수시";
+inline constexpr const char* kSolar = "양력";
+inline constexpr const char* kLunarOption = "음력";
+
+// Status lines and messages of the schedule window.
+inline constexpr const char* kNoContactToAdd =
+    "약정일을 추가할 거래처가 없습니다. 거래처를 먼저 고르십시오(약정일 목록은 '개별'로 바뀌었습니다).";
+inline constexpr const char* kNothingToRegister = "등록할 줄이 없습니다. 목록에서 줄을 먼저 고르십시오.";
+inline constexpr const char* kRegistered = "기념일로 등록했습니다: ";
+inline constexpr const char* kAlreadyRegistered = "이미 기념일에 있습니다: ";
+
+}  // namespace zentavo::ui::caption

@@ -1,0 +1,64 @@
+#include "ui/widgets/grid_columns.h"
+
+#include <QHeaderView>
+
+#include "core/forms/field_input.h"
+#include "ui/shell/window_base.h"
+
+namespace zentavo::ui {
+
+std::vector<GridColumn> makeColumns(const store::DbfTable& table, const QFontMetrics& fm,
+                                    std::initializer_list<ColumnDef> defs) {
+  std::vector<GridColumn> out;
+  for (const ColumnDef& d : defs) {
+    const QString header = QString::fromUtf8(d.header);
+    GridColumn c = d.kind == ColumnKind::Check ? GridColumn::check(d.field, header) : GridColumn::bound(d.field, header);
+    const QString sample = d.sample ? QString::fromUtf8(d.sample) : header;
+    c.width = fm.horizontalAdvance(sample) + (d.kind == ColumnKind::Check ? 18 : 12);
+    c.readOnly = d.kind == ColumnKind::ReadDate || d.kind == ColumnKind::Code;
+    if (d.kind == ColumnKind::Date) c.inputMask = QStringLiteral("9999.99.99");
+    if (d.style) c.style = d.style;
+    if (d.headerBackground.isValid()) c.headerBackground = d.headerBackground;
+    if (!c.readOnly && d.kind != ColumnKind::Check) {
+      core::FieldInput input = core::FieldInput::of(table.field(table.requireField(d.field)), d.header,
+                                                    d.kind == ColumnKind::Date);
+      input.emptyDate = false;  // a listed row keeps a real day
+      c.validate = [input](const QString& text) {
+        std::string value = (input.kind == core::InputKind::Number ? text.trimmed() : text).toStdString();
+        if (input.kind == core::InputKind::Text) value.erase(value.find_last_not_of(' ') + 1);
+        auto why = core::refusal(input, value);
+        return why ? QString::fromStdString(*why) : QString();
+      };
+    }
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+CursorGrid* listGrid(WindowBase& window, const std::string& alias, const QString& objectName,
+                     const QString& accessibleName, std::initializer_list<ColumnDef> columns, QWidget* parent) {
+  auto* grid = new CursorGrid(window.workspace(), alias, parent);
+  grid->setObjectName(objectName);
+  grid->setAccessibleName(accessibleName);
+  grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+  grid->verticalHeader()->hide();
+  grid->horizontalHeader()->setHighlightSections(false);
+  grid->setTabKeyNavigation(false);
+  grid->setColumns(makeColumns(grid->cursor().dbf(), grid->fontMetrics(), columns));
+  // A row that cannot be read or a move that fails: the window's stop message.
+  grid->setErrorSink([&window, alias](std::exception_ptr error) {
+    window.guarded([&] { std::rethrow_exception(error); }, {alias});
+  });
+  QObject::connect(grid, &CursorGrid::editRefused, &window, [&window, alias, grid](int, int column, const QString& why) {
+    // The write rule's refusals name their column; anything else came from the store.
+    if (why.startsWith(QLatin1Char('\''))) {
+      window.refuse(why);
+      return;
+    }
+    const std::string field = grid->gridModel().gridColumn(column).field;
+    window.refuse(window.stopMessage(std::runtime_error(why.toStdString()), {alias, field}));
+  });
+  return grid;
+}
+
+}  // namespace zentavo::ui

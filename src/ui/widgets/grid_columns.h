@@ -1,0 +1,54 @@
+// Grid columns declared as tables. A window lists its columns as ColumnDefs
+// (kind, field, header, the widest text shown) and makeColumns() turns them
+// into the grid's columns: date columns masked and holding real days, check
+// columns over 0/1 or L fields, code columns read-only, text columns limited to
+// the field's width. Every editable column checks typed text with the write
+// rule of the bound boxes before the grid writes it, so a cell refuses what a
+// box refuses, with the same message naming the column's header.
+#pragma once
+
+#include <QColor>
+#include <QFontMetrics>
+#include <initializer_list>
+#include <vector>
+
+#include "ui/widgets/cursor_grid.h"
+#include "ui/widgets/cursor_grid_model.h"
+
+namespace zentavo::ui {
+
+class WindowBase;
+
+enum class ColumnKind {
+  Text,      // a text or number field, edited in place
+  Date,      // a C(10) date field: mask 9999.99.99, always a real day
+  ReadDate,  // a date shown, never edited
+  Code,      // a code shown, never edited
+  Check,     // a check box over a 0/1 number or an L field
+};
+
+struct ColumnDef {
+  ColumnKind kind = ColumnKind::Text;
+  const char* field = "";
+  const char* header = "";
+  // The widest text the column shows; its width sizes the column (null: the
+  // header's width).
+  const char* sample = nullptr;
+  // The cell's look: empty takes the grid's row style (none for check columns).
+  StyleFunction style = {};
+  QColor headerBackground = {};  // invalid: the header's own
+};
+
+// The columns of a grid over `table`.
+std::vector<GridColumn> makeColumns(const store::DbfTable& table, const QFontMetrics& fm,
+                                    std::initializer_list<ColumnDef> defs);
+
+// A grid over a work area as the windows' lists show it: named, compact rows,
+// no row header, Tab leaves it; its columns declared; a refused cell edit shown
+// by the window (the write rule's message, or the stop message for a store
+// error); a row it cannot read goes to the window's error boundary.
+// `accessibleName` is what a screen reader announces for it.
+CursorGrid* listGrid(WindowBase& window, const std::string& alias, const QString& objectName,
+                     const QString& accessibleName, std::initializer_list<ColumnDef> columns, QWidget* parent);
+
+}  // namespace zentavo::ui
