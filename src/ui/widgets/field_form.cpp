@@ -118,15 +118,16 @@ void FieldForm::bind(QWidget* widget, const std::string& alias, const std::strin
   if (edit) watchKeys(widget, edit, &b->input);
 
   const std::string cell = alias + "." + field;
-  m_protocol.addCell(cell, {[widget] { return core::RememberedValues{{"text", boxText(widget).toStdString()}}; },
+  m_protocol.addCell(cell, {[widget] {
+                              return core::RememberedValues{{"text", boxText(widget).toStdString()}};
+                            },
                             [this, b](const core::RememberedValues&) { write(*b); }});
   m_binder->bind(widget, cell);
 }
 
 void FieldForm::bindCell(QWidget* widget, const std::string& cell, std::function<void()> handle) {
-  m_protocol.addCell(cell, {{}, [this, handle = std::move(handle)](const core::RememberedValues&) {
-                              m_window.guarded(handle);
-                            }});
+  m_protocol.addCell(
+      cell, {{}, [this, handle = std::move(handle)](const core::RememberedValues&) { m_window.guarded(handle); }});
   m_binder->bind(widget, cell);
   QLineEdit* edit = qobject_cast<QLineEdit*>(widget);
   if (auto* combo = qobject_cast<QComboBox*>(widget)) edit = combo->lineEdit();
@@ -145,7 +146,10 @@ void FieldForm::watchKeys(QWidget* box, QWidget* edit, const core::FieldInput* i
       full = !date->date().contains(QLatin1Char(' ')) && line->cursorPosition() >= line->displayText().size();
     else if (auto* v = qobject_cast<const FieldValidator*>(line->validator()); v && input)
       full = v->full(text) && line->cursorPosition() == text.size();
-    if (full) QTimer::singleShot(0, box, [box] { if (box->hasFocus() || box->isAncestorOf(QApplication::focusWidget())) moveOn(box); });
+    if (full)
+      QTimer::singleShot(0, box, [box] {
+        if (box->hasFocus() || box->isAncestorOf(QApplication::focusWidget())) moveOn(box);
+      });
   });
 }
 
