@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <stdexcept>
 
 #include "ui/shell/window_base.h"
 #include "ui/widgets/date_box.h"
@@ -78,8 +79,11 @@ void moveOn(QWidget* box) {
 
 FieldForm::FieldForm(WindowBase& window)
     : QObject(&window), m_window(window), m_binder(std::make_unique<EditProtocolBinder>(m_protocol)) {
-  connect(m_binder.get(), &EditProtocolBinder::handlingFailed, this,
-          [this](const QString&, const QString& message) { m_window.refuse(message); });
+  // Handlings run inside the error boundary; anything else that escapes gets
+  // the same stop message.
+  connect(m_binder.get(), &EditProtocolBinder::handlingFailed, this, [this](const QString&, const QString& message) {
+    m_window.refuse(m_window.stopMessage(std::runtime_error(message.toStdString()), {}));
+  });
 }
 
 // The binder follows the focus, which moves while widgets go: it goes first.
@@ -189,6 +193,16 @@ QWidget* FieldForm::box(const std::string& alias, const std::string& field) cons
 void FieldForm::commitFocused() {
   const std::string cell = m_binder->focusedCell();
   if (!cell.empty()) m_protocol.lostFocus(cell);
+}
+
+void FieldForm::putAsTyped(const std::string& alias, const std::string& field, const QString& text) {
+  QWidget* widget = box(alias, field);
+  if (!widget) return;
+  const std::string cell = alias + "." + field;
+  m_protocol.gotFocus(cell);
+  setBoxText(widget, text);
+  m_protocol.markTyped();
+  m_protocol.lostFocus(cell);
 }
 
 void FieldForm::redraw(Box& b) {
