@@ -100,7 +100,8 @@ BENCHMARK(BM_DayChangeOneContact)->Unit(benchmark::kMicrosecond);
 
 // The program started over the data set with its schedule window shown; `work`
 // runs inside the event loop once the start is idle, then the program ends.
-void withRunningWindow(benchmark::State& state, const std::function<void(zu::ScheduleWindow&)>& work) {
+void withRunningWindow(benchmark::State& state,
+                       const std::function<void(zu::ScheduleWindow&, zs::Workspace&)>& work) {
   BenchDir& dir = benchDir();
   zu::testing::MessageAnswers answers;  // any question is answered Cancel
   zc::Session session = dir.session;
@@ -121,7 +122,7 @@ void withRunningWindow(benchmark::State& state, const std::function<void(zu::Sch
     if (!w)
       state.SkipWithError("no schedule window");
     else
-      work(*w);
+      work(*w, ws);
     // Nothing may have to be asked at the end: the weather rows are kept.
     app.exitCommand();
   });
@@ -142,9 +143,9 @@ void chooseScope(zu::ScheduleWindow& w, int value) {
 
 void BM_WindowDayChange(benchmark::State& state) {
   const bool single = state.range(0) == 1;
-  withRunningWindow(state, [&](zu::ScheduleWindow& w) {
+  withRunningWindow(state, [&](zu::ScheduleWindow& w, zs::Workspace& ws) {
     if (single) {
-      w.workspace().cursor("customer").seek(busyContact());
+      ws.cursor("customer").seek(busyContact());
       chooseScope(w, 2);
     }
     std::vector<std::string> days = yearOfDays();
@@ -159,8 +160,8 @@ void BM_WindowDayChange(benchmark::State& state) {
 BENCHMARK(BM_WindowDayChange)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_WindowChooseSingle(benchmark::State& state) {
-  withRunningWindow(state, [&](zu::ScheduleWindow& w) {
-    w.workspace().cursor("customer").seek(busyContact());
+  withRunningWindow(state, [&](zu::ScheduleWindow& w, zs::Workspace& ws) {
+    ws.cursor("customer").seek(busyContact());
     showDay(w, "2024.06.01");
     for (auto _ : state) {
       chooseScope(w, 2);

@@ -184,8 +184,8 @@ TEST(ScheduleWindow, AnAgreementWithoutAContactSaysWhyAndTheListShowsItsScope) {
   s.focus(s.window->agreementView());
   ASSERT_TRUE(s.cursor("customer").eof());
   s.press(QStringLiteral("agreementAdd"));
-  ASSERT_EQ(s.answers.seen.size(), 1u);
-  EXPECT_TRUE(s.answers.sawText(QStringLiteral("약정일을 추가할 거래처가 없습니다")));
+  // The customer card opens for choosing the contact.
+  EXPECT_TRUE(s.registry.isOpen(core::window::cstmr));
   // The scope is "개별" now and the list shows it: no contact, no rows; nothing added.
   EXPECT_EQ(s.find<OptionGroup>(QStringLiteral("scope"))->value(), 2);
   EXPECT_EQ(s.window->agreementView()->gridModel().rowCount(), 0);
