@@ -197,6 +197,9 @@ TEST(CustomerWindow, TheTelephoneDialogDialsAfterOkAndMarksTheNumberAfterCancelT
     action->click();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], "atdt02-000-0009\r");
+    // Another window taking the focus closes the dialog.
+    card->bringForward();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !p.shell.windows().isOpen(ChannelsWindow::kName); }, 5000));
   });
   ASSERT_EQ(answers.seen.size(), 2u);
   EXPECT_EQ(answers.seen[0].text.toStdString(), "견본상사에 전화를 겁니다. ..수화기를 들으세요.");
