@@ -6,11 +6,13 @@
 #include "ui/contacts/postal_lookup_window.h"
 #include "ui/diary/schedule_window.h"
 #include "ui/shell/window_registry.h"
+#include "ui/templates/template_window.h"
 
 namespace zentavo::ui {
 
 void registerSystemWindows(WindowRegistry& registry) {
   registerScheduleWindow(registry);
+  registerTemplateWindows(registry);
   registerCustomerWindow(registry);
   registerGroupPickerWindow(registry);
   registerPostalLookupWindow(registry);

@@ -46,11 +46,6 @@ void removeIndexFile(const fs::path& table) {
   if (auto cdx = store::findSibling(table, ".cdx")) fs::remove(*cdx, ec);
 }
 
-// The rest of a table's indexes is rebuilt with it while it is held
-// exclusively: the old index goes only once nobody else can open the table, and
-// the new one is built before the table is let go.
-void rebuildHeld(store::Table& t, const TableDef& def, bool pack);
-
 std::string rtrim(std::string s) {
   s.erase(s.find_last_not_of(' ') + 1);
   return s;
@@ -96,6 +91,15 @@ void buildTags(store::Table& table, const TableDef& def) {
   for (const store::TagDef& tag : def.tags) table.createTag(tag);
 }
 
+// Rebuilds a table that the caller holds exclusively: its old index goes only
+// once no other instance can open the table, and the new one is built before
+// the table is let go.
+void rebuildHeld(store::Table& t, const TableDef& def, bool pack) {
+  t.deleteIndex();
+  if (pack) t.dbf().pack();
+  buildTags(t, def);
+}
+
 // Appends a copy of a row of another table with the same field names.
 void appendCopy(store::DbfTable& to, const store::DbfTable& from, store::RecordView row) {
   store::Record r = to.blank();
@@ -118,12 +122,6 @@ void appendCopy(store::DbfTable& to, const store::DbfTable& from, store::RecordV
     }
   }
   to.append(r);
-}
-
-void rebuildHeld(store::Table& t, const TableDef& def, bool pack) {
-  t.deleteIndex();
-  if (pack) t.dbf().pack();
-  buildTags(t, def);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "core/templates/template_library.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
@@ -88,7 +87,7 @@ TemplateLibrary::TemplateLibrary(store::Workspace& ws, Session& session, Prompts
   m_edits.addCell(std::string(kHeaderCell), {{}, [this](const RememberedValues&) { applyHeader(); }});
 }
 
-std::optional<std::pair<int, int>> TemplateLibrary::open(ProjectWindowLink* project) {
+void TemplateLibrary::open(ProjectWindowLink* project) {
   const std::filesystem::path& dir = m_session.programDir;
   m_apjt = &m_ws.use(schemaTable("apjt").path(dir), "apjt");
   m_apjt->setOrder("type");
@@ -100,12 +99,10 @@ std::optional<std::pair<int, int>> TemplateLibrary::open(ProjectWindowLink* proj
   m_newProjectEnabled = project != nullptr;
   buildTree(Settings(dir).apjtitem().value_or(""));
   checkbuttons();
-  return windowPosition(m_ws, "y", m_session.cuser, window::oapt);
 }
 
-void TemplateLibrary::close(int left, int top) {
+void TemplateLibrary::close() {
   Settings(m_session.programDir).setApjtitem(m_boxes.path);
-  saveWindowPosition(m_ws, "y", m_session.cuser, window::oapt, left, top);
   m_ws.close("apname");
   if (m_ws.isOpen("wpname")) m_ws.close("wpname");
   m_apname = nullptr;

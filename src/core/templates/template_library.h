@@ -75,11 +75,10 @@ class TemplateLibrary : public NamePickTarget {
   // Creation: opens the cursors, reads the saved path ("apjtitem"), builds the
   // tree and selects the saved node. `project` is the working project window
   // when that window opens this one (the new-project part is then enabled).
-  // Returns the saved position (record "y" user "oapt") when there is one.
-  std::optional<std::pair<int, int>> open(ProjectWindowLink* project = nullptr);
-  // Closing: writes the path box to "apjtitem", the position record "oapt", and
-  // closes `apname`.
-  void close(int left, int top);
+  // The window's position record ("oapt") is the window's own business.
+  void open(ProjectWindowLink* project = nullptr);
+  // Closing: writes the path box to "apjtitem" and closes `apname`.
+  void close();
 
   bool newProjectEnabled() const { return m_newProjectEnabled; }
   // The working project window as it exists now (nullptr when it closed).

@@ -20,7 +20,6 @@ inline constexpr int kLevelCount = 4;
 // The four level names of a template record, trimmed (blank below its level).
 using Levels = std::array<std::string, kLevelCount>;
 
-
 // The name trimmed and cut to `width` bytes of code page 949 at a character
 // boundary, as UTF-8 without padding. Throws store::Error (Encoding) for text
 // the code page cannot hold.

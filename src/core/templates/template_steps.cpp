@@ -91,7 +91,7 @@ void TemplateSteps::registerCells() {
                   }});
 }
 
-std::optional<std::pair<int, int>> TemplateSteps::create() {
+void TemplateSteps::create() {
   const std::filesystem::path& dir = m_session.programDir;
   auto use = [&](const char* table, const char* order) {
     store::Cursor& c = m_ws.use(schemaTable(table).path(dir), table);
@@ -103,11 +103,9 @@ std::optional<std::pair<int, int>> TemplateSteps::create() {
   m_minors = use("apjt12", "order2");
   m_totals = use("apjt21", "utility");
   m_resources = use("apjt22", "utility");
-  return windowPosition(m_ws, "y", m_session.cuser, window::otpe);
 }
 
-void TemplateSteps::close(int left, int top) {
-  saveWindowPosition(m_ws, "y", m_session.cuser, window::otpe, left, top);
+void TemplateSteps::close() {
   for (std::string_view t : {"apjt11", "apjt12", "apjt21", "apjt22"}) {
     std::string alias = "tw" + std::string(t);
     if (m_ws.isOpen(alias)) m_ws.close(alias);
@@ -286,8 +284,12 @@ StepLabels TemplateSteps::labels() const {
 }
 
 bool TemplateSteps::isBaseProcess(const store::Cursor& major) const {
-  if (major.eof() || m_apjt->eof()) return false;
-  std::string name = trimBlanks(major.text("process1"));
+  return !major.eof() && isBaseProcess(major.text("process1"));
+}
+
+bool TemplateSteps::isBaseProcess(std::string_view majorName) const {
+  if (m_apjt->eof()) return false;
+  const std::string name = trimBlanks(majorName);
   return !name.empty() && name == trimBlanks(m_apjt->text("process"));
 }
 

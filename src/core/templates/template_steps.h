@@ -66,21 +66,23 @@ class TemplateSteps : public PickTarget {
  public:
   TemplateSteps(store::Workspace& ws, Session& session, Prompts prompts);
 
-  // Creation: opens the shared cursors; returns the saved position ("otpe").
-  std::optional<std::pair<int, int>> create();
+  // Creation: opens the shared cursors. The window's position record ("otpe")
+  // is the window's own business.
+  void create();
   // Showing: the repairs of an opening, the whole-template roll-up, the first
   // major step selected.
   void open();
   // The template window selected another template: the caption, the major
   // steps of the new template, the first of them selected.
   void follow(const std::string& caption);
-  // Closing: the position record "otpe"; the shared cursors stay open.
-  void close(int left, int top);
+  // Closing: the editor's own cursors are closed; the shared ones stay open.
+  void close();
 
   const std::string& caption() const { return m_caption; }
   StepLabels labels() const;
   // The "bP" column: the row's step is the template's base process.
   bool isBaseProcess(const store::Cursor& major) const;
+  bool isBaseProcess(std::string_view majorName) const;
 
   store::Cursor& majors() { return *m_majors; }
   store::Cursor& minors() { return *m_minors; }

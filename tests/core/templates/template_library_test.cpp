@@ -82,13 +82,13 @@ TEST_F(LibraryWithTypes, TheSavedPathSelectsItsNodeOrItsLongestExistingPart) {
   }
 }
 
-TEST_F(LibraryWithTypes, ClosingSavesThePathAndThePosition) {
+TEST_F(LibraryWithTypes, ClosingSavesThePathThatTheNextOpeningSelects) {
   library.open();
   selectPath("영농/상가");
-  library.close(120, 45);
+  library.close();
   EXPECT_EQ(Settings(dir.path()).apjtitem(), "영농/상가");
   TemplateLibrary again(ws, dir.session, prompts());
-  EXPECT_EQ(again.open(), (std::pair{120, 45}));
+  again.open();
   EXPECT_EQ(again.boxes().path, "영농/상가");
 }
 

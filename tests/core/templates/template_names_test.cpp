@@ -7,7 +7,6 @@
 #include "core/templates/template_library.h"
 #include "core/templates/template_steps.h"
 #include "store/error.h"
-#include "store/number_text.h"
 
 namespace zentavo::core {
 namespace {
@@ -59,11 +58,7 @@ TEST(TemplateNames, PathsJoinTheNonBlankLevelsAndSplitBack) {
   EXPECT_EQ(levelsOf(""), Levels{});
 }
 
-TEST(TemplateNames, NumbersAreReadAsTheirLeadingValue) {
-  EXPECT_EQ(store::leadingNumber("12.5평"), 12.5);
-  EXPECT_EQ(store::leadingNumber("  -3"), -3);
-  EXPECT_EQ(store::leadingNumber("평 12"), 0);
-  EXPECT_EQ(store::leadingNumber(""), 0);
+TEST(TemplateNames, StepNumbersAreTwoRightAlignedCharacters) {
   EXPECT_EQ(stepNumber(5), " 5");
   EXPECT_EQ(stepNumber(99), "99");
   EXPECT_EQ(stepNumberValue("5 "), 5);

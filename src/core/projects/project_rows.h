@@ -1,0 +1,152 @@
+// The rows of one working project held in memory: its header, major and minor
+// steps, the resource rows of the three levels, and (when asked for) its daily
+// work records and memos. Making the plan and recalculation work on these and
+// then write back only the rows whose values changed, so that a project of
+// thousands of rows costs one scan of each table and a write per changed row.
+//
+// Rows of a project are found by the project name in every table (the tables
+// carry no tag that begins with it). Names are kept trimmed, dates as
+// normalDate() gives them. A row with recno 0 is appended by save().
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "core/projects/project_periods.h"
+#include "store/cursor.h"
+
+namespace zentavo::core {
+
+inline constexpr int kProjectNameBytes = 19;
+
+// Amounts are stored with 2 decimals and quantities with 3.
+double amount2(double value);
+double quantity3(double value);
+
+struct ProjectHeader {
+  store::RecNo recno = 0;
+  std::string pname;
+  std::string type, item1, item2, item3;
+  std::string ymd;  // the base date
+  double capacity = 0;
+  Period plan, actual;
+  double bprice = 0, price = 0;
+  bool operator==(const ProjectHeader&) const = default;
+};
+
+struct StepRow {
+  store::RecNo recno = 0;
+  std::string order1, process1;  // order numbers as stored: two characters
+  std::string order2, process2;  // minor steps only
+  std::string bymd;
+  Period plan, actual;
+  double bprice = 0, price = 0;
+  bool operator==(const StepRow&) const = default;
+};
+
+struct ResourceRow {
+  store::RecNo recno = 0;
+  std::string process1, process2, utility;
+  double bqtty = 0, buprice = 0, bprice = 0, qtty = 0, price = 0;
+  bool operator==(const ResourceRow&) const = default;
+};
+
+struct WorkRecord {
+  store::RecNo recno = 0;
+  std::string ymd, process1, process2, utility;
+  double qtty = 0, uprice = 0, price = 0;
+};
+
+struct MemoRecord {
+  store::RecNo recno = 0;
+  std::string ymd, process1, process2;
+};
+
+// The tables of the project subsystem, opened under the rules' own aliases in
+// physical order (the grids' cursors keep their orders and filters).
+struct ProjectTables {
+  ProjectTables(store::Workspace& ws, const std::filesystem::path& programDir);
+  store::Cursor& header;     // wpjt
+  store::Cursor& majors;     // wpjt11
+  store::Cursor& minors;     // wpjt12
+  store::Cursor& total;      // wpjt2
+  store::Cursor& perMajor;   // wpjt21
+  store::Cursor& perMinor;   // wpjt22
+  store::Cursor& work;       // wdpjt
+  store::Cursor& memos;      // mpjt
+};
+
+// The project name as its rows store it: 19 bytes of code page 949, blank padded.
+std::string projectKey(const store::Cursor& anyProjectTable, std::string_view pname);
+
+// Visits the live rows of a table whose `pname` is the project's.
+void forEachProjectRow(store::Cursor& table, const std::string& key,
+                       const std::function<void(store::DbfTable&, store::RecordView)>& visit);
+
+// One step or resource row as the rules keep it.
+StepRow readStepRow(store::DbfTable& t, store::RecordView row, bool minor);
+ResourceRow readResourceRow(store::DbfTable& t, store::RecordView row);
+
+class ProjectRows {
+ public:
+  enum class Scope { Plan, Everything };  // Everything adds daily work records and memos
+
+  // Reads the project whose header is record `headerRecno` of `wpjt`.
+  static ProjectRows load(ProjectTables& tables, store::RecNo headerRecno, Scope scope);
+
+  // Writes the header and every step and resource row that changed since
+  // load(), and appends the new ones (records and memos are never written).
+  // Rows taken out of the vectors are not written; marking them deleted in
+  // their tables is the caller's business.
+  void save(ProjectTables& tables);
+
+  ProjectHeader header;
+  std::vector<StepRow> majors;  // in physical order
+  std::vector<StepRow> minors;
+  std::vector<ResourceRow> total, perMajor, perMinor;
+  std::vector<WorkRecord> work;
+  std::vector<MemoRecord> memos;
+
+  // Finders over the rows in memory (the first match in physical order).
+  StepRow* major(std::string_view process1);
+  StepRow* minor(std::string_view process1, std::string_view process2);
+  ResourceRow* resource(std::vector<ResourceRow>& rows, std::string_view process1, std::string_view process2,
+                        std::string_view utility);
+  // The same, appending a row with those keys when there is none.
+  StepRow& majorOrAppend(std::string_view process1);
+  StepRow& minorOrAppend(std::string_view process1, std::string_view process2);
+  ResourceRow& resourceOrAppend(std::vector<ResourceRow>& rows, std::string_view process1,
+                                std::string_view process2, std::string_view utility);
+
+  // Renumbers the major steps 1, 2, 3, ... in order of `order1` (equal numbers
+  // in the order of their rows), then each major step's minor steps the same
+  // way, each minor step taking its major step's number.
+  void renumber();
+
+  // Builds the finders again after rows were taken out of the vectors.
+  void reindex() { indexRows(); }
+
+  // Major steps in order of `order1`, equal numbers in row order (indexes into majors).
+  std::vector<std::size_t> majorOrder() const;
+
+ private:
+  struct Originals {
+    ProjectHeader header;
+    std::vector<StepRow> majors, minors;
+    std::vector<ResourceRow> total, perMajor, perMinor;
+  };
+  Originals m_loaded;
+  // Lookup maps by key (indexes into the vectors), built at load and kept up by appends.
+  std::map<std::string, std::size_t, std::less<>> m_majorIndex;
+  std::map<std::pair<std::string, std::string>, std::size_t, std::less<>> m_minorIndex;
+  std::map<std::tuple<const std::vector<ResourceRow>*, std::string, std::string, std::string>, std::size_t>
+      m_resourceIndex;
+  void indexRows();
+};
+
+}  // namespace zentavo::core
