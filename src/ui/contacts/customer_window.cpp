@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
@@ -67,7 +68,7 @@ bool waitForCompanion(const core::Session& session) {
 }  // namespace
 
 CustomerWindow::CustomerWindow(const WindowContext& context, const std::string& mode)
-    : WindowBase(context, WindowDef{kName, QStringLiteral("개별정보")}, mode) {}
+    : WindowBase(context, WindowDef{.name = kName, .caption = QStringLiteral("개별정보"), .positionKind = ""}, mode) {}
 
 CustomerWindow::~CustomerWindow() = default;
 
@@ -102,6 +103,10 @@ bool CustomerWindow::opening() {
   layout->addWidget(makePrint());
   showCard();
   setFirstFocus(m_list);
+  // The card keeps no position record: it opens at the same place every time.
+  QTimer::singleShot(0, this, [this] {
+    if (frame()) frame()->move(240, 50);
+  });
   return true;
 }
 
