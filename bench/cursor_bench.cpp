@@ -1,14 +1,18 @@
 // Speed of tables with indexes: seeks and skips through an order, reindex beside
-// its floor (one scan plus an in-memory sort of the same keys), appends with
+// its floor (one scan plus std::sort of the same keys, fixed width), appends with
 // three tags kept, and a filtered scan. Tables of 1,000,000 rows of the wdpjt
 // layout are built once per run in a temporary folder.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <unistd.h>
 
+#include "floor.h"
+#include "store/byte_order.h"
+#include "store/cursor.h"
 #include "store/workspace.h"
 
 namespace zs = zentavo::store;
@@ -33,7 +37,7 @@ void fillRow(zs::DbfTable& t, zs::Record& r, int i) {
   char ymd[16];
   std::snprintf(ymd, sizeof ymd, "%04d.%02d.%02d", 2000 + (i * 7919) % 25, 1 + (i / 28) % 12, 1 + i % 28);
   t.setText(r, 0, ymd);
-  t.setText(r, 1, "project_" + std::to_string(i % 977));
+  t.setText(r, 1, "현장_" + std::to_string(i % 977));
   t.setText(r, 2, "step" + std::to_string(i % 13));
   t.setText(r, 3, "sub" + std::to_string(i % 7));
   t.setText(r, 4, "res" + std::to_string(i % 101));
@@ -91,23 +95,40 @@ void BM_SkipWholeOrder(benchmark::State& state) {
 }
 BENCHMARK(BM_SkipWholeOrder)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void BM_ReindexFloor(benchmark::State& state) {
-  auto t = zs::Table::open(indexedTable(), zs::OpenMode::ReadOnly);
-  for (auto _ : state) {
-    std::vector<std::pair<std::string, zs::RecNo>> keys;
-    keys.reserve(kRows);
-    zs::DbfTable::Scanner scan(t->dbf());
+// The floor of a reindex: the key bytes (the five key fields lie side by side at
+// the start of the record) out of one scan into fixed-width entries with their
+// record numbers, and std::sort of that one array.
+struct KeyEntry {
+  char bytes[59 + 4];
+  bool operator<(const KeyEntry& o) const { return std::memcmp(bytes, o.bytes, sizeof bytes) < 0; }
+};
+
+double reindexFloor(zs::Table& t) {
+  std::vector<KeyEntry> keys(kRows);
+  return zentavo::bench::bestNanoseconds(2, [&] {
+    zs::DbfTable::Scanner scan(t.dbf());
     zs::RecordView row;
-    while (scan.next(row)) keys.emplace_back(t->keyOf("wdpjt", row), row.recno);
+    while (scan.next(row)) {
+      KeyEntry& e = keys[row.recno - 1];
+      std::memcpy(e.bytes, row.bytes.data() + 1, 59);
+      zs::putBe32(e.bytes + 59, row.recno);
+    }
     std::sort(keys.begin(), keys.end());
     benchmark::DoNotOptimize(keys.data());
-  }
+  });
 }
-BENCHMARK(BM_ReindexFloor)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_Reindex(benchmark::State& state) {
   auto t = zs::Table::open(indexedTable(), zs::OpenMode::Exclusive);
-  for (auto _ : state) t->reindex();
+  const double floorNs = reindexFloor(*t);
+  zentavo::bench::Stopwatch watch;
+  for (auto _ : state) {
+    watch.start();
+    t->reindex();
+    watch.stop();
+  }
+  zentavo::bench::reportAgainstFloor(state, watch.nanoseconds(), static_cast<double>(kRows) * state.iterations(), floorNs,
+                                     kRows);
 }
 BENCHMARK(BM_Reindex)->Unit(benchmark::kMillisecond)->Iterations(2);
 

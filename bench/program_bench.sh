@@ -29,12 +29,10 @@ fi
 cp "$BUILD/program/zentavo" "$DATA/zentavo"
 
 export DISPLAY=$DISPLAY_NO
-if ! xdpyinfo -display "$DISPLAY" >/dev/null 2>&1; then
-  Xvfb "$DISPLAY" -screen 0 1600x1200x24 -ac >/dev/null 2>&1 &
-  XVFB=$!
-  trap 'kill $XVFB 2>/dev/null || true' EXIT
-  for _ in $(seq 50); do xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 && break; sleep 0.1; done
-fi
+Xvfb "$DISPLAY" -screen 0 1600x1200x24 -ac >/dev/null 2>&1 &
+XVFB=$!
+trap 'kill $XVFB 2>/dev/null || true' EXIT
+sleep 1
 
 # CPU seconds (user + system) and resident/peak kilobytes of a process.
 cpu_of() { awk -v t="$TICK" '{ printf "%.3f", ($14 + $15) / t }' "/proc/$1/stat"; }
@@ -60,43 +58,92 @@ wait_idle() {
   echo "$last"
 }
 
-# The schedule window's month calendar: the screen centre of a day cell.
-day_cell() { /usr/bin/python3 "$PROBE" where cell "$1" --in 날짜 2>/dev/null | awk '{ print $5, $6 }'; }
+# The screen centre of a control of the schedule window, found through the
+# accessibility bus: ROLE NAME GROUP.
+centre_of() { /usr/bin/python3 "$PROBE" where "$1" "$2" --in "$3" 2>/dev/null | awk '{ print $5, $6 }' || true; }
+
+# CPU milliseconds of one user action (the arguments, a command), from idle to idle.
+measure() {
+  local pid=$1 what=$2 before after
+  shift 2
+  before=$(wait_idle "$pid")
+  "$@"
+  after=$(wait_idle "$pid")
+  local ms
+  ms=$(awk -v a="$before" -v b="$after" 'BEGIN { printf "%.0f", (b - a) * 1000 }')
+  SERIES_MS=$((SERIES_MS + ms))
+  SERIES_N=$((SERIES_N + 1))
+  echo "$LABEL: $what: $ms ms CPU"
+}
+
+# The CPU clock ticks in 10 ms steps: a series of actions gives the mean.
+SERIES_MS=0
+SERIES_N=0
+series_done() {
+  echo "$LABEL: $1: $SERIES_N actions, $SERIES_MS ms CPU in all, $(awk -v t="$SERIES_MS" -v n="$SERIES_N" 'BEGIN { printf "%.1f", t / n }') ms each"
+  SERIES_MS=0
+  SERIES_N=0
+}
+
+# The places clicked: a day cell of the month calendar and the "개별" option.
+DAY_CELL=""
+SINGLE=""
 
 run_once() {
-  local label=$1
+  LABEL=$1
   shift
-  (cd / && env "$@" "$DATA/zentavo" >/tmp/zentavo-program-bench.log 2>&1) &
-  local pid
+  # A run marker left by a killed run would make the start ask about the error.
+  rm -f "$DATA/e$(id -un).dbf"
+  local sub="" pid=""
+  if [[ -n "${PROBE_BUS:-}" ]]; then
+    # The probe starts it on its accessibility bus, as a screen reader sees it.
+    /usr/bin/python3 "$PROBE" start --prog "$DATA" --user "$(id -un)" --timeout 60 >/dev/null
+  else
+    (cd / && exec env "$@" "$DATA/zentavo" >/tmp/zentavo-program-bench.log 2>&1) &
+    sub=$!
+  fi
   for _ in $(seq 50); do pid=$(pgrep -n -f "^$DATA/zentavo" || true); [[ -n "$pid" ]] && break; sleep 0.1; done
-  if [[ -z "${pid:-}" ]]; then echo "$label: the program did not start"; return 1; fi
+  if [[ -z "${pid:-}" ]]; then echo "$LABEL: the program did not start"; return 1; fi
   local start_cpu
   start_cpu=$(wait_idle "$pid")
-  echo "$label: start to idle: ${start_cpu} s CPU, RSS $(rss_of "$pid") kB, peak $(hwm_of "$pid") kB"
-  if [[ -n "${PROBE_BUS:-}" ]]; then
-    local before=$start_cpu after cell
-    for day in 10 11 12 13 14; do
-      cell=$(day_cell "$day")
-      [[ -z "$cell" ]] && { echo "$label: no day cell $day"; break; }
-      before=$(wait_idle "$pid")
-      # shellcheck disable=SC2086
-      xdotool mousemove $cell click 1
-      after=$(wait_idle "$pid")
-      echo "$label: day change to the ${day}th: $(awk -v a="$before" -v b="$after" 'BEGIN { printf "%.0f", (b - a) * 1000 }') ms CPU (idle wait included)"
-    done
-    echo "$label: after the day changes: RSS $(rss_of "$pid") kB, peak $(hwm_of "$pid") kB"
+  echo "$LABEL: start to idle: ${start_cpu} s CPU, RSS $(rss_of "$pid") kB, peak $(hwm_of "$pid") kB"
+  if [[ -n "${ZENTAVO_BENCH_SHOTS:-}" ]]; then import -window root "$ZENTAVO_BENCH_SHOTS/${LABEL// /_}.png" || true; fi
+  if [[ -n "${PROBE_BUS:-}" && -z "$DAY_CELL" ]]; then
+    DAY_CELL=$(centre_of cell 10 날짜)
+    SINGLE=$(centre_of radio 개별 약정일)
   fi
+  if [[ -n "$DAY_CELL" && -n "$SINGLE" ]]; then
+    # shellcheck disable=SC2086
+    measure "$pid" "day change (a click on the 10th)" xdotool mousemove $DAY_CELL click 1
+    # A month back at a time (Page Up in the calendar): a day change each, into
+    # the years the data covers.
+    for i in $(seq 12); do measure "$pid" "day change (a month back, $i)" xdotool key Page_Up; done
+    series_done "day changes, every contact"
+    # shellcheck disable=SC2086
+    measure "$pid" "choosing 개별" xdotool mousemove $SINGLE click 1
+    # shellcheck disable=SC2086
+    xdotool mousemove $DAY_CELL click 1
+    SERIES_MS=0
+    SERIES_N=0
+    for i in $(seq 12); do measure "$pid" "day change in 개별 (a month back, $i)" xdotool key Page_Up; done
+    series_done "day changes in 개별"
+    echo "$LABEL: after the day changes: RSS $(rss_of "$pid") kB, peak $(hwm_of "$pid") kB"
+    if [[ -n "${ZENTAVO_BENCH_SHOTS:-}" ]]; then import -window root "$ZENTAVO_BENCH_SHOTS/${LABEL// /_}-after.png" || true; fi
+  fi
+  # Ended as by the system's shut-down (no questions); killed if it hangs.
+  kill -TERM "$pid" 2>/dev/null || true
+  for _ in $(seq 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   kill -9 "$pid" 2>/dev/null || true
-  wait 2>/dev/null || true
+  if [[ -n "$sub" ]]; then wait "$sub" 2>/dev/null || true; fi
 }
+
+# With the accessibility bus on, as a screen reader has it; this run also finds
+# the places to click for the plain run.
+if [[ -x /usr/bin/python3 && -f "$PROBE" ]]; then
+  PROBE_BUS=1 run_once "accessibility bus"
+  /usr/bin/python3 "$PROBE" stop --bus >/dev/null 2>&1 || true
+fi
 
 # Plainly: no accessibility bus.
 run_once "plain" QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled: QT_ACCESSIBILITY=0
 
-# With the accessibility bus on, as a screen reader has it.
-if [[ -x /usr/bin/python3 && -f "$PROBE" ]]; then
-  eval "$(/usr/bin/python3 "$PROBE" bus --display "$DISPLAY")"
-  PROBE_BUS=1 run_once "accessibility bus" QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" \
-    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
-  /usr/bin/python3 "$PROBE" stop --bus >/dev/null 2>&1 || true
-fi

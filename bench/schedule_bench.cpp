@@ -28,6 +28,7 @@
 #include "schedule_data.h"
 #include "store/date_text.h"
 #include "ui/diary/schedule_window.h"
+#include "ui/widgets/cursor_grid.h"
 #include "ui/message_answers.h"
 #include "ui/shell/desktop_shell.h"
 #include "ui/shell/main_window.h"
@@ -99,7 +100,8 @@ BENCHMARK(BM_DayChangeOneContact)->Unit(benchmark::kMicrosecond);
 
 // The program started over the data set with its schedule window shown; `work`
 // runs inside the event loop once the start is idle, then the program ends.
-void withRunningWindow(benchmark::State& state, const std::function<void(zu::ScheduleWindow&)>& work) {
+void withRunningWindow(benchmark::State& state,
+                       const std::function<void(zu::ScheduleWindow&, zs::Workspace&)>& work) {
   BenchDir& dir = benchDir();
   zu::testing::MessageAnswers answers;  // any question is answered Cancel
   zc::Session session = dir.session;
@@ -120,7 +122,7 @@ void withRunningWindow(benchmark::State& state, const std::function<void(zu::Sch
     if (!w)
       state.SkipWithError("no schedule window");
     else
-      work(*w);
+      work(*w, ws);
     // Nothing may have to be asked at the end: the weather rows are kept.
     app.exitCommand();
   });
@@ -141,9 +143,9 @@ void chooseScope(zu::ScheduleWindow& w, int value) {
 
 void BM_WindowDayChange(benchmark::State& state) {
   const bool single = state.range(0) == 1;
-  withRunningWindow(state, [&](zu::ScheduleWindow& w) {
+  withRunningWindow(state, [&](zu::ScheduleWindow& w, zs::Workspace& ws) {
     if (single) {
-      w.workspace().cursor("customer").seek(busyContact());
+      ws.cursor("customer").seek(busyContact());
       chooseScope(w, 2);
     }
     std::vector<std::string> days = yearOfDays();
@@ -151,15 +153,15 @@ void BM_WindowDayChange(benchmark::State& state) {
     for (const std::string& d : days) showDay(w, d);
     std::size_t i = 0;
     for (auto _ : state) showDay(w, days[i++ % days.size()]);
-    state.counters["agreement_rows_listed"] = w.agreementModel()->rowCount();
-    state.counters["memo_rows_listed"] = w.memoModel()->rowCount();
+    state.counters["agreement_rows_listed"] = w.agreementView()->gridModel().rowCount();
+    state.counters["memo_rows_listed"] = w.memoView()->gridModel().rowCount();
   });
 }
 BENCHMARK(BM_WindowDayChange)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_WindowChooseSingle(benchmark::State& state) {
-  withRunningWindow(state, [&](zu::ScheduleWindow& w) {
-    w.workspace().cursor("customer").seek(busyContact());
+  withRunningWindow(state, [&](zu::ScheduleWindow& w, zs::Workspace& ws) {
+    ws.cursor("customer").seek(busyContact());
     showDay(w, "2024.06.01");
     for (auto _ : state) {
       chooseScope(w, 2);

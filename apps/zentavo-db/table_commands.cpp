@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "command.h"
+#include "contact_commands.h"
 #include "csv.h"
 #include "csv_stream.h"
 #include "json_writer.h"
@@ -445,6 +446,11 @@ constexpr Command kCommands[] = {
     {"reindex", "TABLE", "builds every index tag from scratch", {}, runReindex},
     {"seek", "TABLE TAG KEY [--near]", "the record number of the first key beginning with KEY, or eof", kSeekOptions,
      runSeek},
+    {"vcard", "export|import TABLE FILE [--group CODE]",
+     "the cards of a customer table out to or in from vCard 4.0 (import: CODE is the group of cards naming none)",
+     kVcardOptions, runVcard},
+    {"ics", "export FILE --from YEAR --to YEAR [--dir PROGRAMDIR]",
+     "anniversaries and agreements of those years as iCalendar all-day events", kIcsOptions, runIcs},
 };
 
 }  // namespace

@@ -46,10 +46,10 @@ void DbfTable::abandonChange() noexcept {
   }
 }
 
-void DbfTable::cutBackTo(RecNo count, std::uint32_t memoNext) {
+void DbfTable::cutBackTo(RecNo count, std::uint32_t memoNext, bool dropEntries) {
   m_pending.clear();
   m_pendingFirst = 0;
-  if (m_listener) m_listener->rowsCutBack(count);
+  if (m_listener && dropEntries) m_listener->rowsCutBack(count);
   writeHeaderCount(count);
   m_count = count;
   const std::uint64_t end = recordOffset(count + 1);
@@ -62,43 +62,38 @@ void DbfTable::cutBackTo(RecNo count, std::uint32_t memoNext) {
 
 void DbfTable::applyIntent(const Intent& intent) {
   const bool byOthers = intent.pid != 0 && !m_changeFailed;
+  // The index pages the change was writing may be torn (a split half done), so
+  // its tags are built again from the mended rows rather than patched.
   switch (intent.kind) {
     case Intent::Kind::Append:
-      // Rows after the old count were never reported written: they go.
-      cutBackTo(intent.count, intent.memoNext);
+      // Rows after the old count were never reported written: they go. (A count
+      // above today's cannot come from this table's own history; nothing to cut.)
+      if (intent.count <= recordCount()) cutBackTo(intent.count, intent.memoNext, false);
       break;
     case Intent::Kind::Write: {
       if (intent.before.size() != m_recordLength)
         throwError(ErrorCode::Corrupt, m_path.string() + ": intent mark: record image of the wrong length");
       if (intent.recno >= 1 && recordOffset(intent.recno + 1) <= m_file.size()) {
-        Record now;
-        now.recno = intent.recno;
-        now.bytes.resize(m_recordLength);
-        m_file.readExact(recordOffset(intent.recno), std::as_writable_bytes(std::span(now.bytes.data(), now.bytes.size())),
-                         "record");
         m_file.writeAt(recordOffset(intent.recno), asBytes(intent.before));
-        if (m_listener) m_listener->rowChanged(now, RecordView{intent.recno, intent.before});
       }
       break;
     }
-    case Intent::Kind::Session:
-      // An exclusive session that ended without flushing: the rows on disk stand
-      // and the index is built again from them.
-      if (m_listener) m_listener->tableRewritten();
-      break;
+    case Intent::Kind::Session:  // an exclusive session cut short: the rows on disk stand
     case Intent::Kind::None:
       break;
   }
-  if (intent.indexStale && m_listener && intent.kind != Intent::Kind::Session) m_listener->tableRewritten();
+  if (m_listener) m_listener->tableRewritten();
   // Without its index open, the rows are mended and the index is left for the
   // next open that has it.
   const bool stale = !m_listener && (m_flags & kFlagStructuralCdx) != 0;
   m_intent.clear(stale);
   m_sessionMarked = false;
   m_changeFailed = false;
-  if (byOthers)
+  if (byOthers && intent.kind != Intent::Kind::None)
     logRecovery(m_path.string() + ": mended " + intent.describe() + " that did not finish" +
                 (stale ? "; the index is rebuilt at the next open with it" : ""));
+  else if (intent.kind == Intent::Kind::None && m_listener)
+    logRecovery(m_path.string() + ": rebuilt the index, which an earlier repair left out of step");
 }
 
 void DbfTable::recoverIntent() {
@@ -185,7 +180,14 @@ void DbfTable::Batch::rollback() {
       if (t.m_mode == OpenMode::Shared) t.unlockHeader();
     }
   } unlock{m_table};
-  m_table.cutBackTo(m_count, m_memoNext);
+  try {
+    m_table.cutBackTo(m_count, m_memoNext, true);
+  } catch (const Error&) {
+    // The index could not be mended entry by entry (its pages may be torn by
+    // the failure that brought us here): cut the rows and build it again.
+    m_table.cutBackTo(m_count, m_memoNext, false);
+    if (m_table.m_listener) m_table.m_listener->tableRewritten();
+  }
   if (m_table.m_mode == OpenMode::Exclusive && m_table.m_sessionMarked) {
     Intent session;
     session.kind = Intent::Kind::Session;

@@ -107,6 +107,8 @@ std::unique_ptr<DbfTable> DbfTable::create(const std::filesystem::path& path, co
 
   std::error_code ec;
   if (auto cdx = findSibling(path, ".cdx")) FileSystem::current().remove(*cdx, ec);
+  // A mark left by the table this one replaces must not be applied to it.
+  FileSystem::current().remove(IntentFile::pathFor(path), ec);
   {
     std::filesystem::path memoPath = path;
     memoPath.replace_extension(".fpt");
@@ -131,6 +133,7 @@ void DbfTable::copyStructure(const std::filesystem::path& from, const std::files
   header.push_back(0x1A);
   std::error_code ec;
   if (auto cdx = findSibling(to, ".cdx")) FileSystem::current().remove(*cdx, ec);
+  FileSystem::current().remove(IntentFile::pathFor(to), ec);
   if (hasMemo) {
     std::filesystem::path memoPath = to;
     memoPath.replace_extension(".fpt");
@@ -141,6 +144,12 @@ void DbfTable::copyStructure(const std::filesystem::path& from, const std::files
 }
 
 std::unique_ptr<DbfTable> DbfTable::open(const std::filesystem::path& path, OpenMode mode) {
+  auto t = openToMendLater(path, mode);
+  t->recoverIntent();
+  return t;
+}
+
+std::unique_ptr<DbfTable> DbfTable::openToMendLater(const std::filesystem::path& path, OpenMode mode) {
   std::unique_ptr<DbfTable> t(new DbfTable());
   t->m_path = path;
   t->m_mode = mode;
@@ -204,7 +213,6 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::filesystem::path& path, Open
   t->loadHeader(header, t->m_file.size());
   t->openMemo();
   t->m_intent.bind(path, writable);
-  t->recoverIntent();
   return t;
 }
 

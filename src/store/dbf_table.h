@@ -78,6 +78,9 @@ class DbfTable {
   static void copyStructure(const std::filesystem::path& from, const std::filesystem::path& to);
   // Opens a table; throws NotFound, FileInUse, Corrupt or Io.
   static std::unique_ptr<DbfTable> open(const std::filesystem::path& path, OpenMode mode = OpenMode::Shared);
+  // The same, leaving a change a killed writer left unfinished for the caller,
+  // who attaches the index first and then calls recoverIntent() (Table does).
+  static std::unique_ptr<DbfTable> openToMendLater(const std::filesystem::path& path, OpenMode mode);
 
   ~DbfTable();
   DbfTable(const DbfTable&) = delete;
@@ -254,7 +257,8 @@ class DbfTable {
   // Undoes a change that failed in this process, or leaves its mark for the next.
   void abandonChange() noexcept;
   void applyIntent(const Intent& intent);
-  void cutBackTo(RecNo count, std::uint32_t memoNext);
+  // Cuts rows, memos and (with dropEntries) their index entries back to `count`.
+  void cutBackTo(RecNo count, std::uint32_t memoNext, bool dropEntries);
   void recoverPackLeftovers();
   void unlockHeader();
   bool holdsRecordLock(RecNo recno) const { return m_heldLocks.count(recno) != 0; }

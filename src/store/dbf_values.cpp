@@ -380,9 +380,15 @@ void DbfTable::validateValueText(int field, std::string_view text) const {
     throwError(ErrorCode::Invalid, "field " + f.name + ": \"" + std::string(text) + "\" is not " + what);
   };
   switch (f.type) {
-    case FieldType::Character:
-      if (!(f.flags & kFieldBinary)) m_codec->encode(text, "field " + f.name);
+    case FieldType::Character: {
+      // Refused rather than cut: a value is stored whole or not at all.
+      std::size_t bytes = (f.flags & kFieldBinary) ? text.size() : m_codec->encode(text, "field " + f.name).size();
+      if (bytes > static_cast<std::size_t>(f.length))
+        throwError(ErrorCode::Overflow, "field " + f.name + ": \"" + std::string(text) + "\" takes " + std::to_string(bytes) +
+                                            " bytes, the field holds " + std::to_string(f.length) + " (C(" +
+                                            std::to_string(f.length) + "))");
       return;
+    }
     case FieldType::Memo:
       if (!(f.flags & kFieldBinary)) m_codec->encode(text, "field " + f.name);
       if (!text.empty() && !m_memo.isOpen()) bad("storable: the table has no memo file");
@@ -391,7 +397,7 @@ void DbfTable::validateValueText(int field, std::string_view text) const {
     case FieldType::Float: {
       if (text.empty()) return;
       auto v = parseNumber(text);
-      if (!v) bad("a number");
+      if (!v || !std::isfinite(*v)) bad("a number");
       if (!formatNumberField(*v, f.length, f.decimals))
         throwError(ErrorCode::Overflow, "field " + f.name + ": " + std::string(text) + " does not fit N(" +
                                             std::to_string(f.length) + "," + std::to_string(f.decimals) + ")");
@@ -400,7 +406,8 @@ void DbfTable::validateValueText(int field, std::string_view text) const {
     case FieldType::Integer: {
       if (text.empty()) return;
       auto v = parseNumber(text);
-      if (!v || *v != std::floor(*v)) bad("an integer");
+      if (!v || !std::isfinite(*v)) bad("a number");
+      if (*v != std::floor(*v)) bad("an integer");
       if (*v < -2147483648.0 || *v > 2147483647.0) throwError(ErrorCode::Overflow, "field " + f.name + ": " + std::string(text) + " does not fit I");
       return;
     }
@@ -417,6 +424,7 @@ void DbfTable::validateValueText(int field, std::string_view text) const {
           if (!parseNumber(text)) bad("a number");
           v = *parseNumber(text);
         }
+        if (!std::isfinite(v)) bad("a number");
       }
       if (f.type == FieldType::Currency && (plain == CurrencyText::TooLarge || !(std::fabs(v) * 10000.0 < 9.2e18)))
         throwError(ErrorCode::Overflow, "field " + f.name + ": " + std::string(text) + " does not fit Y");

@@ -40,8 +40,10 @@ File File::create(const std::filesystem::path& path, bool truncate) {
 }
 
 File::File(File&& other) noexcept
-    : m_fs(other.m_fs), m_fd(other.m_fd), m_path(std::move(other.m_path)), m_access(other.m_access) {
+    : m_fs(other.m_fs), m_fd(other.m_fd), m_map(other.m_map), m_mapLength(other.m_mapLength),
+      m_path(std::move(other.m_path)), m_access(other.m_access) {
   other.m_fd = -1;
+  other.m_map = nullptr;
 }
 
 File& File::operator=(File&& other) noexcept {
@@ -49,6 +51,9 @@ File& File::operator=(File&& other) noexcept {
     close();
     m_fs = other.m_fs;
     m_fd = other.m_fd;
+    m_map = other.m_map;
+    m_mapLength = other.m_mapLength;
+    other.m_map = nullptr;
     m_path = std::move(other.m_path);
     m_access = other.m_access;
     other.m_fd = -1;
@@ -59,6 +64,10 @@ File& File::operator=(File&& other) noexcept {
 File::~File() { close(); }
 
 void File::close() {
+  if (m_map) {
+    m_fs->unmap(m_map, m_mapLength);
+    m_map = nullptr;
+  }
   if (m_fd >= 0) {
     m_fs->close(m_fd);
     m_fd = -1;
@@ -109,6 +118,14 @@ std::uint64_t File::size() const {
   std::uint64_t size = 0;
   if (m_fs->size(m_fd, &size) != 0) fail("stat failed");
   return size;
+}
+
+const std::byte* File::mappedPrefix(std::size_t length) {
+  if (m_map && m_mapLength >= length) return static_cast<const std::byte*>(m_map);
+  if (m_map || m_fd < 0 || size() < length) return nullptr;
+  m_map = m_fs->mapShared(m_fd, length);
+  m_mapLength = m_map ? length : 0;
+  return static_cast<const std::byte*>(m_map);
 }
 
 void File::truncate(std::uint64_t size) {

@@ -51,6 +51,11 @@ class File {
   void readExact(std::uint64_t offset, std::span<std::byte> buffer, const char* what) const;
   void writeAt(std::uint64_t offset, std::span<const std::byte> data);
   std::uint64_t size() const;
+  // The first `length` bytes mapped shared for reading, so that writes to them by
+  // any process are seen without a read call; nullptr when the file is shorter or
+  // cannot be mapped. The mapping lasts until the file is closed; the caller must
+  // not let the file shrink below `length` meanwhile.
+  const std::byte* mappedPrefix(std::size_t length);
   void truncate(std::uint64_t size);
   void sync();
   void close();
@@ -68,6 +73,8 @@ class File {
 
   FileSystem* m_fs = nullptr;
   int m_fd = -1;
+  void* m_map = nullptr;
+  std::size_t m_mapLength = 0;
   std::filesystem::path m_path;
   Access m_access = Access::ReadOnly;
 };

@@ -1,5 +1,6 @@
 #include "store/file_system.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +34,13 @@ int FileSystem::truncate(int fd, off_t size) { return ::ftruncate(fd, size); }
 int FileSystem::sync(int fd) { return ::fdatasync(fd); }
 
 int FileSystem::setLock(int fd, struct flock* lock) { return ::fcntl(fd, F_OFD_SETLK, lock); }
+
+void* FileSystem::mapShared(int fd, std::size_t length) {
+  void* p = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+  return p == MAP_FAILED ? nullptr : p;
+}
+
+void FileSystem::unmap(void* address, std::size_t length) { ::munmap(address, length); }
 
 void FileSystem::rename(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec) {
   std::filesystem::rename(from, to, ec);

@@ -31,6 +31,9 @@ class FileSystem {
   virtual int sync(int fd);
   // fcntl(fd, F_OFD_SETLK, lock).
   virtual int setLock(int fd, struct flock* lock);
+  // mmap(length, PROT_READ, MAP_SHARED) of the file from offset 0; nullptr on failure.
+  virtual void* mapShared(int fd, std::size_t length);
+  virtual void unmap(void* address, std::size_t length);
   virtual void rename(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec);
   virtual bool remove(const std::filesystem::path& path, std::error_code& ec);
 

@@ -67,16 +67,15 @@ std::optional<Intent> IntentFile::read() {
   if (!openIfThere()) return std::nullopt;
   std::array<char, kFixed> head{};
   std::size_t n = m_file.readAt(0, std::as_writable_bytes(std::span(head)));
-  if (n < kFixed) {
-    // A file cut short: its writer died creating it, before any change began.
-    if (n == 0) return std::nullopt;
-    throwError(ErrorCode::Corrupt, m_path.string() + ": intent mark cut short");
-  }
+  // Cut short, the file was being made when its writer stopped, before the kind
+  // byte that starts a change was written: nothing is in flight.
+  if (n < kFixed) return std::nullopt;
   if (std::memcmp(head.data(), kMagic, 4) != 0) throwError(ErrorCode::Corrupt, m_path.string() + ": not an intent mark");
   Intent intent;
   intent.kind = static_cast<Intent::Kind>(head[4]);
   if (static_cast<unsigned>(intent.kind) > 3) throwError(ErrorCode::Corrupt, m_path.string() + ": unknown intent kind");
   intent.indexStale = (head[5] & 1) != 0;
+  m_stale = intent.indexStale;
   if (!intent.pending()) return std::nullopt;
   intent.count = get32(&head[8]);
   intent.memoNext = get32(&head[12]);
@@ -94,10 +93,13 @@ std::optional<Intent> IntentFile::read() {
 void IntentFile::set(const Intent& intent) {
   if (!m_writable) throwError(ErrorCode::Invalid, m_path.string() + ": opened read-only");
   if (!openIfThere()) m_file = File::create(m_path, true);
+  // The body first with no change in it, then the kind byte alone: a write cut
+  // short leaves a mark that says nothing is in flight, never a torn one.
   std::string bytes(kFixed + intent.before.size(), '\0');
   std::memcpy(bytes.data(), kMagic, 4);
-  bytes[4] = static_cast<char>(intent.kind);
-  bytes[5] = static_cast<char>(intent.indexStale ? 1 : 0);
+  bytes[4] = 0;
+  m_stale = m_stale || intent.indexStale;
+  bytes[5] = static_cast<char>(m_stale ? 1 : 0);
   put32(&bytes[8], intent.count);
   put32(&bytes[12], intent.memoNext);
   put32(&bytes[16], intent.recno);
@@ -105,11 +107,14 @@ void IntentFile::set(const Intent& intent) {
   put32(&bytes[24], static_cast<std::uint32_t>(intent.before.size()));
   std::memcpy(bytes.data() + kFixed, intent.before.data(), intent.before.size());
   m_file.writeAt(0, asBytes(bytes));
+  std::array<char, 1> kind{static_cast<char>(intent.kind)};
+  m_file.writeAt(4, std::as_bytes(std::span(kind)));
 }
 
-void IntentFile::clear(bool indexStale) {
+void IntentFile::clear(std::optional<bool> indexStale) {
   if (!openIfThere()) return;
-  std::array<char, 2> b{0, static_cast<char>(indexStale ? 1 : 0)};
+  if (indexStale) m_stale = *indexStale;
+  std::array<char, 2> b{0, static_cast<char>(m_stale ? 1 : 0)};
   m_file.writeAt(4, std::as_bytes(std::span(b)));
 }
 

@@ -48,8 +48,9 @@ class IntentFile {
   std::optional<Intent> read();
   // Writes the mark in one write (creating the file when needed).
   void set(const Intent& intent);
-  // Ends the change in flight, keeping a stale-index flag; removes nothing.
-  void clear(bool indexStale = false);
+  // Ends the change in flight; the stale-index flag stays as it is, or becomes
+  // `indexStale` when given. Removes nothing.
+  void clear(std::optional<bool> indexStale = std::nullopt);
   // Removes the file (only while the table is held exclusively and nothing is pending).
   void remove();
   void close() { m_file.close(); }
@@ -59,6 +60,7 @@ class IntentFile {
 
   std::filesystem::path m_path;
   bool m_writable = false;
+  bool m_stale = false;  // the stale-index flag as last read or written
   File m_file;
 };
 

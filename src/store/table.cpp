@@ -1,8 +1,11 @@
 #include "store/table.h"
 
 #include <algorithm>
+#include <exception>
+#include <thread>
 
 #include "store/ascii_text.h"
+#include "store/byte_order.h"
 #include "store/error.h"
 #include "store/expr/expression.h"
 #include "store/expr/index_key.h"
@@ -45,7 +48,7 @@ FieldBytes TableRow::field(const FieldRef& ref) const {
 // Opening
 
 std::shared_ptr<Table> Table::open(const std::filesystem::path& path, OpenMode mode) {
-  std::shared_ptr<Table> t(new Table(DbfTable::open(path, mode)));
+  std::shared_ptr<Table> t(new Table(DbfTable::openToMendLater(path, mode)));
   t->openIndex();
   t->m_dbf->setListener(t.get());
   // What the table's own open could not mend without the index: now it can.
@@ -66,7 +69,7 @@ void Table::openIndex() {
   if (m_dbf->mode() == OpenMode::Exclusive) {
     // A rebuild that a crash cut short; the index it was to replace is whole.
     std::error_code ec;
-    std::filesystem::remove(indexPath().string() + kIndexAsideSuffix, ec);
+    FileSystem::current().remove(indexPath().string() + kIndexAsideSuffix, ec);
   }
   auto cdxPath = findSibling(m_dbf->path(), ".cdx");
   if (!cdxPath) {
@@ -202,6 +205,49 @@ std::vector<std::pair<std::string, RecNo>> Table::collectKeys(const BoundTag& ta
   return keys;
 }
 
+std::vector<std::string> Table::collectEntries(const std::vector<const BoundTag*>& tags, DbfTable& rows) {
+  // The rows may be another table of this layout (pack's new rows): the bound
+  // expressions name fields by position, and the adapter reads that table.
+  TableRow adapter(rows);
+  std::vector<std::string> out(tags.size());
+  const RecNo count = rows.recordCount();
+  for (std::size_t i = 0; i < tags.size(); ++i)
+    out[i].reserve(static_cast<std::size_t>(count) * (static_cast<std::size_t>(tags[i]->info.keyLength) + 4));
+  std::string key;
+  DbfTable::Scanner scan(rows);
+  RecordView row;
+  while (scan.next(row)) {
+    adapter.setRow(row);
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+      const BoundTag& tag = *tags[i];
+      const auto k = static_cast<std::size_t>(tag.info.keyLength);
+      if (tag.info.nullByte) {
+        std::optional<std::string> whole = entryKey(tag, row, adapter);
+        if (!whole) continue;
+        key = std::move(*whole);
+      } else {
+        if (tag.forCondition && !tag.forCondition->test(adapter)) continue;
+        tag.key.evaluateKey(adapter, key);
+      }
+      if (key.size() > k)
+        throwError(ErrorCode::Invalid, rows.path().string() + ": key of " + std::to_string(key.size()) + " bytes for tag " +
+                                           tag.info.name + " of key length " + std::to_string(k));
+      std::string& entries = out[i];
+      entries.append(key);
+      entries.append(k - key.size(), tag.info.binaryKey || tag.info.nullByte ? '\0' : ' ');
+      char recno[4];
+      putBe32(recno, row.recno);
+      entries.append(recno, 4);
+    }
+  }
+  return out;
+}
+
+void Table::buildTags(CdxFile& cdx, const std::vector<const BoundTag*>& tags) {
+  std::vector<std::string> entries = collectEntries(tags, *m_dbf);
+  for (std::size_t i = 0; i < tags.size(); ++i) cdx.buildTagFromEntries(tags[i]->info, std::move(entries[i]));
+}
+
 Table::BoundTag Table::prepareTag(const TagDef& def) const {
   const std::string name = upperAscii(def.name);
   if (name.empty() || name.size() > static_cast<std::size_t>(kCdxMaxTagName) ||
@@ -281,7 +327,9 @@ void Table::reindex() {
   }
   // Others have the index open: each tag is rebuilt inside the file, beside its
   // old tree, and switched over in one write.
-  for (BoundTag& tag : m_tags) m_cdx->buildTag(tag.info, collectKeys(tag));
+  std::vector<const BoundTag*> tags;
+  for (const BoundTag& t : m_tags) tags.push_back(&t);
+  buildTags(*m_cdx, tags);
   m_tagsVersion = m_cdx->version();
 }
 
@@ -311,16 +359,14 @@ void Table::writeIndexAside(const std::vector<const BoundTag*>& tags) {
   const std::filesystem::path aside = path.string() + kIndexAsideSuffix;
   std::error_code ec;
   try {
-    CdxFile fresh = CdxFile::create(aside);
-    for (const BoundTag* tag : tags) fresh.buildTag(tag->info, collectKeys(*tag));
-    fresh.sync();
+    buildIndexFile(tags, *m_dbf, aside);
   } catch (...) {
-    std::filesystem::remove(aside, ec);
+    FileSystem::current().remove(aside, ec);
     throw;
   }
-  std::filesystem::rename(aside, path, ec);
+  FileSystem::current().rename(aside, path, ec);
   if (ec) {
-    std::filesystem::remove(aside, ec);
+    FileSystem::current().remove(aside, ec);
     throwError(ErrorCode::Io, path.string() + ": the rebuilt index could not be put in place: " + ec.message());
   }
   if (m_cdx) {
@@ -388,8 +434,38 @@ std::optional<std::filesystem::path> Table::indexFile() const {
 
 void Table::buildIndexFor(DbfTable& rows, const std::filesystem::path& indexPath) {
   refreshTagsIfChanged();
+  std::vector<const BoundTag*> tags;
+  for (const BoundTag& t : m_tags) tags.push_back(&t);
+  buildIndexFile(tags, rows, indexPath);
+}
+
+void Table::buildIndexFile(const std::vector<const BoundTag*>& tags, DbfTable& rows, const std::filesystem::path& indexPath) {
+  // One scan of the rows gives every tag's entries; each tag's entries are then
+  // sorted on a thread of its own, and the tags written one after the other.
+  std::vector<std::string> entries = collectEntries(tags, rows);
+  std::vector<CdxFile::SortedKeys> sorted(tags.size());
+  std::vector<std::exception_ptr> failures(tags.size());
+  {
+    std::vector<std::thread> threads;
+    const std::string name = indexPath.string();
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+      threads.emplace_back([&, i] {
+        try {
+          sorted[i] = CdxFile::sortEntryBlock(tags[i]->info, std::move(entries[i]), name);
+        } catch (...) {
+          failures[i] = std::current_exception();
+        }
+      });
+    }
+    for (std::thread& t : threads) t.join();
+  }
+  for (const std::exception_ptr& e : failures)
+    if (e) std::rethrow_exception(e);
   CdxFile fresh = CdxFile::create(indexPath);
-  for (const BoundTag& tag : m_tags) fresh.buildTag(tag.info, collectKeys(tag, rows));
+  for (CdxFile::SortedKeys& keys : sorted) {
+    fresh.buildTag(std::move(keys));
+    keys = {};  // each tag's keys go as soon as it is written
+  }
   fresh.sync();
 }
 

@@ -134,6 +134,8 @@ class Table : public TableListener {
   // Checks a tag description and binds its expressions; writes nothing.
   BoundTag prepareTag(const TagDef& def) const;
   void writeIndexAside(const std::vector<const BoundTag*>& tags);
+  // A new index file at `indexPath` with these tags over `rows`, synced.
+  void buildIndexFile(const std::vector<const BoundTag*>& tags, DbfTable& rows, const std::filesystem::path& indexPath);
   BoundTag bindTag(const CdxTagInfo& info) const;
   const BoundTag& boundTag(std::string_view name) const;
   // The tag's key for a row, or nullopt when its FOR excludes the row.
@@ -141,6 +143,11 @@ class Table : public TableListener {
   std::optional<std::string> entryKey(const BoundTag& tag, RecordView row, TableRow& adapter) const;
   std::vector<std::pair<std::string, RecNo>> collectKeys(const BoundTag& tag);
   std::vector<std::pair<std::string, RecNo>> collectKeys(const BoundTag& tag, DbfTable& rows);
+  // The entries of several tags from one scan of the table, for bulk builds: per
+  // tag, each key padded to its length and followed by its big-endian record number.
+  std::vector<std::string> collectEntries(const std::vector<const BoundTag*>& tags, DbfTable& rows);
+  // Builds the tags into `cdx` from one scan.
+  void buildTags(CdxFile& cdx, const std::vector<const BoundTag*>& tags);
   void refreshTagsIfChanged();
 
   std::unique_ptr<DbfTable> m_dbf;

@@ -1,10 +1,22 @@
 #include "ui/system_windows.h"
 
+#include "ui/contacts/channels_window.h"
+#include "ui/contacts/customer_window.h"
+#include "ui/contacts/group_picker_window.h"
+#include "ui/contacts/postal_lookup_window.h"
 #include "ui/diary/schedule_window.h"
 #include "ui/shell/window_registry.h"
+#include "ui/templates/template_window.h"
 
 namespace zentavo::ui {
 
-void registerSystemWindows(WindowRegistry& registry) { registerScheduleWindow(registry); }
+void registerSystemWindows(WindowRegistry& registry) {
+  registerScheduleWindow(registry);
+  registerTemplateWindows(registry);
+  registerCustomerWindow(registry);
+  registerGroupPickerWindow(registry);
+  registerPostalLookupWindow(registry);
+  registerChannelsWindow(registry);
+}
 
 }  // namespace zentavo::ui

@@ -152,19 +152,22 @@ TEST(FaultInjection, FullDiskWhileReindexingLeavesTheIndexAsItWas) {
   const auto path = dir / "r.dbf";
   makeTable(path, 3000);
   const std::vector<std::string> before = contents(path);
-  for (std::int64_t budget : {0, 512, 20000}) {
-    SCOPED_TRACE(budget);
-    FaultFileSystem fs;
-    {
-      FileSystem::Scoped use(fs);
-      auto t = Table::open(path, OpenMode::Exclusive);
-      fs.failWritesAfter(budget, ENOSPC);
-      const std::string message = ioErrorOf([&] { t->reindex(); });
-      EXPECT_NE(message.find(std::strerror(ENOSPC)), std::string::npos) << message;
-      fs.heal();
+  // Exclusive: a new file is built aside; shared: new trees inside the file.
+  for (OpenMode mode : {OpenMode::Exclusive, OpenMode::Shared}) {
+    for (std::int64_t budget : {0, 512, 20000}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(mode)) + " budget " + std::to_string(budget));
+      FaultFileSystem fs;
+      {
+        FileSystem::Scoped use(fs);
+        auto t = Table::open(path, mode);
+        fs.failWritesAfter(budget, ENOSPC);
+        const std::string message = ioErrorOf([&] { t->reindex(); });
+        EXPECT_NE(message.find(std::strerror(ENOSPC)), std::string::npos) << message;
+        fs.heal();
+      }
+      EXPECT_EQ(difference(contents(path), before), "");
+      EXPECT_EQ(checkOf(path), std::vector<std::string>{});
     }
-    EXPECT_EQ(difference(contents(path), before), "");
-    EXPECT_EQ(checkOf(path), std::vector<std::string>{});
   }
 }
 

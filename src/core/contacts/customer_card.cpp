@@ -2,6 +2,9 @@
 
 #include "core/contacts/contact_tables.h"
 #include "store/error.h"
+#include "store/table.h"
+#include "store/view_lister.h"
+#include "store/workspace.h"
 
 namespace zentavo::core {
 
@@ -10,6 +13,32 @@ namespace {
 constexpr const char* kTitle = "Zentavo";
 
 bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+// The first row in the cursor's order that the condition admits, found by
+// reading the table through once in physical order; 0 when there is none.
+store::RecNo firstAdmitted(store::Cursor& c, const store::Condition& condition) {
+  store::DbfTable& t = c.dbf();
+  store::RowScope scope(t);
+  store::BoundExpression admits = store::bindCondition(condition.expression(), scope);
+  store::TableRow row(t);
+  bool hideDeleted = c.workspace().deletedHidden();
+  std::string bestKey;
+  store::RecNo best = 0;
+  store::DbfTable::Scanner scan(t);
+  for (store::RecordView v; scan.next(v);) {
+    if (hideDeleted && store::DbfTable::deleted(v)) continue;
+    row.setRow(v);
+    if (!admits.test(row)) continue;
+    if (c.order().empty()) return v.recno;
+    // Equal keys stand in record number order, which is the order of the scan.
+    std::string key = c.table().keyOf(c.order(), v);
+    if (!best || key < bestKey) {
+      best = v.recno;
+      bestKey = std::move(key);
+    }
+  }
+  return best;
+}
 
 }  // namespace
 
@@ -114,6 +143,14 @@ NameChange CustomerCard::leaveName() {
   return NameChange::Restored;
 }
 
+NameChange CustomerCard::nameWritten(std::string_view before) {
+  m_rememberedName = std::string(before);
+  followName(cards().text("ctname1"));
+  NameChange change = leaveName();
+  if (change == NameChange::Unchanged && !cards().eof()) m_session.dctname1 = cards().text("ctname1");
+  return change;
+}
+
 bool CustomerCard::opensPostalLookup() {
   store::Cursor& c = cards();
   return !c.eof() && blank(c.text("cttel1")) && blank(c.text("ctpos")) && blank(c.text("ctadress"));
@@ -121,10 +158,10 @@ bool CustomerCard::opensPostalLookup() {
 
 void CustomerCard::preparePostalLookup() { m_session.tpara[3] = std::string("customer"); }
 
-Registration CustomerCard::enterCode() {
+CardRegistration CustomerCard::enterCode() {
   store::Cursor& c = cards();
-  if (c.eof() || blank(c.text("ctname1"))) return Registration::BlankName;
-  if (hasCode()) return Registration::Registered;
+  if (c.eof() || blank(c.text("ctname1"))) return CardRegistration::BlankName;
+  if (hasCode()) return CardRegistration::Registered;
   m_newCardPending = false;
   // The duplicate check: another card with the same name, representative and
   // registration number. The list stays in this order afterwards.
@@ -143,8 +180,8 @@ Registration CustomerCard::enterCode() {
     }
   }
   c.go(self);
-  if (duplicate && !(m_ask && m_ask(kDuplicateQuestion, kTitle))) return Registration::Cancelled;
-  return Registration::PickGroup;
+  if (duplicate && !(m_ask && m_ask(kDuplicateQuestion, kTitle))) return CardRegistration::Cancelled;
+  return CardRegistration::PickGroup;
 }
 
 void CustomerCard::newCard(std::string_view nameSearchText) {
@@ -161,11 +198,25 @@ void CustomerCard::newCard(std::string_view nameSearchText) {
 
 void CustomerCard::applyCondition() {
   store::Cursor& c = cards();
-  if (m_condition && !m_condition->empty())
-    c.setFilter(*m_condition->tree());
-  else
-    c.setFilter("");
+  c.setFilter("");
   c.goTop();
+  if (!m_condition || m_condition->empty()) {
+    rowChanged();
+    return;
+  }
+  // The first card the condition admits: looked for near the top first, and
+  // when a sparse condition leaves that undecided, by one read of the file in
+  // large blocks (a walk through the order would read the cards one by one).
+  store::RecNo top = c.eof() ? 0 : c.recno();
+  c.setFilter(*m_condition->tree());
+  std::vector<store::RecNo> first;
+  if (top) {
+    store::ViewLister lister(c, top);
+    lister.forward(first, 1, 2000);
+    if (first.empty() && !lister.forwardDone())
+      if (store::RecNo r = firstAdmitted(c, *m_condition->condition())) first.push_back(r);
+  }
+  c.go(first.empty() ? 0 : first.front());  // none: the end of the list
   rowChanged();
 }
 

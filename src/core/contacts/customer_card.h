@@ -50,7 +50,7 @@ OptionTerm optionTerm(SearchOption option);
 TermGrammar customerGrammar(const store::Codec& codec);
 
 // What entering the code box leads to.
-enum class Registration {
+enum class CardRegistration {
   BlankName,       // "'명칭' 항목을 기록하십시요." was to be shown; nothing else
   Registered,      // the card has a code already; nothing to do
   Cancelled,       // a possible duplicate and the user said Cancel
@@ -96,6 +96,10 @@ class CustomerCard {
   void enterName();
   void followName(std::string_view typed);
   NameChange leaveName();
+  // The name box was written (by a bound box, which stores the name when it is
+  // left): the short name follows and the rename question is asked against
+  // the name stored before.
+  NameChange nameWritten(std::string_view before);
   const std::string& rememberedName() const { return m_rememberedName; }
 
   // Whether entering the area code or postal code box opens the postal lookup
@@ -105,7 +109,7 @@ class CustomerCard {
   void preparePostalLookup();
 
   // Entering the code box.
-  Registration enterCode();
+  CardRegistration enterCode();
   // "신규등록": a new blank card named after the name search text (short name its
   // first 8 characters), the condition removed. The window's button then reads
   // "등록" until the card is registered.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/contacts/delivered_addresses.h"
 #include "core/data/first_rows.h"
 #include "core/data/schema.h"
 #include "core/diary/mdiary.h"
@@ -44,11 +45,6 @@ void removeIndexFile(const fs::path& table) {
   std::error_code ec;
   if (auto cdx = store::findSibling(table, ".cdx")) fs::remove(*cdx, ec);
 }
-
-// The rest of a table's indexes is rebuilt with it while it is held
-// exclusively: the old index goes only once nobody else can open the table, and
-// the new one is built before the table is let go.
-void rebuildHeld(store::Table& t, const TableDef& def, bool pack);
 
 std::string rtrim(std::string s) {
   s.erase(s.find_last_not_of(' ') + 1);
@@ -95,6 +91,15 @@ void buildTags(store::Table& table, const TableDef& def) {
   for (const store::TagDef& tag : def.tags) table.createTag(tag);
 }
 
+// Rebuilds a table that the caller holds exclusively: its old index goes only
+// once no other instance can open the table, and the new one is built before
+// the table is let go.
+void rebuildHeld(store::Table& t, const TableDef& def, bool pack) {
+  t.deleteIndex();
+  if (pack) t.dbf().pack();
+  buildTags(t, def);
+}
+
 // Appends a copy of a row of another table with the same field names.
 void appendCopy(store::DbfTable& to, const store::DbfTable& from, store::RecordView row) {
   store::Record r = to.blank();
@@ -117,12 +122,6 @@ void appendCopy(store::DbfTable& to, const store::DbfTable& from, store::RecordV
     }
   }
   to.append(r);
-}
-
-void rebuildHeld(store::Table& t, const TableDef& def, bool pack) {
-  t.deleteIndex();
-  if (pack) t.dbf().pack();
-  buildTags(t, def);
 }
 
 }  // namespace
@@ -379,6 +378,7 @@ void DataSetup::stepContacts() {
   mdiary(m_ws, m_session.dyyyy);
   for (const char* name : {"customer", "calendar", "memorial", "mdiary"}) m_ws.close(name);
 
+  takeOverDeliveredAddresses(m_ws, dir());
   rebuild("posddds", true, false);
   if (!fs::exists(schemaTable("adposddd").path(dir()))) buildPostalQuickList();
   bar(0);

@@ -102,12 +102,6 @@ void Schedule::close(int left, int top) {
   saveWindowPosition(m_ws, "y", m_session.cuser, window::oscd, left, top);
 }
 
-namespace {
-constexpr ScheduleChanges kDayChange{ScheduleChange::Day,           ScheduleChange::CalendarRow,
-                                     ScheduleChange::WeatherRow,    ScheduleChange::Anniversaries,
-                                     ScheduleChange::Agreements,    ScheduleChange::Memos};
-}  // namespace
-
 ScheduleChanges Schedule::setDay(int year, int month, int day) {
   store::Ymd ymd{year, month, day};
   std::string text = store::formatDate(ymd);
@@ -122,16 +116,17 @@ ScheduleChanges Schedule::setDay(int year, int month, int day) {
   m_weekdayName = lymdc3(m_ws, m_weekday, m_session.clanguage);
 
   lookUpCalendar();
+  m_lists.setChosenDay(m_day, m_lunar);
+  m_lists.positionOnDay();
+  positionMemos();
 
+  // Last, so that a weather row that cannot be appended (a table in use or
+  // read-only) leaves the rest of the day change done.
   store::Cursor& diary = m_ws.cursor("diary");
   ensureOrder(diary, "diary");
   if (!diary.seek(m_day)) {
     diary.appendBlank([&](store::DbfTable& t, store::Record& r) { t.setText(r, t.requireField("ymd"), m_day); });
   }
-
-  m_lists.setChosenDay(m_day, m_lunar);
-  m_lists.positionOnDay();
-  positionMemos();
   return kDayChange;
 }
 

@@ -63,6 +63,11 @@ enum class ScheduleChange {
 };
 using ScheduleChanges = Changes<ScheduleChange>;
 
+// What a day change changes.
+inline constexpr ScheduleChanges kDayChange{ScheduleChange::Day,           ScheduleChange::CalendarRow,
+                                            ScheduleChange::WeatherRow,    ScheduleChange::Anniversaries,
+                                            ScheduleChange::Agreements,    ScheduleChange::Memos};
+
 class Schedule {
  public:
   Schedule(store::Workspace& ws, Session& session, Question ask);

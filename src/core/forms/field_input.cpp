@@ -155,6 +155,18 @@ bool numberForm(const FieldInput& input, std::string_view text) {
   return true;
 }
 
+bool numberFits(const FieldInput& input, std::string_view text) {
+  std::string s = trimmed(text);
+  if (!s.empty() && (s[0] == '-' || s[0] == '+')) s.erase(0, 1);
+  const auto point = s.find('.');
+  const std::size_t whole = point == std::string::npos ? s.size() : point;
+  const std::size_t decimals = point == std::string::npos ? 0 : s.size() - point - 1;
+  // The sign takes a position of its own; the point one when there are decimals.
+  const int sign = !trimmed(text).empty() && trimmed(text)[0] == '-' ? 1 : 0;
+  const int room = input.width - sign - (input.decimals > 0 ? input.decimals + 1 : 0);
+  return static_cast<int>(whole) <= std::max(room, 0) && static_cast<int>(decimals) <= input.decimals;
+}
+
 std::optional<std::string> refusal(const FieldInput& input, std::string_view text) {
   const std::string box = quoted(input.caption);
   switch (input.kind) {
@@ -169,7 +181,7 @@ std::optional<std::string> refusal(const FieldInput& input, std::string_view tex
         return box + "에는 숫자와 앞자리 부호" + std::string(input.decimals > 0 ? ", 소수점 하나" : "") +
                "만 들어갑니다: " + range + decimals + ".";
       auto value = store::parseNumber(trimmed(text));
-      if (!value || !store::formatNumberField(*value, input.width, input.decimals))
+      if (!value || !numberFits(input, text) || !store::formatNumberField(*value, input.width, input.decimals))
         return box + "에는 " + range + decimals + "가 들어갑니다. " + trimmed(text) + "은(는) 들어가지 않습니다.";
       return std::nullopt;
     }

@@ -48,6 +48,10 @@ std::string unstorableCharacter(std::string_view utf8);
 // field has no decimals). A blank text is 0.
 bool numberForm(const FieldInput& input, std::string_view text);
 
+// Whether a number text, as far as it is typed ("-", "12."), fits the field:
+// no more integer digits and decimals than the field holds.
+bool numberFits(const FieldInput& input, std::string_view text);
+
 // Checks a text before it is written into the field. nullopt: it may be written
 // as it is; otherwise the Korean sentence that says why not and what fits.
 std::optional<std::string> refusal(const FieldInput& input, std::string_view text);

@@ -1,6 +1,7 @@
 #include "core/shell/application.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -254,11 +255,18 @@ void Application::run() {
   readUserRecord();
   if (!m_setupRan) {
     m_shell.installMainMenu();
-    if (!fs::exists(schemaTable("calendar").path(m_session.programDir)))
-      m_shell.report("달력 자료 파일 diary/calendar.dbf 이(가) 없어 스케줄에 날짜별 달력 값이 보이지 않습니다.\n"
+    // The schedule window lives on the calendar; without it the start says
+    // what to do instead of showing a window that cannot open.
+    if (fs::exists(schemaTable("calendar").path(m_session.programDir)))
+      m_shell.showSchedule();
+    else if (fs::exists(m_session.programDir / "calendara.dbf"))
+      m_shell.report("달력 자료 파일 diary/calendar.dbf 이(가) 없어 스케줄 창을 열 수 없습니다.\n"
+                     "자료정리 > 색인작성을 실행하면 프로그램 폴더의 calendara.dbf 로 새로 만들어집니다.",
+                     "Zentavo");
+    else
+      m_shell.report("달력 자료 파일 diary/calendar.dbf 이(가) 없어 스케줄 창을 열 수 없습니다.\n"
                      "배달된 달력 자료 calendara.dbf 를 프로그램 폴더에 넣고 자료정리 > 색인작성을 실행하십시오.",
                      "Zentavo");
-    m_shell.showSchedule();
     openRunMarker();
   }
   m_shell.runEventLoop();
@@ -282,9 +290,8 @@ bool Application::backup(const fs::path& target) {
     backupDataDirectories(m_session.programDir, target);
     return true;
   } catch (const std::exception& e) {
-    m_shell.report("BackUp 을 하지 못했습니다.\n(" + std::string(e.what()) + ")\n" + "이전 BackUp 자료 " +
-                       target.string() + " 은(는) 그대로 남아 있습니다. 디스크의 빈 공간을 확인한 뒤 다시 BackUp 하십시오.",
-                   "Zentavo");
+    endMessage("BackUp 을 하지 못했습니다.\n(" + std::string(e.what()) + ")\n" + "이전 BackUp 자료 " + target.string() +
+               " 은(는) 그대로 남아 있습니다. 디스크의 빈 공간을 확인한 뒤 다시 BackUp 하십시오.");
     return false;
   }
 }
@@ -302,9 +309,8 @@ void Application::cleanup2() {
         try {
           replaceByCopy(m_session.programDir / t, m_session.programDir / "bitmaps" / t);
         } catch (const std::exception& e) {
-          m_shell.report("설정 표 " + std::string(t) + " 의 사본을 bitmaps 폴더에 만들지 못했습니다.\n(" + e.what() +
-                             ")\n이전 사본은 그대로 남아 있습니다.",
-                         "Zentavo");
+          endMessage("설정 표 " + std::string(t) + " 의 사본을 bitmaps 폴더에 만들지 못했습니다.\n(" + e.what() +
+                             ")\n이전 사본은 그대로 남아 있습니다.");
         }
       }
     }
@@ -319,8 +325,18 @@ void Application::onshutdown() {
 }
 
 void Application::endWithoutQuestion() {
+  m_unattended = true;
   m_shell.closeAllWindows();
   cleanup2();
+}
+
+void Application::endMessage(const std::string& text) {
+  // Nobody is there to answer at a desktop log-out or SIGTERM: the message
+  // goes to the error output instead of a box that would hold up the end.
+  if (m_unattended)
+    std::fprintf(stderr, "Zentavo: %s\n", text.c_str());
+  else
+    m_shell.report(text, "Zentavo");
 }
 
 void Application::backupCommand() {

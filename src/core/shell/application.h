@@ -124,6 +124,9 @@ class Application {
   bool aconfigFree();
   // Says that an address could not be opened.
   void reportUrl(const std::string& url);
+  // A message of the orderly end (shown, or written out when the end runs
+  // without anyone to answer).
+  void endMessage(const std::string& text);
 
   Session& m_session;
   store::Workspace& m_ws;
@@ -133,6 +136,7 @@ class Application {
   bool m_browserUsed = false;
   bool m_setupRan = false;
   bool m_ended = false;
+  bool m_unattended = false;  // the end without a question is running
 };
 
 }  // namespace zentavo::core

@@ -104,6 +104,13 @@ CdxTagInfo normalised(const CdxTagInfo& in, const std::string& fileName) {
 void FileState::corrupt(const std::string& fault) const { throwError(ErrorCode::Corrupt, name + ": " + fault); }
 
 std::uint32_t FileState::readVersion() {
+  // Through a shared mapping of the header: every operation asks, so it must cost
+  // no system call. A file too short to map is read (and reported) the plain way.
+  if (const std::byte* header = file.mappedPrefix(kHeaderBytes)) {
+    std::byte v[4];
+    for (int i = 0; i < 4; ++i) v[i] = static_cast<const volatile std::byte*>(header)[8 + i];
+    return readBe32(v);
+  }
   std::array<std::byte, 4> v{};
   if (file.readAt(8, v) != v.size()) corrupt("too short for a compound index header");
   return readBe32(v.data());
@@ -116,6 +123,10 @@ bool FileState::syncVersion() {
   version = v;
   versionKnown = true;
   return true;
+}
+
+bool FileState::versionUnchanged() {
+  return versionKnown && !exclusiveHeld && file.mappedPrefix(kHeaderBytes) && readVersion() == version;
 }
 
 void FileState::refresh() {
@@ -396,9 +407,13 @@ CdxTagInfo CdxTag::info() const {
 const std::string& CdxTag::name() const { return m_tag->info.name; }
 
 void CdxTag::setPlace(CdxPosition& pos, std::uint32_t leaf, std::uint32_t index) const {
-  const cdx::Node& n = m_file->node(m_tag->tree, leaf);
+  placeIn(pos, m_file->node(m_tag->tree, leaf), index);
+  m_file->checkedLeaf = leaf;
+}
+
+void CdxTag::placeIn(CdxPosition& pos, const cdx::Node& n, std::uint32_t index) const {
   pos.m_valid = true;
-  pos.m_leaf = leaf;
+  pos.m_leaf = n.page;
   pos.m_index = index;
   pos.m_stamp = m_file->stamp;
   pos.m_key.assign(n.key(index, m_tag->tree.keyLength));
@@ -462,6 +477,18 @@ bool CdxTag::prev(CdxPosition& pos) const { return skip(pos, -1) == -1; }
 
 std::int64_t CdxTag::skip(CdxPosition& pos, std::int64_t n) const {
   if (pos.atEnd() || n == 0) return 0;
+  // A step within the leaf the last reading operation placed a position in needs
+  // only the version, read from the mapped header; it takes no lock and no read.
+  if (m_file->checkedLeaf == pos.m_leaf && pos.m_stamp == m_file->stamp && m_file->versionUnchanged()) {
+    auto it = m_file->cache.find(pos.m_leaf);
+    if (it != m_file->cache.end()) {
+      const std::int64_t to = static_cast<std::int64_t>(pos.m_index) + n;
+      if (to >= 0 && to < static_cast<std::int64_t>(it->second->count())) {
+        placeIn(pos, *it->second, static_cast<std::uint32_t>(to));
+        return n;
+      }
+    }
+  }
   return m_file->readOp([&]() -> std::int64_t {
     TagState& t = m_file->usable(m_tag);
     const int k = t.tree.keyLength;
@@ -495,27 +522,46 @@ std::int64_t CdxTag::skip(CdxPosition& pos, std::int64_t n) const {
 
 std::vector<CdxEntry> CdxTag::read(CdxPosition& pos, std::size_t count) const {
   std::vector<CdxEntry> out;
-  if (pos.atEnd() || count == 0) return out;
-  return m_file->readOp([&] {
-    out.clear();
-    TagState& t = m_file->usable(m_tag);
-    const int k = t.tree.keyLength;
-    Place p{pos.m_leaf, pos.m_index, true};
-    if (pos.m_stamp != m_file->stamp || m_file->node(t.tree, p.leaf).count() <= p.index) {
-      p = cdx::lowerBound(*m_file, t.tree, pos.m_key, pos.m_recno, false);
-      if (!p.valid) return out;
-    }
-    for (;;) {
-      const cdx::Node& node = m_file->node(t.tree, p.leaf);
-      out.push_back({std::string(node.key(p.index, k)), node.recnos[p.index]});
-      if (out.size() == count) break;
-      Place q = p;
-      if (!cdx::stepNext(*m_file, t.tree, q)) break;
-      p = q;
-    }
-    setPlace(pos, p.leaf, p.index);
-    return out;
-  });
+  read(pos, count, out);
+  return out;
+}
+
+void CdxTag::read(CdxPosition& pos, std::size_t count, std::vector<CdxEntry>& out) const {
+  std::size_t n = 0;
+  if (!pos.atEnd() && count > 0) {
+    n = m_file->readOp([&]() -> std::size_t {
+      TagState& t = m_file->usable(m_tag);
+      const int k = t.tree.keyLength;
+      Place p{pos.m_leaf, pos.m_index, true};
+      if (pos.m_stamp != m_file->stamp || m_file->node(t.tree, p.leaf).count() <= p.index) {
+        p = cdx::lowerBound(*m_file, t.tree, pos.m_key, pos.m_recno, false);
+        if (!p.valid) return 0;
+      }
+      std::size_t got = 0;
+      const cdx::Node* node = &m_file->node(t.tree, p.leaf);
+      for (;;) {
+        // Whole leaves at a time; the next leaf only through the sibling walk.
+        if (got < out.size()) {
+          out[got].key.assign(node->key(p.index, k));
+          out[got].recno = node->recnos[p.index];
+        } else {
+          out.push_back({std::string(node->key(p.index, k)), node->recnos[p.index]});
+        }
+        if (++got == count) break;
+        if (p.index + 1 < node->count()) {
+          ++p.index;
+          continue;
+        }
+        Place q = p;
+        if (!cdx::stepNext(*m_file, t.tree, q)) break;
+        p = q;
+        node = &m_file->node(t.tree, p.leaf);
+      }
+      setPlace(pos, p.leaf, p.index);
+      return got;
+    });
+  }
+  out.resize(n);
 }
 
 std::vector<CdxEntry> CdxTag::entries() const {
@@ -852,7 +898,12 @@ void sortEntries(std::vector<SortItem>::iterator begin, std::vector<SortItem>::i
 }  // namespace
 
 CdxTag CdxFile::buildTag(const CdxTagInfo& in, std::vector<std::pair<std::string, RecNo>> keys) {
-  const CdxTagInfo info = cdx::normalised(in, m_state->name);
+  return buildTag(sortKeys(in, std::move(keys), m_state->name));
+}
+
+CdxFile::SortedKeys CdxFile::sortKeys(const CdxTagInfo& in, std::vector<std::pair<std::string, RecNo>> keys,
+                                      const std::string& fileName) {
+  const CdxTagInfo info = cdx::normalised(in, fileName);
   const auto k = static_cast<std::size_t>(info.keyLength);
   const char pad = info.binaryKey ? '\0' : ' ';
   // Entries as key bytes followed by the big-endian record number, so that one
@@ -862,9 +913,9 @@ CdxTag CdxFile::buildTag(const CdxTagInfo& in, std::vector<std::pair<std::string
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const auto& [key, recno] = keys[i];
     if (key.size() > k)
-      throwError(ErrorCode::Invalid, m_state->name + ": key of " + std::to_string(key.size()) + " bytes for tag " +
+      throwError(ErrorCode::Invalid, fileName + ": key of " + std::to_string(key.size()) + " bytes for tag " +
                                          info.name + " of key length " + std::to_string(k));
-    if (recno == 0) throwError(ErrorCode::Invalid, m_state->name + ": record number 0 in tag " + info.name);
+    if (recno == 0) throwError(ErrorCode::Invalid, fileName + ": record number 0 in tag " + info.name);
     char* dst = flat.data() + i * stride;
     std::memcpy(dst, key.data(), key.size());
     std::memset(dst + key.size(), pad, k - key.size());
@@ -872,7 +923,7 @@ CdxTag CdxFile::buildTag(const CdxTagInfo& in, std::vector<std::pair<std::string
   }
   keys.clear();
   keys.shrink_to_fit();
-  return buildFromEntries(info, std::move(flat));
+  return sortEntriesOf(info, std::move(flat), fileName);
 }
 
 CdxTag CdxFile::buildTag(const CdxTagInfo& in, std::string_view packedKeys, const std::vector<RecNo>& recnos) {
@@ -890,10 +941,24 @@ CdxTag CdxFile::buildTag(const CdxTagInfo& in, std::string_view packedKeys, cons
     std::memcpy(dst, packedKeys.data() + i * k, k);
     cdx::writeBe32(reinterpret_cast<std::byte*>(dst + k), recnos[i]);
   }
-  return buildFromEntries(info, std::move(flat));
+  return buildTag(sortEntriesOf(info, std::move(flat), m_state->name));
 }
 
-CdxTag CdxFile::buildFromEntries(const CdxTagInfo& info, std::string flat) {
+CdxFile::SortedKeys CdxFile::sortEntryBlock(const CdxTagInfo& in, std::string entries, const std::string& fileName) {
+  const CdxTagInfo info = cdx::normalised(in, fileName);
+  if (entries.size() % (static_cast<std::size_t>(info.keyLength) + 4) != 0)
+    throwError(ErrorCode::Invalid, fileName + ": tag " + info.name + ": entries are not of key length " +
+                                       std::to_string(info.keyLength) + " plus a record number");
+  return sortEntriesOf(info, std::move(entries), fileName);
+}
+
+CdxTag CdxFile::buildTagFromEntries(const CdxTagInfo& info, std::string entries) {
+  return buildTag(sortEntryBlock(info, std::move(entries), m_state->name));
+}
+
+CdxFile::SortedKeys CdxFile::sortEntriesOf(const CdxTagInfo& info, std::string entries, const std::string& fileName) {
+  auto owned = std::make_unique<std::string>(std::move(entries));
+  std::string& flat = *owned;
   const auto k = static_cast<std::size_t>(info.keyLength);
   const std::size_t stride = k + 4;
   std::vector<SortItem> items(flat.size() / stride);
@@ -906,15 +971,18 @@ CdxTag CdxFile::buildFromEntries(const CdxTagInfo& info, std::string flat) {
     const char* e = items[i].entry;
     if (!sorted.empty() && std::memcmp(sorted.back(), e, k) == 0) {
       if (info.candidate)
-        throwError(ErrorCode::Invalid, m_state->name + ": uniqueness of index " + info.name + " is violated");
+        throwError(ErrorCode::Invalid, fileName + ": uniqueness of index " + info.name + " is violated");
       if (info.unique) continue;
       if (std::memcmp(sorted.back() + k, e + k, 4) == 0) continue;  // the same entry twice
     }
     sorted.push_back(e);
   }
-  items.clear();
-  items.shrink_to_fit();
+  return SortedKeys{info, std::move(owned), std::move(sorted)};
+}
 
+CdxTag CdxFile::buildTag(SortedKeys keys) {
+  const CdxTagInfo& info = keys.info;
+  const std::vector<const char*>& sorted = keys.sorted;
   return m_state->writeOp([&] {
     FileState& fs = *m_state;
     auto it = fs.tags.find(info.name);
@@ -928,7 +996,14 @@ CdxTag CdxFile::buildFromEntries(const CdxTagInfo& info, std::string flat) {
     // written first, then the tag list is switched over, and only then are the
     // old pages freed. A crash at any point leaves the old tag or the new one.
     TagState& t = *it->second;
-    const std::vector<std::uint32_t> oldPages = tagPages(fs, t);
+    // A tree torn by a crash cannot be walked for its pages: they are left
+    // unused then, and the next rebuild into a new file drops them.
+    std::vector<std::uint32_t> oldPages;
+    try {
+      oldPages = tagPages(fs, t);
+    } catch (const Error& e) {
+      if (e.code() != ErrorCode::Corrupt) throw;
+    }
     cdx::Tree tree;
     tree.header = allocateHeader(fs);
     tree.keyLength = info.keyLength;

@@ -31,6 +31,7 @@ namespace zentavo::store {
 namespace cdx {
 struct FileState;
 struct TagState;
+struct Node;
 }  // namespace cdx
 
 inline constexpr int kCdxMaxKeyLength = 240;
@@ -107,6 +108,8 @@ class CdxTag {
   // Up to `count` entries from pos on, pos's own entry first, read in one
   // operation; pos ends on the last entry returned. For filling grids.
   std::vector<CdxEntry> read(CdxPosition& pos, std::size_t count) const;
+  // The same into `out`, whose entries' key buffers are reused from call to call.
+  void read(CdxPosition& pos, std::size_t count, std::vector<CdxEntry>& out) const;
   // Every entry in order (for checks and tests).
   std::vector<CdxEntry> entries() const;
   std::uint64_t keyCount() const;
@@ -132,6 +135,7 @@ class CdxTag {
   friend class CdxFile;
   CdxTag(cdx::FileState* file, cdx::TagState* tag) : m_file(file), m_tag(tag) {}
   void setPlace(CdxPosition& pos, std::uint32_t leaf, std::uint32_t index) const;
+  void placeIn(CdxPosition& pos, const cdx::Node& node, std::uint32_t index) const;
   cdx::FileState* m_file = nullptr;
   cdx::TagState* m_tag = nullptr;
 };
@@ -174,6 +178,27 @@ class CdxFile {
   // The same from keys packed end to end, each exactly keyLength bytes (padded
   // by the caller): key i is for record recnos[i]. Spares a string per key.
   CdxTag buildTag(const CdxTagInfo& info, std::string_view packedKeys, const std::vector<RecNo>& recnos);
+  // The same from entries of keyLength key bytes (padded) followed by the record
+  // number as 4 big-endian bytes, handed over whole (no copy is made).
+  CdxTag buildTagFromEntries(const CdxTagInfo& info, std::string entries);
+
+  // Keys sorted for a bulk build, made without touching any file, so that the
+  // tags of one index can be sorted at once on several threads and then written
+  // one after the other with buildTag(SortedKeys).
+  struct SortedKeys {
+    CdxTagInfo info;
+    // Key bytes and big-endian record number, end to end; held on the heap so
+    // that `sorted` stays valid when the struct moves.
+    std::unique_ptr<std::string> entries;
+    std::vector<const char*> sorted;  // into *entries, in tag order
+  };
+  // Throws Invalid naming `fileName` for a key too long, record number 0, or a
+  // duplicate in a candidate tag.
+  static SortedKeys sortKeys(const CdxTagInfo& info, std::vector<std::pair<std::string, RecNo>> keys,
+                             const std::string& fileName);
+  // Sorts entries as buildTagFromEntries takes them, without touching any file.
+  static SortedKeys sortEntryBlock(const CdxTagInfo& info, std::string entries, const std::string& fileName);
+  CdxTag buildTag(SortedKeys keys);
 
   // Structural faults of every walkable tag, one line each (empty when sound):
   // key order, sibling links, interior keys, free-space fields, key counts,
@@ -207,9 +232,9 @@ class CdxFile {
 
  private:
   explicit CdxFile(std::unique_ptr<cdx::FileState> state);
-  // Sorts entries of keyLength key bytes plus a big-endian record number and
-  // writes them as the tag.
-  CdxTag buildFromEntries(const CdxTagInfo& info, std::string entries);
+  // Sorts entries of keyLength key bytes plus a big-endian record number (the
+  // info already normalised).
+  static SortedKeys sortEntriesOf(const CdxTagInfo& info, std::string entries, const std::string& fileName);
   std::unique_ptr<cdx::FileState> m_state;
 };
 

@@ -1,53 +1,30 @@
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QTextCharFormat>
 
-#include "store/date_text.h"
 #include "ui/captions.h"
 #include "ui/diary/schedule_panels.h"
 #include "ui/widgets/date_box.h"
 #include "ui/widgets/field_form.h"
 #include "ui/widgets/korean_input.h"
+#include "ui/widgets/month_calendar.h"
 
 namespace zentavo::ui {
 
 using core::ScheduleChange;
 
-namespace {
-
-QDate qdate(const std::string& ymd) {
-  auto d = store::parseDate(ymd);
-  return d ? QDate(d->year, d->month, d->day) : QDate();
-}
-
-}  // namespace
-
 DayPanel::DayPanel(ScheduleWindow& window, QWidget* parent)
     : SchedulePanel(window, caption::kDayGroup, "dayGroup", parent), m_w(window) {
   auto* layout = new QGridLayout(this);
-  m_calendar = new QCalendarWidget(this);
+  m_calendar = new MonthCalendar(this);
   m_calendar->setObjectName(QStringLiteral("calendar"));
   m_calendar->setAccessibleName(QString::fromUtf8(caption::kMonthCalendar));
-  m_calendar->setGridVisible(true);
-  m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-  // The days the delivered calendar covers; a day outside it would be moved
-  // into the range by the control, which would run the day change twice.
+  // The days the delivered calendar covers.
   const auto [first, last] = m_w.schedule().calendarRange();
-  if (qdate(first).isValid() && qdate(last).isValid())
-    m_calendar->setDateRange(qdate(first), qdate(last));
-  else
-    m_calendar->setDateRange(QDate(1900, 1, 1), QDate(2100, 12, 31));
-  m_calendar->setLocale(QLocale(QLocale::Korean, QLocale::SouthKorea));
-  m_calendar->setFirstDayOfWeek(Qt::Sunday);
-  QTextCharFormat saturday = m_calendar->weekdayTextFormat(Qt::Saturday);
-  saturday.setForeground(QColor(0, 0, 255));
-  m_calendar->setWeekdayTextFormat(Qt::Saturday, saturday);
+  m_calendar->setDays(first, last);
   connect(m_calendar, &QCalendarWidget::selectionChanged, &m_w, m_w.guard([this] {
-    if (m_setting) return;
     const QDate d = m_calendar->selectedDate();
-    m_w.run([&] { return m_w.schedule().setDay(d.year(), d.month(), d.day()); });
+    m_w.run([&] { return m_w.schedule().setDay(d.year(), d.month(), d.day()); }, {"diary"}, core::kDayChange);
   }));
 
   m_weekday = new QLabel(this);
@@ -76,17 +53,12 @@ DayPanel::DayPanel(ScheduleWindow& window, QWidget* parent)
   layout->addWidget(m_weekday, 1, 3, Qt::AlignRight);
 }
 
-void DayPanel::showDate(int year, int month, int day) {
-  const QSignalBlocker blocker(m_calendar);
-  m_setting = true;
-  m_calendar->setSelectedDate(QDate(year, month, day));
-  m_setting = false;
-}
-
 void DayPanel::redraw(core::ScheduleChanges changes) {
   if (!changes.has(ScheduleChange::Day)) return;
   core::Schedule& s = m_w.schedule();
-  if (m_calendar->selectedDate() != QDate(s.year(), s.month(), s.day())) showDate(s.year(), s.month(), s.day());
+  // A day outside the calendar's range shows the nearest; the day change
+  // still goes to the day itself.
+  if (m_calendar->selectedDate() != QDate(s.year(), s.month(), s.day())) m_calendar->showDate(s.year(), s.month(), s.day());
   const core::Rgb c = s.weekdayColour();
   m_weekday->setText(QString::fromStdString(s.weekdayName()).trimmed());
   QPalette p = m_weekday->palette();

@@ -2,6 +2,7 @@
 // with their options and condition, and the project memos.
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QVBoxLayout>
 
@@ -180,6 +181,9 @@ MemoPanel::MemoPanel(ScheduleWindow& window, QWidget* parent)
                      {ColumnKind::Text, "note", caption::kContent, "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM"},
                      {ColumnKind::Check, "check", caption::kDone}},
                     this);
+  // Three rows: the diary lists above take the rest of the height.
+  m_grid->setMaximumHeight(m_grid->horizontalHeader()->sizeHint().height() +
+                           3 * m_grid->verticalHeader()->defaultSectionSize() + 4);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(m_grid);
 }

@@ -1,12 +1,11 @@
 // The box groups of the schedule window: the calendar row, the weather row and
 // the current contact, each a table of bound boxes.
 #include <QGridLayout>
-#include <QIcon>
-#include <QPushButton>
 
 #include "ui/captions.h"
 #include "ui/diary/schedule_panels.h"
 #include "ui/shell/window_registry.h"
+#include "ui/widgets/panel.h"
 #include "ui/widgets/box_table.h"
 
 namespace zentavo::ui {
@@ -95,23 +94,17 @@ ContactPanel::ContactPanel(ScheduleWindow& window, QWidget* parent)
   m_w.form().box("customer", "ctmemo")->setObjectName(QStringLiteral("customer_ctmemo"));
   m_w.form().box("customer", "ctcode4")->setFocusPolicy(Qt::ClickFocus);
 
-  WindowRegistry& r = m_w.registry();
-  auto open = [&r](const char* name, const char* mode) -> std::function<void()> {
-    if (!r.hasFactory(name)) return {};  // that window comes with a later part
-    return [&r, name, mode] { r.show(name, mode); };
-  };
-  std::function<void()> choose;
-  if (r.hasFactory(core::window::cstmr)) choose = [this] { m_w.run([this] { return m_w.schedule().chooseContact(); }); };
-  std::function<void()> phone;
-  if (r.hasFactory("ltmw"))
-    phone = [this, &r] {
-      if (m_w.schedule().contactCode().find_first_not_of(" ") != std::string::npos) r.show("ltmw");
+  // "..." and the telephone act only when their windows exist.
+  std::function<void()> choose, phone;
+  if (m_w.registry().hasFactory(core::window::cstmr)) choose = [this] { m_w.run([this] { return m_w.schedule().chooseContact(); }); };
+  if (auto show = opener(m_w, "ltmw"))
+    phone = [this, show] {
+      if (m_w.schedule().contactCode().find_first_not_of(' ') != std::string::npos) show();
     };
-  QHBoxLayout* buttons =
-      buttonRow(m_w, this,
-                {{"☎", "telephone", phone, caption::kTelephone},
-                 {caption::kChooseContact, "chooseContact", choose},
-                 {caption::kProject, "project", open(core::window::owpt, "")}});
+  QHBoxLayout* buttons = buttonRow(m_w, this,
+                                   {{"☎", "telephone", phone, caption::kTelephone},
+                                    {caption::kChooseContact, "chooseContact", choose},
+                                    {caption::kProject, "project", opener(m_w, core::window::owpt)}});
   layout->addLayout(buttons, 0, 5, 1, 2);
 }
 

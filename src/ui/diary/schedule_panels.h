@@ -5,13 +5,13 @@
 
 #include "ui/diary/schedule_window.h"
 
-class QCalendarWidget;
 class QCheckBox;
 class QLabel;
 
 namespace zentavo::ui {
 
 class DateBox;
+class MonthCalendar;
 class OptionGroup;
 
 // The month calendar, the lunar date box, the leap-month box and the weekday.
@@ -19,20 +19,17 @@ class DayPanel : public SchedulePanel {
  public:
   DayPanel(ScheduleWindow& window, QWidget* parent);
   void redraw(core::ScheduleChanges changes) override;
-  // Shows the day in the month calendar without running the day change.
-  void showDate(int year, int month, int day);
-  QCalendarWidget* calendar() const { return m_calendar; }
+  MonthCalendar* calendar() const { return m_calendar; }
 
  private:
   void lunarEntered();
   void leapFlipped(bool ticked);
 
   ScheduleWindow& m_w;
-  QCalendarWidget* m_calendar;
+  MonthCalendar* m_calendar;
   QLabel* m_weekday;
   DateBox* m_lunar;
   QCheckBox* m_leap;
-  bool m_setting = false;
 };
 
 // The calendar row's sun, moon and tide boxes.

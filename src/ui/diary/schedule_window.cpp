@@ -12,6 +12,7 @@
 #include "ui/shell/window_registry.h"
 #include "ui/widgets/cursor_grid.h"
 #include "ui/widgets/field_form.h"
+#include "ui/widgets/month_calendar.h"
 
 namespace zentavo::ui {
 
@@ -55,8 +56,8 @@ bool ScheduleWindow::opening() {
   top->addLayout(left, 0);
   top->addLayout(right, 1);
   auto* all = new QVBoxLayout(this);
-  all->addLayout(top, 4);
-  all->addWidget(m_memos, 1);
+  all->addLayout(top, 1);
+  all->addWidget(m_memos, 0);
   resize(1000, 760);
 
   m_opened = true;
@@ -76,9 +77,10 @@ void ScheduleWindow::closing() {
 
 void ScheduleWindow::activated() { focusReceived(); }
 
-void ScheduleWindow::run(const std::function<core::ScheduleChanges()>& operation, const Place& where) {
+void ScheduleWindow::run(const std::function<core::ScheduleChanges()>& operation, const Place& where,
+                         core::ScheduleChanges onFailure) {
   core::ScheduleChanges changes;
-  guarded([&] { changes = operation(); }, where);
+  if (!guarded([&] { changes = operation(); }, where)) changes = onFailure;
   apply(changes);
 }
 
@@ -88,8 +90,8 @@ void ScheduleWindow::apply(core::ScheduleChanges changes) {
 }
 
 void ScheduleWindow::showDay(int year, int month, int day) {
-  m_day->showDate(year, month, day);
-  run([&] { return m_schedule->setDay(year, month, day); });
+  m_day->calendar()->showDate(year, month, day);
+  run([&] { return m_schedule->setDay(year, month, day); }, {"diary"}, core::kDayChange);
 }
 
 void ScheduleWindow::redrawContactAndAgreements() {
@@ -144,11 +146,7 @@ void ScheduleWindow::tell(const QString& text) { mainWindow().statusBar()->showM
 CursorGrid* ScheduleWindow::personalView() const { return m_personal->grid(); }
 CursorGrid* ScheduleWindow::agreementView() const { return m_agreements->grid(); }
 CursorGrid* ScheduleWindow::memoView() const { return m_memos->grid(); }
-CursorGridModel* ScheduleWindow::personalModel() const { return &personalView()->gridModel(); }
-CursorGridModel* ScheduleWindow::agreementModel() const { return &agreementView()->gridModel(); }
-CursorGridModel* ScheduleWindow::memoModel() const { return &memoView()->gridModel(); }
 ConditionPanel* ScheduleWindow::conditionPanel() const { return m_agreements->condition(); }
-core::EditProtocol& ScheduleWindow::protocol() { return m_form->protocol(); }
 
 void registerScheduleWindow(WindowRegistry& registry) {
   registry.registerFactory(ScheduleWindow::kName, [](const WindowContext& context, const std::string& mode) {

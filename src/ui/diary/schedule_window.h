@@ -44,8 +44,9 @@ class ScheduleWindow : public WindowBase {
   const core::WeatherChoices& choices() const { return m_choices; }
 
   // Runs an operation of the schedule inside the error boundary and redraws
-  // what it changed.
-  void run(const std::function<core::ScheduleChanges()>& operation, const Place& where = {});
+  // what it changed; when it fails, what it may have changed before it did.
+  void run(const std::function<core::ScheduleChanges()>& operation, const Place& where = {},
+           core::ScheduleChanges onFailure = {});
   // Every panel redraws what it shows of the changes.
   void apply(core::ScheduleChanges changes);
 
@@ -69,11 +70,7 @@ class ScheduleWindow : public WindowBase {
   CursorGrid* personalView() const;
   CursorGrid* agreementView() const;
   CursorGrid* memoView() const;
-  CursorGridModel* personalModel() const;
-  CursorGridModel* agreementModel() const;
-  CursorGridModel* memoModel() const;
   ConditionPanel* conditionPanel() const;
-  core::EditProtocol& protocol();
 
  protected:
   bool opening() override;

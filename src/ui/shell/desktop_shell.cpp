@@ -25,6 +25,7 @@ struct WindowCommand {
 constexpr WindowCommand kWindowCommands[] = {
     {Command::Schedule, core::window::oscd},
     {Command::Projects, core::window::owpt},
+    {Command::Templates, core::window::oapt},
 };
 
 }  // namespace
@@ -192,10 +193,10 @@ void DesktopShell::onCommand(Command command) {
       break;
     case Command::Schedule:
     case Command::Projects:
+    case Command::Templates:
       for (const WindowCommand& c : kWindowCommands)
         if (c.command == command) m_windows.show(c.name);
       break;
-    case Command::Templates:
     case Command::Browse:
     case Command::ConfigAll:
     case Command::ConfigItems:

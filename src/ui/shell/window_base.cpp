@@ -105,15 +105,16 @@ void WindowBase::restorePosition() {
       handleError(e);
     }
   }
-  if (position) {
-    // A stored position may lie outside the area as it is now (stored while it
-    // was scrolled, or on a larger screen): the window comes back inside it,
-    // its top-left corner first, where the title bar can be reached.
-    const QSize area = m_context.main.mdiArea()->viewport()->size();
-    m_frame->move(std::max(0, std::min(position->first, area.width() - m_frame->width())),
-                  std::max(0, std::min(position->second, area.height() - m_frame->height())));
-  } else if (m_def.centred)
+  if (position)
+    m_frame->move(position->first, position->second);
+  else if (m_def.centred)
     m_context.main.centre(m_frame);
+  // Inside the area as it is now, whatever placed it (a position stored while
+  // the area was scrolled or on a larger screen, or the area's own placement):
+  // its top-left corner first, where the title bar can be reached.
+  const QSize area = m_context.main.mdiArea()->viewport()->size();
+  m_frame->move(std::max(0, std::min(m_frame->x(), area.width() - m_frame->width())),
+                std::max(0, std::min(m_frame->y(), area.height() - m_frame->height())));
 }
 
 void WindowBase::bringForward() {

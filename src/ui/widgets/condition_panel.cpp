@@ -64,6 +64,7 @@ ConditionPanel::ConditionPanel(core::TermGrammar grammar, std::vector<TermBox> b
     const TermBox& b = m_boxes[i];
     QLineEdit* w = isDateKind(b.andAction.kind) ? new DateBox(this) : new QLineEdit(this);
     w->setObjectName(b.objectName);
+    w->setAccessibleName(b.caption);
     if (!b.inputMask.isEmpty() && !qobject_cast<DateBox*>(w)) w->setInputMask(b.inputMask);
     setKoreanInput(w, b.korean);
     w->installEventFilter(this);
@@ -81,8 +82,9 @@ ConditionPanel::ConditionPanel(core::TermGrammar grammar, std::vector<TermBox> b
   m_clear = new QPushButton(QStringLiteral("Cl"), this);
   m_clear->setObjectName(QStringLiteral("cl"));
   for (QPushButton* p : {m_and, m_or, m_clear}) buttons->addWidget(p);
-  const int row = static_cast<int>(m_boxes.size());
-  grid->addLayout(buttons, row, 0, 1, 2);
+  // Beside the first box, so that the panel leaves its list the height it can.
+  grid->addLayout(buttons, 0, 2);
+  const int row = static_cast<int>(m_boxes.size()) - 1;
 
   m_conditionBox = new QLineEdit(this);
   m_conditionBox->setObjectName(QStringLiteral("condition"));
@@ -90,7 +92,12 @@ ConditionPanel::ConditionPanel(core::TermGrammar grammar, std::vector<TermBox> b
   // is what shows.
   m_conditionBox->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   setKoreanInput(m_conditionBox, KoreanInput::On);
-  grid->addWidget(m_conditionBox, row + 1, 0, 1, 2);
+  m_conditionBox->setAccessibleName(QStringLiteral("조건"));
+  // Beside the second box when there is one, else below the boxes.
+  if (row >= 1)
+    grid->addWidget(m_conditionBox, row, 2);
+  else
+    grid->addWidget(m_conditionBox, row + 1, 0, 1, 3);
 
   m_protocol.addCell(kConditionCell, {nullptr, [this](const core::RememberedValues&) { readConditionBox(); }});
   m_binder = new EditProtocolBinder(m_protocol, this);

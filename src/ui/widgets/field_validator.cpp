@@ -20,7 +20,7 @@ QValidator::State FieldValidator::validate(QString& text, int&) const {
   if (m_input.kind == core::InputKind::Text)
     good = core::fittingPrefix(m_input, utf8) == utf8.size();
   else if (m_input.kind == core::InputKind::Number)
-    good = core::numberForm(m_input, utf8) && text.size() <= m_input.width;
+    good = core::numberForm(m_input, utf8) && text.size() <= m_input.width && core::numberFits(m_input, utf8);
   if (good) {
     m_last = text;
     return Acceptable;

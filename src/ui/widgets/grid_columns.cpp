@@ -45,6 +45,10 @@ CursorGrid* listGrid(WindowBase& window, const std::string& alias, const QString
   grid->horizontalHeader()->setHighlightSections(false);
   grid->setTabKeyNavigation(false);
   grid->setColumns(makeColumns(grid->cursor().dbf(), grid->fontMetrics(), columns));
+  // A row that cannot be read or a move that fails: the window's stop message.
+  grid->setErrorSink([&window, alias](std::exception_ptr error) {
+    window.guarded([&] { std::rethrow_exception(error); }, {alias});
+  });
   QObject::connect(grid, &CursorGrid::editRefused, &window, [&window, alias, grid](int, int column, const QString& why) {
     // The write rule's refusals name their column; anything else came from the store.
     if (why.startsWith(QLatin1Char('\''))) {

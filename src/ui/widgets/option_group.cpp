@@ -9,6 +9,8 @@ namespace zentavo::ui {
 OptionGroup::OptionGroup(const QStringList& captions, Qt::Orientation orientation, QWidget* parent)
     : QFrame(parent), m_group(new QButtonGroup(this)) {
   setFrameShape(QFrame::StyledPanel);
+  // Read out as its choices ("전체/개별") unless the owner names it.
+  setAccessibleName(captions.join(QLatin1Char('/')));
   auto* layout = new QBoxLayout(orientation == Qt::Vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, this);
   layout->setContentsMargins(4, 2, 4, 2);
   layout->setSpacing(2);

@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+#include "ui/shell/window_registry.h"
+
 namespace zentavo::ui {
 
 QHBoxLayout* buttonRow(WindowBase& window, QWidget* parent, std::initializer_list<ButtonDef> buttons) {
@@ -19,6 +21,11 @@ QHBoxLayout* buttonRow(WindowBase& window, QWidget* parent, std::initializer_lis
   }
   row->addStretch(1);
   return row;
+}
+
+std::function<void()> opener(WindowBase& window, const char* name, const char* mode) {
+  if (!window.registry().hasFactory(name)) return {};
+  return [&window, name, mode] { window.registry().show(name, mode); };
 }
 
 }  // namespace zentavo::ui

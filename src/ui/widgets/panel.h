@@ -48,4 +48,8 @@ struct ButtonDef {
 
 QHBoxLayout* buttonRow(WindowBase& window, QWidget* parent, std::initializer_list<ButtonDef> buttons);
 
+// The action that shows the window held under `name` with `mode`, or none
+// (a disabled button) while no factory makes that window.
+std::function<void()> opener(WindowBase& window, const char* name, const char* mode = "");
+
 }  // namespace zentavo::ui

@@ -67,27 +67,27 @@ TEST_F(CustomerCardTest, RenamingARegisteredCardAsksAndCancelRestoresBothNames) 
 TEST_F(CustomerCardTest, RegistrationRefusesABlankNameAndAsksAboutADuplicate) {
   card.newCard("");
   EXPECT_TRUE(card.newCardPending());
-  EXPECT_EQ(card.enterCode(), Registration::BlankName);
+  EXPECT_EQ(card.enterCode(), CardRegistration::BlankName);
 
   card.followName("가나상사");  // same name, representative and number as AA00002? not the representative
-  EXPECT_EQ(card.enterCode(), Registration::PickGroup);
+  EXPECT_EQ(card.enterCode(), CardRegistration::PickGroup);
   EXPECT_FALSE(card.newCardPending());
   EXPECT_TRUE(asked.empty());
   EXPECT_EQ(card.cards().order(), "CTN131");
 
   card.cards().replace([](store::DbfTable& t, store::Record& r) { t.setText(r, t.requireField("ctname3"), "brelo"); });
   answers = {false};
-  EXPECT_EQ(card.enterCode(), Registration::Cancelled);
+  EXPECT_EQ(card.enterCode(), CardRegistration::Cancelled);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0], "'주의!!' 동일한 항목이 있습니다.\n    저장할까요?");
   EXPECT_EQ(card.cards().trimmed("ctname1"), "가나상사");
   EXPECT_TRUE(card.cards().text("ctcode4").find_first_not_of(' ') == std::string::npos);
   answers = {true};
-  EXPECT_EQ(card.enterCode(), Registration::PickGroup);
+  EXPECT_EQ(card.enterCode(), CardRegistration::PickGroup);
 
   card.cards().setOrder("ctc4");
   card.cards().seek("AA00001");
-  EXPECT_EQ(card.enterCode(), Registration::Registered);
+  EXPECT_EQ(card.enterCode(), CardRegistration::Registered);
 }
 
 TEST_F(CustomerCardTest, NameSearchWithAtListsMatchesInAnyCaseWithoutAtItOnlyMoves) {

@@ -165,6 +165,9 @@ TEST_F(Setup, ConfigurationImportMovesTheMarkAndSkipsIdenticalRows) {
   };
   const auto first = dir.rowsOf(table("aconfig"));
   ASSERT_EQ(count(first, " |z@|language|||local"), 1);
+  // Another user's instance has the configuration table open meanwhile.
+  store::Workspace other;
+  store::Cursor& theirs = other.use(table("aconfig"), "aconfig");
   // Identical to a marked row, to an unmarked row, and to a row in the same
   // file before it: nothing is added.
   auto rows = import({{"z@", "language", "", "", "local"}, {"x", "tester", "", "", "320"}, {"x", "tester", "", "", "320"},
@@ -181,6 +184,8 @@ TEST_F(Setup, ConfigurationImportMovesTheMarkAndSkipsIdenticalRows) {
   EXPECT_EQ(rows.size(), first.size() + 1);
   EXPECT_EQ(count(rows, " |z@|language|||local"), 1);
   EXPECT_EQ(count(rows, " |z|language|||english"), 1);
+  EXPECT_TRUE(findConfig(other, "z@", "language", ""));
+  EXPECT_EQ(theirs.trimmed("itemid"), "local");
 }
 
 // Another user's instance works in two tables while this user's set-up runs:

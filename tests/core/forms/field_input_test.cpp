@@ -47,6 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"NumberTwoPoints", number(5, 1), "1.2.3", "소수점 하나"},
                       Case{"NumberSignInside", number(5, 1), "12-3", "-99.9부터 999.9까지"},
                       Case{"NumberTooWide", number(5, 1), "12345", "12345은(는) 들어가지 않습니다"},
+                      Case{"NumberMoreDecimalsThanTheField", number(5, 1), "1.25", "(소수 1자리)"},
                       Case{"PointWithoutDecimals", number(3, 0), "1.5", "-99부터 999까지"},
                       Case{"DateThatExists", date(), "2024.02.29", ""},
                       Case{"EmptyDate", date(), "    .  .  ", ""},

@@ -295,7 +295,8 @@ struct DiskFullAfter {
 struct BackupCase {
   const char* name;
   const char* folder;
-  bool menu;  // the menu's "BackUp"; else the exit backup
+  bool menu;        // the menu's "BackUp"; else the exit backup
+  bool unattended;  // the end without a question (log-out, SIGTERM)
 };
 
 class BackupOnAFullDisk : public testing::TestWithParam<BackupCase> {};
@@ -311,6 +312,10 @@ TEST_P(BackupOnAFullDisk, KeepsTheEarlierBackupWholeAndSaysWhy) {
       std::optional<DiskFullAfter> full;
       if (diskLeft >= 0) full.emplace(diskLeft);
       if (c.menu) one.app.backupCommand();
+      if (c.unattended) {
+        one.app.endWithoutQuestion();
+        return;
+      }
       one.app.exitCommand();
       if (!c.menu) one.app.cleanup2();
     };
@@ -331,9 +336,13 @@ TEST_P(BackupOnAFullDisk, KeepsTheEarlierBackupWholeAndSaysWhy) {
   takeBackup(static_cast<std::int64_t>(data / 2), failing);
   EXPECT_EQ(filesUnder(target), before);
   EXPECT_FALSE(fs::exists(target / ".new"));
-  ASSERT_EQ(failing.shell.reported.size(), 1u);
-  EXPECT_NE(failing.shell.reported[0].find("BackUp"), std::string::npos);
-  EXPECT_NE(failing.shell.reported[0].find(target.string()), std::string::npos) << failing.shell.reported[0];
+  if (c.unattended) {
+    EXPECT_TRUE(failing.shell.reported.empty());  // nobody to answer: written out instead
+  } else {
+    ASSERT_EQ(failing.shell.reported.size(), 1u);
+    EXPECT_NE(failing.shell.reported[0].find("BackUp"), std::string::npos);
+    EXPECT_NE(failing.shell.reported[0].find(target.string()), std::string::npos) << failing.shell.reported[0];
+  }
   // With room on the disk the next backup replaces the old one.
   Instance later(dir);
   takeBackup(-1, later);
@@ -342,7 +351,8 @@ TEST_P(BackupOnAFullDisk, KeepsTheEarlierBackupWholeAndSaysWhy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backups, BackupOnAFullDisk,
-                         testing::Values(BackupCase{"Exit", "tbackup", false}, BackupCase{"Menu", "backup", true}),
+                         testing::Values(BackupCase{"Exit", "tbackup", false, false}, BackupCase{"Menu", "backup", true, false},
+                                         BackupCase{"EndWithoutQuestion", "tbackup", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Run markers of two users in one program directory.
@@ -450,6 +460,13 @@ TEST(BrokenEnvironment, EachFaultGetsOneMessageNamingTheFile) {
       {"calendar missing", [](test::ProgramDir& d) { return fs::remove(d / "diary/calendar.dbf"); },
        {"diary/calendar.dbf", "calendara.dbf", "색인작성"},
        true},
+      {"calendar missing, delivered data present",
+       [](test::ProgramDir& d) {
+         std::ofstream(d / "calendara.dbf").put('x');
+         return fs::remove(d / "diary/calendar.dbf");
+       },
+       {"diary/calendar.dbf", "calendara.dbf", "색인작성"},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -461,6 +478,9 @@ TEST(BrokenEnvironment, EachFaultGetsOneMessageNamingTheFile) {
     if (started) one.app.run();
     EXPECT_EQ(started, c.starts);
     EXPECT_EQ(one.shell.loops, c.starts ? 1 : 0);
+    if (c.starts) {
+      EXPECT_EQ(one.shell.scheduleShown, fs::exists(dir / "diary/calendar.dbf"));
+    }
     ASSERT_EQ(one.shell.reported.size(), 1u);
     for (const std::string& part : c.said) EXPECT_NE(one.shell.reported[0].find(part), std::string::npos) << one.shell.reported[0];
   }

@@ -1,347 +1,447 @@
-// The schedule window in the running program: opened by an ordinary start on
-// today, its lists over the year diary with their colours, the list commands
-// through the scripted message boxes, and the condition box.
+// The schedule window as the user meets it, opened by the window harness over a
+// fixture program directory: the day and its calendar and weather rows, the
+// diary lists with their colours and commands, the write rule in boxes and
+// cells, the rename question, the condition box, and the error boundary.
 #include <QCalendarWidget>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QScrollBar>
 #include <QDate>
 #include <QFont>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTableView>
+#include <QStatusBar>
+#include <fstream>
 
+#include "store/number_text.h"
 #include "store/workspace.h"
 #include "ui/diary/schedule_window.h"
-#include "ui/program_fixture.h"
-#include "ui/system_windows.h"
 #include "ui/widgets/condition_panel.h"
-#include "ui/widgets/cursor_grid.h"
 #include "ui/widgets/cursor_grid_model.h"
 #include "ui/widgets/date_box.h"
+#include "ui/widgets/option_group.h"
+#include "ui/window_harness.h"
 
 namespace zentavo::ui::testing {
 namespace {
 
-std::string today() { return QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd")).toStdString(); }
 std::string dayAfter(int days) {
   return QDate::currentDate().addDays(days).toString(QStringLiteral("yyyy.MM.dd")).toStdString();
 }
+std::string today() { return dayAfter(0); }
 
 struct DiaryRow {
   std::string ctcode4, ctname1, ymd, item, id1, id2;
 };
 
-// A program directory after its first start, with a calendar row for today and
-// the given rows in the year diary.
-void prepare(const fs::path& dir, const std::vector<DiaryRow>& rows) {
-  {
-    Program first(dir, "tester");
-    first.run([&] { first.action("padExit")->trigger(); });
+// The calendar covers 40 days either side of today, today with its lunar date
+// and sunrise; the year diary holds the rows given; the project memos three.
+class Schedule : public WindowHarness {
+ public:
+  explicit Schedule(std::vector<DiaryRow> rows = {})
+      : WindowHarness([rows](store::Workspace& ws, const fs::path& dir) {
+          store::Cursor& calendar = ws.use(dir / "diary" / "calendar.dbf");
+          for (int d = -40; d <= 40; ++d)
+            calendar.appendBlank([d](store::DbfTable& t, store::Record& r) {
+              t.setText(r, t.requireField("ymd"), dayAfter(d));
+              if (d == 0) {
+                t.setText(r, t.requireField("lymd"), "2026.11.03");
+                t.setText(r, t.requireField("sun1"), "07:45");
+              }
+            });
+          store::Cursor& mdiary = ws.use(dir / "diary" / "mdiary.dbf");
+          for (const DiaryRow& row : rows)
+            mdiary.appendBlank([&](store::DbfTable& t, store::Record& r) {
+              for (auto [f, v] : {std::pair{"ctcode4", &row.ctcode4}, {"ctname1", &row.ctname1}, {"ymd", &row.ymd},
+                                  {"item", &row.item}, {"id1", &row.id1}, {"id2", &row.id2}})
+                t.setText(r, t.requireField(f), *v);
+            });
+          store::Cursor& mpjt = ws.use(dir / "project" / "mpjt.dbf");
+          for (int offset : {-2, 3, 9})
+            mpjt.appendBlank([&](store::DbfTable& t, store::Record& r) {
+              t.setText(r, t.requireField("ymd"), dayAfter(offset));
+              t.setText(r, t.requireField("pname"), "교량_2026_001");
+              t.setText(r, t.requireField("note"), "memo " + std::to_string(offset));
+            });
+        }) {
+    window = open<ScheduleWindow>("oscd");
   }
-  store::Workspace ws;
-  store::Cursor& calendar = ws.use(dir / "diary" / "calendar.dbf");
-  // The month calendar offers the days the calendar table covers.
-  for (int d : {-40, 40})
-    calendar.appendBlank([d](store::DbfTable& t, store::Record& r) { t.setText(r, t.requireField("ymd"), dayAfter(d)); });
-  calendar.appendBlank([](store::DbfTable& t, store::Record& r) {
-    t.setText(r, t.requireField("ymd"), today());
-    t.setText(r, t.requireField("lymd"), "2026.11.03");
-    t.setText(r, t.requireField("sun1"), "07:45");
-  });
-  store::Cursor& mdiary = ws.use(dir / "diary" / "mdiary.dbf");
-  for (const DiaryRow& row : rows) {
-    mdiary.appendBlank([&](store::DbfTable& t, store::Record& r) {
-      t.setText(r, t.requireField("ctcode4"), row.ctcode4);
-      t.setText(r, t.requireField("ctname1"), row.ctname1);
-      t.setText(r, t.requireField("ymd"), row.ymd);
-      t.setText(r, t.requireField("item"), row.item);
-      t.setText(r, t.requireField("id1"), row.id1);
-      t.setText(r, t.requireField("id2"), row.id2);
-    });
+
+  // The rows of a table with this day, counted in a workspace of their own.
+  int rowsOn(const char* table, const std::string& ymd) {
+    store::Workspace ws;
+    store::Cursor& c = ws.use(dir() / "diary" / table);
+    int n = 0;
+    for (c.goTop(); !c.eof(); c.skip()) n += c.trimmed("ymd") == ymd;
+    return n;
   }
-  ws.closeAll();
-}
+  QString text(const QString& box) { return find<QLineEdit>(box)->text(); }
+  store::Cursor& cursor(const char* alias) { return workspace.cursor(alias); }
 
-int diaryRowsOf(const fs::path& dir, const std::string& ymd) {
-  store::Workspace ws;
-  store::Cursor& diary = ws.use(dir / "diary" / "diary.dbf");
-  int n = 0;
-  for (diary.goTop(); !diary.eof(); diary.skip()) n += diary.trimmed("ymd") == ymd;
-  return n;
-}
-
-ScheduleWindow* schedule(Program& p) { return p.shell.windows().windowAs<ScheduleWindow>("oscd"); }
-
-// Starts the program over `dir` with its schedule window, runs `body` in the
-// event loop with the window, and ends the program.
-void inSchedule(const fs::path& dir, const std::function<void(Program&, ScheduleWindow*)>& body) {
-  Program p(dir, "tester");
-  registerSystemWindows(p.shell.windows());
-  p.run([&] {
-    if (ScheduleWindow* w = schedule(p))
-      body(p, w);
-    else
-      ADD_FAILURE() << "the start showed no schedule window";
-    p.action("padExit")->trigger();
-  });
-}
+  ScheduleWindow* window = nullptr;
+};
 
 QStringList column(CursorGridModel* model, int c) {
+  model->listAll();
   QStringList out;
   for (int r = 0; r < model->rowCount(); ++r) out << model->data(model->index(r, c)).toString().trimmed();
   return out;
 }
 
-TEST(ScheduleWindow, OpensOnTodayWithOneWeatherRowAndTheDaysCalendarData) {
-  ProgramDir dir;
-  ScriptedAnswers answers;
-  prepare(dir.path(), {});
-  for (int start = 0; start < 2; ++start) {
-    Program p(dir.path(), "tester");
-    registerSystemWindows(p.shell.windows());
-    bool shown = false;
-    QString lunar, sunrise, caption;
-    p.run([&] {
-      ScheduleWindow* w = schedule(p);
-      shown = w != nullptr && w->isVisible();
-      if (w) {
-        lunar = w->findChild<DateBox*>(QStringLiteral("lunar"))->date();
-        sunrise = w->findChild<QLineEdit*>(QStringLiteral("sun1"))->text();
-        caption = w->frame()->windowTitle();
-        auto* calendar = w->findChild<QCalendarWidget*>(QStringLiteral("calendar"));
-        EXPECT_EQ(calendar->selectedDate(), QDate::currentDate());
-        if (start == 1) {
-          // Picking another day in the month calendar is a day change; a day the
-          // calendar table lacks shows an empty lunar date.
-          calendar->setSelectedDate(QDate::currentDate().addDays(1));
-          EXPECT_EQ(w->schedule().chosenDay(), dayAfter(1));
-          EXPECT_TRUE(w->findChild<DateBox*>(QStringLiteral("lunar"))->isEmptyDate());
-          EXPECT_TRUE(w->findChild<QLineEdit*>(QStringLiteral("sun1"))->text().isEmpty());
-          calendar->setSelectedDate(QDate::currentDate());
-        }
-      }
-      p.action("padExit")->trigger();
-    });
-    EXPECT_TRUE(shown);
-    EXPECT_EQ(caption, QStringLiteral("스케줄(Schedule)"));
-    EXPECT_EQ(lunar, QStringLiteral("2026.11.03"));
-    EXPECT_EQ(sunrise, QStringLiteral("07:45"));
-    // The first visit appended today's weather row; the second start none.
-    EXPECT_EQ(diaryRowsOf(dir.path(), today()), 1) << "start " << start;
-  }
-  EXPECT_EQ(diaryRowsOf(dir.path(), dayAfter(1)), 1);
+TEST(ScheduleWindow, OpensOnTodayWithItsCalendarAndWeatherRows) {
+  Schedule s;
+  ASSERT_NE(s.window, nullptr);
+  EXPECT_EQ(s.window->frame()->windowTitle(), QStringLiteral("스케줄(Schedule)"));
+  EXPECT_EQ(s.find<DateBox>(QStringLiteral("lunar"))->date(), QStringLiteral("2026.11.03"));
+  EXPECT_EQ(s.text(QStringLiteral("sun1")), QStringLiteral("07:45"));
+  EXPECT_EQ(s.rowsOn("diary.dbf", today()), 1);
+  // The month calendar offers the days the delivered calendar covers.
+  auto* calendar = s.find<QCalendarWidget>(QStringLiteral("calendar"));
+  EXPECT_EQ(calendar->minimumDate(), QDate::currentDate().addDays(-40));
+  EXPECT_EQ(calendar->maximumDate(), QDate::currentDate().addDays(40));
+
+  // Picking another day is a day change: that day has no lunar date here.
+  calendar->setSelectedDate(QDate::currentDate().addDays(1));
+  EXPECT_EQ(s.window->schedule().chosenDay(), dayAfter(1));
+  EXPECT_TRUE(s.find<DateBox>(QStringLiteral("lunar"))->isEmptyDate());
+  EXPECT_TRUE(s.text(QStringLiteral("sun1")).isEmpty());
+  EXPECT_EQ(s.rowsOn("diary.dbf", dayAfter(1)), 1);
+
+  // A day beyond the calendar (a lunar date past its end leads there) shows
+  // empty calendar values and is visited once, not also at the calendar's end.
+  s.window->showDay(2101, 1, 5);
+  EXPECT_EQ(s.window->schedule().chosenDay(), "2101.01.05");
+  EXPECT_EQ(s.rowsOn("diary.dbf", "2101.01.05"), 1);
+  EXPECT_EQ(s.rowsOn("diary.dbf", dayAfter(40)), 0);
+
+  // Opened again, today gets no second weather row.
+  ASSERT_TRUE(s.window->closeWindow());
+  QApplication::processEvents();
+  s.window = s.open<ScheduleWindow>("oscd");
+  EXPECT_EQ(s.rowsOn("diary.dbf", today()), 1);
 }
 
 TEST(ScheduleWindow, ListsShowTheirRowsWithTheColoursOfTheirKind) {
-  ProgramDir dir;
-  ScriptedAnswers answers;
-  prepare(dir.path(), {{"", "", dayAfter(1), "생일", "1", "1"},
-                       {"", "", dayAfter(2), "결혼기념", "2", "2"},
-                       {"", "", dayAfter(3), "회의", "", ""},
-                       {"CA00001", "견본상사", dayAfter(-1), "납품", "", ""},
-                       {"CA00001", "견본상사", dayAfter(4), "수금", "", ""}});
-  inSchedule(dir.path(), [&](Program& p, ScheduleWindow* w) {
-    CursorGridModel* personal = w->personalModel();
-    personal->listAll();
-    EXPECT_EQ(column(personal, 1), (QStringList{QStringLiteral("생일"), QStringLiteral("결혼기념"),
-                                                 QStringLiteral("회의")}));
-    // Lunar yearly: light yellow, italic date; leap monthly: brown text, underlined.
-    EXPECT_EQ(personal->data(personal->index(0, 0), Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 196));
-    EXPECT_TRUE(personal->data(personal->index(0, 0), Qt::FontRole).value<QFont>().italic());
-    EXPECT_FALSE(personal->data(personal->index(0, 0), Qt::FontRole).value<QFont>().underline());
-    EXPECT_EQ(personal->data(personal->index(1, 1), Qt::ForegroundRole).value<QColor>(), QColor(128, 0, 0));
-    EXPECT_TRUE(personal->data(personal->index(1, 0), Qt::FontRole).value<QFont>().underline());
-    EXPECT_EQ(personal->data(personal->index(2, 0), Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 255));
+  Schedule s({{"", "", dayAfter(1), "생일", "1", "1"},
+              {"", "", dayAfter(2), "결혼기념", "2", "2"},
+              {"", "", dayAfter(3), "회의", "", ""},
+              {"CA00001", "견본상사", dayAfter(-1), "납품", "", ""},
+              {"CA00001", "견본상사", dayAfter(4), "수금", "", ""}});
+  CursorGridModel* personal = &s.window->personalView()->gridModel();
+  EXPECT_EQ(column(personal, 1), (QStringList{QStringLiteral("생일"), QStringLiteral("결혼기념"), QStringLiteral("회의")}));
+  // Lunar yearly: light yellow, italic date; leap monthly: brown text, underlined.
+  EXPECT_EQ(personal->data(personal->index(0, 0), Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 196));
+  EXPECT_TRUE(personal->data(personal->index(0, 0), Qt::FontRole).value<QFont>().italic());
+  EXPECT_FALSE(personal->data(personal->index(0, 0), Qt::FontRole).value<QFont>().underline());
+  EXPECT_EQ(personal->data(personal->index(1, 1), Qt::ForegroundRole).value<QColor>(), QColor(128, 0, 0));
+  EXPECT_TRUE(personal->data(personal->index(1, 0), Qt::FontRole).value<QFont>().underline());
+  EXPECT_EQ(personal->data(personal->index(2, 0), Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 255));
 
-    CursorGridModel* agreements = w->agreementModel();
-    agreements->listAll();
-    EXPECT_EQ(column(agreements, 2), (QStringList{QStringLiteral("납품"), QStringLiteral("수금")}));
-    // The current row is the first one dated today or later.
-    EXPECT_EQ(w->agreementView()->currentIndex().row(), 1);
-    // Notes not done: earlier days red, later days blue.
-    EXPECT_EQ(agreements->data(agreements->index(0, 3), Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
-    EXPECT_EQ(agreements->data(agreements->index(1, 3), Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 255));
+  CursorGridModel* agreements = &s.window->agreementView()->gridModel();
+  EXPECT_EQ(column(agreements, 2), (QStringList{QStringLiteral("납품"), QStringLiteral("수금")}));
+  EXPECT_EQ(s.window->agreementView()->currentIndex().row(), 1);  // the first row dated today or later
+  EXPECT_EQ(agreements->data(agreements->index(0, 3), Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+  EXPECT_EQ(agreements->data(agreements->index(1, 3), Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 255));
 
-    // Another window moved the current contact; when the window gets the focus
-    // again, the agreement row's contact becomes current and the group shows it.
-    store::Cursor& customer = p.workspace.cursor("customer");
-    for (customer.goTop(); !customer.eof() && customer.trimmed("ctcode4") == "CA00001";) customer.skip();
-    ASSERT_FALSE(customer.eof());
-    p.session.dctcode4 = customer.text("ctcode4");
-    w->focusReceived();
-    EXPECT_EQ(customer.trimmed("ctcode4"), "CA00001");
-    EXPECT_EQ(p.session.dctcode4, "CA00001");
-    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("ctname1"))->text(), QStringLiteral("견본상사"));
-
-    // The same when the agreement list gets the focus.
-    p.window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&p.window));
-    w->personalView()->setFocus();
-    customer.skip();
-    ASSERT_NE(customer.trimmed("ctcode4"), "CA00001");
-    w->agreementView()->setFocus();
-    EXPECT_EQ(customer.trimmed("ctcode4"), "CA00001");
-  });
+  // Another window moved the current contact; the window getting the focus
+  // makes the agreement row's contact current again, and the group shows it.
+  store::Cursor& customer = s.cursor("customer");
+  customer.go(0);
+  s.window->focusReceived();
+  EXPECT_EQ(customer.trimmed("ctcode4"), "CA00001");
+  EXPECT_EQ(s.session.dctcode4, "CA00001");
+  EXPECT_EQ(s.text(QStringLiteral("ctname1")), QStringLiteral("견본상사"));
+  // The same when the agreement list gets the focus.
+  customer.go(0);
+  s.focus(s.window->personalView());
+  s.focus(s.window->agreementView());
+  EXPECT_EQ(customer.trimmed("ctcode4"), "CA00001");
 }
 
 TEST(ScheduleWindow, AddAndDeleteGoThroughTheMessageBoxes) {
-  ProgramDir dir;
-  ScriptedAnswers answers;
-  prepare(dir.path(), {{"", "", dayAfter(5), "생일", "", ""}});
-  inSchedule(dir.path(), [&](Program& p, ScheduleWindow* w) {
-    CursorGridModel* personal = w->personalModel();
-    auto* add = w->findChild<QPushButton*>(QStringLiteral("personalAdd"));
-    auto* del = w->findChild<QPushButton*>(QStringLiteral("personalDelete"));
-    add->click();
-    personal->listAll();
-    ASSERT_EQ(personal->rowCount(), 2);
-    const int added = w->personalView()->currentIndex().row();
-    EXPECT_EQ(personal->data(personal->index(added, 0)).toString().toStdString(), today());
-    EXPECT_EQ(w->personalView()->currentIndex().column(), 1);  // the name is typed next
+  Schedule s({{"", "", dayAfter(5), "생일", "", ""}});
+  CursorGridModel* personal = &s.window->personalView()->gridModel();
+  s.press(QStringLiteral("personalAdd"));
+  ASSERT_EQ(column(personal, 0), (QStringList{QString::fromStdString(today()), QString::fromStdString(dayAfter(5))}));
+  EXPECT_EQ(s.window->personalView()->currentIndex(), personal->index(0, 1));  // the name is typed next
 
-    // Cancel leaves the row; OK hides it.
-    answers.replies = {false, true};
-    del->click();
-    personal->listAll();
-    EXPECT_EQ(personal->rowCount(), 2);
-    del->click();
-    personal->listAll();
-    EXPECT_EQ(column(personal, 1), QStringList{QStringLiteral("생일")});
-    ASSERT_EQ(answers.seen.size(), 2u);
-    const QString question = QString::fromStdString("(" + today() + " " + std::string(10, ' ') + ") 항목을 삭제할까요?");
-    EXPECT_EQ(answers.seen[0].text, question);
-    EXPECT_EQ(answers.seen[1].text, question);
-
-    // A date cell takes only a real day: the row keeps its date.
-    const QModelIndex date = personal->index(0, 0);
-    const QString before = personal->data(date).toString();
-    EXPECT_FALSE(personal->setData(date, QStringLiteral("    .  .  ")));
-    EXPECT_FALSE(personal->setData(date, QStringLiteral("2026.02.30")));
-    EXPECT_EQ(personal->data(date).toString(), before);
-    EXPECT_EQ(answers.seen.size(), 4u);
-
-    // The agreement list without a current contact adds nothing.
-    p.workspace.cursor("customer").go(0);
-    w->redrawContactAndAgreements();
-    w->findChild<QPushButton*>(QStringLiteral("agreementAdd"))->click();
-    w->agreementModel()->listAll();
-    EXPECT_EQ(w->agreementModel()->rowCount(), 0);
-  });
+  // Cancel leaves the row; OK hides it.
+  s.answers.replies = {false, true};
+  s.press(QStringLiteral("personalDelete"));
+  EXPECT_EQ(column(personal, 1).size(), 2);
+  s.press(QStringLiteral("personalDelete"));
+  EXPECT_EQ(column(personal, 1), QStringList{QStringLiteral("생일")});
+  ASSERT_EQ(s.answers.seen.size(), 2u);
+  const QString question = QString::fromStdString("(" + today() + " " + std::string(10, ' ') + ") 항목을 삭제할까요?");
+  EXPECT_EQ(s.answers.seen[0].text, question);
+  EXPECT_EQ(s.answers.seen[1].text, question);
 }
 
-TEST(ScheduleWindow, TypedValuesAreWrittenWhenTheBoxIsLeft) {
-  ProgramDir dir;
-  ScriptedAnswers answers;
-  prepare(dir.path(), {});
-  inSchedule(dir.path(), [&](Program& p, ScheduleWindow* w) {
-    p.window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&p.window));
-    auto* rain = w->findChild<QLineEdit*>(QStringLiteral("rain"));
-    auto* sunrise = w->findChild<QLineEdit*>(QStringLiteral("sun1"));
-    rain->setFocus();
-    QTest::keyClicks(rain, QStringLiteral("12.5"));
-    sunrise->setFocus();
-    QTest::keyClicks(sunrise, QStringLiteral("x"));  // 07:45 + x: more than the field holds
-    rain->setFocus();
-    store::Cursor& diary = p.workspace.cursor("diary");
-    EXPECT_EQ(diary.trimmed("ymd"), today());
-    EXPECT_DOUBLE_EQ(diary.number("rain"), 12.5);
-    // The calendar row took nothing, and the box shows what is stored.
-    EXPECT_EQ(p.workspace.cursor("calendar").trimmed("sun1"), "07:45");
-    EXPECT_EQ(sunrise->text(), QStringLiteral("07:45"));
+TEST(ScheduleWindow, AnAgreementWithoutAContactSaysWhyAndTheListShowsItsScope) {
+  // The agreement row's contact code names no contact: no current contact.
+  Schedule s({{"ZZ99999", "없는 거래처", dayAfter(1), "납품", "", ""}});
+  ASSERT_EQ(column(&s.window->agreementView()->gridModel(), 2).size(), 1);
+  s.focus(s.window->agreementView());
+  ASSERT_TRUE(s.cursor("customer").eof());
+  s.press(QStringLiteral("agreementAdd"));
+  // The customer card opens for choosing the contact.
+  EXPECT_TRUE(s.registry.isOpen(core::window::cstmr));
+  // The scope is "개별" now and the list shows it: no contact, no rows; nothing added.
+  EXPECT_EQ(s.find<OptionGroup>(QStringLiteral("scope"))->value(), 2);
+  EXPECT_EQ(s.window->agreementView()->gridModel().rowCount(), 0);
+  EXPECT_EQ(s.rowsOn("mdiary.dbf", today()), 0);
 
-    // Typing stops at the field's width; a number the field cannot hold is
-    // refused with a message, the row keeps its value and the box the typing.
-    rain->selectAll();
-    QTest::keyClicks(rain, QStringLiteral("123456"));
-    sunrise->setFocus();
-    EXPECT_DOUBLE_EQ(diary.number("rain"), 12.5);
-    EXPECT_EQ(rain->text(), QStringLiteral("12345"));
-    EXPECT_EQ(answers.seen.size(), 1u);
-    // The message box took the keyboard; the window gets it back.
-    QApplication::setActiveWindow(w->window());
+  // "등록" says what it did in the status line.
+  s.press(QStringLiteral("agreementRegister"));
+  EXPECT_EQ(s.main.statusBar()->currentMessage(), QStringLiteral("등록할 줄이 없습니다. 목록에서 줄을 먼저 고르십시오."));
+  s.press(QStringLiteral("personalAdd"));
+  s.press(QStringLiteral("personalRegister"));
+  EXPECT_TRUE(s.main.statusBar()->currentMessage().startsWith(QStringLiteral("기념일로 등록했습니다")));
+}
 
-    // The diary note is a memo: typed text goes into the memo file.
-    auto* note = w->findChild<QPlainTextEdit*>(QStringLiteral("diary_note"));
-    ASSERT_NE(note, nullptr);
-    note->setFocus();
-    QTest::keyClicks(note, QStringLiteral("fog in the morning"));
-    sunrise->setFocus();
-    EXPECT_EQ(diary.text("note"), "fog in the morning");
-  });
+TEST(ScheduleWindow, TypingIntoANewAgreementUnderAConditionNeverReachesAnotherRow) {
+  Schedule s({{"CA00001", "견본상사", today(), "납품", "", ""}, {"CA00001", "견본상사", today(), "수금", "", ""}});
+  s.type(QStringLiteral("name"), QStringLiteral("수금"));
+  s.press(QStringLiteral("and"));
+  ASSERT_EQ(column(&s.window->agreementView()->gridModel(), 2), QStringList{QStringLiteral("수금")});
+  auto rows = [&] {
+    std::vector<std::string> out;
+    store::Workspace ws;
+    store::Cursor& c = ws.use(s.dir() / "diary" / "mdiary.dbf");
+    for (c.goTop(); !c.eof(); c.skip()) out.push_back(c.text("item") + c.text("note") + c.text("ctcode4"));
+    return out;
+  };
+  const std::vector<std::string> before = rows();
+
+  s.press(QStringLiteral("agreementAdd"));
+  typeKeys(s.window->agreementView(), QStringLiteral("방문"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QApplication::processEvents();
+  const std::vector<std::string> after = rows();
+  ASSERT_EQ(after.size(), before.size() + 1);
+  for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(after[i], before[i]) << "row " << i + 1;
+  EXPECT_EQ(after.back().substr(0, 6), "방문");
+}
+
+TEST(ScheduleWindow, BoxesAreWrittenWhenLeftOrOnEnterAndMoveOnWhenFull) {
+  Schedule s;
+  store::Cursor& diary = s.cursor("diary");
+  s.type(QStringLiteral("rain"), QStringLiteral("12.5"));
+  s.key(Qt::Key_Return);  // commits and moves on
+  EXPECT_DOUBLE_EQ(diary.number("rain"), 12.5);
+  EXPECT_EQ(QApplication::focusWidget(), s.find(QStringLiteral("temp1")));
+  // Typed full: "-12.5" fills N(5,1), and the focus moves on by itself.
+  typeKeys(QApplication::focusWidget(), QStringLiteral("-12.5"));
+  QApplication::processEvents();
+  EXPECT_NE(QApplication::focusWidget(), s.find(QStringLiteral("temp1")));
+  EXPECT_DOUBLE_EQ(diary.number("temp1"), -12.5);
+
+  // The diary note is a memo: typed text goes into the memo file.
+  s.type(QStringLiteral("diary_note"), QStringLiteral("fog in the morning"));
+  s.focus(s.find(QStringLiteral("sun1")));
+  EXPECT_EQ(diary.text("note"), "fog in the morning");
+  EXPECT_TRUE(s.answers.seen.empty());
+}
+
+// The write rule, the same through a box and through a grid cell.
+struct RuleCase {
+  const char* name;
+  bool paste;          // the text goes in at once, not key by key
+  const char* typed;
+  const char* stored;  // what the field holds afterwards (trimmed)
+  const char* said;    // a part of the message, or "" for none
+};
+
+class WriteRuleInABox : public ::testing::TestWithParam<RuleCase> {};
+
+// The tide box `tide` is C(6), the rainfall box `rain` N(5,1).
+TEST_P(WriteRuleInABox, TakesWhatFitsAndRefusesTheRestWithOneMessage) {
+  const RuleCase& c = GetParam();
+  Schedule s;
+  const bool number = std::string(c.name).rfind("Number", 0) == 0;
+  const QString box = number ? QStringLiteral("rain") : QStringLiteral("tide");
+  const char* field = number ? "rain" : "tide";
+  store::Cursor& row = number ? s.cursor("diary") : s.cursor("calendar");
+  if (c.paste)
+    s.paste(box, QString::fromUtf8(c.typed));
+  else
+    s.type(box, QString::fromUtf8(c.typed));
+  if (s.find(box)->hasFocus()) s.leave();
+  QApplication::processEvents();
+  EXPECT_EQ(number ? store::roundedDecimal(row.number(field), 1) : row.trimmed(field), c.stored);
+  if (*c.said) {
+    ASSERT_EQ(s.answers.seen.size(), 1u);
+    EXPECT_TRUE(s.answers.seen[0].text.contains(QString::fromUtf8(c.said))) << s.answers.seen[0].text.toStdString();
+    // The typed text stays for correction, in the box that has the focus again.
+    EXPECT_EQ(s.text(box), QString::fromUtf8(c.typed));
+    EXPECT_TRUE(s.find(box)->hasFocus());
+  } else {
+    EXPECT_TRUE(s.answers.seen.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteRuleInABox,
+    ::testing::Values(RuleCase{"AsciiAtTheWidth", false, "abcdef", "abcdef", ""},
+                      RuleCase{"AsciiOneOverStops", false, "abcdefg", "abcdef", ""},
+                      RuleCase{"KoreanNeverStraddlesTheLastByte", false, "abc가나", "abc가", ""},
+                      RuleCase{"OutsideTheCodePage", false, "물😀", "", "'물때'에 넣을 수 없는 문자"},
+                      RuleCase{"PastedTooLong", true, "가나다라마", "", "6바이트(한글 3자"},
+                      RuleCase{"NumberLettersAreNotTaken", false, "12a", "12.0", ""},
+                      RuleCase{"NumberStopsAtTheWholeDigitsTheFieldHolds", false, "1234", "123.0", ""},
+                      RuleCase{"NumberPastedWithLetters", true, "12a", "0.0", "'강수량'에는 숫자와"},
+                      RuleCase{"NumberTwoPoints", true, "1.2.3", "0.0", "소수점 하나"},
+                      RuleCase{"NumberSignInside", true, "12-3", "0.0", "-99.9부터 999.9까지"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WriteRuleInACell, RefusesWhatTheBoxRefusesNamingTheColumn) {
+  Schedule s({{"", "", today(), "생일", "", ""}});
+  CursorGridModel* personal = &s.window->personalView()->gridModel();
+  auto stored = [&] { return column(personal, 1).value(0); };
+  // item is C(10): typing stops at 10 bytes without splitting a syllable.
+  s.typeInCell(QStringLiteral("personal"), 0, 1, QStringLiteral("가나다라마바"));
+  EXPECT_EQ(stored(), QStringLiteral("가나다라마"));
+  s.typeInCell(QStringLiteral("personal"), 0, 1, QStringLiteral("생일😀"));
+  EXPECT_EQ(stored(), QStringLiteral("가나다라마"));
+  EXPECT_TRUE(s.answers.sawText(QStringLiteral("'기념일 명'에 넣을 수 없는 문자가 있습니다: \"😀\"")));
+  // The date cell takes real days only.
+  s.typeInCell(QStringLiteral("personal"), 0, 0, QStringLiteral("20260230"));
+  EXPECT_EQ(column(personal, 0).value(0), QString::fromStdString(today()));
+  EXPECT_TRUE(s.answers.sawText(QStringLiteral("'년월일'에는 있는 날짜")));
+  EXPECT_EQ(s.answers.seen.size(), 2u);
 }
 
 TEST(ScheduleWindow, RenamingTheContactAsksAndTheMemoListStartsOnTheDay) {
-  ProgramDir dir;
-  ScriptedAnswers answers;
-  prepare(dir.path(), {});
-  {
-    store::Workspace ws;
-    store::Cursor& mpjt = ws.use(dir.path() / "project" / "mpjt.dbf");
-    for (int offset : {-2, 3, 9}) {
-      mpjt.appendBlank([&](store::DbfTable& t, store::Record& r) {
-        t.setText(r, t.requireField("ymd"), dayAfter(offset));
-        t.setText(r, t.requireField("pname"), "교량_2026_001");
-        t.setText(r, t.requireField("note"), "memo " + std::to_string(offset));
-      });
-    }
-  }
-  inSchedule(dir.path(), [&](Program& p, ScheduleWindow* w) {
-    CursorGridModel* memos = w->memoModel();
-    memos->listAll();
-    ASSERT_EQ(memos->rowCount(), 3);
-    EXPECT_EQ(w->memoView()->currentIndex().row(), 1);  // the first memo dated today or later
-    EXPECT_EQ(memos->data(memos->index(1, 4)).toString(), QStringLiteral("memo 3"));
+  Schedule s;
+  CursorGridModel* memos = &s.window->memoView()->gridModel();
+  ASSERT_EQ(column(memos, 4).size(), 3);
+  EXPECT_EQ(s.window->memoView()->currentIndex().row(), 1);  // the first memo dated today or later
+  EXPECT_EQ(memos->data(memos->index(1, 4)).toString(), QStringLiteral("memo 3"));
 
-    p.window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&p.window));
-    auto* name = w->findChild<QLineEdit*>(QStringLiteral("ctname1"));
-    const QString old = name->text();
-    ASSERT_FALSE(old.isEmpty());
-    answers.replies = {false};  // Cancel
-    name->setFocus();
-    name->selectAll();
-    QTest::keyClicks(name, QStringLiteral("New Co"));
-    w->agreementView()->setFocus();
-    ASSERT_EQ(answers.seen.size(), 1u);
-    EXPECT_EQ(answers.seen[0].text, QStringLiteral("명칭") + old + QStringLiteral("을New Co로 변경합니다."));
-    EXPECT_EQ(name->text(), old);
-    store::Cursor& customer = p.workspace.cursor("customer");
-    EXPECT_EQ(QString::fromStdString(customer.trimmed("ctname1")), old);
-    EXPECT_EQ(QString::fromStdString(customer.trimmed("ctname2")), old.left(8).trimmed());
-  });
+  const QString old = s.text(QStringLiteral("ctname1"));
+  ASSERT_FALSE(old.isEmpty());
+  s.answers.replies = {false};  // Cancel
+  s.type(QStringLiteral("ctname1"), QStringLiteral("New Co"));
+  s.focus(s.window->agreementView());
+  ASSERT_EQ(s.answers.seen.size(), 1u);
+  EXPECT_EQ(s.answers.seen[0].text, QStringLiteral("명칭") + old + QStringLiteral("을New Co로 변경합니다."));
+  EXPECT_EQ(s.text(QStringLiteral("ctname1")), old);
+  store::Cursor& customer = s.cursor("customer");
+  EXPECT_EQ(QString::fromStdString(customer.trimmed("ctname1")), old);
+  EXPECT_EQ(QString::fromStdString(customer.trimmed("ctname2")), old.left(8).trimmed());
 }
 
 TEST(ScheduleWindow, AConditionThatDoesNotReadLeavesTheListAsItWas) {
-  ProgramDir dir;
-  ScriptedAnswers answers;
-  prepare(dir.path(), {{"CA00001", "견본상사", dayAfter(1), "납품", "", ""},
-                       {"CA00001", "견본상사", dayAfter(2), "수금", "", ""}});
-  inSchedule(dir.path(), [&](Program&, ScheduleWindow* w) {
-    ConditionPanel* panel = w->conditionPanel();
-    CursorGridModel* agreements = w->agreementModel();
+  Schedule s({{"CA00001", "견본상사", dayAfter(1), "납품", "", ""}, {"CA00001", "견본상사", dayAfter(2), "수금", "", ""}});
+  ConditionPanel* panel = s.window->conditionPanel();
+  CursorGridModel* agreements = &s.window->agreementView()->gridModel();
+  s.type(QStringLiteral("name"), QStringLiteral("수금"));
+  s.press(QStringLiteral("and"));
+  EXPECT_EQ(column(agreements, 2), QStringList{QStringLiteral("수금")});
+  const QString inForce = panel->conditionBox()->text();
 
-    // A term from the name box narrows the list.
-    panel->box(1)->setText(QStringLiteral("수금"));
-    panel->andButton()->click();
-    agreements->listAll();
-    EXPECT_EQ(column(agreements, 2), QStringList{QStringLiteral("수금")});
-    const QString inForce = panel->conditionBox()->text();
+  // A hand-edited text outside the grammar is not applied, and nothing is said.
+  s.focus(panel->conditionBox());
+  typeKeys(panel->conditionBox(), QStringLiteral(" OR DELETED()"));
+  s.key(Qt::Key_Return);
+  EXPECT_EQ(column(agreements, 2), QStringList{QStringLiteral("수금")});
+  EXPECT_EQ(panel->conditionBox()->text(), inForce);
+  EXPECT_TRUE(s.answers.seen.empty());
+  s.press(QStringLiteral("cl"));
+  EXPECT_EQ(column(agreements, 2).size(), 2);
+}
 
-    // A hand-edited text outside the grammar is not applied.
-    QLineEdit* box = panel->conditionBox();
-    box->setFocus();
-    QTest::keyClicks(box, QStringLiteral(" OR DELETED()"));
-    QTest::keyClick(box, Qt::Key_Return);
-    agreements->listAll();
-    EXPECT_EQ(column(agreements, 2), QStringList{QStringLiteral("수금")});
-    EXPECT_EQ(box->text(), inForce);
-    EXPECT_TRUE(answers.seen.empty());
+// The error boundary: a write the store refuses shows the stop message naming
+// the table and field, writes nothing, and the window goes on.
+TEST(ScheduleWindow, AStoreErrorShowsTheStopMessageAndTheWindowGoesOn) {
+  Schedule s;
+  const fs::path path = s.dir() / "diary" / "diary.dbf";
+  auto fileBytes = [&] {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
 
-    panel->clearButton()->click();
-    agreements->listAll();
-    EXPECT_EQ(agreements->rowCount(), 2);
-  });
+  // A record locked by another user while the user types.
+  {
+    store::Workspace other;
+    store::Cursor& theirs = other.use(path);
+    for (theirs.goTop(); !theirs.eof() && theirs.trimmed("ymd") != today();) theirs.skip();
+    ASSERT_FALSE(theirs.eof());
+    theirs.dbf().lockRecord(theirs.recno());
+    s.cursor("diary").dbf().setLockTimeout(50);
+    const std::string before = fileBytes();
+    s.type(QStringLiteral("rain"), QStringLiteral("3.5"));
+    s.leave();
+    ASSERT_EQ(s.answers.seen.size(), 1u);
+    const QString said = s.answers.seen[0].text;
+    EXPECT_TRUE(said.contains(QStringLiteral("표: diary (diary/diary.dbf), 항목: rain"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("다른 사용자가 이 자료를 쓰고 있습니다"))) << said.toStdString();
+    EXPECT_EQ(fileBytes(), before);
+  }
+
+  // The lock has gone: the same box writes again.
+  s.type(QStringLiteral("rain"), QStringLiteral("3.5"));
+  s.leave();
+  EXPECT_DOUBLE_EQ(s.cursor("diary").number("rain"), 3.5);
+
+  // The table becomes read-only under the open window.
+  s.workspace.close("diary");
+  s.workspace.use(path, "diary", store::OpenMode::ReadOnly).setOrder("diary");
+  s.cursor("diary").seek(today());
+  const std::string before = fileBytes();
+  s.type(QStringLiteral("temp1"), QStringLiteral("7"));
+  s.leave();
+  ASSERT_EQ(s.answers.seen.size(), 2u);
+  EXPECT_TRUE(s.answers.seen[1].text.contains(QStringLiteral("항목: temp1"))) << s.answers.seen[1].text.toStdString();
+  EXPECT_EQ(fileBytes(), before);
+  // Still usable: the day changes and the lists answer.
+  s.find<QCalendarWidget>(QStringLiteral("calendar"))->setSelectedDate(QDate::currentDate().addDays(3));
+  EXPECT_EQ(s.window->schedule().chosenDay(), dayAfter(3));
+  s.press(QStringLiteral("personalAdd"));
+  EXPECT_EQ(s.rowsOn("mdiary.dbf", dayAfter(3)), 1);
+}
+
+// Every control a user reaches carries an object name and an accessible name
+// (its caption, or for a box its label), which tests and screen readers use.
+TEST(ScheduleWindow, EveryControlHasAnObjectNameAndAnAccessibleName) {
+  Schedule s;
+  // Parts of composite controls are named by the control they belong to.
+  auto inside = [&](QWidget* w) {
+    for (QWidget* p = w->parentWidget(); p && p != s.window; p = p->parentWidget())
+      if (qobject_cast<QCalendarWidget*>(p) || qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractItemView*>(p) ||
+          qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<OptionGroup*>(p))
+        return true;
+    return false;
+  };
+  int checked = 0;
+  for (QWidget* w : s.window->findChildren<QWidget*>()) {
+    const bool control = qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractButton*>(w) ||
+                         qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractItemView*>(w) ||
+                         qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QCalendarWidget*>(w) ||
+                         qobject_cast<OptionGroup*>(w);
+    if (!control || inside(w) || qobject_cast<QScrollBar*>(w->parentWidget())) continue;
+    if (w->objectName().startsWith(QStringLiteral("qt_"))) continue;
+    ++checked;
+    EXPECT_FALSE(w->objectName().isEmpty()) << w->metaObject()->className() << " " << w->accessibleName().toStdString();
+    const auto* button = qobject_cast<QAbstractButton*>(w);
+    EXPECT_TRUE(!w->accessibleName().isEmpty() || (button && !button->text().isEmpty()))
+        << w->metaObject()->className() << " " << w->objectName().toStdString();
+  }
+  EXPECT_GT(checked, 40);
+}
+
+// A list row that can no longer be read (the table cut short beneath the
+// window) reaches the same stop message, naming the list's work area.
+TEST(ScheduleWindow, AListRowThatCannotBeReadShowsTheStopMessage) {
+  Schedule s({{"", "", dayAfter(1), "생일", "", ""}, {"", "", dayAfter(2), "회의", "", ""}});
+  ASSERT_EQ(column(&s.window->personalView()->gridModel(), 1).size(), 2);
+  const store::DbfTable& t = s.cursor("diary1").dbf();
+  fs::resize_file(s.dir() / "diary" / "mdiary.dbf", t.headerLength() + t.recordLength());
+  s.window->personalView()->redraw();
+  s.window->personalView()->viewport()->repaint();
+  QTest::qWait(50);
+  s.settle();
+  ASSERT_FALSE(s.answers.seen.empty());
+  EXPECT_TRUE(s.answers.seen[0].text.contains(QStringLiteral("표: diary1"))) << s.answers.seen[0].text.toStdString();
 }
 
 }  // namespace

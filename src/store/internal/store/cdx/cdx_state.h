@@ -57,6 +57,7 @@ struct FileState {
   std::uint32_t version = 0;
   bool versionKnown = false;
   std::uint64_t stamp = 1;  // changes whenever cached places may be out of date
+  std::uint32_t checkedLeaf = 0;  // the leaf the last reading operation placed a position in
   std::uint64_t fileSize = 0;
   bool directoryLoaded = false;
   Tree directory;
@@ -74,6 +75,8 @@ struct FileState {
   // Reads the version counter and, when it is not the one known, drops what is
   // cached and takes it as known. True when it changed.
   bool syncVersion();
+  // True when the version is known and the mapped header still shows it.
+  bool versionUnchanged();
   void refresh();
   void reset();
   void releaseShared();

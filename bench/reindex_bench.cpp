@@ -1,0 +1,163 @@
+// Reindex against its floor on 1,000,000 rows (Korean names in code page 949,
+// numbers, dates, a memo on every fourth row): the reindex of one character tag
+// and one numeric tag, beside the floor of reading both key columns straight from
+// the file and std::sort of the fixed-width keys; and three tags against one, to
+// show that several tags are built from one scan of the table.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "floor.h"
+#include "store/byte_order.h"
+#include "store/table.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zentavo::store;
+using zentavo::bench::bestNanoseconds;
+
+constexpr int kRows = 1000000;
+const char* const kLayout = "name C(20), qty N(10,0), day D, note M";
+
+fs::path benchDir() {
+  static const fs::path dir = [] {
+    fs::path d = fs::temp_directory_path() / ("zentavo-reindex-bench-" + std::to_string(::getpid()));
+    fs::create_directories(d);
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(fs::temp_directory_path() / ("zentavo-reindex-bench-" + std::to_string(::getpid())), ec);
+    });
+    return d;
+  }();
+  return dir;
+}
+
+// The table, without tags, built once; each benchmark indexes a copy of it.
+const fs::path& plainTable() {
+  static const fs::path path = [] {
+    static const char* const kFamily[] = {"김", "이", "박", "최", "정", "강", "조", "윤", "장", "임"};
+    static const char* const kGiven[] = {"민준", "서연", "도윤", "하은", "시우", "지우", "주원", "서윤", "건우", "채원"};
+    fs::path p = benchDir() / "plain.dbf";
+    auto t = DbfTable::create(p, parseFieldList(kLayout));
+    Record r = t->blank();
+    for (int i = 0; i < kRows; ++i) {
+      const unsigned h = static_cast<unsigned>(i) * 2654435761u;
+      t->setText(r, 0, std::string(kFamily[h % 10]) + kGiven[(h >> 8) % 10] + " " + std::to_string(h % 100000));
+      t->setNumber(r, 1, static_cast<double>((h >> 4) % 1000000));
+      char day[16];
+      std::snprintf(day, sizeof day, "%04u.%02u.%02u", 2000 + h % 25, 1 + (h >> 3) % 12, 1 + (h >> 7) % 28);
+      t->setDate(r, 2, day);
+      t->setText(r, 3, i % 4 == 0 ? "작업 메모 " + std::to_string(i) : std::string());
+      t->append(r);
+    }
+    t->close();
+    return p;
+  }();
+  return path;
+}
+
+fs::path indexedCopy(const std::string& name, const std::vector<TagDef>& tags) {
+  const fs::path dbf = benchDir() / (name + ".dbf");
+  fs::path memo = dbf;
+  memo.replace_extension(".fpt");
+  fs::path plainMemo = plainTable();
+  plainMemo.replace_extension(".fpt");
+  fs::copy_file(plainTable(), dbf, fs::copy_options::overwrite_existing);
+  fs::copy_file(plainMemo, memo, fs::copy_options::overwrite_existing);
+  auto t = Table::open(dbf, OpenMode::Exclusive);
+  for (const TagDef& tag : tags) t->createTag(tag);
+  return dbf;
+}
+
+const TagDef kName{"NAME", "name", "", false, false};
+const TagDef kQty{"QTY", "qty", "", false, false};
+const TagDef kDay{"DAY", "day", "", false, false};
+
+// Reads the table file whole in large blocks and hands each record to fn.
+template <class F>
+void eachRawRecord(const fs::path& path, F&& fn) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  unsigned char head[32];
+  if (::pread(fd, head, 32, 0) != 32) std::abort();
+  const std::uint32_t count = le32(head + 4);
+  const std::size_t headerLength = le16(head + 8), recordLength = le16(head + 10);
+  std::vector<char> block(recordLength * 4096);
+  for (std::uint32_t first = 0; first < count; first += 4096) {
+    const std::size_t n = std::min<std::size_t>(4096, count - first);
+    if (::pread(fd, block.data(), n * recordLength, static_cast<off_t>(headerLength + first * recordLength)) < 0) std::abort();
+    for (std::size_t i = 0; i < n; ++i) fn(block.data() + i * recordLength, first + i + 1);
+  }
+  ::close(fd);
+}
+
+template <std::size_t K>
+struct Entry {
+  char bytes[K + 4];
+  bool operator<(const Entry& o) const { return std::memcmp(bytes, o.bytes, sizeof bytes) < 0; }
+};
+
+// The floor: both key columns out of the file into fixed-width entries (the
+// number as the eight sortable bytes of its double), each array sorted.
+double floorNanoseconds() {
+  std::vector<Entry<20>> names(kRows);
+  std::vector<Entry<8>> numbers(kRows);
+  return bestNanoseconds(3, [&] {
+    eachRawRecord(plainTable(), [&](const char* rec, std::size_t recno) {
+      Entry<20>& e = names[recno - 1];
+      std::memcpy(e.bytes, rec + 1, 20);
+      putBe32(e.bytes + 20, static_cast<std::uint32_t>(recno));
+      const char* q = rec + 21;
+      while (*q == ' ') ++q;
+      double v = 0;
+      std::from_chars(q, rec + 31, v);
+      std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+      bits = (bits & (1ull << 63)) ? ~bits : bits | (1ull << 63);
+      Entry<8>& n = numbers[recno - 1];
+      for (int b = 0; b < 8; ++b) n.bytes[b] = static_cast<char>(bits >> (56 - 8 * b));
+      putBe32(n.bytes + 8, static_cast<std::uint32_t>(recno));
+    });
+    std::sort(names.begin(), names.end());
+    std::sort(numbers.begin(), numbers.end());
+    benchmark::DoNotOptimize(names.data());
+    benchmark::DoNotOptimize(numbers.data());
+  });
+}
+
+void BM_ReindexCharAndNumericTags(benchmark::State& state) {
+  const fs::path path = indexedCopy("two", {kName, kQty});
+  const double floorNs = floorNanoseconds();
+  auto t = Table::open(path, OpenMode::Exclusive);
+  const double ns = bestNanoseconds(3, [&] { t->reindex(); });
+  for (auto _ : state) benchmark::DoNotOptimize(ns);
+  state.counters["reindex ms"] = ns / 1e6;
+  state.counters["floor ms"] = floorNs / 1e6;
+  state.counters["x floor"] = ns / floorNs;
+}
+BENCHMARK(BM_ReindexCharAndNumericTags)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ReindexThreeTagsAgainstOne(benchmark::State& state) {
+  const fs::path one = indexedCopy("one", {kName});
+  const fs::path three = indexedCopy("three", {kName, kQty, kDay});
+  auto t1 = Table::open(one, OpenMode::Exclusive);
+  auto t3 = Table::open(three, OpenMode::Exclusive);
+  const double ns1 = bestNanoseconds(3, [&] { t1->reindex(); });
+  const double ns3 = bestNanoseconds(3, [&] { t3->reindex(); });
+  for (auto _ : state) benchmark::DoNotOptimize(ns3);
+  state.counters["one tag ms"] = ns1 / 1e6;
+  state.counters["three tags ms"] = ns3 / 1e6;
+  state.counters["x one tag"] = ns3 / ns1;
+}
+BENCHMARK(BM_ReindexThreeTagsAgainstOne)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
