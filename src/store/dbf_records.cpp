@@ -130,7 +130,7 @@ RecNo DbfTable::append(const Record& record) {
     Intent intent;
     intent.kind = Intent::Kind::Append;
     intent.count = count;
-    intent.memoNext = memoNextFree();
+    if (marksChanges()) intent.memoNext = memoNextFree();
     beginChange(std::move(intent));
     try {
       std::string bytes = record.bytes;
