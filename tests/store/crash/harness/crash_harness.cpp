@@ -204,6 +204,47 @@ TEST_F(CrashHarness, AppendKeepsEveryReportedRowAndItsIndexEntries) {
   });
 }
 
+// Several users append at once and one of them is killed: the others mend its
+// half-done append when they next take the header lock, and go on.
+TEST_F(CrashHarness, OthersGoOnAfterOneOfSeveralWritersIsKilled) {
+  const auto path = dir / "several.dbf";
+  makeTable(path, 0, false);
+  constexpr int kWriters = 3;
+  constexpr std::uint32_t kRows = 150;  // per surviving writer
+  std::uint32_t round = 0;
+  runTrials("append beside a killed writer", [&](std::mt19937& rng, bool& finished) {
+    const std::uint32_t base = ++round * 1000000u;
+    std::vector<pid_t> children;
+    std::vector<int> pipes;
+    for (int w = 0; w <= kWriters; ++w) {
+      int fds[2];
+      // Writer 0 runs until it is killed; the others write kRows rows each.
+      children.push_back(spawnReporting(fds, [&, w](int out) {
+        auto t = Table::open(path, OpenMode::Shared);
+        for (std::uint32_t i = 0; w == 0 || i < kRows; ++i) {
+          std::uint32_t seq = base + static_cast<std::uint32_t>(w) * 100000u + i;
+          store::Record r = t->dbf().blank();
+          fillRow(t->dbf(), r, seq);
+          Report rep{t->dbf().append(r), seq};
+          writeAll(out, &rep, sizeof rep);
+        }
+      }));
+      pipes.push_back(fds[0]);
+    }
+    std::vector<Report> reports = killDuringWork(children[0], pipes[0], std::chrono::microseconds(20000), rng, finished);
+    for (int w = 1; w <= kWriters; ++w) {
+      for (const Report& r : readReports(pipes[static_cast<std::size_t>(w)])) reports.push_back(r);
+      close(pipes[static_cast<std::size_t>(w)]);
+      EXPECT_EQ(waitExit(children[static_cast<std::size_t>(w)]), 0) << "writer " << w << " failed";
+    }
+    std::map<RecNo, std::uint32_t> rows = verify(path);
+    for (const Report& r : reports) {
+      auto it = rows.find(r.recno);
+      EXPECT_TRUE(it != rows.end() && it->second == r.seq) << "reported record " << r.recno << " is not there";
+    }
+  });
+}
+
 // zentavo-db append's batch: all of its rows or none, whatever the moment of the kill.
 TEST_F(CrashHarness, ABatchOfAppendsIsAllOrNothing) {
   const auto path = dir / "batch.dbf";
