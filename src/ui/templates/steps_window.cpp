@@ -160,7 +160,7 @@ QWidget* StepsWindow::majorGroup() {
           guard([this](const QModelIndex& at) {
             if (!at.isValid() || m_redrawing) return;
             m_steps->selectMajor();
-            redrawAll();
+            redrawBelow(m_majors);
           }));
   connect(m_majors, &QAbstractItemView::clicked, this, guard([this](const QModelIndex& at) {
             if (at.column() == 6) run([this] { m_steps->setBaseProcess(); });
@@ -215,8 +215,7 @@ QWidget* StepsWindow::minorGroup() {
           guard([this](const QModelIndex& at) {
             if (!at.isValid() || m_redrawing) return;
             m_steps->selectMinor();
-            m_resources->refresh();
-            redrawLabels();
+            redrawBelow(m_minors);
           }));
 
   m_selectedMinor = new QLabel(group);
@@ -298,9 +297,21 @@ void StepsWindow::redrawLabels() {
   m_form->show("apjt12", recno(m_minors));
 }
 
-void StepsWindow::redrawAll() {
+void StepsWindow::redrawAll() { redrawBelow(nullptr); }
+
+// A selection changes only what lies below the grid it was made in.
+void StepsWindow::redrawBelow(CursorGrid* selected) {
+  std::vector<CursorGrid*> grids;
+  if (!selected) grids = {m_majors, m_minors, m_resources, m_totals};
+  if (selected == m_majors) grids = {m_minors, m_resources, m_totals};
+  if (selected == m_minors) grids = {m_resources};
   m_redrawing = true;
-  for (CursorGrid* g : {m_majors, m_minors, m_resources, m_totals}) g->refresh();
+  try {
+    for (CursorGrid* g : grids) g->refresh();
+  } catch (...) {
+    m_redrawing = false;
+    throw;
+  }
   m_redrawing = false;
   redrawLabels();
 }
