@@ -3,11 +3,13 @@
 // selected and synchronised), and the steps editor following a click on a major
 // step of a template with 99 major and 2,000 minor steps (the minor steps, the
 // totals and the resources limited and listed as the grids list them). The
-// step tables also hold the rows of 50 other templates. The last bench does the
-// same click in the steps editor window, its four grids listed and painted.
+// step tables also hold the rows of 50 other templates. The window benches do
+// the same in the windows: the template window's tree control filled, and the
+// click in the steps editor with its four grids listed and painted.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QTreeWidget>
 #include <filesystem>
 #include <unistd.h>
 
@@ -206,6 +208,35 @@ void BM_StepsWindowSelectMajor(benchmark::State& state) {
   QApplication::processEvents();
 }
 BENCHMARK(BM_StepsWindowSelectMajor)->Unit(benchmark::kMillisecond);
+
+// The template window opened over the 2,000 templates (its tree control filled
+// and the saved node selected) and closed again.
+void BM_TemplateWindowOpen(benchmark::State& state) {
+  BenchDir& dir = benchDir();
+  zc::Session session = dir.session;
+  zs::Workspace ws;
+  zu::MainWindow window;
+  zu::WindowRegistry registry(session, ws, window);
+  zu::registerTemplateWindows(registry);
+  window.resize(1400, 900);
+  window.show();
+  int items = 0;
+  for (auto _ : state) {
+    auto* w = qobject_cast<zu::TemplateWindow*>(registry.show(zc::window::oapt));
+    if (!w) {
+      state.SkipWithError("the template window did not open");
+      return;
+    }
+    w->tree()->viewport()->repaint();
+    state.PauseTiming();
+    items = static_cast<int>(w->library().tree().size());
+    w->closeWindow();
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+  state.counters["nodes"] = items;
+}
+BENCHMARK(BM_TemplateWindowOpen)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
