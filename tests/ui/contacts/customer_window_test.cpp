@@ -42,7 +42,7 @@ Card cardNamed(const fs::path& dir, const std::string& name) {
 
 template <class W>
 W* waitFor(Program& p, const char* name) {
-  QTest::qWaitFor([&] { return p.shell.windows().windowAs<W>(name) != nullptr; }, 5000);
+  (void)QTest::qWaitFor([&] { return p.shell.windows().windowAs<W>(name) != nullptr; }, 5000);  // the caller checks
   return p.shell.windows().windowAs<W>(name);
 }
 
@@ -75,8 +75,8 @@ TEST(CustomerWindow, RegistersACardThroughTheGroupPickerAndChoosesItsAddress) {
     // The third group, "지원업체" (CA), whose counter stands at 1.
     groups->setCurrentIndex(groups->model()->index(2, 0));
     QTest::keyClick(groups, Qt::Key_Escape);  // Esc picks as well
-    QTest::qWaitFor([&] { return !p.shell.windows().isOpen(GroupPickerWindow::kName); }, 5000);
-    QTest::qWaitFor([&] { return card->findChild<QLineEdit*>(QStringLiteral("ctcode4"))->text() == "CA00002"; }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !p.shell.windows().isOpen(GroupPickerWindow::kName); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card->findChild<QLineEdit*>(QStringLiteral("ctcode4"))->text() == "CA00002"; }, 5000));
     codeShown = card->findChild<QLineEdit*>(QStringLiteral("ctcode4"))->text().toStdString();
 
     // The area code box got the focus, and with no address yet the lookup opens.
@@ -93,7 +93,7 @@ TEST(CustomerWindow, RegistersACardThroughTheGroupPickerAndChoosesItsAddress) {
     pick(lookup->districts(), QStringLiteral("해운대구"));
     EXPECT_EQ(lookup->findChild<QLineEdit*>(QStringLiteral("ddd"))->text(), QStringLiteral("051"));
     lookup->findChild<QPushButton*>(QStringLiteral("ok"))->click();
-    QTest::qWaitFor([&] { return !p.shell.windows().isOpen(PostalLookupWindow::kName); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !p.shell.windows().isOpen(PostalLookupWindow::kName); }, 5000));
     EXPECT_EQ(card->findChild<QLineEdit*>(QStringLiteral("ctadress"))->text().trimmed(), QStringLiteral("부산광역시 해운대구"));
     EXPECT_EQ(card->findChild<QLineEdit*>(QStringLiteral("cttel1"))->text().trimmed(), QStringLiteral("051"));
   });
@@ -123,7 +123,7 @@ void withCard(const fs::path& dir, ScriptedAnswers& answers, const std::function
 
 int listedRows(CustomerWindow* card) {
   CursorGridModel& m = card->list()->gridModel();
-  QTest::qWaitFor([&] { return m.listingDone(); }, 5000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return m.listingDone(); }, 5000));
   return m.rowCount();
 }
 
@@ -197,6 +197,9 @@ TEST(CustomerWindow, TheTelephoneDialogDialsAfterOkAndMarksTheNumberAfterCancelT
     action->click();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], "atdt02-000-0009\r");
+    // Another window taking the focus closes the dialog.
+    card->bringForward();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !p.shell.windows().isOpen(ChannelsWindow::kName); }, 5000));
   });
   ASSERT_EQ(answers.seen.size(), 2u);
   EXPECT_EQ(answers.seen[0].text.toStdString(), "견본상사에 전화를 겁니다. ..수화기를 들으세요.");
