@@ -16,6 +16,7 @@
 #include "ui/widgets/edit_protocol_binder.h"
 #include "ui/widgets/field_form.h"
 #include "ui/widgets/grid_columns.h"
+#include "ui/widgets/korean_input.h"
 #include "ui/widgets/panel.h"
 
 namespace zentavo::ui {
@@ -63,6 +64,7 @@ bool StepsWindow::opening() {
   m_header = new QLineEdit(this);
   m_header->setObjectName(QStringLiteral("header"));
   m_header->setAccessibleName(QStringLiteral("프로젝트 유형 명"));
+  setKoreanInput(m_header, KoreanInput::On);
   m_binder->bind(m_header, std::string(cell::kHeader));
   connect(m_header, &QLineEdit::textEdited, this, [this](const QString& t) { m_steps->headerTyped(t.toStdString()); });
   connect(m_header, &QLineEdit::editingFinished, this, [this] { redrawAll(); });
