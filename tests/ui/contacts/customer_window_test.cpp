@@ -46,18 +46,26 @@ W* waitFor(Program& p, const char* name) {
   return p.shell.windows().windowAs<W>(name);
 }
 
-TEST(CustomerWindow, RegistersACardThroughTheGroupPickerAndChoosesItsAddress) {
-  ProgramDir dir;
-  ScriptedAnswers answers;
-  prepare(dir.path());
-  Program p(dir.path(), "tester");
+// Runs the program over `dir` with the system's windows and `body` in its
+// event loop; the program ends afterwards, also when an assertion returned early.
+void inProgram(const fs::path& dir, const std::function<void(Program&)>& body) {
+  Program p(dir, "tester");
   registerSystemWindows(p.shell.windows());
-  std::string codeShown;
   p.run([&] {
     struct Exit {
       Program& p;
       ~Exit() { p.action("padExit")->trigger(); }
     } exit{p};
+    body(p);
+  });
+}
+
+TEST(CustomerWindow, RegistersACardThroughTheGroupPickerAndChoosesItsAddress) {
+  ProgramDir dir;
+  ScriptedAnswers answers;
+  prepare(dir.path());
+  std::string codeShown;
+  inProgram(dir.path(), [&](Program& p) {
     auto* card = dynamic_cast<CustomerWindow*>(p.shell.windows().show(CustomerWindow::kName));
     ASSERT_TRUE(card);
     auto* search = card->findChild<QLineEdit*>(QStringLiteral("searchName"));
@@ -106,15 +114,8 @@ TEST(CustomerWindow, RegistersACardThroughTheGroupPickerAndChoosesItsAddress) {
 }
 
 // Runs `body` with the customer card open in the running program.
-void withCard(const fs::path& dir, ScriptedAnswers& answers, const std::function<void(Program&, CustomerWindow*)>& body) {
-  (void)answers;
-  Program p(dir, "tester");
-  registerSystemWindows(p.shell.windows());
-  p.run([&] {
-    struct Exit {
-      Program& p;
-      ~Exit() { p.action("padExit")->trigger(); }
-    } exit{p};
+void withCard(const fs::path& dir, const std::function<void(Program&, CustomerWindow*)>& body) {
+  inProgram(dir, [&](Program& p) {
     auto* card = dynamic_cast<CustomerWindow*>(p.shell.windows().show(CustomerWindow::kName));
     ASSERT_TRUE(card);
     body(p, card);
@@ -131,7 +132,7 @@ TEST(CustomerWindow, SearchBoxesButtonsAndTheHandEditedConditionFilterTheList) {
   ProgramDir dir;
   ScriptedAnswers answers;
   prepare(dir.path());
-  withCard(dir.path(), answers, [&](Program&, CustomerWindow* card) {
+  withCard(dir.path(), [&](Program&, CustomerWindow* card) {
     EXPECT_EQ(listedRows(card), 7);
     auto* name = card->findChild<QLineEdit*>(QStringLiteral("searchName"));
     QTest::mouseClick(name, Qt::LeftButton);
@@ -173,7 +174,7 @@ TEST(CustomerWindow, TheTelephoneDialogDialsAfterOkAndMarksTheNumberAfterCancelT
   ScriptedAnswers answers;
   prepare(dir.path());
   std::vector<std::string> sent;
-  withCard(dir.path(), answers, [&](Program& p, CustomerWindow* card) {
+  withCard(dir.path(), [&](Program& p, CustomerWindow* card) {
     card->list()->cursor().setOrder("ctc4");
     ASSERT_TRUE(card->list()->cursor().seek("CA00001"));
     card->list()->syncToCursor();
@@ -209,15 +210,9 @@ TEST(CustomerWindow, TheScheduleWindowsContactIsChosenOnTheCardAndHandedBackWith
   ProgramDir dir;
   ScriptedAnswers answers;
   prepare(dir.path());
-  Program p(dir.path(), "tester");
-  registerSystemWindows(p.shell.windows());
   QString shown;
   bool closed = false;
-  p.run([&] {
-    struct Exit {
-      Program& p;
-      ~Exit() { p.action("padExit")->trigger(); }
-    } exit{p};
+  inProgram(dir.path(), [&](Program& p) {
     auto* schedule = p.shell.windows().windowAs<ScheduleWindow>(core::window::oscd);
     ASSERT_TRUE(schedule);
     schedule->findChild<QPushButton*>(QStringLiteral("chooseContact"))->click();
