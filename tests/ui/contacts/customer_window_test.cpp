@@ -122,10 +122,56 @@ void withCard(const fs::path& dir, const std::function<void(Program&, CustomerWi
   });
 }
 
+// Registers a new card named `name` in the group at `groupRow` of the picker.
+void registerThroughWindow(Program& p, CustomerWindow* card, const QString& name, int groupRow) {
+  card->findChild<QLineEdit*>(QStringLiteral("searchName"))->setText(name);
+  auto* newCard = card->findChild<QPushButton*>(QStringLiteral("newCard"));
+  newCard->click();
+  newCard->click();
+  auto* picker = waitFor<GroupPickerWindow>(p, GroupPickerWindow::kName);
+  ASSERT_TRUE(picker);
+  picker->list()->setCurrentIndex(picker->list()->model()->index(groupRow, 0));
+  QTest::keyClick(picker->list(), Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !p.shell.windows().isOpen(GroupPickerWindow::kName); }, 5000));
+  // The area code box took the focus and opened the lookup for the empty address.
+  if (auto* lookup = waitFor<PostalLookupWindow>(p, PostalLookupWindow::kName))
+    lookup->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !p.shell.windows().isOpen(PostalLookupWindow::kName); }, 5000));
+}
+
 int listedRows(CustomerWindow* card) {
   CursorGridModel& m = card->list()->gridModel();
   EXPECT_TRUE(QTest::qWaitFor([&] { return m.listingDone(); }, 5000));
   return m.rowCount();
+}
+
+TEST(CustomerWindow, CardsRegisteredInTwoGroupsKeepTheirCodesAndThePickerItsGroup) {
+  ProgramDir dir;
+  ScriptedAnswers answers;
+  prepare(dir.path());
+  withCard(dir.path(), [&](Program& p, CustomerWindow* card) {
+    registerThroughWindow(p, card, QStringLiteral("첫째 상사"), 0);   // AA
+    registerThroughWindow(p, card, QStringLiteral("둘째 상사"), 0);   // AA again
+    registerThroughWindow(p, card, QStringLiteral("셋째 비품"), 1);   // BA
+  });
+  int remembered = -1;
+  withCard(dir.path(), [&](Program& p, CustomerWindow* card) {
+    EXPECT_EQ(listedRows(card), 10);
+    card->findChild<QLineEdit*>(QStringLiteral("searchName"))->setText(QStringLiteral("넷째"));
+    card->findChild<QPushButton*>(QStringLiteral("newCard"))->click();
+    card->findChild<QPushButton*>(QStringLiteral("newCard"))->click();
+    auto* picker = waitFor<GroupPickerWindow>(p, GroupPickerWindow::kName);
+    ASSERT_TRUE(picker);
+    remembered = picker->list()->currentIndex().row();
+    picker->closeWindow();  // closing picks: the fourth card goes to BA as well
+    if (auto* lookup = waitFor<PostalLookupWindow>(p, PostalLookupWindow::kName)) lookup->closeWindow();
+  });
+  EXPECT_EQ(cardNamed(dir.path(), "넷째").code, "BA00002");
+  EXPECT_EQ(remembered, 1);  // the group last picked by this user
+  EXPECT_EQ(cardNamed(dir.path(), "첫째 상사").code, "AA00001");
+  EXPECT_EQ(cardNamed(dir.path(), "둘째 상사").code, "AA00002");
+  EXPECT_EQ(cardNamed(dir.path(), "셋째 비품").code, "BA00001");
+  EXPECT_TRUE(answers.seen.empty());
 }
 
 TEST(CustomerWindow, SearchBoxesButtonsAndTheHandEditedConditionFilterTheList) {
