@@ -46,18 +46,26 @@ W* waitFor(Program& p, const char* name) {
   return p.shell.windows().windowAs<W>(name);
 }
 
-TEST(CustomerWindow, RegistersACardThroughTheGroupPickerAndChoosesItsAddress) {
-  ProgramDir dir;
-  ScriptedAnswers answers;
-  prepare(dir.path());
-  Program p(dir.path(), "tester");
+// Runs the program over `dir` with the system's windows and `body` in its
+// event loop; the program ends afterwards, also when an assertion returned early.
+void inProgram(const fs::path& dir, const std::function<void(Program&)>& body) {
+  Program p(dir, "tester");
   registerSystemWindows(p.shell.windows());
-  std::string codeShown;
   p.run([&] {
     struct Exit {
       Program& p;
       ~Exit() { p.action("padExit")->trigger(); }
     } exit{p};
+    body(p);
+  });
+}
+
+TEST(CustomerWindow, RegistersACardThroughTheGroupPickerAndChoosesItsAddress) {
+  ProgramDir dir;
+  ScriptedAnswers answers;
+  prepare(dir.path());
+  std::string codeShown;
+  inProgram(dir.path(), [&](Program& p) {
     auto* card = dynamic_cast<CustomerWindow*>(p.shell.windows().show(CustomerWindow::kName));
     ASSERT_TRUE(card);
     auto* search = card->findChild<QLineEdit*>(QStringLiteral("searchName"));
@@ -106,19 +114,29 @@ TEST(CustomerWindow, RegistersACardThroughTheGroupPickerAndChoosesItsAddress) {
 }
 
 // Runs `body` with the customer card open in the running program.
-void withCard(const fs::path& dir, ScriptedAnswers& answers, const std::function<void(Program&, CustomerWindow*)>& body) {
-  (void)answers;
-  Program p(dir, "tester");
-  registerSystemWindows(p.shell.windows());
-  p.run([&] {
-    struct Exit {
-      Program& p;
-      ~Exit() { p.action("padExit")->trigger(); }
-    } exit{p};
+void withCard(const fs::path& dir, const std::function<void(Program&, CustomerWindow*)>& body) {
+  inProgram(dir, [&](Program& p) {
     auto* card = dynamic_cast<CustomerWindow*>(p.shell.windows().show(CustomerWindow::kName));
     ASSERT_TRUE(card);
     body(p, card);
   });
+}
+
+// Registers a new card named `name` in the group at `groupRow` of the picker.
+void registerThroughWindow(Program& p, CustomerWindow* card, const QString& name, int groupRow) {
+  card->findChild<QLineEdit*>(QStringLiteral("searchName"))->setText(name);
+  auto* newCard = card->findChild<QPushButton*>(QStringLiteral("newCard"));
+  newCard->click();
+  newCard->click();
+  auto* picker = waitFor<GroupPickerWindow>(p, GroupPickerWindow::kName);
+  ASSERT_TRUE(picker);
+  picker->list()->setCurrentIndex(picker->list()->model()->index(groupRow, 0));
+  QTest::keyClick(picker->list(), Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !p.shell.windows().isOpen(GroupPickerWindow::kName); }, 5000));
+  // The area code box took the focus and opened the lookup for the empty address.
+  if (auto* lookup = waitFor<PostalLookupWindow>(p, PostalLookupWindow::kName))
+    lookup->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !p.shell.windows().isOpen(PostalLookupWindow::kName); }, 5000));
 }
 
 int listedRows(CustomerWindow* card) {
@@ -127,11 +145,40 @@ int listedRows(CustomerWindow* card) {
   return m.rowCount();
 }
 
+TEST(CustomerWindow, CardsRegisteredInTwoGroupsKeepTheirCodesAndThePickerItsGroup) {
+  ProgramDir dir;
+  ScriptedAnswers answers;
+  prepare(dir.path());
+  withCard(dir.path(), [&](Program& p, CustomerWindow* card) {
+    registerThroughWindow(p, card, QStringLiteral("첫째 상사"), 0);   // AA
+    registerThroughWindow(p, card, QStringLiteral("둘째 상사"), 0);   // AA again
+    registerThroughWindow(p, card, QStringLiteral("셋째 비품"), 1);   // BA
+  });
+  int remembered = -1;
+  withCard(dir.path(), [&](Program& p, CustomerWindow* card) {
+    EXPECT_EQ(listedRows(card), 10);
+    card->findChild<QLineEdit*>(QStringLiteral("searchName"))->setText(QStringLiteral("넷째"));
+    card->findChild<QPushButton*>(QStringLiteral("newCard"))->click();
+    card->findChild<QPushButton*>(QStringLiteral("newCard"))->click();
+    auto* picker = waitFor<GroupPickerWindow>(p, GroupPickerWindow::kName);
+    ASSERT_TRUE(picker);
+    remembered = picker->list()->currentIndex().row();
+    picker->closeWindow();  // closing picks: the fourth card goes to BA as well
+    if (auto* lookup = waitFor<PostalLookupWindow>(p, PostalLookupWindow::kName)) lookup->closeWindow();
+  });
+  EXPECT_EQ(cardNamed(dir.path(), "넷째").code, "BA00002");
+  EXPECT_EQ(remembered, 1);  // the group last picked by this user
+  EXPECT_EQ(cardNamed(dir.path(), "첫째 상사").code, "AA00001");
+  EXPECT_EQ(cardNamed(dir.path(), "둘째 상사").code, "AA00002");
+  EXPECT_EQ(cardNamed(dir.path(), "셋째 비품").code, "BA00001");
+  EXPECT_TRUE(answers.seen.empty());
+}
+
 TEST(CustomerWindow, SearchBoxesButtonsAndTheHandEditedConditionFilterTheList) {
   ProgramDir dir;
   ScriptedAnswers answers;
   prepare(dir.path());
-  withCard(dir.path(), answers, [&](Program&, CustomerWindow* card) {
+  withCard(dir.path(), [&](Program&, CustomerWindow* card) {
     EXPECT_EQ(listedRows(card), 7);
     auto* name = card->findChild<QLineEdit*>(QStringLiteral("searchName"));
     QTest::mouseClick(name, Qt::LeftButton);
@@ -173,7 +220,7 @@ TEST(CustomerWindow, TheTelephoneDialogDialsAfterOkAndMarksTheNumberAfterCancelT
   ScriptedAnswers answers;
   prepare(dir.path());
   std::vector<std::string> sent;
-  withCard(dir.path(), answers, [&](Program& p, CustomerWindow* card) {
+  withCard(dir.path(), [&](Program& p, CustomerWindow* card) {
     card->list()->cursor().setOrder("ctc4");
     ASSERT_TRUE(card->list()->cursor().seek("CA00001"));
     card->list()->syncToCursor();
@@ -209,15 +256,9 @@ TEST(CustomerWindow, TheScheduleWindowsContactIsChosenOnTheCardAndHandedBackWith
   ProgramDir dir;
   ScriptedAnswers answers;
   prepare(dir.path());
-  Program p(dir.path(), "tester");
-  registerSystemWindows(p.shell.windows());
   QString shown;
   bool closed = false;
-  p.run([&] {
-    struct Exit {
-      Program& p;
-      ~Exit() { p.action("padExit")->trigger(); }
-    } exit{p};
+  inProgram(dir.path(), [&](Program& p) {
     auto* schedule = p.shell.windows().windowAs<ScheduleWindow>(core::window::oscd);
     ASSERT_TRUE(schedule);
     schedule->findChild<QPushButton*>(QStringLiteral("chooseContact"))->click();
