@@ -12,7 +12,8 @@ std::vector<GridColumn> makeColumns(const store::DbfTable& table, const QFontMet
   std::vector<GridColumn> out;
   for (const ColumnDef& d : defs) {
     const QString header = QString::fromUtf8(d.header);
-    GridColumn c = d.kind == ColumnKind::Check ? GridColumn::check(d.field, header) : GridColumn::bound(d.field, header);
+    GridColumn c =
+        d.kind == ColumnKind::Check ? GridColumn::check(d.field, header) : GridColumn::bound(d.field, header);
     const QString sample = d.sample ? QString::fromUtf8(d.sample) : header;
     c.width = fm.horizontalAdvance(sample) + (d.kind == ColumnKind::Check ? 18 : 12);
     c.readOnly = d.kind == ColumnKind::ReadDate || d.kind == ColumnKind::Code;
@@ -20,8 +21,8 @@ std::vector<GridColumn> makeColumns(const store::DbfTable& table, const QFontMet
     if (d.style) c.style = d.style;
     if (d.headerBackground.isValid()) c.headerBackground = d.headerBackground;
     if (!c.readOnly && d.kind != ColumnKind::Check) {
-      core::FieldInput input = core::FieldInput::of(table.field(table.requireField(d.field)), d.header,
-                                                    d.kind == ColumnKind::Date);
+      core::FieldInput input =
+          core::FieldInput::of(table.field(table.requireField(d.field)), d.header, d.kind == ColumnKind::Date);
       input.emptyDate = false;  // a listed row keeps a real day
       c.validate = [input](const QString& text) {
         std::string value = (input.kind == core::InputKind::Number ? text.trimmed() : text).toStdString();
@@ -46,18 +47,18 @@ CursorGrid* listGrid(WindowBase& window, const std::string& alias, const QString
   grid->setTabKeyNavigation(false);
   grid->setColumns(makeColumns(grid->cursor().dbf(), grid->fontMetrics(), columns));
   // A row that cannot be read or a move that fails: the window's stop message.
-  grid->setErrorSink([&window, alias](std::exception_ptr error) {
-    window.guarded([&] { std::rethrow_exception(error); }, {alias});
-  });
-  QObject::connect(grid, &CursorGrid::editRefused, &window, [&window, alias, grid](int, int column, const QString& why) {
-    // The write rule's refusals name their column; anything else came from the store.
-    if (why.startsWith(QLatin1Char('\''))) {
-      window.refuse(why);
-      return;
-    }
-    const std::string field = grid->gridModel().gridColumn(column).field;
-    window.refuse(window.stopMessage(std::runtime_error(why.toStdString()), {alias, field}));
-  });
+  grid->setErrorSink(
+      [&window, alias](std::exception_ptr error) { window.guarded([&] { std::rethrow_exception(error); }, {alias}); });
+  QObject::connect(grid, &CursorGrid::editRefused, &window,
+                   [&window, alias, grid](int, int column, const QString& why) {
+                     // The write rule's refusals name their column; anything else came from the store.
+                     if (why.startsWith(QLatin1Char('\''))) {
+                       window.refuse(why);
+                       return;
+                     }
+                     const std::string field = grid->gridModel().gridColumn(column).field;
+                     window.refuse(window.stopMessage(std::runtime_error(why.toStdString()), {alias, field}));
+                   });
   return grid;
 }
 

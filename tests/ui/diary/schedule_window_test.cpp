@@ -176,15 +176,19 @@ TEST(ScheduleWindow, AddAndDeleteGoThroughTheMessageBoxes) {
   EXPECT_EQ(s.answers.seen[1].text, question);
 }
 
-TEST(ScheduleWindow, AnAgreementWithoutAContactSaysWhyAndTheListShowsItsScope) {
+TEST(ScheduleWindow, AnAgreementWithoutAContactOpensTheCustomerCardAndTheListShowsItsScope) {
   // The agreement row's contact code names no contact: no current contact.
   Schedule s({{"ZZ99999", "없는 거래처", dayAfter(1), "납품", "", ""}});
   ASSERT_EQ(column(&s.window->agreementView()->gridModel(), 2).size(), 1);
   s.focus(s.window->agreementView());
   ASSERT_TRUE(s.cursor("customer").eof());
   s.press(QStringLiteral("agreementAdd"));
-  // The customer card opens for choosing the contact.
-  EXPECT_TRUE(s.registry.isOpen(core::window::cstmr));
+  // The user is sent to the customer card, opened for the schedule window, to choose the contact.
+  EXPECT_TRUE(s.answers.seen.empty());
+  WindowBase* card = s.registry.window(core::window::cstmr);
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->mode(), "schedule");
+  card->closeWindow();
   // The scope is "개별" now and the list shows it: no contact, no rows; nothing added.
   EXPECT_EQ(s.find<OptionGroup>(QStringLiteral("scope"))->value(), 2);
   EXPECT_EQ(s.window->agreementView()->gridModel().rowCount(), 0);
