@@ -46,6 +46,19 @@ void DbfTable::readInto(RecNo recno, Record& out) {
   m_file.readExact(recordOffset(recno), std::as_writable_bytes(std::span(out.bytes.data(), out.bytes.size())), "record");
 }
 
+void DbfTable::readRun(RecNo first, std::size_t count, std::string& out) {
+  const RecNo last = first + static_cast<RecNo>(count) - 1;
+  if (count == 0) {
+    out.clear();
+    return;
+  }
+  if (m_pendingFirst != 0 && last >= m_pendingFirst) flushPending();
+  if (first == 0 || (last > m_count && last > recordCount()))
+    throwError(ErrorCode::NotFound, m_path.string() + ": record " + std::to_string(last) + " does not exist");
+  out.resize(count * m_recordLength);
+  m_file.readExact(recordOffset(first), std::as_writable_bytes(std::span(out.data(), out.size())), "records");
+}
+
 Record DbfTable::read(RecNo recno) {
   Record r;
   readInto(recno, r);

@@ -113,6 +113,8 @@ class DbfTable {
   Record blank() const;
   // Reads a record; throws NotFound for a number outside 1..recordCount().
   Record read(RecNo recno);
+  // Records first .. first + count - 1 side by side into out, in one read.
+  void readRun(RecNo first, std::size_t count, std::string& out);
   void readInto(RecNo recno, Record& out);
   // Writes a whole record back (under its record lock when shared).
   void write(const Record& record);
