@@ -122,10 +122,8 @@ void FieldForm::bind(QWidget* widget, const std::string& alias, const std::strin
   if (edit) watchKeys(widget, edit, &b->input);
 
   const std::string cell = alias + "." + field;
-  m_protocol.addCell(cell, {[widget] {
-                              return core::RememberedValues{{"text", boxText(widget).toStdString()}};
-                            },
-                            [this, b](const core::RememberedValues&) { write(*b); }});
+  // The write reads the stored value itself: nothing to remember on entry.
+  m_protocol.addCell(cell, {{}, [this, b](const core::RememberedValues&) { write(*b); }});
   m_binder->bind(widget, cell);
 }
 
