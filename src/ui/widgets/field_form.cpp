@@ -271,8 +271,12 @@ void FieldForm::writeChoice(Box& b, double value) {
   m_window.guarded(
       [&] {
         if (c.eof() || c.recno() != recno) c.go(recno);
-        if (c.dbf().field(c.field(b.field)).type == store::FieldType::Logical)
+        // A code field (`id2`, "1") takes the number as its text.
+        const store::FieldType type = c.dbf().field(c.field(b.field)).type;
+        if (type == store::FieldType::Logical)
           c.setLogical(b.field, value != 0);
+        else if (type == store::FieldType::Character)
+          c.setText(b.field, std::to_string(static_cast<int>(value)));
         else
           c.setNumber(b.field, value);
       },
