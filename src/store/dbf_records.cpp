@@ -213,6 +213,9 @@ std::vector<std::string> DbfTable::check() {
     if (isMemoType(field(i).type)) memoFields.push_back(i);
   if (!memoFields.empty() && m_memo.isOpen()) {
     std::uint64_t memoSize = m_memo.fileSize();
+    // Blocks at or past the header's next free block are handed out again by
+    // the next memo written, over whatever a record still reads there.
+    const std::uint32_t nextFree = m_memo.kind() == MemoFile::Kind::Fpt ? m_memo.nextFree() : 0;
     Scanner scan(*this);
     RecordView row;
     while (scan.next(row)) {
@@ -222,6 +225,10 @@ std::vector<std::string> DbfTable::check() {
         std::string where = "record " + std::to_string(row.recno) + " field " + field(f).name + ": memo block " + std::to_string(block);
         if (static_cast<std::uint64_t>(block) * m_memo.blockSize() >= memoSize) {
           problems.push_back(where + " is beyond the end of the memo file");
+          continue;
+        }
+        if (nextFree != 0 && block >= nextFree) {
+          problems.push_back(where + " lies past the memo file's next free block " + std::to_string(nextFree));
           continue;
         }
         try {

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -99,7 +100,8 @@ void UnitPriceWindow::showList() {
 }
 
 void UnitPriceWindow::pick() {
-  guarded([this] {
+  QPointer<WindowBase> caller;
+  guarded([&] {
     WindowRegistry& windows = registry();
     auto* templates = windows.windowAs<TemplateWindow>(TemplateWindow::kName);
     auto* steps = windows.windowAs<StepsWindow>(StepsWindow::kName);
@@ -107,10 +109,18 @@ void UnitPriceWindow::pick() {
                               [steps]() -> core::PickTarget* { return steps ? &steps->steps() : nullptr; },
                               []() -> core::PickTarget* { return nullptr; }};  // the working project window comes later
     m_lookup->pick(callers);
-    if (templates && m_lookup->mode() == "oapt") templates->redraw();
-    if (steps && m_lookup->mode().rfind("otpe", 0) == 0) steps->redrawAll();
+    if (templates && m_lookup->mode() == "oapt") {
+      templates->redraw();
+      caller = templates;
+    }
+    if (steps && m_lookup->mode().rfind("otpe", 0) == 0) {
+      steps->redrawAll();
+      caller = steps;
+    }
   });
   closeWindow();
+  // The caller's work goes on where the pick went.
+  if (caller) caller->bringForward();
 }
 
 bool UnitPriceWindow::eventFilter(QObject* watched, QEvent* event) {

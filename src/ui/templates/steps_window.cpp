@@ -37,10 +37,12 @@ QLineEdit* readOnlyBox(QWidget* parent, const char* name, const char* caption, i
   return box;
 }
 
-GridColumn durationColumn() {
-  return GridColumn::computed(QStringLiteral("일간"), [](const GridRow& row) {
+GridColumn durationColumn(const QFontMetrics& fm) {
+  GridColumn c = GridColumn::computed(QStringLiteral("일간"), [](const GridRow& row) {
     return QString::number(core::stepDuration(row.number("day1"), row.number("day2")));
   });
+  c.width = fm.horizontalAdvance(QStringLiteral("일간00")) + 12;
+  return c;
 }
 
 }  // namespace
@@ -146,10 +148,12 @@ QWidget* StepsWindow::majorGroup() {
                       group);
   std::vector<GridColumn> columns;
   for (int c = 0; c < m_majors->gridModel().columnCount(); ++c) columns.push_back(m_majors->gridModel().gridColumn(c));
-  columns.push_back(durationColumn());
-  columns.push_back(GridColumn::computed(QStringLiteral("bP"), [this](const GridRow& row) {
+  columns.push_back(durationColumn(m_majors->fontMetrics()));
+  GridColumn base = GridColumn::computed(QStringLiteral("bP"), [this](const GridRow& row) {
     return m_steps->isBaseProcess(row.text("process1")) ? QStringLiteral("√") : QString();
-  }));
+  });
+  base.width = m_majors->fontMetrics().horizontalAdvance(QStringLiteral("bP")) + 16;
+  columns.push_back(base);
   m_majors->setColumns(columns);
   driveProtocol(m_majors, {std::string(cell::kMajorNumber), std::string(cell::kMajorName)});
   connect(m_majors->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -203,7 +207,7 @@ QWidget* StepsWindow::minorGroup() {
                       group);
   std::vector<GridColumn> columns;
   for (int c = 0; c < m_minors->gridModel().columnCount(); ++c) columns.push_back(m_minors->gridModel().gridColumn(c));
-  columns.push_back(durationColumn());
+  columns.push_back(durationColumn(m_minors->fontMetrics()));
   m_minors->setColumns(columns);
   const std::string dates(cell::kMinorDates);
   driveProtocol(m_minors, {std::string(cell::kMinorNumber), std::string(cell::kMinorName), dates, dates, dates});

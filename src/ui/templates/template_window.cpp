@@ -268,6 +268,21 @@ void TemplateWindow::createProject() {
   if (result == core::NewProjectResult::Created) closeWindow();
 }
 
+// The base process box opens the steps editor as ">>" does: a click while it
+// is blank, a double click, or a right click.
+bool TemplateWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_process && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const bool opens = event->type() == QEvent::MouseButtonDblClick || mouse->button() == Qt::RightButton ||
+                       m_process->text().isEmpty();
+    if (opens) {
+      guarded([this] { openSteps(); });
+      return true;
+    }
+  }
+  return WindowBase::eventFilter(watched, event);
+}
+
 void TemplateWindow::activated() {
   if (!m_library) return;
   m_library->checkbuttons();

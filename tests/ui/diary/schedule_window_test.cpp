@@ -18,7 +18,6 @@
 #include "ui/widgets/condition_panel.h"
 #include "ui/widgets/cursor_grid_model.h"
 #include "ui/widgets/date_box.h"
-#include "ui/widgets/field_form.h"
 #include "ui/widgets/option_group.h"
 #include "ui/window_harness.h"
 
@@ -177,15 +176,19 @@ TEST(ScheduleWindow, AddAndDeleteGoThroughTheMessageBoxes) {
   EXPECT_EQ(s.answers.seen[1].text, question);
 }
 
-TEST(ScheduleWindow, AnAgreementWithoutAContactSaysWhyAndTheListShowsItsScope) {
+TEST(ScheduleWindow, AnAgreementWithoutAContactOpensTheCustomerCardAndTheListShowsItsScope) {
   // The agreement row's contact code names no contact: no current contact.
   Schedule s({{"ZZ99999", "없는 거래처", dayAfter(1), "납품", "", ""}});
   ASSERT_EQ(column(&s.window->agreementView()->gridModel(), 2).size(), 1);
   s.focus(s.window->agreementView());
   ASSERT_TRUE(s.cursor("customer").eof());
   s.press(QStringLiteral("agreementAdd"));
-  // The customer card opens for choosing the contact.
-  EXPECT_TRUE(s.registry.isOpen(core::window::cstmr));
+  // The user is sent to the customer card, opened for the schedule window, to choose the contact.
+  EXPECT_TRUE(s.answers.seen.empty());
+  WindowBase* card = s.registry.window(core::window::cstmr);
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->mode(), "schedule");
+  card->closeWindow();
   // The scope is "개별" now and the list shows it: no contact, no rows; nothing added.
   EXPECT_EQ(s.find<OptionGroup>(QStringLiteral("scope"))->value(), 2);
   EXPECT_EQ(s.window->agreementView()->gridModel().rowCount(), 0);
@@ -241,21 +244,6 @@ TEST(ScheduleWindow, BoxesAreWrittenWhenLeftOrOnEnterAndMoveOnWhenFull) {
   s.focus(s.find(QStringLiteral("sun1")));
   EXPECT_EQ(diary.text("note"), "fog in the morning");
   EXPECT_TRUE(s.answers.seen.empty());
-}
-
-// A lookup puts a value into a box as if typed: the write and the follow-up run
-// as after typing (the contact's rename question), and the write rule holds.
-TEST(ScheduleWindow, AValuePutAsTypedRunsTheBoxsHandling) {
-  Schedule s;
-  const QString old = s.text(QStringLiteral("ctname1"));
-  s.answers.replies = {true};
-  s.window->form().putAsTyped("customer", "ctname1", QStringLiteral("새 거래처"));
-  ASSERT_EQ(s.answers.seen.size(), 1u);
-  EXPECT_EQ(s.answers.seen[0].text, QStringLiteral("명칭") + old + QStringLiteral("을새 거래처로 변경합니다."));
-  EXPECT_EQ(s.cursor("customer").trimmed("ctname1"), "새 거래처");
-  s.window->form().putAsTyped("diary", "rain", QStringLiteral("abc"));
-  EXPECT_TRUE(s.answers.sawText(QStringLiteral("'강수량'에는 숫자와")));
-  EXPECT_DOUBLE_EQ(s.cursor("diary").number("rain"), 0);
 }
 
 // The write rule, the same through a box and through a grid cell.

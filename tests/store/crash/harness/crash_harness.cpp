@@ -250,6 +250,66 @@ TEST_F(CrashHarness, AppendKeepsEveryReportedRowAndItsIndexEntries) {
   });
 }
 
+// zentavo-db append's batch: all of its rows or none, whatever the moment of the kill.
+TEST_F(CrashHarness, ABatchOfAppendsIsAllOrNothing) {
+  const auto path = dir / "batch.dbf";
+  makeTable(path, 0, false);
+  constexpr std::uint32_t kBatch = 1500;
+  RecNo committed = 0;  // rows of the batches reported committed
+  auto appendBatch = [](Table& t, std::uint32_t base) {
+    DbfTable::Batch batch(t.dbf());
+    for (std::uint32_t i = 0; i < kBatch; ++i) {
+      store::Record r = t.dbf().blank();
+      fillRow(t.dbf(), r, base + i);
+      t.dbf().append(r);
+    }
+    batch.commit();
+  };
+  // How long a batch takes here, measured once on a table of its own: the kill
+  // comes anywhere in that time and a little past it.
+  std::chrono::microseconds span;
+  {
+    makeTable(dir / "timing.dbf", 0, false);
+    auto t = Table::open(dir / "timing.dbf", OpenMode::Shared);
+    auto t0 = std::chrono::steady_clock::now();
+    appendBatch(*t, 1);
+    span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0) * 5 / 4;
+  }
+  std::uint32_t round = 0;
+  int wholeBatches = 0, killedBatches = 0;
+  runTrials("batch append", [&](std::mt19937& rng, bool& finished) {
+    const std::uint32_t base = ++round * 100000u;
+    int fds[2];
+    pid_t child = spawn(fds, [&](int out) {
+      auto t = Table::open(path, OpenMode::Shared);
+      Report go{0, 0};
+      writeAll(out, &go, sizeof go);
+      appendBatch(*t, base);
+      Report done{1, 1};
+      writeAll(out, &done, sizeof done);
+    });
+    std::vector<Report> got = killDuringWork(child, fds[0], span, rng, finished);
+    const bool reportedDone = got.size() >= 2;
+    const RecNo before = committed;
+    std::map<RecNo, std::uint32_t> rows = verify(path);
+    // Every earlier batch is there; this one is there whole or not at all, and
+    // whole when it was reported committed.
+    if (reportedDone) {
+      EXPECT_EQ(rows.size(), before + kBatch) << "a committed batch is not all there";
+    } else {
+      EXPECT_TRUE(rows.size() == before || rows.size() == before + kBatch)
+          << rows.size() << " rows: a killed batch left part of its rows (before it, " << before << ")";
+    }
+    if (rows.size() == before + kBatch) ++wholeBatches;
+    else ++killedBatches;
+    committed = static_cast<RecNo>(rows.size());
+    if (!rows.empty()) {
+      EXPECT_EQ(rows.rbegin()->first, rows.size());
+    }
+  });
+  std::printf("[crash] batch append: %d batches kept whole, %d cut back\n", wholeBatches, killedBatches);
+}
+
 TEST_F(CrashHarness, ReplaceLeavesEveryRowWholeAndIndexed) {
   const auto path = dir / "replace.dbf";
   constexpr std::uint32_t kRows = 200;

@@ -1,0 +1,595 @@
+#include "core/projects/working_project.h"
+
+#include <algorithm>
+
+#include "core/data/schema.h"
+#include "core/projects/project_plan.h"
+#include "core/shell/blank_trim.h"
+#include "core/shell/picture.h"
+#include "core/shell/settings.h"
+#include "core/templates/template_steps.h"
+#include "store/date_text.h"
+#include "store/expr/condition.h"
+
+namespace zentavo::core {
+
+namespace {
+
+constexpr std::string_view kTitle = "Zentavo";
+constexpr std::string_view kDefaultAmount = "999,999,999,999";
+constexpr std::string_view kDefaultUnitPrice = "999,999,999.99";
+
+constexpr Rgb kStepTabColours[kTabColourCount] = {
+    {192, 0, 0},   {0, 102, 204}, {0, 128, 0},   {128, 0, 160}, {204, 102, 0},
+    {0, 128, 128}, {128, 64, 0},  {192, 0, 128}, {64, 64, 160}, {96, 96, 96},
+};
+
+store::ExprPtr nothing() { return store::expr::literal(store::Value::logical(false)); }
+
+std::string quotedTip(std::string_view before, std::string_view name, std::string_view after) {
+  return std::string(before) + std::string(name) + std::string(after);
+}
+
+}  // namespace
+
+Rgb stepTabColour(int k) { return kStepTabColours[((k - 1) % kTabColourCount + kTabColourCount) % kTabColourCount]; }
+
+std::string projectContent(std::string_view type, std::string_view item1, std::string_view item2,
+                           std::string_view item3) {
+  std::string text = trimBlanks(type);
+  for (std::string_view item : {item1, item2, item3}) {
+    std::string t = trimBlanks(item);
+    if (!t.empty()) text += "/" + t;
+  }
+  return text;
+}
+
+WorkingProject::WorkingProject(store::Workspace& ws, Session& session, Prompts prompts)
+    : m_ws(ws), m_session(session), m_prompts(std::move(prompts)), m_workDate(store::today()) {
+  m_edits.addCell(std::string(project_cell::kStepNumber),
+                  {[this]() -> RememberedValues {
+                     store::Cursor& g = stepGrid();
+                     if (g.eof()) return {};
+                     return {{"old", g.text(overview() ? "order1" : "order2")}};
+                   },
+                   [this](const RememberedValues& old) {
+                     store::Cursor& g = stepGrid();
+                     if (g.eof()) return;
+                     const char* field = overview() ? "order1" : "order2";
+                     auto it = old.find("old");
+                     renumberStep(g, !overview(), g.text(field), it == old.end() ? g.text(field) : it->second);
+                     m_pending |= ProjectChange::StepGrid;
+                     if (overview()) m_pending |= afterMajorChange();
+                   }});
+  m_edits.addCell(std::string(project_cell::kStepName),
+                  {[this]() -> RememberedValues {
+                     store::Cursor& g = stepGrid();
+                     if (g.eof()) return {};
+                     return {{"old", g.trimmed(overview() ? "process1" : "process2")}};
+                   },
+                   [this](const RememberedValues& old) {
+                     store::Cursor& g = stepGrid();
+                     if (g.eof()) return;
+                     auto it = old.find("old");
+                     renameStep(m_ws, m_session.programDir, *m_tables, g, !overview(),
+                                it == old.end() ? std::string() : it->second, m_prompts);
+                     m_pending |= {ProjectChange::StepGrid, ProjectChange::Scopes, ProjectChange::ResourceGrid};
+                     if (overview()) m_pending |= afterMajorChange();
+                   }});
+  m_edits.addCell(std::string(project_cell::kCapacity),
+                  {{}, [this](const RememberedValues&) { m_pending |= ProjectChange::ResourceSummary; }});
+}
+
+ProjectChanges WorkingProject::takeChanges() {
+  ProjectChanges c = m_pending;
+  m_pending = {};
+  return c;
+}
+
+ProjectChanges WorkingProject::open() {
+  const std::filesystem::path& dir = m_session.programDir;
+  auto use = [&](const char* table, const char* tag) {
+    store::Cursor& c = m_ws.use(schemaTable(table).path(dir), table);
+    if (c.order() != tag) c.setOrder(tag);
+    return &c;
+  };
+  m_list = use("wpjt", "pname");
+  m_majors = use("wpjt11", "order1");
+  m_minors = use("wpjt12", "order2");
+  m_total = use("wpjt2", "utility");
+  m_perMajor = use("wpjt21", "utility");
+  m_perMinor = use("wpjt22", "utility");
+  use("wdpjt", "wdpjt");
+  use("mpjt", "mpjt");
+  use("apjt", "type");
+  use("stpu", "stpu");
+  m_tables.emplace(m_ws, dir);
+  m_all = false;
+  limitList();
+
+  std::string date = store::today();
+  bool positioned = false;
+  if (std::optional<DateKey> saved = Settings(dir).owptymd()) {
+    if (store::isValidDate(saved->ymd())) date = saved->ymd();
+    m_scope = saved->option == 2 ? ResourceScope::Step : ResourceScope::Whole;
+    if (!saved->pname.empty() && m_list->seek(saved->pname) && m_list->trimmed("pname") == saved->pname)
+      positioned = true;
+  }
+  if (!positioned) m_list->goTop();
+  m_tab = 0;
+  m_previousTab = -1;
+  return setWorkDate(date) | selectProject() | ProjectChange::List;
+}
+
+void WorkingProject::close() {
+  Settings(m_session.programDir)
+      .setOwptymd(dateKeyFromYmd(m_workDate, static_cast<int>(m_scope), m_pname));
+  if (store::Cursor* memos = m_ws.find("mpjt")) memos->setFilter("");
+}
+
+void WorkingProject::limitList() {
+  if (m_all) {
+    m_list->setFilter("");
+    return;
+  }
+  store::ConditionBuilder b(m_list->dbf().codec());
+  m_list->setFilter(*b.compare("act", store::CompareOp::Equal, 1).tree());
+}
+
+ProjectChanges WorkingProject::toggleListMode() {
+  m_all = !m_all;
+  const store::RecNo at = m_list->recno();
+  limitList();
+  if (!m_list->eof()) m_list->go(at);
+  if (m_list->eof() || !m_list->visible()) m_list->goTop();
+  return ProjectChange::List;
+}
+
+ProjectChanges WorkingProject::activeChanged() {
+  if (m_list->eof() || m_list->number("act") != 0) return ProjectChange::List;
+  if (!m_prompts.ask("프로젝트(" + m_list->trimmed("pname") + ")를 비활성화 시킬까요?", std::string(kTitle)))
+    m_list->setNumber("act", 1);
+  return ProjectChange::List;
+}
+
+ProjectChanges WorkingProject::deleteProject() {
+  if (m_list->eof()) return {};
+  const std::string pname = m_list->trimmed("pname");
+  if (!m_prompts.ask("프로젝트(" + pname + ")의 모든 내용을 삭제할까요?", std::string(kTitle))) return {};
+  ProjectTables& t = *m_tables;
+  for (store::Cursor* c : {&t.majors, &t.minors, &t.total, &t.perMajor, &t.perMinor, &t.work, &t.memos}) {
+    std::vector<store::RecNo> rows;
+    forEachProjectRow(*c, projectKey(*c, pname), [&](store::DbfTable&, store::RecordView row) { rows.push_back(row.recno); });
+    for (store::RecNo n : rows) {
+      c->go(n);
+      c->markDeleted();
+    }
+  }
+  m_list->markDeleted();
+  m_list->skip(1);
+  if (m_list->eof()) m_list->goBottom();
+  return selectProject() | ProjectChange::List;
+}
+
+ProjectChanges WorkingProject::selectProject() {
+  ProjectChanges changes{ProjectChange::Header, ProjectChange::Tabs, ProjectChange::Chart, ProjectChange::WorkDate};
+  if (m_list->eof() || m_list->deleted()) {
+    m_pname.clear();
+    m_header = 0;
+  } else {
+    m_header = m_list->recno();
+    m_pname = m_list->trimmed("pname");
+  }
+  titleTabs();
+  if (hasProject() && m_majorNames.empty()) {
+    core::newpjt(m_ws, m_session.programDir, m_header);
+    titleTabs();
+  }
+  m_previousTab = -1;
+  int tab = m_tab;
+  if (tab < 0 || tab >= static_cast<int>(m_tabs.size()) || m_tabs[static_cast<std::size_t>(tab)].blank()) tab = 0;
+  return changes | showTab(tab);
+}
+
+std::string WorkingProject::contentText() const {
+  if (!hasProject()) return {};
+  return projectContent(m_list->text("type"), m_list->text("item1"), m_list->text("item2"), m_list->text("item3"));
+}
+
+std::string WorkingProject::deleteTooltip() const {
+  return quotedTip("프로젝트(", m_pname, ")의 모든 내용을 삭제합니다.");
+}
+
+std::string WorkingProject::registerTooltip() const {
+  return quotedTip("프로젝트(", m_pname, ") 유형을 기초자료에 등록합니다.");
+}
+
+ProjectChanges WorkingProject::setWorkDate(std::string_view ymd) {
+  if (!store::isValidDate(ymd)) return {};
+  m_workDate = std::string(ymd);
+  m_session.dyyyy = m_workDate.substr(0, 4);
+  return {ProjectChange::WorkDate, ProjectChange::Chart};
+}
+
+std::optional<int> WorkingProject::daysFromBase() const {
+  if (!hasProject()) return std::nullopt;
+  return store::daysBetween(m_list->text("ymd"), m_workDate);
+}
+
+void WorkingProject::titleTabs() {
+  struct Major {
+    std::string order, name;
+  };
+  std::vector<Major> majors;
+  if (hasProject())
+    forEachProjectRow(m_tables->majors, projectKey(m_tables->majors, m_pname),
+                      [&](store::DbfTable& t, store::RecordView row) {
+                        StepRow s = readStepRow(t, row, false);
+                        majors.push_back({s.order1, s.process1});
+                      });
+  std::stable_sort(majors.begin(), majors.end(), [](const Major& a, const Major& b) { return a.order < b.order; });
+  m_majorNames.clear();
+  for (const Major& m : majors) m_majorNames.push_back(m.name);
+
+  m_tabs.clear();
+  m_tabs.push_back({"종합", hasProject() ? quotedTip("프로젝트(", m_pname, ")의 전반적 내용을 보여줍니다.") : "",
+                    kOverviewTabColour, kBlack});
+  const int count = std::max<int>(kStepTabsAtLeast, static_cast<int>(majors.size()));
+  for (int k = 1; k <= count; ++k) {
+    if (k <= static_cast<int>(majors.size())) {
+      const std::string& name = majors[static_cast<std::size_t>(k - 1)].name;
+      m_tabs.push_back({name, quotedTip("공정(", name, ")의 자원사용 및 작업내용을 기록합니다."), stepTabColour(k), kWhite});
+    } else {
+      m_tabs.push_back({std::string(kBlankTab), "", stepTabColour(k), kWhite});
+    }
+  }
+}
+
+std::string WorkingProject::tabMajor(int tab) const {
+  if (tab < 1 || tab > static_cast<int>(m_majorNames.size())) return {};
+  return m_majorNames[static_cast<std::size_t>(tab - 1)];
+}
+
+ProjectChanges WorkingProject::showTab(int tab) {
+  if (tab < 0 || tab >= static_cast<int>(m_tabs.size())) return {};
+  if (m_tabs[static_cast<std::size_t>(tab)].blank()) {
+    if (m_previousTab >= 0) return {};  // the shown tab stays
+    tab = 0;
+  }
+  ProjectChanges changes{ProjectChange::TabShown, ProjectChange::StepGrid, ProjectChange::StepSummary};
+  if (m_previousTab < 0 || (m_previousTab == 0) != (tab == 0)) changes |= ProjectChange::Layout;
+  m_tab = tab;
+  m_previousTab = tab;
+  limitSteps();
+  return changes | stepRowChanged();
+}
+
+void WorkingProject::limitSteps() {
+  if (!hasProject()) {
+    m_majors->setFilter(*nothing());
+    m_minors->setFilter(*nothing());
+    m_majors->goTop();
+    m_minors->goTop();
+    return;
+  }
+  if (overview()) {
+    store::ConditionBuilder b(m_majors->dbf().codec());
+    m_majors->setFilter(*b.codeEquals("pname", m_pname).tree());
+    m_majors->goTop();
+    return;
+  }
+  const std::string major = tabMajor(m_tab);
+  store::ConditionBuilder b(m_minors->dbf().codec());
+  m_minors->setFilter(*(b.codeEquals("pname", m_pname) && b.codeEquals("process1", major)).tree());
+  m_minors->goTop();
+  if (!m_minors->eof()) return;
+  // A major step without minor steps gets a common one to work under.
+  std::string order1;
+  forEachProjectRow(m_tables->majors, projectKey(m_tables->majors, m_pname), [&](store::DbfTable& t, store::RecordView row) {
+    if (order1.empty() && trimBlanks(t.text(row, t.requireField("process1"))) == major)
+      order1 = t.text(row, t.requireField("order1"));
+  });
+  m_tables->minors.appendBlank([&](store::DbfTable& t, store::Record& r) {
+    t.setText(r, t.requireField("pname"), m_pname);
+    t.setText(r, t.requireField("order1"), order1);
+    t.setText(r, t.requireField("process1"), major);
+    t.setText(r, t.requireField("order2"), stepNumber(1));
+    t.setText(r, t.requireField("process2"), kCommonMinorStep);
+  });
+  m_minors->goTop();
+}
+
+ProjectChanges WorkingProject::stepRowChanged() {
+  limitResources();
+  return {ProjectChange::Scopes, ProjectChange::ResourceGrid, ProjectChange::ResourceSummary};
+}
+
+ProjectChanges WorkingProject::setResourceScope(ResourceScope scope) {
+  m_scope = scope;
+  return stepRowChanged();
+}
+
+std::string WorkingProject::resourceScopeCaption() const {
+  store::Cursor& row = overview() ? *m_majors : *m_minors;
+  if (!hasProject() || row.eof()) return "공정별";
+  return row.trimmed(overview() ? "process1" : "process2");
+}
+
+store::Cursor& WorkingProject::resourceGrid() {
+  switch (m_level) {
+    case ResourceLevel::Project: return *m_total;
+    case ResourceLevel::Major: return *m_perMajor;
+    case ResourceLevel::Minor: return *m_perMinor;
+  }
+  return *m_total;
+}
+
+void WorkingProject::limitResources() {
+  auto limit = [&](store::Cursor& c, const std::string* p1, const std::string* p2) {
+    if (!hasProject()) {
+      c.setFilter(*nothing());
+    } else {
+      store::ConditionBuilder b(c.dbf().codec());
+      store::Condition cond = b.codeEquals("pname", m_pname);
+      if (p1) cond = cond && b.codeEquals("process1", *p1);
+      if (p2) cond = cond && b.codeEquals("process2", *p2);
+      c.setFilter(*cond.tree());
+    }
+    c.goTop();
+  };
+  const std::string& tabCaption = m_tabs.empty() ? std::string() : m_tabs[static_cast<std::size_t>(m_tab)].caption;
+  if (overview()) {
+    if (m_scope == ResourceScope::Whole) {
+      m_level = ResourceLevel::Project;
+      m_resourceTitle = tabCaption;
+      limit(*m_total, nullptr, nullptr);
+    } else {
+      m_level = ResourceLevel::Major;
+      const std::string major = m_majors->eof() ? std::string() : m_majors->trimmed("process1");
+      m_resourceTitle = major;
+      if (m_majors->eof()) {
+        m_perMajor->setFilter(*nothing());
+        m_perMajor->goTop();
+      } else {
+        limit(*m_perMajor, &major, nullptr);
+      }
+    }
+    return;
+  }
+  const std::string major = tabMajor(m_tab);
+  if (m_scope == ResourceScope::Whole) {
+    m_level = ResourceLevel::Major;
+    m_resourceTitle = tabCaption;
+    limit(*m_perMajor, &major, nullptr);
+    return;
+  }
+  m_level = ResourceLevel::Minor;
+  const std::string minor = m_minors->eof() ? std::string() : m_minors->trimmed("process2");
+  m_resourceTitle = minor;
+  if (m_minors->eof()) {
+    m_perMinor->setFilter(*nothing());
+    m_perMinor->goTop();
+  } else {
+    limit(*m_perMinor, &major, &minor);
+  }
+}
+
+std::string WorkingProject::amountPicture(bool wide) const {
+  const std::string amount = m_session.pdata.amount.value_or(std::string(kDefaultAmount));
+  return (wide ? "@Z 9," : "@Z ") + amount;
+}
+
+std::string WorkingProject::unitPricePicture() const {
+  return "@Z " + m_session.pdata.unitPrice.value_or(std::string(kDefaultUnitPrice));
+}
+
+StepSummary WorkingProject::stepSummary() {
+  StepSummary s;
+  if (!hasProject()) return s;
+  Period plan, actual;
+  double bprice = 0, price = 0;
+  if (overview()) {
+    m_tables->header.go(m_header);
+    store::Cursor& h = m_tables->header;
+    plan = {normalDate(h.text("bymd1")), normalDate(h.text("bymd2"))};
+    actual = {normalDate(h.text("ymd1")), normalDate(h.text("ymd2"))};
+    bprice = h.number("bprice");
+    price = h.number("price");
+  } else {
+    const std::string major = tabMajor(m_tab);
+    bool found = false;
+    forEachProjectRow(m_tables->majors, projectKey(m_tables->majors, m_pname), [&](store::DbfTable& t, store::RecordView row) {
+      StepRow r = readStepRow(t, row, false);
+      if (found || r.process1 != major) return;
+      found = true;
+      plan = r.plan;
+      actual = r.actual;
+      bprice = r.bprice;
+      price = r.price;
+    });
+  }
+  s.plan = periodText(plan);
+  s.actual = periodText(actual);
+  s.days = formatPicture(dayDifference(plan, actual), "@Z 9999");
+  const std::string picture = amountPicture(overview());
+  s.planAmount = formatPicture(bprice, picture);
+  s.actualAmount = formatPicture(price, picture);
+  s.difference = formatPicture(bprice - price, picture);
+  return s;
+}
+
+double WorkingProject::projectCapacity() {
+  if (!hasProject()) return 0;
+  m_tables->header.go(m_header);
+  return m_tables->header.number("capacity");
+}
+
+ResourceSummary WorkingProject::resourceSummary() {
+  ResourceSummary s;
+  if (!hasProject()) return s;
+  double bprice = 0, price = 0;
+  auto from = [&](store::Cursor& c) {
+    if (c.eof()) return;
+    bprice = c.number("bprice");
+    price = c.number("price");
+  };
+  if (overview() && m_scope == ResourceScope::Whole) {
+    m_tables->header.go(m_header);
+    from(m_tables->header);
+  } else if (overview()) {
+    from(*m_majors);
+  } else if (m_scope == ResourceScope::Whole) {
+    const std::string major = tabMajor(m_tab);
+    bool found = false;
+    forEachProjectRow(m_tables->majors, projectKey(m_tables->majors, m_pname), [&](store::DbfTable& t, store::RecordView row) {
+      StepRow r = readStepRow(t, row, false);
+      if (found || r.process1 != major) return;
+      found = true;
+      bprice = r.bprice;
+      price = r.price;
+    });
+  } else {
+    from(*m_minors);
+  }
+  const double capacity = projectCapacity();
+  auto perUnit = [&](double v) { return capacity == 0 ? v : v / capacity; };
+  const std::string amount = amountPicture(false), unit = unitPricePicture();
+  s.planAmount = formatPicture(bprice, amount);
+  s.planPerUnit = formatPicture(perUnit(bprice), unit);
+  s.actualAmount = formatPicture(price, amount);
+  s.actualPerUnit = formatPicture(perUnit(price), unit);
+  s.difference = formatPicture(bprice - price, amount);
+  s.differencePerUnit = formatPicture(perUnit(bprice - price), unit);
+  return s;
+}
+
+StepKey WorkingProject::currentStepKey() {
+  if (overview()) return {m_pname, m_majors->trimmed("process1"), std::nullopt};
+  return {m_pname, m_minors->trimmed("process1"), m_minors->trimmed("process2")};
+}
+
+ProjectChanges WorkingProject::afterMajorChange() {
+  titleTabs();
+  return {ProjectChange::Tabs, ProjectChange::Chart};
+}
+
+ProjectChanges WorkingProject::addStep(StepPlace place) {
+  if (!hasProject()) return {};
+  std::optional<store::RecNo> added;
+  if (overview()) {
+    std::optional<int> current;
+    if (!m_majors->eof()) current = stepNumberValue(m_majors->text("order1")).value_or(0);
+    added = addMajorStep(*m_tables, m_pname, current, place);
+  } else {
+    const std::string major = tabMajor(m_tab);
+    std::string order1 = m_minors->eof() ? std::string() : m_minors->text("order1");
+    std::optional<int> current;
+    if (!m_minors->eof()) current = stepNumberValue(m_minors->text("order2")).value_or(0);
+    added = addMinorStep(*m_tables, m_pname, order1, major, current, place);
+  }
+  if (!added) {
+    m_prompts.tell(overview() ? "대일정은 99개까지 만들 수 있습니다." : "소일정은 99개까지 만들 수 있습니다.",
+                   std::string(kTitle));
+    return {};
+  }
+  stepGrid().go(*added);
+  ProjectChanges changes{ProjectChange::StepGrid, ProjectChange::FocusStepName};
+  if (overview()) changes |= afterMajorChange();
+  return changes | stepRowChanged();
+}
+
+ProjectChanges WorkingProject::deleteStep() {
+  store::Cursor& grid = stepGrid();
+  if (!hasProject() || grid.eof()) return {};
+  if (core::deleteStep(*m_tables, currentStepKey(), m_prompts) != DeleteOutcome::Deleted) return {};
+  grid.skip(1);
+  if (grid.eof()) grid.goBottom();
+  ProjectChanges changes{ProjectChange::StepGrid, ProjectChange::StepSummary};
+  if (overview()) changes |= afterMajorChange();
+  return changes | stepRowChanged();
+}
+
+PickCell WorkingProject::pickCell(std::string_view mode) {
+  if (mode == "owpt2")
+    return {&stepGrid(), std::string(project_cell::kStepName), overview() ? "process1" : "process2"};
+  if (mode == "owpt3")
+    return {m_level == ResourceLevel::Minor ? m_perMinor : nullptr, "", "utility"};
+  // The daily work record of "owpt4" belongs to the daily-work panel, which is not built yet.
+  return {};
+}
+
+std::optional<PlanEditor> WorkingProject::openPlanEditor() {
+  store::Cursor& grid = stepGrid();
+  if (!hasProject() || grid.eof()) return std::nullopt;
+  grid.refresh();
+  m_planStep = currentStepKey();
+  m_planRow = grid.recno();
+  PlanEditor e;
+  e.caption = "계획(" + (overview() ? m_planStep->process1 : *m_planStep->process2) + ")";
+  e.mode = overview() ? "owpt21" : "owpt22";
+  const std::string start = normalDate(grid.text("bymd1")), end = normalDate(grid.text("bymd2"));
+  if (!store::isValidDate(start)) {
+    const std::string today = store::today();
+    e.shown = {today, today};
+  } else {
+    e.shown = {start, store::isValidDate(end) ? end : start};
+  }
+  return e;
+}
+
+void WorkingProject::planEditorShown(const Period& shown) {
+  if (!m_planStep) return;
+  store::Cursor& c = m_planStep->minor() ? m_tables->minors : m_tables->majors;
+  c.go(m_planRow);
+  writePlanPeriod(c, shown);
+}
+
+void WorkingProject::planStartChanged(std::string_view ymd) {
+  if (!m_planStep || !store::isValidDate(ymd)) return;
+  store::Cursor& c = m_planStep->minor() ? m_tables->minors : m_tables->majors;
+  c.go(m_planRow);
+  c.setText("bymd1", ymd);
+}
+
+void WorkingProject::planEndChanged(std::string_view ymd) {
+  if (!m_planStep || !store::isValidDate(ymd)) return;
+  store::Cursor& c = m_planStep->minor() ? m_tables->minors : m_tables->majors;
+  c.go(m_planRow);
+  c.setText("bymd2", ymd);
+}
+
+ProjectChanges WorkingProject::planEditorClosed() {
+  if (!m_planStep) return {};
+  carryPlanUp(*m_tables, *m_planStep);
+  m_planStep.reset();
+  if (!stepGrid().eof()) stepGrid().refresh();
+  return {ProjectChange::StepGrid, ProjectChange::StepSummary, ProjectChange::Chart};
+}
+
+ProjectChanges WorkingProject::recalculateAsked() {
+  if (!hasProject()) return {};
+  if (!m_prompts.ask("프로젝트(" + m_pname + ")를 모두 재 계산할까요?", std::string(kTitle))) return {};
+  recalculate(m_ws, m_session.programDir, m_header);
+  return selectProject() | ProjectChange::ResourceGrid;
+}
+
+ProjectChanges WorkingProject::rebuildAsked() {
+  if (!hasProject()) return {};
+  if (!m_prompts.ask("프로젝트(" + m_pname + ") 자료를 모두 지우고  다시작성할까요?", std::string(kTitle))) return {};
+  rebuild(m_ws, m_session.programDir, m_header);
+  return selectProject() | ProjectChange::ResourceGrid;
+}
+
+void WorkingProject::newpjt() {
+  if (m_list->eof()) return;
+  core::newpjt(m_ws, m_session.programDir, m_list->recno());
+}
+
+void WorkingProject::focusProjectList() {
+  if (m_focusList)
+    m_focusList();
+  else
+    m_pending |= selectProject();
+}
+
+}  // namespace zentavo::core

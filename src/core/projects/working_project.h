@@ -1,0 +1,228 @@
+// The rules of the working project window (`wproject`): the project list
+// (active only or all, the active flag and its question, deleting a project
+// with every row that carries its name), selecting a project (its plan made
+// when it has no step yet, the step tabs counted and titled), the tab strip
+// with its colours, showing a tab and the step grid's row change with the
+// resource scope, the step and resource summary boxes, the work date, the step
+// grid's commands and cells, the plan period editor, recalculation and
+// rebuild, and the saved state "owptymd". The window binds its controls to
+// the cursors exposed here and draws from the state below.
+//
+// Shared cursors (every window uses them by these names): `wpjt` (tag
+// `pname`), `wpjt11` (`order1`), `wpjt12` (`order2`), `wpjt2`, `wpjt21`,
+// `wpjt22` (`utility`), `wdpjt` (`wdpjt`), `mpjt` (`mpjt`). The grids show
+// them limited to the selected project, tab and step; the rules change rows
+// through cursors of their own.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/diary/diary_lists.h"
+#include "core/forms/changes.h"
+#include "core/forms/edit_protocol.h"
+#include "core/lookup/pick_target.h"
+#include "core/projects/project_periods.h"
+#include "core/projects/project_steps.h"
+#include "core/shell/session.h"
+#include "core/templates/template_library.h"
+#include "store/cursor.h"
+
+namespace zentavo::core {
+
+// What an operation of the window changed; its panels redraw by it.
+enum class ProjectChange {
+  List,             // the project list's rows or mode
+  Header,           // the header boxes, content text, days box and tooltips
+  Tabs,             // the tab captions, tooltips and colours
+  TabShown,         // the shown tab (bold caption, title boxes)
+  Layout,           // overview layout or step tab layout
+  StepGrid,         // the step grid's rows
+  StepSummary,      // the boxes under the step grid
+  ResourceGrid,     // the resource grid's rows, its editability and buttons
+  ResourceSummary,  // the boxes under the resource grid
+  Scopes,           // the captions of the scope options
+  Chart,            // the schedule chart
+  WorkDate,         // the work date and days box
+  FocusStepName,    // the focus goes to the name cell of the step grid's current row
+};
+using ProjectChanges = Changes<ProjectChange>;
+
+inline constexpr int kStepTabsAtLeast = 10;
+inline constexpr int kTabColourCount = 10;
+inline constexpr std::string_view kBlankTab = "     ";
+
+// Cells of the window's edited flag `id3`.
+namespace project_cell {
+inline constexpr std::string_view kStepNumber = "step.order";
+inline constexpr std::string_view kStepName = "step.name";
+inline constexpr std::string_view kCapacity = "header.capacity";
+}  // namespace project_cell
+
+struct ProjectTab {
+  std::string caption;
+  std::string tooltip;
+  Rgb background;
+  Rgb text;
+  bool blank() const { return caption == kBlankTab; }
+};
+
+// The colours of step tab k (1-based): ten of their own, repeating.
+Rgb stepTabColour(int k);
+inline constexpr Rgb kOverviewTabColour{255, 255, 192};
+
+enum class ResourceScope { Whole = 1, Step = 2 };  // "전체" / the current step's name
+enum class ResourceLevel { Project, Major, Minor };  // wpjt2, wpjt21, wpjt22
+
+// The boxes under the step grid, as shown.
+struct StepSummary {
+  std::string plan, actual, days, planAmount, actualAmount, difference;
+};
+// The boxes under the resource grid, as shown.
+struct ResourceSummary {
+  std::string planAmount, planPerUnit, actualAmount, actualPerUnit, difference, differencePerUnit;
+};
+
+// The plan period editor (`editpjt`) as the window shows it.
+struct PlanEditor {
+  std::string caption;  // "계획(" name ")"
+  std::string mode;     // "owpt21" on the overview tab, "owpt22" on a step tab
+  Period shown;         // what the two pickers show
+};
+
+// The project content text: `type`, then "/" and each non-blank item, trimmed.
+std::string projectContent(std::string_view type, std::string_view item1, std::string_view item2,
+                           std::string_view item3);
+
+class WorkingProject : public ProjectWindowLink, public PickTarget {
+ public:
+  WorkingProject(store::Workspace& ws, Session& session, Prompts prompts);
+
+  // Opening: the tables and orders, the active projects listed, the saved
+  // state read (work date, resource scope, the project made current when it
+  // is listed), and the current project selected.
+  ProjectChanges open();
+  // Closing: the saved state written and the memo list's limit removed.
+  void close();
+
+  // --- the project list
+  store::Cursor& projects() override { return *m_list; }
+  bool allProjects() const { return m_all; }
+  std::string listModeLabel() const { return m_all ? "모두" : "진행중"; }
+  std::string activeHeader() const { return m_all ? "All" : "Act"; }
+  std::string listTooltip() const { return m_all ? "모든 프로젝트 표시" : "사용중인 프로젝트만 표시"; }
+  ProjectChanges toggleListMode();
+  // The check box of the current row was changed (the grid wrote `act`):
+  // clearing it asks, and Cancel ticks it again.
+  ProjectChanges activeChanged();
+  // "삭제": asks, then deletes the project and every row that carries its name.
+  ProjectChanges deleteProject();
+  // The list's current row changed (or the same project again).
+  ProjectChanges selectProject();
+  bool hasProject() const { return !m_pname.empty(); }
+  const std::string& projectName() const { return m_pname; }
+  std::string contentText() const;
+  std::string deleteTooltip() const;
+  std::string registerTooltip() const;
+
+  // --- work date
+  const std::string& workDateText() const { return m_workDate; }
+  std::string workDate() override { return m_workDate; }
+  ProjectChanges setWorkDate(std::string_view ymd);
+  // Work date minus base date in days; nullopt without a project or dates.
+  std::optional<int> daysFromBase() const;
+
+  // --- tabs and scopes
+  const std::vector<ProjectTab>& tabs() const { return m_tabs; }  // [0] is "종합"
+  int shownTab() const { return m_tab; }
+  bool overview() const { return m_tab == 0; }
+  ProjectChanges showTab(int tab);
+  ProjectChanges stepRowChanged();
+  ResourceScope resourceScope() const { return m_scope; }
+  ProjectChanges setResourceScope(ResourceScope scope);
+  std::string resourceScopeCaption() const;  // the second option: the current step's name
+  std::string stepColumnHeader() const { return overview() ? "대일정" : "소일정"; }
+  std::string resourceTitle() const { return m_resourceTitle; }
+
+  // --- grids
+  store::Cursor& stepGrid() { return overview() ? *m_majors : *m_minors; }
+  ResourceLevel resourceLevel() const { return m_level; }
+  store::Cursor& resourceGrid();
+  // Plan cells editable and "추가"/"삭제" shown: a step tab with the second scope.
+  bool resourcePlanEditable() const { return !overview() && m_scope == ResourceScope::Step; }
+
+  StepSummary stepSummary();
+  ResourceSummary resourceSummary();
+
+  // --- step grid commands and cells
+  ProjectChanges addStep(StepPlace place);
+  ProjectChanges deleteStep();
+  EditProtocol& editProtocol() override { return m_edits; }
+  // What the cells' handling changed since the last call (the protocol's
+  // handlers run from lostFocus(), which returns no changes).
+  ProjectChanges takeChanges();
+  PickCell pickCell(std::string_view mode) override;
+  double projectCapacity() override;
+
+  // --- plan period editor
+  // Opening on the step grid's current row; nullopt without a step.
+  std::optional<PlanEditor> openPlanEditor();
+  // Right after showing: both dates written into the step.
+  void planEditorShown(const Period& shown);
+  void planStartChanged(std::string_view ymd);
+  void planEndChanged(std::string_view ymd);
+  // The editor lost the focus and closed: the change carried upward.
+  ProjectChanges planEditorClosed();
+
+  // --- whole-project commands
+  ProjectChanges recalculateAsked();  // "다시계산"
+  ProjectChanges rebuildAsked();      // "새로작성"
+  void newpjt() override;
+  // What the template window calls after a new project: the list gets the
+  // focus and the project is selected.
+  void focusProjectList() override;
+  void setFocusListHandler(std::function<void()> handler) { m_focusList = std::move(handler); }
+
+ private:
+  void limitList();
+  void limitSteps();
+  void limitResources();
+  void titleTabs();
+  StepKey currentStepKey();
+  std::string tabMajor(int tab) const;
+  ProjectChanges afterMajorChange();
+  ProjectChanges refreshAll();
+  std::string amountPicture(bool wide) const;
+  std::string unitPricePicture() const;
+
+  store::Workspace& m_ws;
+  Session& m_session;
+  Prompts m_prompts;
+  std::optional<ProjectTables> m_tables;
+  store::Cursor* m_list = nullptr;
+  store::Cursor* m_majors = nullptr;
+  store::Cursor* m_minors = nullptr;
+  store::Cursor* m_total = nullptr;
+  store::Cursor* m_perMajor = nullptr;
+  store::Cursor* m_perMinor = nullptr;
+  bool m_all = false;
+  std::string m_pname;
+  store::RecNo m_header = 0;
+  std::string m_workDate;
+  std::vector<ProjectTab> m_tabs;
+  std::vector<std::string> m_majorNames;  // the major steps in order, one per step tab
+  int m_tab = 0;
+  int m_previousTab = -1;
+  ResourceScope m_scope = ResourceScope::Whole;
+  ResourceLevel m_level = ResourceLevel::Project;
+  std::string m_resourceTitle;
+  EditProtocol m_edits;
+  std::optional<StepKey> m_planStep;
+  store::RecNo m_planRow = 0;
+  ProjectChanges m_pending;
+  std::function<void()> m_focusList;
+};
+
+}  // namespace zentavo::core

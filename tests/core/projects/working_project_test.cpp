@@ -1,0 +1,303 @@
+// The working project window's rules: the list, selection and tabs, the
+// scopes and summaries, the step grid's cells and commands through the
+// window, the plan period editor, and the saved state.
+#include "core/projects/working_project.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "core/projects/project_fixture.h"
+#include "core/shell/settings.h"
+#include "store/date_text.h"
+
+namespace zentavo::core {
+namespace {
+
+class WorkingProjectTest : public ProjectsTest {
+ protected:
+  void SetUp() override {
+    ProjectsTest::SetUp();
+    dir.session.applyCdec("320");
+  }
+
+  // Projects P (n major steps, each with one minor step) and Q (inactive).
+  void projects(int majorSteps) {
+    fill("wpjt", {{{"act", "1"}, {"pname", "P"}, {"type", "건축"}, {"item1", "상가"}, {"ymd", "2026.05.01"},
+                   {"capacity", "4"}, {"bprice", "1000"}, {"price", "250"}},
+                  {{"act", "0"}, {"pname", "Q"}, {"type", "건축"}}});
+    std::vector<Row> majors, minors;
+    for (int i = 1; i <= majorSteps; ++i) {
+      const std::string n = (i < 10 ? " " : "") + std::to_string(i);
+      majors.push_back({{"pname", "P"}, {"order1", n}, {"process1", "M" + std::to_string(i)}, {"bprice", "100"}});
+      minors.push_back({{"pname", "P"}, {"order1", n}, {"process1", "M" + std::to_string(i)}, {"order2", " 1"},
+                        {"process2", "m" + std::to_string(i)}});
+    }
+    fill("wpjt11", majors);
+    fill("wpjt12", minors);
+  }
+
+  WorkingProject& window() {
+    if (!m_window) {
+      m_window.emplace(ws, dir.session, prompts());
+      m_window->open();
+    }
+    return *m_window;
+  }
+
+  std::vector<std::string> listed() {
+    std::vector<std::string> out;
+    store::Cursor& c = window().projects();
+    for (c.goTop(); !c.eof(); c.skip()) out.push_back(c.trimmed("pname"));
+    return out;
+  }
+  std::vector<std::string> gridRows(store::Cursor& c, const char* field) {
+    std::vector<std::string> out;
+    for (c.goTop(); !c.eof(); c.skip()) out.push_back(c.trimmed(field));
+    return out;
+  }
+
+  std::optional<WorkingProject> m_window;
+};
+
+TEST_F(WorkingProjectTest, ThreeMajorStepsShowTenStepTabsSevenOfThemBlank) {
+  projects(3);
+  const auto& tabs = window().tabs();
+  ASSERT_EQ(tabs.size(), 11u);
+  EXPECT_EQ(tabs[0].caption, "종합");
+  EXPECT_EQ(tabs[0].tooltip, "프로젝트(P)의 전반적 내용을 보여줍니다.");
+  EXPECT_EQ(tabs[2].caption, "M2");
+  EXPECT_EQ(tabs[2].tooltip, "공정(M2)의 자원사용 및 작업내용을 기록합니다.");
+  EXPECT_EQ(std::count_if(tabs.begin(), tabs.end(), [](const ProjectTab& t) { return t.blank(); }), 7);
+  EXPECT_EQ(tabs[5].tooltip, "");
+
+  window().showTab(2);
+  EXPECT_FALSE(window().overview());
+  EXPECT_FALSE(window().showTab(6).any());
+  EXPECT_EQ(window().shownTab(), 2);
+  EXPECT_EQ(window().stepColumnHeader(), "소일정");
+}
+
+TEST_F(WorkingProjectTest, TenTabColoursOfTheirOwnRepeatFromTheEleventhStep) {
+  projects(14);
+  const auto& tabs = window().tabs();
+  ASSERT_EQ(tabs.size(), 15u);
+  std::set<std::tuple<int, int, int>> colours;
+  for (int k = 1; k <= 10; ++k) {
+    const Rgb c = tabs[static_cast<std::size_t>(k)].background;
+    colours.insert({c.r, c.g, c.b});
+    EXPECT_EQ(tabs[static_cast<std::size_t>(k)].text, kWhite);
+  }
+  EXPECT_EQ(colours.size(), 10u);
+  EXPECT_FALSE(colours.count({kOverviewTabColour.r, kOverviewTabColour.g, kOverviewTabColour.b}));
+  EXPECT_EQ(tabs[11].background, tabs[1].background);
+  EXPECT_EQ(tabs[14].background, tabs[4].background);
+}
+
+TEST_F(WorkingProjectTest, TheListShowsActiveProjectsAndAsksBeforeDeactivating) {
+  projects(1);
+  EXPECT_EQ(listed(), (std::vector<std::string>{"P"}));
+  EXPECT_EQ(window().activeHeader(), "Act");
+  window().toggleListMode();
+  EXPECT_EQ(listed(), (std::vector<std::string>{"P", "Q"}));
+  EXPECT_EQ(window().listModeLabel(), "모두");
+  EXPECT_EQ(window().listTooltip(), "모든 프로젝트 표시");
+  window().toggleListMode();
+
+  store::Cursor& list = window().projects();
+  list.goTop();
+  list.setNumber("act", 0);
+  answers = {false};
+  window().activeChanged();
+  EXPECT_EQ(shown.back(), "프로젝트(P)를 비활성화 시킬까요?");
+  EXPECT_EQ(list.number("act"), 1);
+  list.setNumber("act", 0);
+  window().activeChanged();
+  EXPECT_EQ(listed(), (std::vector<std::string>{}));
+}
+
+TEST_F(WorkingProjectTest, DeletingAProjectTakesEveryRowOfItsNameAndNoOther) {
+  projects(2);
+  auto rowsOf = [](const char* table, const char* pname) {
+    Row r{{"pname", pname}, {"process1", "M1"}, {"process2", "m1"}};
+    if (std::string(table) != "mpjt") r.push_back({"utility", "u"});
+    return r;
+  };
+  for (const char* t : {"wpjt2", "wpjt21", "wpjt22", "wdpjt", "mpjt"})
+    fill(t, {rowsOf(t, "P"), rowsOf(t, "Q"), rowsOf(t, "P")});
+  window().toggleListMode();
+  window().projects().goTop();
+  window().selectProject();
+  answers = {false};
+  window().deleteProject();
+  EXPECT_EQ(live("wpjt", {"pname"}).size(), 2u);
+  window().deleteProject();
+  EXPECT_EQ(shown.back(), "프로젝트(P)의 모든 내용을 삭제할까요?");
+  for (const char* t : {"wpjt", "wpjt11", "wpjt12", "wpjt2", "wpjt21", "wpjt22", "wdpjt", "mpjt"}) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(live(t, {"pname"}, "P").size(), 0u);
+  }
+  EXPECT_EQ(live("wdpjt", {"pname"}, "Q").size(), 1u);
+  EXPECT_EQ(window().projectName(), "Q");
+}
+
+TEST_F(WorkingProjectTest, SelectingAProjectWithoutStepsMakesItsPlan) {
+  fill("apjt", {{{"pname", "건00"}, {"type", "건축"}}});
+  fill("apjt11", {{{"pname", "건00"}, {"order1", " 1"}, {"process1", "골조"}, {"date", "1"}}});
+  fill("wpjt", {{{"act", "1"}, {"pname", "P"}, {"type", "건축"}, {"ymd", "2026.05.01"}}});
+  EXPECT_EQ(window().tabs()[1].caption, "골조");
+  EXPECT_EQ(live("wpjt11", {"bymd"}), (std::vector<std::string>{"2026.05.02"}));
+}
+
+TEST_F(WorkingProjectTest, AStepTabListsItsMinorStepsAndGivesAStepWithoutOneACommonStep) {
+  projects(2);
+  fill("wpjt12", {{{"pname", "P"}, {"order1", " 1"}, {"process1", "M1"}, {"order2", " 2"}, {"process2", "b"}},
+                  {{"pname", "P"}, {"order1", " 1"}, {"process1", "M1"}, {"order2", " 1"}, {"process2", "a"}}});
+  window().showTab(1);
+  EXPECT_EQ(gridRows(window().stepGrid(), "process2"), (std::vector<std::string>{"a", "b"}));
+  window().showTab(2);
+  EXPECT_EQ(gridRows(window().stepGrid(), "process2"), (std::vector<std::string>{"공통"}));
+  EXPECT_EQ(live("wpjt12", {"order1", "process1", "order2", "process2"}, "P").back(), " 2|M2| 1|공통");
+}
+
+TEST_F(WorkingProjectTest, TheResourceGridFollowsTheTabTheScopeAndTheCurrentStep) {
+  projects(2);
+  fill("wpjt2", {{{"pname", "P"}, {"utility", "T"}}});
+  fill("wpjt21", {{{"pname", "P"}, {"process1", "M1"}, {"utility", "A1"}}, {{"pname", "P"}, {"process1", "M2"}, {"utility", "A2"}}});
+  fill("wpjt22", {{{"pname", "P"}, {"process1", "M2"}, {"process2", "m2"}, {"utility", "B2"}}});
+  struct Case {
+    int tab;
+    ResourceScope scope;
+    ResourceLevel level;
+    std::vector<std::string> rows;
+    bool editable;
+  };
+  for (const Case& c : {Case{0, ResourceScope::Whole, ResourceLevel::Project, {"T"}, false},
+                        Case{0, ResourceScope::Step, ResourceLevel::Major, {"A1"}, false},
+                        Case{2, ResourceScope::Whole, ResourceLevel::Major, {"A2"}, false},
+                        Case{2, ResourceScope::Step, ResourceLevel::Minor, {"B2"}, true}}) {
+    SCOPED_TRACE(c.tab * 10 + static_cast<int>(c.scope));
+    window().showTab(c.tab);
+    window().setResourceScope(c.scope);
+    EXPECT_EQ(window().resourceLevel(), c.level);
+    EXPECT_EQ(gridRows(window().resourceGrid(), "utility"), c.rows);
+    EXPECT_EQ(window().resourcePlanEditable(), c.editable);
+  }
+  EXPECT_EQ(window().resourceScopeCaption(), "m2");
+  EXPECT_EQ(window().resourceTitle(), "m2");
+}
+
+TEST_F(WorkingProjectTest, SummariesUseTheDisplayFormatsAndCapacityZeroShowsTheAmounts) {
+  projects(1);
+  StepSummary s = window().stepSummary();
+  EXPECT_EQ(s.planAmount, "            1,000");
+  EXPECT_EQ(s.difference, "              750");
+  EXPECT_EQ(s.days, "    ");
+  ResourceSummary r = window().resourceSummary();
+  EXPECT_EQ(r.planAmount, "          1,000");
+  EXPECT_EQ(r.planPerUnit, "        250.00");
+  EXPECT_EQ(r.actualPerUnit, "         62.50");
+
+  store::Cursor& list = window().projects();
+  list.setNumber("capacity", 0);
+  r = window().resourceSummary();
+  EXPECT_EQ(r.planPerUnit, "      1,000.00");
+  window().showTab(1);
+  EXPECT_EQ(window().stepSummary().planAmount, "            100");
+}
+
+TEST_F(WorkingProjectTest, TheWorkDateSetsTheYearAndTheDaysFromTheBaseDate) {
+  projects(1);
+  window().setWorkDate("2027.04.28");
+  EXPECT_EQ(dir.session.dyyyy, "2027");
+  EXPECT_EQ(window().daysFromBase(), 362);
+  window().setWorkDate("2026.04.30");
+  EXPECT_EQ(window().daysFromBase(), -1);
+  EXPECT_FALSE(window().setWorkDate("2026.02.30").any());
+  EXPECT_EQ(window().workDate(), "2026.04.30");
+}
+
+TEST_F(WorkingProjectTest, ClosingAndOpeningAgainRestoresDateScopeAndProject) {
+  projects(1);
+  fill("wpjt", {{{"act", "1"}, {"pname", "A"}}, {{"act", "1"}, {"pname", "P"}, {"ymd", "2026.05.01"}}});
+  window().projects().seek("P");
+  window().selectProject();
+  window().setWorkDate("2026.06.07");
+  window().setResourceScope(ResourceScope::Step);
+  window().close();
+  EXPECT_EQ(Settings(dir.path()).projectIni().readString("Project", "owptymd", "", 50).text, "2026 6 72P");
+  m_window.reset();
+  EXPECT_EQ(window().projectName(), "P");
+  EXPECT_EQ(window().workDate(), "2026.06.07");
+  EXPECT_EQ(window().resourceScope(), ResourceScope::Step);
+}
+
+TEST_F(WorkingProjectTest, AddedStepsComeEmptyAndAskForTheirName) {
+  projects(3);
+  window().stepGrid().goTop();
+  window().stepGrid().skip(1);  // M2
+  ProjectChanges c = window().addStep(StepPlace::Before);
+  EXPECT_TRUE(c.has(ProjectChange::FocusStepName));
+  EXPECT_TRUE(c.has(ProjectChange::Tabs));
+  EXPECT_EQ(window().stepGrid().text("order1"), " 2");
+  EXPECT_EQ(window().stepGrid().trimmed("process1"), "");
+  EXPECT_EQ(window().tabs()[2].caption, "");
+  EXPECT_EQ(window().tabs()[3].caption, "M2");
+}
+
+TEST_F(WorkingProjectTest, ARenamedStepThroughTheCellRetitlesItsTab) {
+  projects(2);
+  fill("wdpjt", {{{"pname", "P"}, {"process1", "M1"}, {"process2", "m1"}}});
+  WorkingProject& w = window();
+  EditProtocol& cells = w.editProtocol();
+  w.stepGrid().goTop();
+  // What a pick of the name lookup does: remember, write, mark typed, leave.
+  PickCell cell = w.pickCell("owpt2");
+  ASSERT_EQ(cell.row, &w.stepGrid());
+  cells.gotFocus(cell.cell);
+  cell.row->setText(cell.field, "기초");
+  cells.markTyped();
+  cells.lostFocus(cell.cell);
+  EXPECT_TRUE(w.takeChanges().has(ProjectChange::Tabs));
+  EXPECT_EQ(w.tabs()[1].caption, "기초");
+  EXPECT_EQ(live("wdpjt", {"process1"}), (std::vector<std::string>{"기초"}));
+}
+
+TEST_F(WorkingProjectTest, ThePlanEditorStartsAtTodayForAStepWithoutPlanAndWidensTheParents) {
+  projects(1);
+  fill("wpjt11", {{{"pname", "P"}, {"order1", " 1"}, {"process1", "M1"}, {"bymd1", "2026.05.01"}, {"bymd2", "2026.05.03"}}});
+  WorkingProject& w = window();
+  w.showTab(1);
+  std::optional<PlanEditor> e = w.openPlanEditor();
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->caption, "계획(m1)");
+  EXPECT_EQ(e->mode, "owpt22");
+  const std::string today = store::today();
+  EXPECT_EQ(e->shown, (Period{today, today}));
+  w.planEditorShown(e->shown);
+  EXPECT_EQ(live("wpjt12", {"bymd1", "bymd2"}), (std::vector<std::string>{today + "|" + today}));
+  w.planStartChanged("2026.04.20");
+  w.planEndChanged("2026.05.09");
+  w.planEditorClosed();
+  EXPECT_EQ(live("wpjt11", {"bymd1", "bymd2"}), (std::vector<std::string>{"2026.04.20|2026.05.09"}));
+  EXPECT_EQ(w.stepSummary().plan, "2026.04.20~2026.05.09");
+
+  // An edited step shows its plan in the pickers.
+  e = w.openPlanEditor();
+  EXPECT_EQ(e->shown, (Period{"2026.04.20", "2026.05.09"}));
+}
+
+TEST_F(WorkingProjectTest, RecalculationAndRebuildAskFirst) {
+  projects(1);
+  answers = {false, false};
+  const auto before = everything();
+  EXPECT_FALSE(window().recalculateAsked().any());
+  EXPECT_FALSE(window().rebuildAsked().any());
+  EXPECT_EQ(shown, (std::vector<std::string>{"프로젝트(P)를 모두 재 계산할까요?", "프로젝트(P) 자료를 모두 지우고  다시작성할까요?"}));
+  EXPECT_EQ(everything(), before);
+  EXPECT_TRUE(window().recalculateAsked().has(ProjectChange::Tabs));
+  EXPECT_EQ(live("wpjt", {"bprice"}, "P"), (std::vector<std::string>{"0.00"}));
+}
+
+}  // namespace
+}  // namespace zentavo::core
