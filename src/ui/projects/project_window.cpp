@@ -53,7 +53,7 @@ QLineEdit* shownBox(QWidget* parent, const char* name, const char* caption, int 
   box->setReadOnly(true);
   box->setFocusPolicy(Qt::ClickFocus);
   box->setAlignment(Qt::AlignRight);
-  box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('0'))) + 10);
+  box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('0'))) + 24);
   return box;
 }
 
@@ -139,7 +139,7 @@ bool ProjectWindow::opening() {
        [this] { run([this] { return m_project->planEditorClosed(); }); }},
       this);
 
-  resize(1180, 700);
+  resize(1280, 760);
   redraw(first | Change::Tabs | Change::TabShown | Change::Layout | Change::List | Change::Header);
   setFirstFocus(m_list);
   return true;
@@ -275,8 +275,9 @@ CursorGrid* ProjectWindow::makeStepGrid(const char* alias, const char* objectNam
   auto amount = [this](double v) {
     return q(core::formatPicture(v, "@Z " + session().pdata.amount.value_or("999,999,999,999")));
   };
-  columns.push_back(coloured(GridColumn::computed(QStringLiteral("계획"), period), kCyan));
-  columns.push_back(coloured(GridColumn::computed(QStringLiteral("실시"), actual), kGreen));
+  const int periodWidth = grid->fontMetrics().horizontalAdvance(QStringLiteral("0000.00.00~0000.00.00")) + 16;
+  columns.push_back(coloured(GridColumn::computed(QStringLiteral("계획"), period), kCyan, periodWidth));
+  columns.push_back(coloured(GridColumn::computed(QStringLiteral("실시"), actual), kGreen, periodWidth));
   columns.push_back(GridColumn::computed(QStringLiteral("비고"), [](const GridRow& row) {
     core::Period plan{core::normalDate(row.text("bymd1")), core::normalDate(row.text("bymd2"))};
     core::Period done{core::normalDate(row.text("ymd1")), core::normalDate(row.text("ymd2"))};
@@ -422,8 +423,10 @@ void ProjectWindow::driveProtocol(CursorGrid* grid, std::vector<std::string> cel
   connect(grid, &CursorGrid::cellLeft, this, guard([this, &protocol, cellOf](int, int column) {
             std::string c = cellOf(column);
             if (c.empty() || !protocol.typed()) return;
-            QMetaObject::invokeMethod(this, [this, c] { run([&] { m_project->editProtocol().lostFocus(c); return core::ProjectChanges{}; }); },
-                                      Qt::QueuedConnection);
+            // The handling runs on the row that was left, before the grid moves on;
+            // what it changed is drawn once the grid has settled.
+            protocol.lostFocus(c);
+            QMetaObject::invokeMethod(this, [this] { run([] { return core::ProjectChanges{}; }); }, Qt::QueuedConnection);
           }));
 }
 

@@ -119,5 +119,31 @@ TEST(ProjectWindow, ThePlanPeriodEditorWidensTheMajorStepAndTheProject) {
   EXPECT_EQ(column(w->stepGrid(), 2), QStringList{"2026.03.09~2026.03.31"});
 }
 
+TEST(ProjectWindow, AStepNameTypedInTheGridIsCarriedIntoTheProjectsRows) {
+  WindowHarness h([](store::Workspace& ws, const fs::path& dir) {
+    templateRows(ws, dir);
+    append(ws, dir, "wpjt", {{"act", "1"}, {"pname", "P"}, {"type", "건축"}, {"ymd", "2026.03.01"}, {"capacity", "1"}});
+  });
+  auto* w = h.open<ProjectWindow>(core::window::owpt);
+  ASSERT_NE(w, nullptr);
+  h.typeInCell("majors", 0, 1, "구조");
+  // Leaving the cell for the next row runs the rename.
+  auto* grid = h.find<CursorGrid>("majors");
+  grid->setCurrentIndex(grid->model()->index(1, 1));
+  h.settle();
+  EXPECT_EQ(liveRows(h.dir(), "wpjt11", "process1"), (std::vector<std::string>{"구조", "마감"}));
+  EXPECT_EQ(liveRows(h.dir(), "wpjt12", "process1"), std::vector<std::string>{"구조"});
+  EXPECT_EQ(liveRows(h.dir(), "wpjt22", "process1"), std::vector<std::string>{"구조"});
+  EXPECT_EQ(w->tabBar()->tabText(1), "구조");
+
+  // A sibling's name is refused and the old name comes back.
+  h.answers.fallback = true;
+  h.typeInCell("majors", 1, 1, "구조");
+  grid->setCurrentIndex(grid->model()->index(0, 1));
+  h.settle();
+  EXPECT_TRUE(h.answers.sawText("같은 이름의 일정이 이미 있습니다."));
+  EXPECT_EQ(liveRows(h.dir(), "wpjt11", "process1"), (std::vector<std::string>{"구조", "마감"}));
+}
+
 }  // namespace
 }  // namespace zentavo::ui::testing
