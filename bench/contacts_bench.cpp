@@ -136,6 +136,21 @@ void BM_ConditionRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_ConditionRedraw)->Arg(0)->Arg(1)->ArgNames({"nomatch"})->Unit(benchmark::kMillisecond);
 
+// The card's own part of the redraw alone: the condition set and the list on
+// its first card (for no match, the whole file read once), without the grid.
+void BM_ConditionApply(benchmark::State& state) {
+  zs::Workspace ws;
+  zc::CustomerCard card(ws, cardFile().session, {});
+  card.open();
+  bool none = state.range(0) != 0;
+  for (auto _ : state) {
+    card.find(zc::SearchOption::Address, "부산");
+    card.join(zentavo::core::Joiner::And, zc::SearchOption::Name, none ? "없는이름" : "김");
+    benchmark::DoNotOptimize(card.cards().recno());
+  }
+}
+BENCHMARK(BM_ConditionApply)->Arg(0)->Arg(1)->ArgNames({"nomatch"})->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -51,6 +51,7 @@ std::filesystem::path IntentFile::pathFor(const std::filesystem::path& table) { 
 
 void IntentFile::bind(const std::filesystem::path& table, bool writable) {
   m_file.close();
+  m_capacity = 0;
   m_path = pathFor(table);
   m_writable = writable;
 }
@@ -106,7 +107,16 @@ void IntentFile::set(const Intent& intent) {
   put32(&bytes[20], static_cast<std::uint32_t>(::getpid()));
   put32(&bytes[24], static_cast<std::uint32_t>(intent.before.size()));
   std::memcpy(bytes.data() + kFixed, intent.before.data(), intent.before.size());
+  if (m_capacity == 0) m_capacity = m_file.size();
+  if (m_capacity >= bytes.size() && bytes.size() <= 4096) {
+    // Over bytes the file already has, within its first page, one write is
+    // whole: it needs no new space on the disk, and a kill cannot stop it half way.
+    bytes[4] = static_cast<char>(intent.kind);
+    m_file.writeAt(0, asBytes(bytes));
+    return;
+  }
   m_file.writeAt(0, asBytes(bytes));
+  m_capacity = bytes.size();
   std::array<char, 1> kind{static_cast<char>(intent.kind)};
   m_file.writeAt(4, std::as_bytes(std::span(kind)));
 }
@@ -120,6 +130,7 @@ void IntentFile::clear(std::optional<bool> indexStale) {
 
 void IntentFile::remove() {
   m_file.close();
+  m_capacity = 0;
   std::error_code ec;
   std::filesystem::remove(m_path, ec);
 }

@@ -53,7 +53,10 @@ class IntentFile {
   void clear(std::optional<bool> indexStale = std::nullopt);
   // Removes the file (only while the table is held exclusively and nothing is pending).
   void remove();
-  void close() { m_file.close(); }
+  void close() {
+    m_file.close();
+    m_capacity = 0;
+  }
 
  private:
   bool openIfThere();
@@ -61,6 +64,7 @@ class IntentFile {
   std::filesystem::path m_path;
   bool m_writable = false;
   bool m_stale = false;  // the stale-index flag as last read or written
+  std::uint64_t m_capacity = 0;  // bytes the file is known to hold (0: not known yet)
   File m_file;
 };
 

@@ -47,6 +47,40 @@ inline constexpr const char* kOnce = "수시";
 inline constexpr const char* kSolar = "양력";
 inline constexpr const char* kLunarOption = "음력";
 
+// The schedule window's boxes: the captions (tooltips, accessible names and the
+// names refusals give) and the short labels before them.
+inline constexpr const char* kAddress = "주소";
+inline constexpr const char* kAreaCode = "지역번호";
+inline constexpr const char* kContactCode = "거래처 코드";
+inline constexpr const char* kContactMemo = "메모";
+inline constexpr const char* kContactName = "명칭";
+inline constexpr const char* kDiaryNote = "일기";
+inline constexpr const char* kHumidity = "습도";
+inline constexpr const char* kMoonLabel = "달";
+inline constexpr const char* kMoonrise = "달뜨는-시";
+inline constexpr const char* kMoonset = "달지는-시";
+inline constexpr const char* kRain = "강수량";
+inline constexpr const char* kRainLabel = "강수";
+inline constexpr const char* kSight = "시계";
+inline constexpr const char* kSmog = "부유물질";
+inline constexpr const char* kSmogLabel = "부유";
+inline constexpr const char* kSunLabel = "해";
+inline constexpr const char* kSunrise = "해뜨는-시";
+inline constexpr const char* kSunset = "해지는-시";
+inline constexpr const char* kTelephoneNumber = "전화번호";
+inline constexpr const char* kTempHigh = "최고기온";
+inline constexpr const char* kTempHighLabel = "최고";
+inline constexpr const char* kTempLow = "최저기온";
+inline constexpr const char* kTempLowLabel = "최저";
+inline constexpr const char* kTide = "물때";
+inline constexpr const char* kTideHeight = "조고";
+inline constexpr const char* kTideLabel = "조석";
+inline constexpr const char* kTideTime = "조석-시";
+inline constexpr const char* kWave = "파고";
+inline constexpr const char* kWeather = "날씨";
+inline constexpr const char* kWindDirection = "풍향";
+inline constexpr const char* kWindSpeed = "풍속";
+
 // Status lines and messages of the schedule window.
 inline constexpr const char* kNoContactToAdd =
     "약정일을 추가할 거래처가 없습니다. 거래처를 먼저 고르십시오(약정일 목록은 '개별'로 바뀌었습니다).";

@@ -69,9 +69,7 @@ std::string largest(int width, int decimals) {
   return s;
 }
 
-std::string smallest(int width, int decimals) {
-  return "-" + largest(width - 1, decimals);
-}
+std::string smallest(int width, int decimals) { return "-" + largest(width - 1, decimals); }
 
 }  // namespace
 
@@ -173,8 +171,8 @@ std::optional<std::string> refusal(const FieldInput& input, std::string_view tex
     case InputKind::Check:
       return std::nullopt;
     case InputKind::Number: {
-      const std::string range = smallest(input.width, input.decimals) + "부터 " + largest(input.width, input.decimals) +
-                                "까지의 수";
+      const std::string range =
+          smallest(input.width, input.decimals) + "부터 " + largest(input.width, input.decimals) + "까지의 수";
       const std::string decimals =
           input.decimals > 0 ? "(소수 " + std::to_string(input.decimals) + "자리)" : std::string("(정수)");
       if (!numberForm(input, text))

@@ -22,7 +22,7 @@ enum class InputKind { Text, Number, Date, Memo, Check };
 struct FieldInput {
   std::string caption;  // the box's caption or label, as the user sees it
   InputKind kind = InputKind::Text;
-  int width = 0;        // Text: stored bytes; Number: characters with sign and point
+  int width = 0;  // Text: stored bytes; Number: characters with sign and point
   int decimals = 0;
   bool emptyDate = true;  // Date: the empty date may be written
 

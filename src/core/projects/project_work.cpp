@@ -1,7 +1,5 @@
 #include "core/projects/project_work.h"
 
-#include "core/data/schema.h"
-#include "core/lookup/unit_price_lookup.h"
 #include "core/shell/blank_trim.h"
 #include "store/date_text.h"
 
@@ -10,113 +8,40 @@ namespace zentavo::core {
 namespace {
 
 constexpr std::string_view kTitle = "Zentavo";
+constexpr RollupLevel kLevels[] = {RollupLevel::Minor, RollupLevel::Major, RollupLevel::Project};
 
-std::string fieldText(store::DbfTable& t, store::RecordView row, const char* field) {
-  return trimBlanks(t.text(row, t.requireField(field)));
-}
-
-// The first live row of the project with these keys (a null key is not compared).
-std::optional<store::RecNo> findRow(store::Cursor& c, std::string_view pname, const char* p1, const char* p2,
-                                    const char* utility) {
-  std::optional<store::RecNo> found;
-  forEachProjectRow(c, projectKey(c, pname), [&](store::DbfTable& t, store::RecordView row) {
-    if (found) return;
-    if (p1 && fieldText(t, row, "process1") != p1) return;
-    if (p2 && fieldText(t, row, "process2") != p2) return;
-    if (utility && fieldText(t, row, "utility") != utility) return;
-    found = row.recno;
-  });
-  return found;
-}
-
-struct Keys {
-  std::string pname, p1, p2, utility;
-};
-
-Keys keysOf(store::Cursor& c) {
+ResourceKey keyOf(store::Cursor& c) {
   return {c.trimmed("pname"), c.trimmed("process1"), c.trimmed("process2"), c.trimmed("utility")};
 }
 
-// The three resource rows of a resource: the minor step's, the major step's, the project's.
-struct ResourceRows {
-  std::optional<store::RecNo> minor, major, project;
-};
+StepKey minorOf(const ResourceKey& k) { return {k.pname, k.process1, k.process2}; }
 
-ResourceRows resourceRows(ProjectTables& t, const Keys& k) {
-  return {findRow(t.perMinor, k.pname, k.p1.c_str(), k.p2.c_str(), k.utility.c_str()),
-          findRow(t.perMajor, k.pname, k.p1.c_str(), nullptr, k.utility.c_str()),
-          findRow(t.total, k.pname, nullptr, nullptr, k.utility.c_str())};
-}
-
-store::RecNo appendResource(store::Cursor& c, const Keys& k, bool withMajor, bool withMinor) {
-  return c.appendBlank([&](store::DbfTable& t, store::Record& r) {
-    t.setText(r, t.requireField("pname"), k.pname);
-    if (withMajor) t.setText(r, t.requireField("process1"), k.p1);
-    if (withMinor) t.setText(r, t.requireField("process2"), k.p2);
-    t.setText(r, t.requireField("utility"), k.utility);
-  });
-}
-
-ResourceRows resourceRowsOrAppend(ProjectTables& t, const Keys& k) {
-  ResourceRows rows = resourceRows(t, k);
-  if (!rows.minor) rows.minor = appendResource(t.perMinor, k, true, true);
-  if (!rows.major) rows.major = appendResource(t.perMajor, k, true, false);
-  if (!rows.project) rows.project = appendResource(t.total, k, false, false);
-  return rows;
-}
-
-void addTo(store::Cursor& c, std::optional<store::RecNo> row, double quantity, double amount) {
-  if (!row) return;
-  c.go(*row);
-  c.replace([&](store::DbfTable& t, store::Record& r) {
-    const int q = t.requireField("qtty"), a = t.requireField("price");
-    t.setNumber(r, q, quantity3(t.number(r, q) + quantity));
-    t.setNumber(r, a, amount2(t.number(r, a) + amount));
-  });
-}
-
-void addToAll(ProjectTables& t, const ResourceRows& rows, double quantity, double amount) {
-  addTo(t.perMinor, rows.minor, quantity, amount);
-  addTo(t.perMajor, rows.major, quantity, amount);
-  addTo(t.total, rows.project, quantity, amount);
-}
-
-void addAmount(store::Cursor& c, std::optional<store::RecNo> row, const char* field, double d) {
-  if (!row || d == 0) return;
-  c.go(*row);
-  c.setNumber(field, amount2(c.number(field) + d));
-}
-
-// The actual (or plan) amount of the minor step, its major step and the project.
-void addToSteps(ProjectTables& t, const Keys& k, const char* field, double d) {
-  addAmount(t.minors, findRow(t.minors, k.pname, k.p1.c_str(), k.p2.c_str(), nullptr), field, d);
-  addAmount(t.majors, findRow(t.majors, k.pname, k.p1.c_str(), nullptr, nullptr), field, d);
-  addAmount(t.header, findRow(t.header, k.pname, nullptr, nullptr, nullptr), field, d);
-}
-
-// The standard row of a resource name in the catalogue (kind "utility"), appended when missing.
-std::optional<store::RecNo> standardRow(store::Workspace& ws, const std::filesystem::path& dir,
-                                        const std::string& resource) {
-  if (resource.empty()) return std::nullopt;
-  std::optional<store::RecNo> row = findCatalogueEntry(ws, dir, kKindUtility, resource);
-  if (!row) {
-    addCatalogueEntry(ws, dir, kKindUtility, resource);
-    row = findCatalogueEntry(ws, dir, kKindUtility, resource);
+// Adds to the actual quantity and amount of the resource's rows at the three
+// levels; `append` makes the missing ones first, otherwise missing rows are skipped.
+void addActual(KeyedTables& t, const ResourceKey& key, double quantity, double amount, bool append) {
+  for (RollupLevel level : kLevels) {
+    const store::RecNo row = append ? t.resourceOrAppend(level, key) : t.findResource(level, key);
+    if (!row) continue;
+    if (quantity != 0) KeyedTables::add(t.resources(level), row, "qtty", quantity);
+    if (amount != 0) KeyedTables::add(t.resources(level), row, "price", amount);
   }
-  return row;
 }
 
-void teach(store::Workspace& ws, const std::filesystem::path& dir, const std::string& resource, const char* field,
-           double value) {
-  std::optional<store::RecNo> row = standardRow(ws, dir, resource);
-  if (!row) return;
-  store::Cursor& stpu = ws.use(schemaTable("stpu").path(dir), "pjwstd");
-  stpu.go(*row);
-  stpu.setNumber(field, value);
-  ws.close("pjwstd");
+// The actual amount of the minor step, its major step and the project.
+void addToSteps(KeyedTables& t, const ResourceKey& k, double amount) {
+  if (amount == 0) return;
+  KeyedTables::add(t.minors(), t.findMinor(k.pname, k.process1, k.process2), "price", amount);
+  KeyedTables::add(t.majors(), t.findMajor(k.pname, k.process1), "price", amount);
+  KeyedTables::add(t.header(), t.findHeader(k.pname), "price", amount);
 }
 
-StepKey minorOf(const Keys& k) { return {k.pname, k.p1, k.p2}; }
+// The standard row of a resource takes a value (nothing for a record without resource).
+void teach(KeyedTables& t, const std::string& resource, const char* field, double value) {
+  if (trimBlanks(resource).empty()) return;
+  const store::RecNo row = t.standardOrAppend(resource);
+  t.standards().go(row);
+  t.standards().setNumber(field, value);
+}
 
 }  // namespace
 
@@ -126,228 +51,130 @@ RecordValues recordValues(store::Cursor& record) {
           record.number("price")};
 }
 
-store::RecNo addWorkRecord(ProjectTables& tables, const StepKey& minor, std::string_view date,
-                           std::string_view resource) {
-  const store::RecNo n = tables.work.appendBlank([&](store::DbfTable& t, store::Record& r) {
+store::RecNo addWorkRecord(WorkTables& tables, const StepKey& minor, std::string_view date, std::string_view resource) {
+  const store::RecNo n = tables.keyed.work().appendBlank([&](store::DbfTable& t, store::Record& r) {
     t.setText(r, t.requireField("ymd"), date);
     t.setText(r, t.requireField("pname"), minor.pname);
     t.setText(r, t.requireField("process1"), minor.process1);
     t.setText(r, t.requireField("process2"), minor.process2.value_or(""));
     t.setText(r, t.requireField("utility"), resource);
   });
-  widenActual(tables, minor, date);
+  widenActual(tables.rows, minor, date);
   return n;
 }
 
-void newwpjt21(ProjectTables& tables, store::RecNo record, int mode, const RecordValues& old) {
-  tables.work.go(record);
-  const Keys k = keysOf(tables.work);
-  const double quantity = tables.work.number("qtty"), amount = tables.work.number("price");
+void newwpjt21(WorkTables& tables, store::RecNo record, int mode, const RecordValues& old) {
+  KeyedTables& t = tables.keyed;
+  t.work().go(record);
+  const ResourceKey key = keyOf(t.work());
+  const double quantity = t.work().number("qtty"), amount = t.work().number("price");
   if (mode == 1) {
-    Keys before = k;
+    ResourceKey before = key;
     before.utility = old.resource;
-    addToAll(tables, resourceRows(tables, before), -old.quantity, -old.amount);
-  }
-  const ResourceRows rows = resourceRowsOrAppend(tables, k);
-  if (mode == 1) addToAll(tables, rows, quantity, amount);
-  if (mode == 2) addToAll(tables, rows, quantity - old.quantity, 0);
-  if (mode == 3) {
-    const double d = amount - old.amount;
-    addToAll(tables, rows, 0, d);
-    addToSteps(tables, k, "price", d);
+    addActual(t, before, -old.quantity, -old.amount, false);
+    addActual(t, key, quantity, amount, true);
+  } else if (mode == 2) {
+    addActual(t, key, quantity3(quantity - old.quantity), 0, true);
+  } else if (mode == 3) {
+    const double d = amount2(amount - old.amount);
+    addActual(t, key, 0, d, true);
+    addToSteps(t, key, d);
   }
 }
 
-bool workCellTyped(store::Workspace& ws, const std::filesystem::path& dir, ProjectTables& tables, store::RecNo record,
-                   WorkCell cell, const RecordValues& old, double capacity) {
-  store::Cursor& w = tables.work;
+bool workCellTyped(WorkTables& tables, store::RecNo record, WorkCell cell, const RecordValues& old, double capacity) {
+  KeyedTables& t = tables.keyed;
+  store::Cursor& w = t.work();
   w.go(record);
-  const Keys k = keysOf(w);
+  const ResourceKey key = keyOf(w);
   const double quantity = w.number("qtty"), unitPrice = w.number("uprice"), amount = w.number("price");
+  // The amount made from quantity and unit price, rolled up as a change of the amount.
+  auto makeAmount = [&] {
+    w.go(record);
+    w.setNumber("price", amount2(quantity * unitPrice));
+    RecordValues before = old;
+    before.amount = amount;
+    newwpjt21(tables, record, 3, before);
+  };
   switch (cell) {
-    case WorkCell::Date: {
-      const std::string typed = trimBlanks(w.text("ymd"));
-      if (!store::isValidDate(typed)) {
+    case WorkCell::Date:
+      if (!store::isValidDate(trimBlanks(w.text("ymd")))) {
         w.setText("ymd", old.date);
         return false;
       }
-      afterad(tables, minorOf(k));
+      afterad(tables.rows, minorOf(key));
       return true;
-    }
-    case WorkCell::Resource: {
-      if (k.utility == old.resource) return false;
-      standardRow(ws, dir, k.utility);
-      if (capacity != 0 && quantity != 0) teach(ws, dir, k.utility, "uqtty", quantity / capacity);
-      if (unitPrice != 0) teach(ws, dir, k.utility, "uprice", unitPrice);
+    case WorkCell::Resource:
+      if (key.utility == old.resource) return false;
+      if (!key.utility.empty()) t.standardOrAppend(key.utility);
+      if (capacity != 0 && quantity != 0) teach(t, key.utility, "uqtty", quantity / capacity);
+      if (unitPrice != 0) teach(t, key.utility, "uprice", unitPrice);
       newwpjt21(tables, record, 1, old);
       return true;
-    }
-    case WorkCell::Quantity: {
+    case WorkCell::Quantity:
       if (quantity == old.quantity) return false;
-      if (capacity != 0) teach(ws, dir, old.resource, "uqtty", quantity / capacity);
+      if (capacity != 0) teach(t, old.resource, "uqtty", quantity / capacity);
       newwpjt21(tables, record, 2, old);
-      if (unitPrice == 0) {
-        if (quantity != 0 && amount != 0) {
-          const double price = amount2(amount / quantity);
-          w.go(record);
-          w.setNumber("uprice", price);
-          teach(ws, dir, old.resource, "uprice", price);
-        }
-      } else {
+      if (unitPrice != 0) {
+        makeAmount();
+      } else if (quantity != 0 && amount != 0) {
+        const double price = amount2(amount / quantity);
         w.go(record);
-        w.setNumber("price", amount2(quantity * unitPrice));
-        RecordValues before = old;
-        before.amount = amount;
-        newwpjt21(tables, record, 3, before);
+        w.setNumber("uprice", price);
+        teach(t, old.resource, "uprice", price);
       }
       return true;
-    }
-    case WorkCell::UnitPrice: {
+    case WorkCell::UnitPrice:
       if (unitPrice == old.unitPrice) return false;
-      teach(ws, dir, old.resource, "uprice", unitPrice);
-      w.go(record);
-      w.setNumber("price", amount2(quantity * unitPrice));
-      RecordValues before = old;
-      before.amount = amount;
-      newwpjt21(tables, record, 3, before);
+      teach(t, old.resource, "uprice", unitPrice);
+      makeAmount();
       return true;
-    }
-    case WorkCell::Amount: {
+    case WorkCell::Amount:
       if (amount == old.amount) return false;
       if (quantity == 0) {
-        w.setNumber("uprice", 0);
+        w.setNumber("uprice", 0);  // the standard keeps its price
       } else {
         const double price = amount2(amount / quantity);
         w.setNumber("uprice", price);
-        teach(ws, dir, old.resource, "uprice", price);
+        teach(t, old.resource, "uprice", price);
       }
       newwpjt21(tables, record, 3, old);
       return true;
-    }
   }
   return false;
 }
 
-bool deleteWorkRecord(ProjectTables& tables, store::RecNo record, const Prompts& prompts) {
-  store::Cursor& w = tables.work;
+bool deleteWorkRecord(WorkTables& tables, store::RecNo record, const Prompts& prompts) {
+  KeyedTables& t = tables.keyed;
+  store::Cursor& w = t.work();
   w.go(record);
-  const Keys k = keysOf(w);
+  const ResourceKey key = keyOf(w);
   const std::string date = trimBlanks(w.text("ymd"));
-  if (!prompts.ask("(" + date + k.p1 + "." + k.p2 + k.utility + ") 항목을 삭제할까요?", std::string(kTitle)))
+  if (!prompts.ask("(" + date + key.process1 + "." + key.process2 + key.utility + ") 항목을 삭제할까요?",
+                   std::string(kTitle)))
     return false;
   const double quantity = w.number("qtty"), amount = w.number("price");
-  const ResourceRows rows = resourceRows(tables, k);
-  auto settle = [&](store::Cursor& c, std::optional<store::RecNo> row) {
-    if (!row) return;
-    c.go(*row);
-    // A row the record alone filled goes with it; one that holds anything else keeps the rest.
-    const bool empty = quantity3(c.number("qtty") - quantity) == 0 && amount2(c.number("price") - amount) == 0 &&
-                       c.number("bqtty") == 0 && c.number("bprice") == 0;
-    if (empty)
+  for (RollupLevel level : kLevels) {
+    const store::RecNo row = t.findResource(level, key);
+    if (!row) continue;
+    store::Cursor& c = t.resources(level);
+    c.go(row);
+    const ResourceNumbers n = readNumbers(c);
+    // A row the record alone filled goes with it; one that holds anything else
+    // (plan, or other records' quantity or amount) keeps the rest.
+    if (quantity3(n.qtty - quantity) == 0 && amount2(n.price - amount) == 0 && n.bqtty == 0 && n.bprice == 0) {
       c.markDeleted();
-    else
-      addTo(c, row, -quantity, -amount);
-  };
-  settle(tables.perMinor, rows.minor);
-  settle(tables.perMajor, rows.major);
-  settle(tables.total, rows.project);
-  addToSteps(tables, k, "price", -amount);
+    } else {
+      KeyedTables::add(c, row, "qtty", -quantity);
+      KeyedTables::add(c, row, "price", -amount);
+    }
+  }
+  addToSteps(t, key, -amount);
   w.go(record);
   w.markDeleted();
-  afterad(tables, minorOf(k));
+  afterad(tables.rows, minorOf(key));
   return true;
 }
-
-// --- plan resources
-
-store::RecNo addPlanResource(ProjectTables& tables, const StepKey& minor, std::string_view resource) {
-  return appendResource(tables.perMinor, {minor.pname, minor.process1, minor.process2.value_or(""), std::string(resource)},
-                        true, true);
-}
-
-void ensureUpperRows(ProjectTables& tables, store::RecNo resourceRow) {
-  tables.perMinor.go(resourceRow);
-  const Keys k = keysOf(tables.perMinor);
-  if (k.utility.empty()) return;
-  if (!findRow(tables.perMajor, k.pname, k.p1.c_str(), nullptr, k.utility.c_str()))
-    appendResource(tables.perMajor, k, true, false);
-  if (!findRow(tables.total, k.pname, nullptr, nullptr, k.utility.c_str())) appendResource(tables.total, k, false, false);
-}
-
-PlanValues planValues(store::Cursor& row) {
-  if (row.eof()) return {};
-  return {row.number("bqtty"), row.number("buprice"), row.number("bprice")};
-}
-
-namespace {
-
-// Adds plan quantity and amount to an upper row and sets its plan unit price from them.
-void addPlan(store::Cursor& c, std::optional<store::RecNo> row, double quantity, double amount) {
-  if (!row) return;
-  c.go(*row);
-  c.replace([&](store::DbfTable& t, store::Record& r) {
-    const int q = t.requireField("bqtty"), a = t.requireField("bprice"), u = t.requireField("buprice");
-    const double nq = quantity3(t.number(r, q) + quantity), na = amount2(t.number(r, a) + amount);
-    t.setNumber(r, q, nq);
-    t.setNumber(r, a, na);
-    t.setNumber(r, u, nq == 0 ? 0 : amount2(na / nq));
-  });
-}
-
-// The plan quantity change q and amount change d of a minor-step row carried upwards (P).
-void propagatePlan(ProjectTables& t, const Keys& k, double quantity, double amount) {
-  const ResourceRows rows = resourceRows(t, k);
-  addPlan(t.perMajor, rows.major, quantity, amount);
-  addPlan(t.total, rows.project, quantity, amount);
-  addToSteps(t, k, "bprice", amount);
-}
-
-}  // namespace
-
-void planCellTyped(ProjectTables& tables, store::RecNo resourceRow, PlanCell cell, const PlanValues& old) {
-  store::Cursor& c = tables.perMinor;
-  c.go(resourceRow);
-  const Keys k = keysOf(c);
-  const double q = c.number("bqtty"), u = c.number("buprice"), a = c.number("bprice");
-  double newAmount = a;
-  double quantityChange = 0;
-  switch (cell) {
-    case PlanCell::Quantity:
-      quantityChange = q - old.quantity;
-      if (u == 0) {
-        if (q != 0 && a != 0) c.setNumber("buprice", amount2(a / q));
-      } else {
-        newAmount = amount2(q * u);
-      }
-      break;
-    case PlanCell::UnitPrice: newAmount = amount2(q * u); break;
-    case PlanCell::Amount: c.setNumber("buprice", q == 0 ? 0 : amount2(a / q)); break;
-  }
-  if (newAmount != a) {
-    c.go(resourceRow);
-    c.setNumber("bprice", newAmount);
-  }
-  // The change of the plan amount against what the cell found when it got the focus.
-  propagatePlan(tables, k, quantityChange, amount2(newAmount - old.amount));
-}
-
-PlanDeleteOutcome deletePlanResource(ProjectTables& tables, store::RecNo resourceRow, const Prompts& prompts) {
-  store::Cursor& c = tables.perMinor;
-  c.go(resourceRow);
-  const Keys k = keysOf(c);
-  if (!prompts.ask("(" + k.utility + ") 항목을 삭제할까요?", std::string(kTitle))) return PlanDeleteOutcome::Cancelled;
-  if (c.number("qtty") != 0) {
-    prompts.tell(std::string(kStepHasActual), std::string(kTitle));
-    return PlanDeleteOutcome::Refused;
-  }
-  const double q = c.number("bqtty"), a = c.number("bprice");
-  propagatePlan(tables, k, -q, -a);
-  c.go(resourceRow);
-  c.markDeleted();
-  return PlanDeleteOutcome::Deleted;
-}
-
-// --- memos
 
 store::RecNo addMemo(ProjectTables& tables, const StepKey& minor, std::string_view date) {
   const store::RecNo n = tables.memos.appendBlank([&](store::DbfTable& t, store::Record& r) {

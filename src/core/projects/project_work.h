@@ -1,8 +1,9 @@
 // Daily work records, their roll-up into the resource rows and step amounts
-// (`newwpjt21`), the plan editing of a minor step's resources with its upward
-// propagation, project memos, and the standard names' learning of unit
-// quantities and prices. Records, memos and resource rows are named by record
-// number in their tables; every function works through the rules' own cursors.
+// (`newwpjt21`), project memos, and the standard names' learning of unit
+// quantities and prices. Records and memos are named by record number in their
+// tables; every function works through the rules' own cursors: the keyed ones
+// (found by their tags) for the rows one edit touches, the project's for the
+// periods.
 #pragma once
 
 #include <filesystem>
@@ -13,8 +14,15 @@
 #include "core/lookup/pick_target.h"
 #include "core/projects/project_rows.h"
 #include "core/projects/project_steps.h"
+#include "core/projects/resource_rollup.h"
 
 namespace zentavo::core {
+
+struct WorkTables {
+  WorkTables(store::Workspace& ws, const std::filesystem::path& programDir) : keyed(ws, programDir), rows(ws, programDir) {}
+  KeyedTables keyed;
+  ProjectTables rows;
+};
 
 // What a cell of a daily work record remembers when it gets the focus.
 struct RecordValues {
@@ -26,7 +34,7 @@ RecordValues recordValues(store::Cursor& record);
 
 // Appends a daily work record of the minor step dated `date` (with `resource`,
 // quantities zero) and widens the actual periods by its date. Its record number.
-store::RecNo addWorkRecord(ProjectTables& tables, const StepKey& minor, std::string_view date,
+store::RecNo addWorkRecord(WorkTables& tables, const StepKey& minor, std::string_view date,
                            std::string_view resource = {});
 
 // `newwpjt21`: rolls one record up into the minor-step, major-step and project
@@ -34,7 +42,7 @@ store::RecNo addWorkRecord(ProjectTables& tables, const StepKey& minor, std::str
 // changed (r0's rows lose q0 and a0, the new resource's rows gain the record's
 // quantity and amount); mode 2: the quantity changed; mode 3: the amount changed
 // (the steps and the project follow as well).
-void newwpjt21(ProjectTables& tables, store::RecNo record, int mode, const RecordValues& old);
+void newwpjt21(WorkTables& tables, store::RecNo record, int mode, const RecordValues& old);
 
 enum class WorkCell { Date, Resource, Quantity, UnitPrice, Amount };
 
@@ -43,31 +51,12 @@ enum class WorkCell { Date, Resource, Quantity, UnitPrice, Amount };
 // quantities and prices. For the date: a text that is not a date is put back
 // (false), a real date recomputes the actual periods (true: the work date
 // follows). For the other cells, true when anything was rolled up.
-bool workCellTyped(store::Workspace& ws, const std::filesystem::path& programDir, ProjectTables& tables,
-                   store::RecNo record, WorkCell cell, const RecordValues& old, double capacity);
+bool workCellTyped(WorkTables& tables, store::RecNo record, WorkCell cell, const RecordValues& old, double capacity);
 
 // Asks, then deletes a record: its resource rows lose its quantity and amount
 // (a row left with nothing at all goes), the steps and the project lose its
 // amount, and the actual periods are computed again. False when cancelled.
-bool deleteWorkRecord(ProjectTables& tables, store::RecNo record, const Prompts& prompts);
-
-// --- the plan of a minor step's resources (wpjt22 rows)
-
-// "추가": a resource row of the minor step (the resource named, or blank for the lookup).
-store::RecNo addPlanResource(ProjectTables& tables, const StepKey& minor, std::string_view resource = {});
-// The major-step and project rows of the row's resource, appended when missing.
-void ensureUpperRows(ProjectTables& tables, store::RecNo resourceRow);
-
-enum class PlanCell { Quantity, UnitPrice, Amount };
-struct PlanValues {
-  double quantity = 0, unitPrice = 0, amount = 0;
-};
-PlanValues planValues(store::Cursor& resourceRow);
-// The follow-up of a typed plan cell of a minor step's resource row.
-void planCellTyped(ProjectTables& tables, store::RecNo resourceRow, PlanCell cell, const PlanValues& old);
-enum class PlanDeleteOutcome { Cancelled, Refused, Deleted };
-// Asks, refuses a row with actual use, else takes its plan out of everything above and deletes it.
-PlanDeleteOutcome deletePlanResource(ProjectTables& tables, store::RecNo resourceRow, const Prompts& prompts);
+bool deleteWorkRecord(WorkTables& tables, store::RecNo record, const Prompts& prompts);
 
 // --- memos
 

@@ -446,16 +446,26 @@ std::vector<std::uint32_t> treePages(FileState& fs, const Tree& tree) {
 void bulkLoad(FileState& fs, Tree& tree, const std::vector<const char*>& sorted) {
   const int k = tree.keyLength;
   const std::uint32_t base = fs.allocateAtEnd(0);
+  // Pages are numbered in the order they are made and written out in chunks as
+  // they fill, so the tree never lies in memory whole.
+  constexpr std::size_t kChunk = 1u << 22;
   std::vector<std::byte> buffer;
+  buffer.reserve(kChunk + kPageSize);
+  std::uint32_t bufferBase = base;
   std::uint32_t nextPage = base;
   auto newPage = [&]() {
+    if (buffer.size() >= kChunk) {
+      fs.file.writeAt(bufferBase, buffer);
+      bufferBase += static_cast<std::uint32_t>(buffer.size());
+      buffer.clear();
+    }
     buffer.resize(buffer.size() + kPageSize);
     const std::uint32_t page = nextPage;
     nextPage += kPageSize;
     return page;
   };
   auto pageBytes = [&](std::uint32_t page) {
-    return Page(buffer.data() + (page - base), kPageSize);
+    return Page(buffer.data() + (page - bufferBase), kPageSize);
   };
   struct Upper {
     const char* key;
@@ -511,12 +521,8 @@ void bulkLoad(FileState& fs, Tree& tree, const std::vector<const char*>& sorted)
   std::byte* attr = pageBytes(root).data();
   writeLe16(attr, static_cast<std::uint16_t>(readLe16(attr) | kAttrRoot));
 
-  constexpr std::size_t kChunk = 1u << 22;
-  for (std::size_t off = 0; off < buffer.size(); off += kChunk) {
-    const std::size_t len = std::min(kChunk, buffer.size() - off);
-    fs.file.writeAt(base + off, std::span<const std::byte>(buffer.data() + off, len));
-  }
-  fs.allocateAtEnd(static_cast<std::uint32_t>(buffer.size() / kPageSize));
+  fs.file.writeAt(bufferBase, buffer);
+  fs.allocateAtEnd((nextPage - base) / kPageSize);
   tree.root = root;
   tree.freeHead = 0;
 }

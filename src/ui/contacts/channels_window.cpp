@@ -2,13 +2,17 @@
 
 #include <QDesktopServices>
 #include <QIcon>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "ui/contacts/modem_dialler.h"
+#include "ui/shell/main_window.h"
 #include "ui/shell/window_registry.h"
 #include "ui/widgets/cursor_grid.h"
 #include "ui/widgets/grid_columns.h"
@@ -53,6 +57,10 @@ bool ChannelsWindow::opening() {
   m_action = findChild<QPushButton*>(QStringLiteral("action"));
   connect(m_pages, &QTabBar::currentChanged, this, guard([this](int page) { activate(page); }));
   activate(0);
+  // The dialog closes itself when another window takes the focus.
+  connect(mainWindow().mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* now) {
+    if (now && frame() && now != frame() && !isClosed()) QTimer::singleShot(0, this, [this] { closeWindow(); });
+  });
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
@@ -67,7 +68,7 @@ bool waitForCompanion(const core::Session& session) {
 }  // namespace
 
 CustomerWindow::CustomerWindow(const WindowContext& context, const std::string& mode)
-    : WindowBase(context, WindowDef{kName, QStringLiteral("개별정보")}, mode) {}
+    : WindowBase(context, WindowDef{.name = kName, .caption = QStringLiteral("개별정보"), .positionKind = ""}, mode) {}
 
 CustomerWindow::~CustomerWindow() = default;
 
@@ -102,6 +103,10 @@ bool CustomerWindow::opening() {
   layout->addWidget(makePrint());
   showCard();
   setFirstFocus(m_list);
+  // The card keeps no position record: it opens at the same place every time.
+  QTimer::singleShot(0, this, [this] {
+    if (frame()) frame()->move(240, 50);
+  });
   return true;
 }
 
@@ -146,7 +151,7 @@ QWidget* CustomerWindow::makeCard() {
       if (auto* s = qobject_cast<QLineEdit*>(m_form->box("customer", "ctname2")))
         s->setText(q(core::firstCharacters(text.toStdString(), 8)));
     });
-  for (const char* f : {"cttel1", "ctpos", "ctcode4"}) m_form->box("customer", f)->installEventFilter(this);
+  for (const char* f : {"ctname1", "cttel1", "ctpos", "ctcode4"}) m_form->box("customer", f)->installEventFilter(this);
   m_form->box("customer", "ctcode4")->setFocusPolicy(Qt::StrongFocus);
 
   m_newButton = nullptr;
@@ -256,6 +261,9 @@ bool CustomerWindow::eventFilter(QObject* watched, QEvent* event) {
                m_card->opensPostalLookup()) {
       QTimer::singleShot(0, this, guard([this] { openPostalLookup(); }, {"customer"}));
     }
+    // Entering the name box puts the cursor after the name.
+    if (auto* name = qobject_cast<QLineEdit*>(m_form->box("customer", "ctname1")); name && watched == name)
+      QTimer::singleShot(0, name, [name] { name->end(false); });
     for (std::size_t i = 0; i < m_searchBoxes.size(); ++i)
       if (watched == m_searchBoxes[i]) m_options->setValue(static_cast<int>(i) + 1);
   } else if (event->type() == QEvent::MouseButtonDblClick &&

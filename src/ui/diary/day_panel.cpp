@@ -41,8 +41,13 @@ DayPanel::DayPanel(ScheduleWindow& window, QWidget* parent)
   m_leap->setObjectName(QStringLiteral("leap"));
   m_leap->setToolTip(QString::fromUtf8(caption::kLeap));
   m_leap->setAccessibleName(QString::fromUtf8(caption::kLeap));
-  connect(m_leap, &QCheckBox::clicked, &m_w, m_w.guard([this](bool ticked) { leapFlipped(ticked); }));
-  m_w.form().bindCell(m_lunar, "lunar", [this] { lunarEntered(); });
+  // A lunar date or leap month that leads nowhere: the boxes show the day's own again.
+  auto moved = [this](core::ScheduleChanges c) { m_w.apply(c ? c : core::ScheduleChanges{ScheduleChange::Day}); };
+  connect(m_leap, &QCheckBox::clicked, &m_w,
+          m_w.guard([this, moved](bool ticked) { moved(m_w.schedule().setLeap(ticked)); }));
+  m_w.form().bindCell(m_lunar, "lunar", [this, moved] {
+    moved(m_w.schedule().enterLunarDate(m_lunar->date().toStdString(), m_leap->isChecked()));
+  });
 
   auto* label = new QLabel(QString::fromUtf8(caption::kLunar), this);
   label->setBuddy(m_lunar);
@@ -58,7 +63,8 @@ void DayPanel::redraw(core::ScheduleChanges changes) {
   core::Schedule& s = m_w.schedule();
   // A day outside the calendar's range shows the nearest; the day change
   // still goes to the day itself.
-  if (m_calendar->selectedDate() != QDate(s.year(), s.month(), s.day())) m_calendar->showDate(s.year(), s.month(), s.day());
+  if (m_calendar->selectedDate() != QDate(s.year(), s.month(), s.day()))
+    m_calendar->showDate(s.year(), s.month(), s.day());
   const core::Rgb c = s.weekdayColour();
   m_weekday->setText(QString::fromStdString(s.weekdayName()).trimmed());
   QPalette p = m_weekday->palette();
@@ -68,17 +74,6 @@ void DayPanel::redraw(core::ScheduleChanges changes) {
   const QSignalBlocker blocker(m_leap);
   m_leap->setChecked(s.leapMonth());
   m_leap->setText(s.leapMonth() ? QString::fromUtf8(caption::kLeap) : QString());
-}
-
-void DayPanel::lunarEntered() {
-  const core::ScheduleChanges changes = m_w.schedule().enterLunarDate(m_lunar->date().toStdString(), m_leap->isChecked());
-  // A lunar date that leads nowhere: the box shows the day's own again.
-  m_w.apply(changes ? changes : core::ScheduleChanges{ScheduleChange::Day});
-}
-
-void DayPanel::leapFlipped(bool ticked) {
-  const core::ScheduleChanges changes = m_w.schedule().setLeap(ticked);
-  m_w.apply(changes ? changes : core::ScheduleChanges{ScheduleChange::Day});
 }
 
 }  // namespace zentavo::ui

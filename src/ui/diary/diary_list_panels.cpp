@@ -12,6 +12,7 @@
 #include "ui/widgets/condition_panel.h"
 #include "ui/widgets/grid_columns.h"
 #include "ui/widgets/option_group.h"
+#include "ui/widgets/panel.h"
 
 namespace zentavo::ui {
 
@@ -84,26 +85,24 @@ void DiaryListPanel::focusName() {
 AgreementPanel::AgreementPanel(ScheduleWindow& window, QWidget* parent)
     : DiaryListPanel(window, DiaryList::Agreement, parent) {
   // Made before the grid, so that Tab goes through them in the order they stand.
-  auto group = [this](const char* name, QStringList captions) {
-    auto* g = new OptionGroup(captions, Qt::Horizontal, this);
-    g->setObjectName(QString::fromUtf8(name));
-    g->setValue(1);
-    connect(g, &OptionGroup::activated, &m_w, m_w.guard([this](int) { optionChosen(); }));
-    return g;
-  };
+  std::vector<OptionGroup*> groups;
+  QHBoxLayout* options = optionRow(
+      m_w, this,
+      {{"scope", {caption::kAll, caption::kSingle}},
+       {"repetition", {caption::kAll, caption::kRepeating, caption::kOnce}},
+       {"calendarKind", {caption::kAll, caption::kSolar, caption::kLunarOption}}},
+      [this] { optionChosen(); }, groups);
+  m_scope = groups[0], m_repetition = groups[1], m_kind = groups[2];
   const auto q = [](const char* s) { return QString::fromUtf8(s); };
-  m_scope = group("scope", {q(caption::kAll), q(caption::kSingle)});
-  m_repetition = group("repetition", {q(caption::kAll), q(caption::kRepeating), q(caption::kOnce)});
-  m_kind = group("calendarKind", {q(caption::kAll), q(caption::kSolar), q(caption::kLunarOption)});
 
-  m_condition = new ConditionPanel(
-      core::agreementConditionGrammar(m_w.workspace().cursor("diary2").dbf().codec()),
-      {ConditionPanel::termBox(q(caption::kAnniversaries), QStringLiteral("name"), "item"),
-       ConditionPanel::termBox(q(caption::kNote), QStringLiteral("note"), "note")},
-      this);
+  m_condition = new ConditionPanel(core::agreementConditionGrammar(m_w.workspace().cursor("diary2").dbf().codec()),
+                                   {ConditionPanel::termBox(q(caption::kAnniversaries), QStringLiteral("name"), "item"),
+                                    ConditionPanel::termBox(q(caption::kNote), QStringLiteral("note"), "note")},
+                                   this);
   m_condition->setObjectName(QStringLiteral("condition"));
-  connect(m_condition, &ConditionPanel::conditionChanged, &m_w,
-          m_w.guard([this](const core::UserCondition& c) { m_w.run([&] { return m_w.schedule().setCondition(c.tree()); }); }));
+  connect(m_condition, &ConditionPanel::conditionChanged, &m_w, m_w.guard([this](const core::UserCondition& c) {
+    m_w.run([&] { return m_w.schedule().setCondition(c.tree()); });
+  }));
   connect(m_condition, &ConditionPanel::termRefused, &m_w, [this](int, const QString& why) { m_w.refuse(why); });
 
   m_grid = listGrid(m_w, "diary2", QStringLiteral("agreements"), q(caption::kAgreements),
@@ -112,8 +111,8 @@ AgreementPanel::AgreementPanel(ScheduleWindow& window, QWidget* parent)
                      {ColumnKind::Text, "item", caption::kAgreementName, "약정일약정일", diaryStyle(false)},
                      {ColumnKind::Text, "note", caption::kNote, "MMMMMMMMMMMMMMMMMMMMMMMM",
                       [this](const GridRow& row) {
-                        const core::CellStyle s = core::agreementNoteStyle(row.text("ymd"), row.number("check"),
-                                                                           m_w.schedule().chosenDay());
+                        const core::CellStyle s =
+                            core::agreementNoteStyle(row.text("ymd"), row.number("check"), m_w.schedule().chosenDay());
                         CellStyle style;
                         style.background = qcolor(s.background);
                         style.foreground = qcolor(s.text);
@@ -130,9 +129,6 @@ AgreementPanel::AgreementPanel(ScheduleWindow& window, QWidget* parent)
           }));
   m_grid->installEventFilter(this);
 
-  auto* options = new QHBoxLayout;
-  for (QWidget* g : {m_scope, m_repetition, m_kind}) options->addWidget(g);
-  options->addStretch(1);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(options);
   layout->addWidget(m_condition);
@@ -148,10 +144,9 @@ bool AgreementPanel::eventFilter(QObject* watched, QEvent* event) {
 
 void AgreementPanel::optionChosen() {
   m_w.run([this] {
-    return m_w.schedule().setOptions(
-        m_scope->value() == 2 ? core::ContactScope::Single : core::ContactScope::All,
-        static_cast<core::RepetitionOption>(std::max(0, m_repetition->value() - 1)),
-        static_cast<core::CalendarOption>(std::max(0, m_kind->value() - 1)));
+    return m_w.schedule().setOptions(m_scope->value() == 2 ? core::ContactScope::Single : core::ContactScope::All,
+                                     static_cast<core::RepetitionOption>(std::max(0, m_repetition->value() - 1)),
+                                     static_cast<core::CalendarOption>(std::max(0, m_kind->value() - 1)));
   });
 }
 

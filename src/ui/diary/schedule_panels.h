@@ -22,9 +22,6 @@ class DayPanel : public SchedulePanel {
   MonthCalendar* calendar() const { return m_calendar; }
 
  private:
-  void lunarEntered();
-  void leapFlipped(bool ticked);
-
   ScheduleWindow& m_w;
   MonthCalendar* m_calendar;
   QLabel* m_weekday;

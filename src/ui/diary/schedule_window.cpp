@@ -1,10 +1,7 @@
 #include "ui/diary/schedule_window.h"
 
 #include <QDate>
-#include <QHBoxLayout>
-#include <QMainWindow>
 #include <QStatusBar>
-#include <QVBoxLayout>
 
 #include "ui/captions.h"
 #include "ui/diary/schedule_panels.h"
@@ -34,7 +31,8 @@ bool ScheduleWindow::opening() {
   m_form = new FieldForm(*this);
 
   // The left column: the day, its calendar values and its weather. The right:
-  // the contact above the two diary lists, which take what height there is.
+  // the contact above the two diary lists, which take what height there is;
+  // the memos below both.
   m_day = new DayPanel(*this, this);
   auto* sky = new SkyPanel(*this, this);
   auto* weather = new WeatherPanel(*this, this);
@@ -44,20 +42,7 @@ bool ScheduleWindow::opening() {
   m_memos = new MemoPanel(*this, this);
   m_panels = {m_day, sky, weather, contact, m_personal, m_agreements, m_memos};
 
-  auto* left = new QVBoxLayout;
-  for (QWidget* p : {static_cast<QWidget*>(m_day), static_cast<QWidget*>(sky), static_cast<QWidget*>(weather)})
-    left->addWidget(p);
-  left->addStretch(1);
-  auto* right = new QVBoxLayout;
-  right->addWidget(contact);
-  right->addWidget(m_personal, 2);
-  right->addWidget(m_agreements, 3);
-  auto* top = new QHBoxLayout;
-  top->addLayout(left, 0);
-  top->addLayout(right, 1);
-  auto* all = new QVBoxLayout(this);
-  all->addLayout(top, 1);
-  all->addWidget(m_memos, 0);
+  layPanels(this, {{{m_day}, {sky}, {weather}}, {{contact}, {m_personal, 2}, {m_agreements, 3}}}, {{m_memos}});
   resize(1000, 760);
 
   m_opened = true;
@@ -94,9 +79,7 @@ void ScheduleWindow::showDay(int year, int month, int day) {
   run([&] { return m_schedule->setDay(year, month, day); }, {"diary"}, core::kDayChange);
 }
 
-void ScheduleWindow::redrawContactAndAgreements() {
-  apply({ScheduleChange::Contact, ScheduleChange::Agreements});
-}
+void ScheduleWindow::redrawContactAndAgreements() { apply({ScheduleChange::Contact, ScheduleChange::Agreements}); }
 
 void ScheduleWindow::positionListsOnDay() {
   run([&] {
@@ -113,8 +96,7 @@ void ScheduleWindow::add(core::DiaryList list) {
   core::ScheduleChanges changes;
   run([&] { return changes = m_schedule->add(list); }, {list == core::DiaryList::Personal ? "diary1" : "diary2"});
   if (changes.has(ScheduleChange::Anniversaries)) m_personal->focusName();
-  if (changes.has(ScheduleChange::Agreements) && !changes.has(ScheduleChange::ContactWanted))
-    m_agreements->focusName();
+  if (changes.has(ScheduleChange::Agreements) && !changes.has(ScheduleChange::ContactWanted)) m_agreements->focusName();
 }
 
 void ScheduleWindow::remove(core::DiaryList list) {

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -14,6 +15,7 @@
 #include "ui/templates/template_window.h"
 #include "ui/widgets/cursor_grid.h"
 #include "ui/widgets/grid_columns.h"
+#include "ui/widgets/korean_input.h"
 #include "ui/widgets/panel.h"
 
 namespace zentavo::ui {
@@ -38,6 +40,7 @@ bool UnitPriceWindow::opening() {
   m_search = new QLineEdit(this);
   m_search->setObjectName(QStringLiteral("search"));
   m_search->setAccessibleName(QStringLiteral("찾기"));
+  setKoreanInput(m_search, KoreanInput::On);
   m_grid = listGrid(*this, "stpu", QStringLiteral("entries"), QString::fromUtf8(kCaption),
                     {{ColumnKind::Text, "sort", "분류", "processpro"},
                      {ColumnKind::Text, "item", "항목명", "항목명항목명"},
@@ -99,7 +102,8 @@ void UnitPriceWindow::showList() {
 }
 
 void UnitPriceWindow::pick() {
-  guarded([this] {
+  QPointer<WindowBase> caller;
+  guarded([&] {
     WindowRegistry& windows = registry();
     auto* templates = windows.windowAs<TemplateWindow>(TemplateWindow::kName);
     auto* steps = windows.windowAs<StepsWindow>(StepsWindow::kName);
@@ -107,10 +111,18 @@ void UnitPriceWindow::pick() {
                               [steps]() -> core::PickTarget* { return steps ? &steps->steps() : nullptr; },
                               []() -> core::PickTarget* { return nullptr; }};  // the working project window comes later
     m_lookup->pick(callers);
-    if (templates && m_lookup->mode() == "oapt") templates->redraw();
-    if (steps && m_lookup->mode().rfind("otpe", 0) == 0) steps->redrawAll();
+    if (templates && m_lookup->mode() == "oapt") {
+      templates->redraw();
+      caller = templates;
+    }
+    if (steps && m_lookup->mode().rfind("otpe", 0) == 0) {
+      steps->redrawAll();
+      caller = steps;
+    }
   });
   closeWindow();
+  // The caller's work goes on where the pick went.
+  if (caller) caller->bringForward();
 }
 
 bool UnitPriceWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -16,6 +16,7 @@
 #include "ui/widgets/edit_protocol_binder.h"
 #include "ui/widgets/field_form.h"
 #include "ui/widgets/grid_columns.h"
+#include "ui/widgets/korean_input.h"
 #include "ui/widgets/panel.h"
 
 namespace zentavo::ui {
@@ -37,10 +38,12 @@ QLineEdit* readOnlyBox(QWidget* parent, const char* name, const char* caption, i
   return box;
 }
 
-GridColumn durationColumn() {
-  return GridColumn::computed(QStringLiteral("일간"), [](const GridRow& row) {
+GridColumn durationColumn(const QFontMetrics& fm) {
+  GridColumn c = GridColumn::computed(QStringLiteral("일간"), [](const GridRow& row) {
     return QString::number(core::stepDuration(row.number("day1"), row.number("day2")));
   });
+  c.width = fm.horizontalAdvance(QStringLiteral("일간00")) + 12;
+  return c;
 }
 
 }  // namespace
@@ -61,6 +64,7 @@ bool StepsWindow::opening() {
   m_header = new QLineEdit(this);
   m_header->setObjectName(QStringLiteral("header"));
   m_header->setAccessibleName(QStringLiteral("프로젝트 유형 명"));
+  setKoreanInput(m_header, KoreanInput::On);
   m_binder->bind(m_header, std::string(cell::kHeader));
   connect(m_header, &QLineEdit::textEdited, this, [this](const QString& t) { m_steps->headerTyped(t.toStdString()); });
   connect(m_header, &QLineEdit::editingFinished, this, [this] { redrawAll(); });
@@ -146,17 +150,19 @@ QWidget* StepsWindow::majorGroup() {
                       group);
   std::vector<GridColumn> columns;
   for (int c = 0; c < m_majors->gridModel().columnCount(); ++c) columns.push_back(m_majors->gridModel().gridColumn(c));
-  columns.push_back(durationColumn());
-  columns.push_back(GridColumn::computed(QStringLiteral("bP"), [this](const GridRow& row) {
+  columns.push_back(durationColumn(m_majors->fontMetrics()));
+  GridColumn base = GridColumn::computed(QStringLiteral("bP"), [this](const GridRow& row) {
     return m_steps->isBaseProcess(row.text("process1")) ? QStringLiteral("√") : QString();
-  }));
+  });
+  base.width = m_majors->fontMetrics().horizontalAdvance(QStringLiteral("bP")) + 16;
+  columns.push_back(base);
   m_majors->setColumns(columns);
   driveProtocol(m_majors, {std::string(cell::kMajorNumber), std::string(cell::kMajorName)});
   connect(m_majors->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           guard([this](const QModelIndex& at) {
             if (!at.isValid() || m_redrawing) return;
             m_steps->selectMajor();
-            redrawAll();
+            redrawBelow(m_majors);
           }));
   connect(m_majors, &QAbstractItemView::clicked, this, guard([this](const QModelIndex& at) {
             if (at.column() == 6) run([this] { m_steps->setBaseProcess(); });
@@ -203,7 +209,7 @@ QWidget* StepsWindow::minorGroup() {
                       group);
   std::vector<GridColumn> columns;
   for (int c = 0; c < m_minors->gridModel().columnCount(); ++c) columns.push_back(m_minors->gridModel().gridColumn(c));
-  columns.push_back(durationColumn());
+  columns.push_back(durationColumn(m_minors->fontMetrics()));
   m_minors->setColumns(columns);
   const std::string dates(cell::kMinorDates);
   driveProtocol(m_minors, {std::string(cell::kMinorNumber), std::string(cell::kMinorName), dates, dates, dates});
@@ -211,8 +217,7 @@ QWidget* StepsWindow::minorGroup() {
           guard([this](const QModelIndex& at) {
             if (!at.isValid() || m_redrawing) return;
             m_steps->selectMinor();
-            m_resources->refresh();
-            redrawLabels();
+            redrawBelow(m_minors);
           }));
 
   m_selectedMinor = new QLabel(group);
@@ -294,9 +299,21 @@ void StepsWindow::redrawLabels() {
   m_form->show("apjt12", recno(m_minors));
 }
 
-void StepsWindow::redrawAll() {
+void StepsWindow::redrawAll() { redrawBelow(nullptr); }
+
+// A selection changes only what lies below the grid it was made in.
+void StepsWindow::redrawBelow(CursorGrid* selected) {
+  std::vector<CursorGrid*> grids;
+  if (!selected) grids = {m_majors, m_minors, m_resources, m_totals};
+  if (selected == m_majors) grids = {m_minors, m_resources, m_totals};
+  if (selected == m_minors) grids = {m_resources};
   m_redrawing = true;
-  for (CursorGrid* g : {m_majors, m_minors, m_resources, m_totals}) g->refresh();
+  try {
+    for (CursorGrid* g : grids) g->refresh();
+  } catch (...) {
+    m_redrawing = false;
+    throw;
+  }
   m_redrawing = false;
   redrawLabels();
 }

@@ -48,6 +48,7 @@ class TemplateWindow : public WindowBase {
   bool opening() override;
   void closing() override;
   void activated() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QWidget* templateGroup();

@@ -24,13 +24,13 @@ struct BoxDef {
   const char* caption = "";
   const char* label = nullptr;  // shown before the box; null: no label
   int row = 0;
-  int column = 0;               // of the label; the box follows it
-  const char* sample = nullptr; // sizes the box; null: the box stretches
+  int column = 0;                // of the label; the box follows it
+  const char* sample = nullptr;  // sizes the box; null: the box stretches
   BoxKind kind = BoxKind::Line;
   KoreanInput ime = KoreanInput::Off;
-  int span = 1;                 // grid columns the box spans
+  int span = 1;                                     // grid columns the box spans
   const std::vector<std::string>* items = nullptr;  // a choice box's list
-  QSize grown{};                // a memo box while focused, and otherwise
+  QSize grown{};                                    // a memo box while focused, and otherwise
   QSize shrunk{};
   BoxOptions options{};
 };

@@ -420,12 +420,14 @@ void CursorGrid::ensureListed() {
 }
 
 void CursorGrid::updateKeyBar() {
-  if (m_model->listingDone() || m_model->rowCount() == 0) {
+  // A partial listing always has more to scroll to, even when it fits the screen.
+  const bool partial = !m_model->listingDone() && m_model->rowCount() > 0;
+  const Qt::ScrollBarPolicy policy = partial ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded;
+  if (verticalScrollBarPolicy() != policy) setVerticalScrollBarPolicy(policy);
+  if (!partial) {
     m_keyBar->setEstimate(false);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     return;
   }
-  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   try {
     int top = std::clamp(verticalScrollBar()->value(), 0, m_model->rowCount() - 1);
     double rows = std::max(1.0, m_model->estimatedRows());

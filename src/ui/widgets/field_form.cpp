@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <stdexcept>
 
 #include "ui/shell/window_base.h"
 #include "ui/widgets/date_box.h"
@@ -78,8 +79,11 @@ void moveOn(QWidget* box) {
 
 FieldForm::FieldForm(WindowBase& window)
     : QObject(&window), m_window(window), m_binder(std::make_unique<EditProtocolBinder>(m_protocol)) {
-  connect(m_binder.get(), &EditProtocolBinder::handlingFailed, this,
-          [this](const QString&, const QString& message) { m_window.refuse(message); });
+  // Handlings run inside the error boundary; anything else that escapes gets
+  // the same stop message.
+  connect(m_binder.get(), &EditProtocolBinder::handlingFailed, this, [this](const QString&, const QString& message) {
+    m_window.refuse(m_window.stopMessage(std::runtime_error(message.toStdString()), {}));
+  });
 }
 
 // The binder follows the focus, which moves while widgets go: it goes first.
@@ -118,15 +122,14 @@ void FieldForm::bind(QWidget* widget, const std::string& alias, const std::strin
   if (edit) watchKeys(widget, edit, &b->input);
 
   const std::string cell = alias + "." + field;
-  m_protocol.addCell(cell, {[widget] { return core::RememberedValues{{"text", boxText(widget).toStdString()}}; },
-                            [this, b](const core::RememberedValues&) { write(*b); }});
+  // The write reads the stored value itself: nothing to remember on entry.
+  m_protocol.addCell(cell, {{}, [this, b](const core::RememberedValues&) { write(*b); }});
   m_binder->bind(widget, cell);
 }
 
 void FieldForm::bindCell(QWidget* widget, const std::string& cell, std::function<void()> handle) {
-  m_protocol.addCell(cell, {{}, [this, handle = std::move(handle)](const core::RememberedValues&) {
-                              m_window.guarded(handle);
-                            }});
+  m_protocol.addCell(
+      cell, {{}, [this, handle = std::move(handle)](const core::RememberedValues&) { m_window.guarded(handle); }});
   m_binder->bind(widget, cell);
   QLineEdit* edit = qobject_cast<QLineEdit*>(widget);
   if (auto* combo = qobject_cast<QComboBox*>(widget)) edit = combo->lineEdit();
@@ -145,7 +148,10 @@ void FieldForm::watchKeys(QWidget* box, QWidget* edit, const core::FieldInput* i
       full = !date->date().contains(QLatin1Char(' ')) && line->cursorPosition() >= line->displayText().size();
     else if (auto* v = qobject_cast<const FieldValidator*>(line->validator()); v && input)
       full = v->full(text) && line->cursorPosition() == text.size();
-    if (full) QTimer::singleShot(0, box, [box] { if (box->hasFocus() || box->isAncestorOf(QApplication::focusWidget())) moveOn(box); });
+    if (full)
+      QTimer::singleShot(0, box, [box] {
+        if (box->hasFocus() || box->isAncestorOf(QApplication::focusWidget())) moveOn(box);
+      });
   });
 }
 
@@ -185,6 +191,16 @@ QWidget* FieldForm::box(const std::string& alias, const std::string& field) cons
 void FieldForm::commitFocused() {
   const std::string cell = m_binder->focusedCell();
   if (!cell.empty()) m_protocol.lostFocus(cell);
+}
+
+void FieldForm::putAsTyped(const std::string& alias, const std::string& field, const QString& text) {
+  QWidget* widget = box(alias, field);
+  if (!widget) return;
+  const std::string cell = alias + "." + field;
+  m_protocol.gotFocus(cell);
+  setBoxText(widget, text);
+  m_protocol.markTyped();
+  m_protocol.lostFocus(cell);
 }
 
 void FieldForm::redraw(Box& b) {
@@ -255,8 +271,12 @@ void FieldForm::writeChoice(Box& b, double value) {
   m_window.guarded(
       [&] {
         if (c.eof() || c.recno() != recno) c.go(recno);
-        if (c.dbf().field(c.field(b.field)).type == store::FieldType::Logical)
+        // A code field (`id2`, "1") takes the number as its text.
+        const store::FieldType type = c.dbf().field(c.field(b.field)).type;
+        if (type == store::FieldType::Logical)
           c.setLogical(b.field, value != 0);
+        else if (type == store::FieldType::Character)
+          c.setText(b.field, std::to_string(static_cast<int>(value)));
         else
           c.setNumber(b.field, value);
       },

@@ -66,6 +66,10 @@ class FieldForm : public QObject {
   store::RecNo row(const std::string& alias) const;
   // Runs the pending write of the focused box (before the window closes).
   void commitFocused();
+  // Another window puts a value into a box as if the user had typed it (a
+  // lookup's pick): the box takes the text, the edited flag is set and the
+  // box's lost-focus handling runs: the write rule, the write and its follow-up.
+  void putAsTyped(const std::string& alias, const std::string& field, const QString& text);
 
   // The box bound to alias.field, or nullptr.
   QWidget* box(const std::string& alias, const std::string& field) const;

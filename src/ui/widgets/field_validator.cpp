@@ -4,7 +4,8 @@
 
 namespace zentavo::ui {
 
-FieldValidator::FieldValidator(core::FieldInput input, QObject* parent) : QValidator(parent), m_input(std::move(input)) {}
+FieldValidator::FieldValidator(core::FieldInput input, QObject* parent)
+    : QValidator(parent), m_input(std::move(input)) {}
 
 FieldValidator* FieldValidator::install(QLineEdit* edit, core::FieldInput input) {
   auto* v = new FieldValidator(std::move(input), edit);

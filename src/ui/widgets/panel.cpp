@@ -2,8 +2,10 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "ui/shell/window_registry.h"
+#include "ui/widgets/option_group.h"
 
 namespace zentavo::ui {
 
@@ -18,6 +20,41 @@ QHBoxLayout* buttonRow(WindowBase& window, QWidget* parent, std::initializer_lis
     b->setEnabled(static_cast<bool>(d.action));
     if (d.action) QObject::connect(b, &QPushButton::clicked, &window, window.guard([action = d.action] { action(); }));
     row->addWidget(b);
+  }
+  row->addStretch(1);
+  return row;
+}
+
+void layPanels(QWidget* window, std::initializer_list<std::initializer_list<Placed>> columns,
+               std::initializer_list<Placed> below) {
+  auto* top = new QHBoxLayout;
+  for (const auto& column : columns) {
+    auto* v = new QVBoxLayout;
+    int stretch = 0;
+    for (const Placed& p : column) {
+      v->addWidget(p.widget, p.stretch);
+      stretch += p.stretch;
+    }
+    if (stretch == 0) v->addStretch(1);
+    top->addLayout(v, stretch > 0 ? 1 : 0);
+  }
+  auto* all = new QVBoxLayout(window);
+  all->addLayout(top, 1);
+  for (const Placed& p : below) all->addWidget(p.widget, p.stretch);
+}
+
+QHBoxLayout* optionRow(WindowBase& window, QWidget* parent, std::initializer_list<OptionDef> groups,
+                       std::function<void()> chosen, std::vector<OptionGroup*>& made) {
+  auto* row = new QHBoxLayout;
+  for (const OptionDef& d : groups) {
+    QStringList captions;
+    for (const char* c : d.captions) captions << QString::fromUtf8(c);
+    auto* g = new OptionGroup(captions, Qt::Horizontal, parent);
+    g->setObjectName(QString::fromUtf8(d.objectName));
+    g->setValue(1);
+    QObject::connect(g, &OptionGroup::activated, &window, window.guard([chosen] { chosen(); }));
+    row->addWidget(g);
+    made.push_back(g);
   }
   row->addStretch(1);
   return row;

@@ -13,6 +13,7 @@
 #include <QString>
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 #include "core/forms/changes.h"
 #include "ui/shell/window_base.h"
@@ -47,6 +48,32 @@ struct ButtonDef {
 };
 
 QHBoxLayout* buttonRow(WindowBase& window, QWidget* parent, std::initializer_list<ButtonDef> buttons);
+
+class OptionGroup;
+
+// A panel in a window's layout, with the share of spare height it takes.
+struct Placed {
+  QWidget* widget = nullptr;
+  int stretch = 0;
+};
+
+// The layout of a window declared: columns of panels side by side, top to
+// bottom, above a strip of panels the window's full width. A column whose
+// panels take no spare height keeps its own width and leaves the rest below
+// them empty; the others share the width.
+void layPanels(QWidget* window, std::initializer_list<std::initializer_list<Placed>> columns,
+               std::initializer_list<Placed> below);
+
+struct OptionDef {
+  const char* objectName = "";
+  std::vector<const char*> captions;
+};
+
+// Option groups side by side, each named and on its first choice; a choice by
+// the user runs `chosen` inside the window's error boundary. The groups are
+// returned in the order given.
+QHBoxLayout* optionRow(WindowBase& window, QWidget* parent, std::initializer_list<OptionDef> groups,
+                       std::function<void()> chosen, std::vector<OptionGroup*>& made);
 
 // The action that shows the window held under `name` with `mode`, or none
 // (a disabled button) while no factory makes that window.

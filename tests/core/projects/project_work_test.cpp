@@ -1,5 +1,4 @@
-// Daily work records and their roll-ups, the plan of a minor step's resources,
-// memos, and the invariant that after any edits a recalculation changes nothing.
+// Daily work records and their roll-ups, memos, and the invariant that after any edits a recalculation changes nothing.
 #include "core/projects/project_work.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +8,7 @@
 
 #include "core/projects/project_fixture.h"
 #include "core/projects/project_plan.h"
+#include "core/projects/resource_plan.h"
 #include "store/date_text.h"
 
 namespace zentavo::core {
@@ -26,7 +26,7 @@ class ProjectWorkTest : public ProjectsTest {
                     {{"pname", "P"}, {"order1", " 2"}, {"process1", "N"}, {"order2", " 1"}, {"process2", "c"}}});
   }
 
-  ProjectTables& tables() {
+  WorkTables& tables() {
     if (!m_tables) m_tables.emplace(ws, dir.path());
     return *m_tables;
   }
@@ -37,18 +37,20 @@ class ProjectWorkTest : public ProjectsTest {
 
   // Types a value into a record's cell and leaves it.
   bool type(store::RecNo record, WorkCell cell, const char* field, const std::string& value, double capacity = 200) {
-    store::Cursor& w = tables().work;
+    store::Cursor& w = tables().keyed.work();
     w.go(record);
     const RecordValues old = recordValues(w);
     w.replace([&](store::DbfTable& t, store::Record& r) { t.setValueText(r, t.requireField(field), value); });
-    return workCellTyped(ws, dir.path(), tables(), record, cell, old, capacity);
+    return workCellTyped(tables(), record, cell, old, capacity);
   }
-  void typePlan(store::RecNo row, PlanCell cell, const char* field, const std::string& value) {
-    store::Cursor& c = tables().perMinor;
+  // Types a plan cell of a minor step's resource row, as the resource grid does.
+  void typePlan(store::RecNo row, const char* field, const std::string& value) {
+    store::Cursor& c = tables().keyed.resources(RollupLevel::Minor);
     c.go(row);
-    const PlanValues old = planValues(c);
+    const double q0 = c.number("bqtty"), a0 = c.number("bprice");
     c.replace([&](store::DbfTable& t, store::Record& r) { t.setValueText(r, t.requireField(field), value); });
-    planCellTyped(tables(), row, cell, old);
+    if (std::string(field) == "bqtty") planQuantityTyped(tables().keyed, row, q0, a0);
+    if (std::string(field) == "buprice") planUnitPriceTyped(tables().keyed, row, a0);
   }
 
   std::vector<std::string> actuals(const char* table) { return live(table, {"process1", "process2", "utility", "qtty", "price"}); }
@@ -69,7 +71,7 @@ class ProjectWorkTest : public ProjectsTest {
     return addWorkRecord(tables(), {"P", major, minor}, "2026.05.04");
   }
 
-  std::optional<ProjectTables> m_tables;
+  std::optional<WorkTables> m_tables;
 };
 
 TEST_F(ProjectWorkTest, QuantityAndUnitPriceMakeTheAmountAndRollItUp) {
@@ -98,7 +100,7 @@ TEST_F(ProjectWorkTest, AnAmountWithoutQuantityAndAQuantityWithoutPrice) {
   type(r, WorkCell::UnitPrice, "uprice", "7");
   type(r, WorkCell::Amount, "price", "500");
   EXPECT_EQ(live("wdpjt", {"qtty", "uprice", "price"}), (std::vector<std::string>{"|0.00|500.00"}));
-  EXPECT_EQ(actuals("wpjt21"), (std::vector<std::string>{"M||A|0.000|500.00"}));
+  EXPECT_EQ(actuals("wpjt21"), (std::vector<std::string>{"M||A||500.00"}));
   EXPECT_EQ(live("wpjt", {"price"}), (std::vector<std::string>{"500.00"}));
   // The standard keeps the price it had when the amount has no quantity.
   EXPECT_EQ(standard("A"), (std::vector<std::string>{"utility|A||7.00"}));
@@ -107,7 +109,7 @@ TEST_F(ProjectWorkTest, AnAmountWithoutQuantityAndAQuantityWithoutPrice) {
   type(s, WorkCell::Resource, "utility", "C");
   type(s, WorkCell::Quantity, "qtty", "4");
   EXPECT_EQ(live("wdpjt", {"qtty", "uprice", "price"}).back(), "4.000||");
-  EXPECT_EQ(actuals("wpjt22").back(), "M|b|C|4.000|0.00");
+  EXPECT_EQ(actuals("wpjt22").back(), "M|b|C|4.000|");
   EXPECT_EQ(live("wpjt", {"price"}), (std::vector<std::string>{"500.00"}));
 }
 
@@ -156,54 +158,18 @@ TEST_F(ProjectWorkTest, ARecordsDateWidensAndATypedDateRecomputesTheActualPeriod
   EXPECT_EQ(live("wpjt", {"ymd1", "ymd2"}), (std::vector<std::string>{"2026.05.01|2026.05.01"}));
 }
 
-TEST_F(ProjectWorkTest, APlanQuantityWithoutUnitPriceGivesTheUnitPrice) {
-  // Quantity 10 and amount 500 without a unit price, as a recalculation leaves a row planned at quantity 0.
-  refill("wpjt22", {{{"pname", "P"}, {"process1", "M"}, {"process2", "a"}, {"utility", "A"}, {"bqtty", "10"}, {"bprice", "500"}}});
-  refill("wpjt21", {{{"pname", "P"}, {"process1", "M"}, {"utility", "A"}, {"bqtty", "10"}, {"buprice", "50"}, {"bprice", "500"}}});
-  refill("wpjt2", {{{"pname", "P"}, {"utility", "A"}, {"bqtty", "10"}, {"buprice", "50"}, {"bprice", "500"}}});
-  typePlan(1, PlanCell::Quantity, "bqtty", "20");
-  EXPECT_EQ(live("wpjt22", {"bqtty", "buprice", "bprice"}), (std::vector<std::string>{"20.000|25.00|500.00"}));
-  EXPECT_EQ(live("wpjt21", {"bqtty", "buprice", "bprice"}), (std::vector<std::string>{"20.000|25.00|500.00"}));
-  EXPECT_EQ(live("wpjt2", {"bqtty", "buprice", "bprice"}), (std::vector<std::string>{"20.000|25.00|500.00"}));
-  // With a unit price, a quantity makes the amount, and the amount goes up to the steps.
-  typePlan(1, PlanCell::Quantity, "bqtty", "30");
-  EXPECT_EQ(live("wpjt22", {"bqtty", "buprice", "bprice"}), (std::vector<std::string>{"30.000|25.00|750.00"}));
-  EXPECT_EQ(live("wpjt2", {"bqtty", "buprice", "bprice"}), (std::vector<std::string>{"30.000|25.00|750.00"}));
-  EXPECT_EQ(live("wpjt12", {"bprice"}).front(), "250.00");
-  EXPECT_EQ(live("wpjt", {"bprice"}), (std::vector<std::string>{"250.00"}));
-  // An amount typed gives the unit price.
-  typePlan(1, PlanCell::Amount, "bprice", "600");
-  EXPECT_EQ(live("wpjt22", {"bqtty", "buprice", "bprice"}), (std::vector<std::string>{"30.000|20.00|600.00"}));
-  EXPECT_EQ(live("wpjt", {"bprice"}), (std::vector<std::string>{"100.00"}));
-}
-
-TEST_F(ProjectWorkTest, APlanRowWithActualUseIsNotDeleted) {
-  const store::RecNo row = addPlanResource(tables(), {"P", "M", "a"}, "A");
-  ensureUpperRows(tables(), row);
-  typePlan(row, PlanCell::Quantity, "bqtty", "2");
-  typePlan(row, PlanCell::UnitPrice, "buprice", "5");
-  const store::RecNo r = record();
-  type(r, WorkCell::Resource, "utility", "A");
-  type(r, WorkCell::Quantity, "qtty", "1");
-  EXPECT_EQ(deletePlanResource(tables(), row, prompts()), PlanDeleteOutcome::Refused);
-  EXPECT_EQ(shown.back(), "실시 란에 자료가 있습니다.\n\n삭제할 수 없습니다.");
-  deleteWorkRecord(tables(), r, prompts());
-  EXPECT_EQ(deletePlanResource(tables(), row, prompts()), PlanDeleteOutcome::Deleted);
-  EXPECT_EQ(live("wpjt21", {"bqtty", "buprice", "bprice"}), (std::vector<std::string>{"0.000|0.00|0.00"}));
-  EXPECT_EQ(live("wpjt", {"bprice"}), (std::vector<std::string>{"0.00"}));
-}
-
 TEST_F(ProjectWorkTest, AMemoGivesItsStepAnActualDayUntilItGoes) {
-  const store::RecNo m = addMemo(tables(), {"P", "N", "c"}, "2026.06.01");
+  ProjectTables& rows = tables().rows;
+  const store::RecNo m = addMemo(rows, {"P", "N", "c"}, "2026.06.01");
   EXPECT_EQ(live("wpjt12", {"ymd1", "ymd2"}).back(), "2026.06.01|2026.06.01");
-  EXPECT_EQ(deleteStep(tables(), {"P", "N", "c"}, prompts()), DeleteOutcome::Refused);
-  tables().memos.go(m);
-  tables().memos.setText("ymd", "junk");
-  EXPECT_FALSE(memoDateTyped(tables(), m, "2026.06.01"));
+  EXPECT_EQ(deleteStep(rows, {"P", "N", "c"}, prompts()), DeleteOutcome::Refused);
+  rows.memos.go(m);
+  rows.memos.setText("ymd", "junk");
+  EXPECT_FALSE(memoDateTyped(rows, m, "2026.06.01"));
   EXPECT_EQ(live("mpjt", {"ymd"}), (std::vector<std::string>{"2026.06.01"}));
   const store::RecNo r = addWorkRecord(tables(), {"P", "N", "c"}, "2026.06.05");
   (void)r;
-  EXPECT_TRUE(deleteMemo(tables(), m, prompts()));
+  EXPECT_TRUE(deleteMemo(rows, m, prompts()));
   EXPECT_EQ(shown.back(), "(2026.06.01N.c) 항목을 삭제할까요?");
   EXPECT_EQ(live("wpjt12", {"ymd1", "ymd2"}).back(), "2026.06.05|2026.06.05");
 }
@@ -249,7 +215,7 @@ TEST_F(ProjectWorkTest, AfterRandomEditsARecalculationChangesNothing) {
           }
           break;
         case 6:
-          memos.push_back(addMemo(tables(), {"P", major, minor}, store::addDays("2026.04.25", pick(50))));
+          memos.push_back(addMemo(tables().rows, {"P", major, minor}, store::addDays("2026.04.25", pick(50))));
           break;
         case 7: {
           // A resource is planned once per minor step.
@@ -257,8 +223,10 @@ TEST_F(ProjectWorkTest, AfterRandomEditsARecalculationChangesNothing) {
           const std::string key = std::string(major) + minor + resource;
           if (planned.count(key)) break;
           planned.insert(key);
-          const store::RecNo row = addPlanResource(tables(), {"P", major, minor}, resource);
-          ensureUpperRows(tables(), row);
+          const store::RecNo row = addPlanResource(tables().keyed, {"P", major, minor});
+          tables().keyed.resources(RollupLevel::Minor).go(row);
+          tables().keyed.resources(RollupLevel::Minor).setText("utility", resource);
+          planRowBecameCurrent(tables().keyed, row);
           plans.push_back(row);
           break;
         }
@@ -266,9 +234,9 @@ TEST_F(ProjectWorkTest, AfterRandomEditsARecalculationChangesNothing) {
           if (!plans.empty()) {
             const store::RecNo row = plans[static_cast<std::size_t>(pick(static_cast<int>(plans.size())))];
             if (pick(2) == 0)
-              typePlan(row, PlanCell::Quantity, "bqtty", std::to_string(pick(30)));
+              typePlan(row, "bqtty", std::to_string(pick(30)));
             else
-              typePlan(row, PlanCell::UnitPrice, "buprice", std::to_string(pick(9000) / 100.0));
+              typePlan(row, "buprice", std::to_string(pick(9000) / 100.0));
           }
           break;
       }

@@ -106,6 +106,20 @@ TEST(CheckMemo, MemoBlocksPastTheEndAreReported) {
   ToolResult r = runTool({"check", table});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.out.find("record 2 field NOTE"), std::string::npos) << r.out;
+  // Blocks still in the file but past the header's next free block: the next
+  // memo written would land on them.
+  std::filesystem::remove(dir / "m.dbf");
+  ASSERT_EQ(runTool({"create", table, "name C(10), note M"}).status, 0);
+  ASSERT_EQ(runTool({"append", table, "-"}, "name,note\na,첫 메모\nb,둘째 메모\n").status, 0);
+  {
+    std::fstream f(dir / "m.fpt", std::ios::binary | std::ios::in | std::ios::out);
+    const char next[4] = {0, 0, 0, 9};  // block 9: the second memo's own block
+    f.write(next, 4);
+  }
+  ToolResult past = runTool({"check", table});
+  EXPECT_EQ(past.status, 2);
+  EXPECT_NE(past.out.find("record 2 field NOTE: memo block 9 lies past the memo file's next free block 9"), std::string::npos)
+      << past.out;
 }
 
 }  // namespace

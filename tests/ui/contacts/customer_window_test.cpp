@@ -42,22 +42,30 @@ Card cardNamed(const fs::path& dir, const std::string& name) {
 
 template <class W>
 W* waitFor(Program& p, const char* name) {
-  QTest::qWaitFor([&] { return p.shell.windows().windowAs<W>(name) != nullptr; }, 5000);
+  (void)QTest::qWaitFor([&] { return p.shell.windows().windowAs<W>(name) != nullptr; }, 5000);  // the caller checks
   return p.shell.windows().windowAs<W>(name);
+}
+
+// Runs the program over `dir` with the system's windows and `body` in its
+// event loop; the program ends afterwards, also when an assertion returned early.
+void inProgram(const fs::path& dir, const std::function<void(Program&)>& body) {
+  Program p(dir, "tester");
+  registerSystemWindows(p.shell.windows());
+  p.run([&] {
+    struct Exit {
+      Program& p;
+      ~Exit() { p.action("padExit")->trigger(); }
+    } exit{p};
+    body(p);
+  });
 }
 
 TEST(CustomerWindow, RegistersACardThroughTheGroupPickerAndChoosesItsAddress) {
   ProgramDir dir;
   ScriptedAnswers answers;
   prepare(dir.path());
-  Program p(dir.path(), "tester");
-  registerSystemWindows(p.shell.windows());
   std::string codeShown;
-  p.run([&] {
-    struct Exit {
-      Program& p;
-      ~Exit() { p.action("padExit")->trigger(); }
-    } exit{p};
+  inProgram(dir.path(), [&](Program& p) {
     auto* card = dynamic_cast<CustomerWindow*>(p.shell.windows().show(CustomerWindow::kName));
     ASSERT_TRUE(card);
     auto* search = card->findChild<QLineEdit*>(QStringLiteral("searchName"));
@@ -75,8 +83,8 @@ TEST(CustomerWindow, RegistersACardThroughTheGroupPickerAndChoosesItsAddress) {
     // The third group, "지원업체" (CA), whose counter stands at 1.
     groups->setCurrentIndex(groups->model()->index(2, 0));
     QTest::keyClick(groups, Qt::Key_Escape);  // Esc picks as well
-    QTest::qWaitFor([&] { return !p.shell.windows().isOpen(GroupPickerWindow::kName); }, 5000);
-    QTest::qWaitFor([&] { return card->findChild<QLineEdit*>(QStringLiteral("ctcode4"))->text() == "CA00002"; }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !p.shell.windows().isOpen(GroupPickerWindow::kName); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card->findChild<QLineEdit*>(QStringLiteral("ctcode4"))->text() == "CA00002"; }, 5000));
     codeShown = card->findChild<QLineEdit*>(QStringLiteral("ctcode4"))->text().toStdString();
 
     // The area code box got the focus, and with no address yet the lookup opens.
@@ -93,7 +101,7 @@ TEST(CustomerWindow, RegistersACardThroughTheGroupPickerAndChoosesItsAddress) {
     pick(lookup->districts(), QStringLiteral("해운대구"));
     EXPECT_EQ(lookup->findChild<QLineEdit*>(QStringLiteral("ddd"))->text(), QStringLiteral("051"));
     lookup->findChild<QPushButton*>(QStringLiteral("ok"))->click();
-    QTest::qWaitFor([&] { return !p.shell.windows().isOpen(PostalLookupWindow::kName); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !p.shell.windows().isOpen(PostalLookupWindow::kName); }, 5000));
     EXPECT_EQ(card->findChild<QLineEdit*>(QStringLiteral("ctadress"))->text().trimmed(), QStringLiteral("부산광역시 해운대구"));
     EXPECT_EQ(card->findChild<QLineEdit*>(QStringLiteral("cttel1"))->text().trimmed(), QStringLiteral("051"));
   });
@@ -106,32 +114,71 @@ TEST(CustomerWindow, RegistersACardThroughTheGroupPickerAndChoosesItsAddress) {
 }
 
 // Runs `body` with the customer card open in the running program.
-void withCard(const fs::path& dir, ScriptedAnswers& answers, const std::function<void(Program&, CustomerWindow*)>& body) {
-  (void)answers;
-  Program p(dir, "tester");
-  registerSystemWindows(p.shell.windows());
-  p.run([&] {
-    struct Exit {
-      Program& p;
-      ~Exit() { p.action("padExit")->trigger(); }
-    } exit{p};
+void withCard(const fs::path& dir, const std::function<void(Program&, CustomerWindow*)>& body) {
+  inProgram(dir, [&](Program& p) {
     auto* card = dynamic_cast<CustomerWindow*>(p.shell.windows().show(CustomerWindow::kName));
     ASSERT_TRUE(card);
     body(p, card);
   });
 }
 
+// Registers a new card named `name` in the group at `groupRow` of the picker.
+void registerThroughWindow(Program& p, CustomerWindow* card, const QString& name, int groupRow) {
+  card->findChild<QLineEdit*>(QStringLiteral("searchName"))->setText(name);
+  auto* newCard = card->findChild<QPushButton*>(QStringLiteral("newCard"));
+  newCard->click();
+  newCard->click();
+  auto* picker = waitFor<GroupPickerWindow>(p, GroupPickerWindow::kName);
+  ASSERT_TRUE(picker);
+  picker->list()->setCurrentIndex(picker->list()->model()->index(groupRow, 0));
+  QTest::keyClick(picker->list(), Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !p.shell.windows().isOpen(GroupPickerWindow::kName); }, 5000));
+  // The area code box took the focus and opened the lookup for the empty address.
+  if (auto* lookup = waitFor<PostalLookupWindow>(p, PostalLookupWindow::kName))
+    lookup->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !p.shell.windows().isOpen(PostalLookupWindow::kName); }, 5000));
+}
+
 int listedRows(CustomerWindow* card) {
   CursorGridModel& m = card->list()->gridModel();
-  QTest::qWaitFor([&] { return m.listingDone(); }, 5000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return m.listingDone(); }, 5000));
   return m.rowCount();
+}
+
+TEST(CustomerWindow, CardsRegisteredInTwoGroupsKeepTheirCodesAndThePickerItsGroup) {
+  ProgramDir dir;
+  ScriptedAnswers answers;
+  prepare(dir.path());
+  withCard(dir.path(), [&](Program& p, CustomerWindow* card) {
+    registerThroughWindow(p, card, QStringLiteral("첫째 상사"), 0);   // AA
+    registerThroughWindow(p, card, QStringLiteral("둘째 상사"), 0);   // AA again
+    registerThroughWindow(p, card, QStringLiteral("셋째 비품"), 1);   // BA
+  });
+  int remembered = -1;
+  withCard(dir.path(), [&](Program& p, CustomerWindow* card) {
+    EXPECT_EQ(listedRows(card), 10);
+    card->findChild<QLineEdit*>(QStringLiteral("searchName"))->setText(QStringLiteral("넷째"));
+    card->findChild<QPushButton*>(QStringLiteral("newCard"))->click();
+    card->findChild<QPushButton*>(QStringLiteral("newCard"))->click();
+    auto* picker = waitFor<GroupPickerWindow>(p, GroupPickerWindow::kName);
+    ASSERT_TRUE(picker);
+    remembered = picker->list()->currentIndex().row();
+    picker->closeWindow();  // closing picks: the fourth card goes to BA as well
+    if (auto* lookup = waitFor<PostalLookupWindow>(p, PostalLookupWindow::kName)) lookup->closeWindow();
+  });
+  EXPECT_EQ(cardNamed(dir.path(), "넷째").code, "BA00002");
+  EXPECT_EQ(remembered, 1);  // the group last picked by this user
+  EXPECT_EQ(cardNamed(dir.path(), "첫째 상사").code, "AA00001");
+  EXPECT_EQ(cardNamed(dir.path(), "둘째 상사").code, "AA00002");
+  EXPECT_EQ(cardNamed(dir.path(), "셋째 비품").code, "BA00001");
+  EXPECT_TRUE(answers.seen.empty());
 }
 
 TEST(CustomerWindow, SearchBoxesButtonsAndTheHandEditedConditionFilterTheList) {
   ProgramDir dir;
   ScriptedAnswers answers;
   prepare(dir.path());
-  withCard(dir.path(), answers, [&](Program&, CustomerWindow* card) {
+  withCard(dir.path(), [&](Program&, CustomerWindow* card) {
     EXPECT_EQ(listedRows(card), 7);
     auto* name = card->findChild<QLineEdit*>(QStringLiteral("searchName"));
     QTest::mouseClick(name, Qt::LeftButton);
@@ -173,7 +220,7 @@ TEST(CustomerWindow, TheTelephoneDialogDialsAfterOkAndMarksTheNumberAfterCancelT
   ScriptedAnswers answers;
   prepare(dir.path());
   std::vector<std::string> sent;
-  withCard(dir.path(), answers, [&](Program& p, CustomerWindow* card) {
+  withCard(dir.path(), [&](Program& p, CustomerWindow* card) {
     card->list()->cursor().setOrder("ctc4");
     ASSERT_TRUE(card->list()->cursor().seek("CA00001"));
     card->list()->syncToCursor();
@@ -197,6 +244,9 @@ TEST(CustomerWindow, TheTelephoneDialogDialsAfterOkAndMarksTheNumberAfterCancelT
     action->click();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], "atdt02-000-0009\r");
+    // Another window taking the focus closes the dialog.
+    card->bringForward();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !p.shell.windows().isOpen(ChannelsWindow::kName); }, 5000));
   });
   ASSERT_EQ(answers.seen.size(), 2u);
   EXPECT_EQ(answers.seen[0].text.toStdString(), "견본상사에 전화를 겁니다. ..수화기를 들으세요.");
@@ -206,15 +256,9 @@ TEST(CustomerWindow, TheScheduleWindowsContactIsChosenOnTheCardAndHandedBackWith
   ProgramDir dir;
   ScriptedAnswers answers;
   prepare(dir.path());
-  Program p(dir.path(), "tester");
-  registerSystemWindows(p.shell.windows());
   QString shown;
   bool closed = false;
-  p.run([&] {
-    struct Exit {
-      Program& p;
-      ~Exit() { p.action("padExit")->trigger(); }
-    } exit{p};
+  inProgram(dir.path(), [&](Program& p) {
     auto* schedule = p.shell.windows().windowAs<ScheduleWindow>(core::window::oscd);
     ASSERT_TRUE(schedule);
     schedule->findChild<QPushButton*>(QStringLiteral("chooseContact"))->click();

@@ -176,15 +176,19 @@ TEST(ScheduleWindow, AddAndDeleteGoThroughTheMessageBoxes) {
   EXPECT_EQ(s.answers.seen[1].text, question);
 }
 
-TEST(ScheduleWindow, AnAgreementWithoutAContactSaysWhyAndTheListShowsItsScope) {
+TEST(ScheduleWindow, AnAgreementWithoutAContactOpensTheCustomerCardAndTheListShowsItsScope) {
   // The agreement row's contact code names no contact: no current contact.
   Schedule s({{"ZZ99999", "없는 거래처", dayAfter(1), "납품", "", ""}});
   ASSERT_EQ(column(&s.window->agreementView()->gridModel(), 2).size(), 1);
   s.focus(s.window->agreementView());
   ASSERT_TRUE(s.cursor("customer").eof());
   s.press(QStringLiteral("agreementAdd"));
-  // The customer card opens for choosing the contact.
-  EXPECT_TRUE(s.registry.isOpen(core::window::cstmr));
+  // The user is sent to the customer card, opened for the schedule window, to choose the contact.
+  EXPECT_TRUE(s.answers.seen.empty());
+  WindowBase* card = s.registry.window(core::window::cstmr);
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->mode(), "schedule");
+  card->closeWindow();
   // The scope is "개별" now and the list shows it: no contact, no rows; nothing added.
   EXPECT_EQ(s.find<OptionGroup>(QStringLiteral("scope"))->value(), 2);
   EXPECT_EQ(s.window->agreementView()->gridModel().rowCount(), 0);
@@ -303,11 +307,21 @@ TEST(WriteRuleInACell, RefusesWhatTheBoxRefusesNamingTheColumn) {
   s.typeInCell(QStringLiteral("personal"), 0, 1, QStringLiteral("생일😀"));
   EXPECT_EQ(stored(), QStringLiteral("가나다라마"));
   EXPECT_TRUE(s.answers.sawText(QStringLiteral("'기념일 명'에 넣을 수 없는 문자가 있습니다: \"😀\"")));
+  // A paste that does not fit is refused when the cell is committed, not dropped.
+  s.focus(s.window->personalView());
+  s.window->personalView()->setCurrentIndex(personal->index(0, 2));
+  QTest::keyClick(s.window->personalView(), Qt::Key_F2);
+  ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr);
+  qobject_cast<QLineEdit*>(QApplication::focusWidget())->insert(QString(41, QLatin1Char('x')));
+  s.key(Qt::Key_Return);
+  s.settle();
+  EXPECT_TRUE(s.answers.sawText(QStringLiteral("'비고'에는 40바이트"))) << s.answers.seen.back().text.toStdString();
+  EXPECT_EQ(column(personal, 2).value(0), QString());
   // The date cell takes real days only.
   s.typeInCell(QStringLiteral("personal"), 0, 0, QStringLiteral("20260230"));
   EXPECT_EQ(column(personal, 0).value(0), QString::fromStdString(today()));
   EXPECT_TRUE(s.answers.sawText(QStringLiteral("'년월일'에는 있는 날짜")));
-  EXPECT_EQ(s.answers.seen.size(), 2u);
+  EXPECT_EQ(s.answers.seen.size(), 3u);
 }
 
 TEST(ScheduleWindow, RenamingTheContactAsksAndTheMemoListStartsOnTheDay) {

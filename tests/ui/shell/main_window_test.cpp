@@ -1,6 +1,8 @@
 #include "ui/shell/main_window.h"
 
+#include <QMdiArea>
 #include <QMenu>
+#include <QScreen>
 #include <QMenuBar>
 #include <QSet>
 #include <QSignalSpy>
@@ -29,6 +31,16 @@ QStringList describeBar(MainWindow& w) {
   QStringList out;
   describe(w.menuBar()->actions(), QString(), out);
   return out;
+}
+
+// Without a window manager (as offscreen) nothing maximises the window: it
+// takes the screen's available geometry itself, room for the home window.
+TEST(MainWindow, OpensOverTheScreensAvailableGeometry) {
+  MainWindow w;
+  w.installMainMenu();
+  w.showOnScreen();
+  const QRect available = w.screen()->availableGeometry();
+  EXPECT_EQ(w.geometry().size(), available.size());
 }
 
 TEST(MainWindow, MainMenuCarriesEveryPadAndCommandWithUnbuiltWindowsDisabled) {

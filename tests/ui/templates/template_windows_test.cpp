@@ -137,7 +137,8 @@ TEST(TemplateWindow, ALookupPickIntoTheStepsEditorRunsTheFollowUpOfTyping) {
   }
   inTemplates(dir.path(), [&](Program& p, TemplateWindow* w) {
     child<QPushButton>(w, "addType")->click();
-    child<QPushButton>(w, "steps")->click();
+    // A click in the blank base process box opens the steps editor as ">>" does.
+    QTest::mouseClick(child<QLineEdit>(w, "process"), Qt::LeftButton);
     auto* steps = p.shell.windows().windowAs<StepsWindow>(core::window::otpe);
     ASSERT_NE(steps, nullptr);
     EXPECT_EQ(column(steps->majorGrid()->gridModel(), 1), QStringList{"공통"});
