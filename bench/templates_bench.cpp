@@ -3,9 +3,13 @@
 // selected and synchronised), and the steps editor following a click on a major
 // step of a template with 99 major and 2,000 minor steps (the minor steps, the
 // totals and the resources limited and listed as the grids list them). The
-// step tables also hold the rows of 50 other templates.
+// step tables also hold the rows of 50 other templates. The window benches do
+// the same in the windows: the template window's tree control filled, and the
+// click in the steps editor with its four grids listed and painted.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QTreeWidget>
 #include <filesystem>
 #include <unistd.h>
 
@@ -14,9 +18,15 @@
 #include "core/templates/template_library.h"
 #include "core/templates/template_steps.h"
 #include "store/table.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/window_registry.h"
+#include "ui/templates/steps_window.h"
+#include "ui/templates/template_window.h"
+#include "ui/widgets/cursor_grid.h"
 
 namespace zc = zentavo::core;
 namespace zs = zentavo::store;
+namespace zu = zentavo::ui;
 
 namespace {
 
@@ -164,6 +174,76 @@ void BM_StepsOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_StepsOpen)->Unit(benchmark::kMillisecond);
 
+// The same click in the steps editor window: the selection handling, the
+// minor step, resource and total grids listed anew, and all four painted.
+void BM_StepsWindowSelectMajor(benchmark::State& state) {
+  BenchDir& dir = benchDir();
+  zc::Session session = dir.session;
+  zs::Workspace ws;
+  zs::Cursor& apjt = ws.use(zc::schemaTable("apjt").path(session.programDir), "apjt");
+  apjt.setOrder("pname");
+  apjt.seek(header(0));
+  apjt.setOrder("type");
+  zu::MainWindow window;
+  zu::WindowRegistry registry(session, ws, window);
+  zu::registerTemplateWindows(registry);
+  window.resize(1400, 900);
+  window.show();
+  auto* steps = qobject_cast<zu::StepsWindow*>(registry.show(zc::window::otpe));
+  if (!steps) {
+    state.SkipWithError("the steps editor did not open");
+    return;
+  }
+  zu::CursorGrid* majors = steps->majorGrid();
+  QApplication::processEvents();
+  int row = 0;
+  for (auto _ : state) {
+    row = (row + 37) % kMajors;
+    majors->setCurrentIndex(majors->gridModel().index(row, 1));
+    for (zu::CursorGrid* g : {majors, steps->minorGrid(), steps->resourceGrid(), steps->totalGrid()})
+      g->viewport()->repaint();
+  }
+  state.counters["minor rows"] = steps->minorGrid()->gridModel().rowCount();
+  steps->closeWindow();
+  QApplication::processEvents();
+}
+BENCHMARK(BM_StepsWindowSelectMajor)->Unit(benchmark::kMillisecond);
+
+// The template window opened over the 2,000 templates (its tree control filled
+// and the saved node selected) and closed again.
+void BM_TemplateWindowOpen(benchmark::State& state) {
+  BenchDir& dir = benchDir();
+  zc::Session session = dir.session;
+  zs::Workspace ws;
+  zu::MainWindow window;
+  zu::WindowRegistry registry(session, ws, window);
+  zu::registerTemplateWindows(registry);
+  window.resize(1400, 900);
+  window.show();
+  int items = 0;
+  for (auto _ : state) {
+    auto* w = qobject_cast<zu::TemplateWindow*>(registry.show(zc::window::oapt));
+    if (!w) {
+      state.SkipWithError("the template window did not open");
+      return;
+    }
+    w->tree()->viewport()->repaint();
+    state.PauseTiming();
+    items = static_cast<int>(w->library().tree().size());
+    w->closeWindow();
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+  state.counters["nodes"] = items;
+}
+BENCHMARK(BM_TemplateWindowOpen)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}

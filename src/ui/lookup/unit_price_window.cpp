@@ -15,6 +15,7 @@
 #include "ui/templates/template_window.h"
 #include "ui/widgets/cursor_grid.h"
 #include "ui/widgets/grid_columns.h"
+#include "ui/widgets/korean_input.h"
 #include "ui/widgets/panel.h"
 
 namespace zentavo::ui {
@@ -39,6 +40,7 @@ bool UnitPriceWindow::opening() {
   m_search = new QLineEdit(this);
   m_search->setObjectName(QStringLiteral("search"));
   m_search->setAccessibleName(QStringLiteral("찾기"));
+  setKoreanInput(m_search, KoreanInput::On);
   m_grid = listGrid(*this, "stpu", QStringLiteral("entries"), QString::fromUtf8(kCaption),
                     {{ColumnKind::Text, "sort", "분류", "processpro"},
                      {ColumnKind::Text, "item", "항목명", "항목명항목명"},

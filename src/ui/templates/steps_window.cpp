@@ -16,6 +16,7 @@
 #include "ui/widgets/edit_protocol_binder.h"
 #include "ui/widgets/field_form.h"
 #include "ui/widgets/grid_columns.h"
+#include "ui/widgets/korean_input.h"
 #include "ui/widgets/panel.h"
 
 namespace zentavo::ui {
@@ -63,6 +64,7 @@ bool StepsWindow::opening() {
   m_header = new QLineEdit(this);
   m_header->setObjectName(QStringLiteral("header"));
   m_header->setAccessibleName(QStringLiteral("프로젝트 유형 명"));
+  setKoreanInput(m_header, KoreanInput::On);
   m_binder->bind(m_header, std::string(cell::kHeader));
   connect(m_header, &QLineEdit::textEdited, this, [this](const QString& t) { m_steps->headerTyped(t.toStdString()); });
   connect(m_header, &QLineEdit::editingFinished, this, [this] { redrawAll(); });
@@ -160,7 +162,7 @@ QWidget* StepsWindow::majorGroup() {
           guard([this](const QModelIndex& at) {
             if (!at.isValid() || m_redrawing) return;
             m_steps->selectMajor();
-            redrawAll();
+            redrawBelow(m_majors);
           }));
   connect(m_majors, &QAbstractItemView::clicked, this, guard([this](const QModelIndex& at) {
             if (at.column() == 6) run([this] { m_steps->setBaseProcess(); });
@@ -215,8 +217,7 @@ QWidget* StepsWindow::minorGroup() {
           guard([this](const QModelIndex& at) {
             if (!at.isValid() || m_redrawing) return;
             m_steps->selectMinor();
-            m_resources->refresh();
-            redrawLabels();
+            redrawBelow(m_minors);
           }));
 
   m_selectedMinor = new QLabel(group);
@@ -298,9 +299,21 @@ void StepsWindow::redrawLabels() {
   m_form->show("apjt12", recno(m_minors));
 }
 
-void StepsWindow::redrawAll() {
+void StepsWindow::redrawAll() { redrawBelow(nullptr); }
+
+// A selection changes only what lies below the grid it was made in.
+void StepsWindow::redrawBelow(CursorGrid* selected) {
+  std::vector<CursorGrid*> grids;
+  if (!selected) grids = {m_majors, m_minors, m_resources, m_totals};
+  if (selected == m_majors) grids = {m_minors, m_resources, m_totals};
+  if (selected == m_minors) grids = {m_resources};
   m_redrawing = true;
-  for (CursorGrid* g : {m_majors, m_minors, m_resources, m_totals}) g->refresh();
+  try {
+    for (CursorGrid* g : grids) g->refresh();
+  } catch (...) {
+    m_redrawing = false;
+    throw;
+  }
   m_redrawing = false;
   redrawLabels();
 }

@@ -61,6 +61,7 @@ class StepsWindow : public WindowBase {
   void leaveCell(CursorGrid* grid);
   void run(const std::function<void()>& operation);
   void redrawLabels();
+  void redrawBelow(CursorGrid* selected);
 
   std::unique_ptr<core::TemplateSteps> m_steps;
   std::unique_ptr<FieldForm> m_form;

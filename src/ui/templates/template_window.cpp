@@ -20,6 +20,7 @@
 #include "ui/templates/template_prompts.h"
 #include "ui/widgets/edit_protocol_binder.h"
 #include "ui/widgets/field_form.h"
+#include "ui/widgets/korean_input.h"
 #include "ui/widgets/panel.h"
 
 namespace zentavo::ui {
@@ -133,6 +134,8 @@ QWidget* TemplateWindow::templateGroup() {
           guard([this] { run([this] { m_library->editProtocol().lostFocus(core::kHeaderCell); }); }));
   connect(m_header, &QLineEdit::editingFinished, this, [this] { QMetaObject::invokeMethod(this, [this] { redraw(); }, Qt::QueuedConnection); });
   m_process = lineBox(group, "process", "기준 일정", "기본 공정", true);
+  setKoreanInput(m_name, KoreanInput::On);
+  setKoreanInput(m_header, KoreanInput::On);
   m_process->installEventFilter(this);
   m_steps = button(group, ">>", "steps", nullptr);
   connect(m_steps, &QPushButton::clicked, this, guard([this] { openSteps(); }));
@@ -181,6 +184,8 @@ QWidget* TemplateWindow::projectGroup() {
   m_date->setDate(QDate::fromString(q(m_library->initialBaseDate()), QStringLiteral("yyyy.MM.dd")));
   m_newName = lineBox(group, "newName", "명칭", "프로젝트 Header (수정)=>New Project 명=Header명+년도+일련번호");
   m_scale = lineBox(group, "capacity", "규모", nullptr);
+  setKoreanInput(m_newName, KoreanInput::On);
+  setKoreanInput(m_scale, KoreanInput::Off);
   auto* create = button(group, "<< 새 프로젝트 등록", "createProject", "새로운 프로젝트를 만듭니다.");
   connect(create, &QPushButton::clicked, this, guard([this] { createProject(); }));
   QWidget* unit = m_form->box("apjt", "unit");
