@@ -116,6 +116,8 @@ TEST(WindowRegistry, MakesAWindowOnceAndLaterOnlyBringsItForward) {
     EXPECT_EQ(first->size(), QSize(220, 140));
 
     EXPECT_EQ(reg.show("nobody"), nullptr);  // no factory: nothing is made
+    // The probe lives in this scope: its window closes here.
+    EXPECT_TRUE(reg.closeAll());
   });
 }
 
@@ -284,6 +286,8 @@ TEST(WindowRegistry, AlwaysOnTopStaysAboveWhenAnotherSubWindowIsActivated) {
     EXPECT_EQ(top(), onTop->frame());
     reg.show("obtp");  // already the active one
     EXPECT_EQ(top(), onTop->frame());
+    // The probes live in this scope: their windows close here.
+    EXPECT_TRUE(reg.closeAll());
   });
 }
 
