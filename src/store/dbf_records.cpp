@@ -79,8 +79,9 @@ void DbfTable::write(const Record& record) {
     // The header lock too: a change and its mark are one at a time per table,
     // so whoever takes the lock next can mend a change its writer left half done.
     if (shared) lockHeader();
+    // The old bytes go into the mark (shared) and to the index (its old keys).
     Record before;
-    readInto(record.recno, before);
+    if (shared || m_listener) readInto(record.recno, before);
     Intent intent;
     intent.kind = Intent::Kind::Write;
     intent.count = m_count;
@@ -142,7 +143,7 @@ RecNo DbfTable::append(const Record& record) {
     Intent intent;
     intent.kind = Intent::Kind::Append;
     intent.count = count;
-    intent.memoNext = memoNextFree();
+    if (marksChanges()) intent.memoNext = memoNextFree();
     beginChange(std::move(intent));
     try {
       std::string bytes = record.bytes;

@@ -252,6 +252,7 @@ class DbfTable {
   // that a writer killed under the lock left unfinished.
   void lockHeader();
   std::uint32_t memoNextFree() const;
+  bool marksChanges() const;
   // Marks a change before its first write (shared: one mark per change; exclusive:
   // one for the whole session, cleared by flush and close).
   void beginChange(Intent intent);
