@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "core/shell/config_tables.h"
 #include "core/shell/picture.h"
 #include "store/date_text.h"
 #include "ui/projects/colour_tab_bar.h"
@@ -449,8 +451,13 @@ void ProjectWindow::openPlanEditor(const QPoint& global) {
 // working project window up by itself, it is given this window here, its
 // new-project part enabled and its date set to the work date.
 void ProjectWindow::addProject() {
+  const bool existed = registry().isOpen(core::window::oapt);
+  std::optional<std::pair<int, int>> stored;
+  if (!existed) guarded([&] { stored = core::windowPosition(workspace(), "y", session().cuser, core::window::oapt); });
   auto* templates = qobject_cast<TemplateWindow*>(registry().show(core::window::oapt));
   if (!templates) return;
+  // Without a place of its own it opens just below and right of this window.
+  if (!existed && !stored && templates->frame() && frame()) templates->frame()->move(frame()->pos() + QPoint(40, 30));
   if (!templates->library().newProjectEnabled()) {
     templates->library().open(m_project.get());
     for (const char* name : {"baseDate", "newName", "capacity", "createProject"})
@@ -520,6 +527,9 @@ void ProjectWindow::redraw(core::ProjectChanges changes) {
   if (changes.has(Change::TabShown) || changes.has(Change::Tabs)) {
     const core::ProjectTab& tab = p.tabs()[static_cast<std::size_t>(p.shownTab())];
     paintTitle(m_stepTitle, tab, q(tab.caption));
+    // The step grid's lines take the shown tab's colour.
+    const QString lines = QStringLiteral("QTableView { gridline-color: %1; }").arg(colour(tab.background).name());
+    for (CursorGrid* g : {m_majors, m_minors}) g->setStyleSheet(lines);
   }
   if (changes.has(Change::Layout)) {
     m_stepStack->setCurrentWidget(p.overview() ? m_majors : m_minors);

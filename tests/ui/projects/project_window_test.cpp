@@ -3,6 +3,7 @@
 // editor widening the parents; a blank tab that cannot be shown.
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 
 #include "core/data/schema.h"
@@ -62,6 +63,8 @@ TEST(ProjectWindow, AProjectMadeThroughTheTemplateWindowShowsItsTabsAndGrids) {
   h.press("addProject");
   auto* templates = h.registry.windowAs<TemplateWindow>(core::window::oapt);
   ASSERT_NE(templates, nullptr);
+  // Without a stored place it opens below and right of the project window.
+  EXPECT_EQ(templates->frame()->pos(), w->frame()->pos() + QPoint(40, 30));
   auto* date = templates->findChild<QDateEdit*>(QStringLiteral("baseDate"));
   ASSERT_TRUE(date && date->isEnabled());
   date->setDate(QDate(2026, 3, 1));
