@@ -230,9 +230,15 @@ QWidget* ProjectWindow::headerGroup() {
   base->setToolTip(QStringLiteral("프로젝트(기준공정)의 기준 날짜"));
   m_form->bind(base, "wpjt", "ymd", QStringLiteral("기준일"),
                {.date = true, .written = [this](const std::string&) { redrawHeader(); }});
-  m_memo = new QPlainTextEdit(group);
+  // The notes box lies over its place in the layout, so that it can grow over
+  // its neighbours while it has the focus.
+  m_memoPlace = new QWidget(group);
+  m_memoPlace->setFixedSize(180, 60);
+  m_memoPlace->installEventFilter(this);
+  group->installEventFilter(this);
+  m_memo = new QPlainTextEdit(this);
   m_form->bind(m_memo, "wpjt", "memo", QStringLiteral("메모"));
-  m_memo->setFixedHeight(60);
+  m_memo->installEventFilter(this);
   m_workDate = new QDateEdit(group);
   m_workDate->setObjectName(QStringLiteral("workDate"));
   m_workDate->setAccessibleName(QStringLiteral("작업일"));
@@ -253,7 +259,7 @@ QWidget* ProjectWindow::headerGroup() {
   grid->addWidget(process, 3, 1);
   grid->addWidget(label("기준일:"), 3, 2);
   grid->addWidget(base, 3, 3);
-  grid->addWidget(m_memo, 4, 0, 1, 4);
+  grid->addWidget(m_memoPlace, 4, 0, 1, 4, Qt::AlignLeft);
   grid->addWidget(label("작업일"), 5, 0);
   grid->addWidget(m_workDate, 5, 1);
   auto* days = new QHBoxLayout;
@@ -469,6 +475,22 @@ void ProjectWindow::addProject() {
 }
 
 bool ProjectWindow::eventFilter(QObject* watched, QEvent* event) {
+  const bool memoFocus = watched == m_memo && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut);
+  const bool placeMoved = (watched == m_memoPlace || (m_memoPlace && watched == m_memoPlace->parentWidget())) &&
+                          (event->type() == QEvent::Move || event->type() == QEvent::Resize);
+  if (memoFocus || placeMoved) {
+    // Its place in window coordinates; grown, it keeps its lower left corner.
+    const QRect place(m_memoPlace->mapTo(this, QPoint(0, 0)), m_memoPlace->size());
+    const bool grown = event->type() == QEvent::FocusIn || (event->type() != QEvent::FocusOut && m_memo->hasFocus());
+    if (grown) {
+      const QSize size(500, std::min(500, place.bottom() + 1));
+      m_memo->setGeometry(QRect(QPoint(place.left(), place.bottom() + 1 - size.height()), size));
+      m_memo->raise();
+    } else {
+      m_memo->setGeometry(place);
+    }
+    m_workDate->setVisible(!grown);
+  }
   if (watched == m_listMode && event->type() == QEvent::MouseButtonPress) {
     run([this] { return m_project->toggleListMode(); });
     m_list->setFocus();

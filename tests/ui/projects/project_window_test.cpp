@@ -148,5 +148,25 @@ TEST(ProjectWindow, AStepNameTypedInTheGridIsCarriedIntoTheProjectsRows) {
   EXPECT_EQ(liveRows(h.dir(), "wpjt11", "process1"), (std::vector<std::string>{"구조", "마감"}));
 }
 
+TEST(ProjectWindow, TheNotesBoxGrowsWhileItHasTheFocus) {
+  WindowHarness h([](store::Workspace& ws, const fs::path& dir) {
+    append(ws, dir, "wpjt", {{"act", "1"}, {"pname", "P"}, {"ymd", "2026.03.01"}});
+  });
+  auto* w = h.open<ProjectWindow>(core::window::owpt);
+  ASSERT_NE(w, nullptr);
+  QWidget* notes = h.find<QWidget>("memo");
+  QWidget* workDate = h.find<QWidget>("workDate");
+  ASSERT_TRUE(notes && workDate);
+  EXPECT_EQ(notes->size(), QSize(180, 60));
+  h.focus(notes);
+  h.settle();
+  EXPECT_EQ(notes->width(), 500);
+  EXPECT_FALSE(workDate->isVisible());
+  h.focus(h.find<QWidget>("projects"));
+  h.settle();
+  EXPECT_EQ(notes->size(), QSize(180, 60));
+  EXPECT_TRUE(workDate->isVisible());
+}
+
 }  // namespace
 }  // namespace zentavo::ui::testing
