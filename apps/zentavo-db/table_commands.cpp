@@ -1,7 +1,9 @@
 // The table subcommands of zentavo-db: info, dump, create, append, replace,
 // delete, recall, pack, zap and check. Reads open the table read-only, writes open
 // it shared (so they work beside running programs), pack and zap exclusively.
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -173,6 +175,37 @@ int runInfo(Invocation& call, const Arguments& args) {
 
 constexpr OptionDef kDumpOptions[] = {{"--deleted", false}, {"--fields", true}, {"--order", true}, {"--filter", true}};
 
+// Hands the rows to `emit` in the order of an ascending tag: entries a batch at a
+// time, and the batch's records read in runs of adjacent record numbers, so that a
+// tag in about physical order costs about what a plain scan does.
+template <class Emit>
+void dumpInTagOrder(const store::CdxTag& tag, DbfTable& table, Emit& emit) {
+  constexpr std::size_t kBatch = 4096;
+  const std::size_t length = table.recordLength();
+  std::vector<store::CdxEntry> batch;
+  std::vector<std::pair<store::RecNo, std::size_t>> byRecno;
+  std::string rows, run;
+  store::CdxPosition pos = tag.first();
+  while (!pos.atEnd()) {
+    tag.read(pos, kBatch, batch);
+    byRecno.clear();
+    for (std::size_t i = 0; i < batch.size(); ++i) byRecno.emplace_back(batch[i].recno, i);
+    std::sort(byRecno.begin(), byRecno.end());
+    rows.resize(batch.size() * length);
+    for (std::size_t i = 0; i < byRecno.size();) {
+      std::size_t j = i + 1;
+      while (j < byRecno.size() && byRecno[j].first == byRecno[j - 1].first + 1) ++j;
+      table.readRun(byRecno[i].first, j - i, run);
+      for (std::size_t k = i; k < j; ++k)
+        std::memcpy(rows.data() + byRecno[k].second * length, run.data() + (k - i) * length, length);
+      i = j;
+    }
+    for (std::size_t i = 0; i < batch.size(); ++i)
+      emit(store::RecordView{batch[i].recno, std::string_view(rows).substr(i * length, length)});
+    if (batch.size() < kBatch || !tag.next(pos)) break;
+  }
+}
+
 int runDump(Invocation& call, const Arguments& args) {
   requirePositionals(call, args, 1, 1);
   std::filesystem::path path = tableArgument(call, args);
@@ -203,31 +236,9 @@ int runDump(Invocation& call, const Arguments& args) {
   }
   out.append("\r\n");
 
-  // Rows in an order or under a filter walk the cursor; plain dumps read the file
-  // in physical order through a fixed buffer.
-  const bool walkCursor = args.has("--order") || args.has("--filter");
-  std::optional<DbfTable::Scanner> scan;
-  if (walkCursor) {
-    ws.setDeletedHidden(!withDeleted);
-    if (auto order = args.option("--order")) cursor.setOrder(*order);
-    if (auto filter = args.option("--filter")) cursor.setFilter(*filter);
-    cursor.goTop();
-  } else {
-    scan.emplace(*table);
-  }
-  store::RecordView row;
-  bool first = true;
-  while (true) {
-    if (walkCursor) {
-      if (!first) cursor.skip();
-      first = false;
-      if (cursor.eof()) break;
-      row = cursor.record();
-    } else if (!scan->next(row)) {
-      break;
-    }
+  auto emit = [&](store::RecordView row) {
     bool deleted = DbfTable::deleted(row);
-    if (deleted && !withDeleted) continue;
+    if (deleted && !withDeleted) return;
     char number[16];
     out.append(number, std::to_chars(number, number + sizeof number, row.recno).ptr);
     out.append(deleted ? ",T" : ",F");
@@ -243,7 +254,27 @@ int runDump(Invocation& call, const Arguments& args) {
     }
     out.append("\r\n");
     call.out.flushIfFull();
+  };
+
+  auto order = args.option("--order");
+  auto filter = args.option("--filter");
+  ws.setDeletedHidden(!withDeleted);
+  if (order) cursor.setOrder(*order);  // names the tag, or refuses an unknown one
+  if (order && !filter && !cursor.table().tag(*order).info().descending) {
+    // An ascending order without a filter: the tag's entries in batches, and each
+    // batch's records read by runs of adjacent record numbers.
+    dumpInTagOrder(cursor.table().tag(*order), *table, emit);
+    return kExitOk;
   }
+  if (order || filter) {
+    if (filter) cursor.setFilter(*filter);
+    for (cursor.goTop(); !cursor.eof(); cursor.skip()) emit(cursor.record());
+    return kExitOk;
+  }
+  // Physical order through a fixed buffer.
+  DbfTable::Scanner scan(*table);
+  store::RecordView row;
+  while (scan.next(row)) emit(row);
   return kExitOk;
 }
 

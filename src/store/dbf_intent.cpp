@@ -15,8 +15,14 @@ std::uint32_t DbfTable::memoNextFree() const {
   return m_memo.isOpen() && m_memo.kind() == MemoFile::Kind::Fpt ? m_memo.nextFree() : 0;
 }
 
+bool DbfTable::marksChanges() const {
+  // Without an index a single append or rewrite needs no mark: its record goes
+  // before the count, in one write each, so a crash leaves the old row or the new.
+  return m_listener != nullptr || (m_flags & kFlagStructuralCdx) != 0;
+}
+
 void DbfTable::beginChange(Intent intent) {
-  if (m_batchDepth > 0) return;  // the batch's mark covers it
+  if (m_batchDepth > 0 || !marksChanges()) return;  // a batch's mark covers its rows
   if (m_mode == OpenMode::Exclusive) {
     if (m_sessionMarked) return;
     intent = Intent{};
@@ -30,7 +36,7 @@ void DbfTable::beginChange(Intent intent) {
 }
 
 void DbfTable::endChange() {
-  if (m_batchDepth > 0 || m_mode == OpenMode::Exclusive) return;
+  if (m_batchDepth > 0 || m_mode == OpenMode::Exclusive || !marksChanges()) return;
   m_intent.clear();
 }
 

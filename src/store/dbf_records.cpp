@@ -46,6 +46,19 @@ void DbfTable::readInto(RecNo recno, Record& out) {
   m_file.readExact(recordOffset(recno), std::as_writable_bytes(std::span(out.bytes.data(), out.bytes.size())), "record");
 }
 
+void DbfTable::readRun(RecNo first, std::size_t count, std::string& out) {
+  const RecNo last = first + static_cast<RecNo>(count) - 1;
+  if (count == 0) {
+    out.clear();
+    return;
+  }
+  if (m_pendingFirst != 0 && last >= m_pendingFirst) flushPending();
+  if (first == 0 || (last > m_count && last > recordCount()))
+    throwError(ErrorCode::NotFound, m_path.string() + ": record " + std::to_string(last) + " does not exist");
+  out.resize(count * m_recordLength);
+  m_file.readExact(recordOffset(first), std::as_writable_bytes(std::span(out.data(), out.size())), "records");
+}
+
 Record DbfTable::read(RecNo recno) {
   Record r;
   readInto(recno, r);
@@ -66,8 +79,9 @@ void DbfTable::write(const Record& record) {
     // The header lock too: a change and its mark are one at a time per table,
     // so whoever takes the lock next can mend a change its writer left half done.
     if (shared) lockHeader();
+    // The old bytes go into the mark (shared) and to the index (its old keys).
     Record before;
-    readInto(record.recno, before);
+    if (shared || m_listener) readInto(record.recno, before);
     Intent intent;
     intent.kind = Intent::Kind::Write;
     intent.count = m_count;
@@ -129,7 +143,7 @@ RecNo DbfTable::append(const Record& record) {
     Intent intent;
     intent.kind = Intent::Kind::Append;
     intent.count = count;
-    intent.memoNext = memoNextFree();
+    if (marksChanges()) intent.memoNext = memoNextFree();
     beginChange(std::move(intent));
     try {
       std::string bytes = record.bytes;

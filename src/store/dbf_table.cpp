@@ -51,30 +51,18 @@ std::unique_ptr<DbfTable> DbfTable::create(const std::filesystem::path& path, co
         !std::all_of(f.name.begin(), f.name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }))
       throwError(ErrorCode::Invalid, name + ": bad field name \"" + f.name + "\" (a letter, then letters, digits or _, at most 10)");
     if (!names.insert(f.name).second) throwError(ErrorCode::Invalid, name + ": field " + f.name + " appears twice");
-    switch (f.type) {
-      case FieldType::Character:
-        if (f.length < 1 || f.length > 254) throwError(ErrorCode::Invalid, name + ": " + f.name + " C needs a width of 1 to 254");
-        f.decimals = 0;
-        break;
-      case FieldType::Numeric:
-      case FieldType::Float:
-        if (f.length < 1 || f.length > 20) throwError(ErrorCode::Invalid, name + ": " + f.name + " N needs a width of 1 to 20");
-        if (f.decimals < 0 || (f.decimals > 0 && f.decimals > f.length - 2))
-          throwError(ErrorCode::Invalid, name + ": " + f.name + " has too many decimals for its width");
-        break;
-      case FieldType::Logical: f.length = 1; f.decimals = 0; break;
-      case FieldType::Date: f.length = 8; f.decimals = 0; break;
-      case FieldType::Memo: case FieldType::General:
-        f.length = 4; f.decimals = 0; hasMemo = true;
-        if (f.type == FieldType::General) f.flags |= kFieldBinary;
-        break;
-      case FieldType::Integer: f.length = 4; f.decimals = 0; f.flags |= kFieldBinary; break;
-      case FieldType::Currency: f.length = 8; f.decimals = 4; f.flags |= kFieldBinary; break;
-      case FieldType::DateTime: f.length = 8; f.decimals = 0; f.flags |= kFieldBinary; break;
-      case FieldType::Double: f.length = 8; f.flags |= kFieldBinary; break;
-      default:
-        throwError(ErrorCode::Invalid, name + ": field type " + std::string(1, static_cast<char>(f.type)) + " cannot be created");
-    }
+    const FieldTypeTraits* traits = fieldTypeTraits(static_cast<char>(f.type));
+    if (!traits || !traits->creatable)
+      throwError(ErrorCode::Invalid, name + ": field type " + std::string(1, static_cast<char>(f.type)) + " cannot be created");
+    if (traits->sized && (f.length < 1 || f.length > traits->maxLength))
+      throwError(ErrorCode::Invalid, name + ": " + f.name + " " + static_cast<char>(traits->withDecimals ? 'N' : 'C') +
+                                         " needs a width of 1 to " + std::to_string(traits->maxLength));
+    if (traits->withDecimals && (f.decimals < 0 || (f.decimals > 0 && f.decimals > f.length - 2)))
+      throwError(ErrorCode::Invalid, name + ": " + f.name + " has too many decimals for its width");
+    if (traits->fixedLength > 0) f.length = traits->fixedLength;
+    if (traits->fixedDecimals >= 0) f.decimals = traits->fixedDecimals;
+    if (traits->storedBinary) f.flags |= kFieldBinary;
+    if (traits->storage == FieldStorage::MemoRef) hasMemo = true;
     f.flags &= static_cast<std::uint8_t>(~kFieldNullable);  // nullable fields would need _NullFlags; not made here
     recordLength += static_cast<std::size_t>(f.length);
     fields.push_back(f);

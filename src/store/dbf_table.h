@@ -113,6 +113,8 @@ class DbfTable {
   Record blank() const;
   // Reads a record; throws NotFound for a number outside 1..recordCount().
   Record read(RecNo recno);
+  // Records first .. first + count - 1 side by side into out, in one read.
+  void readRun(RecNo first, std::size_t count, std::string& out);
   void readInto(RecNo recno, Record& out);
   // Writes a whole record back (under its record lock when shared).
   void write(const Record& record);
@@ -250,6 +252,7 @@ class DbfTable {
   // that a writer killed under the lock left unfinished.
   void lockHeader();
   std::uint32_t memoNextFree() const;
+  bool marksChanges() const;
   // Marks a change before its first write (shared: one mark per change; exclusive:
   // one for the whole session, cleared by flush and close).
   void beginChange(Intent intent);

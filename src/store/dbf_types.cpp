@@ -6,18 +6,47 @@
 
 namespace zentavo::store {
 
-bool isKnownFieldType(char letter) {
-  switch (letter) {
-    case 'C': case 'N': case 'F': case 'L': case 'D': case 'M': case 'G': case 'I':
-    case 'Y': case 'T': case 'B': case 'V': case 'Q': case 'W': case '0':
-      return true;
-    default:
-      return false;
-  }
+namespace {
+
+using S = FieldStorage;
+//                                type                   storage      fixed max  dec  sized  dec.s  binary create
+constexpr FieldTypeTraits kTraits[] = {
+    {FieldType::Character, S::Text, 0, 254, 0, true, false, false, true},
+    {FieldType::Numeric, S::Digits, 0, 20, -1, true, true, false, true},
+    {FieldType::Float, S::Digits, 0, 20, -1, true, true, false, true},
+    {FieldType::Logical, S::Binary, 1, 1, 0, false, false, false, true},
+    {FieldType::Date, S::Binary, 8, 8, 0, false, false, false, true},
+    {FieldType::Memo, S::MemoRef, 4, 4, 0, false, false, false, true},
+    {FieldType::General, S::MemoRef, 4, 4, 0, false, false, true, true},
+    {FieldType::Integer, S::Binary, 4, 4, 0, false, false, true, true},
+    {FieldType::Currency, S::Binary, 8, 8, 4, false, false, true, true},
+    {FieldType::DateTime, S::Binary, 8, 8, 0, false, false, true, true},
+    {FieldType::Double, S::Binary, 8, 8, -1, false, false, true, true},
+    {FieldType::Varchar, S::Text, 0, 254, 0, true, false, false, false},
+    {FieldType::Varbinary, S::Text, 0, 254, 0, true, false, true, false},
+    {FieldType::Blob, S::MemoRef, 4, 4, 0, false, false, true, false},
+    {FieldType::NullFlags, S::NullFlags, 0, 255, 0, false, false, true, false},
+};
+
+}  // namespace
+
+const FieldTypeTraits* fieldTypeTraits(char letter) {
+  for (const FieldTypeTraits& t : kTraits)
+    if (static_cast<char>(t.type) == letter) return &t;
+  return nullptr;
 }
 
+const FieldTypeTraits& traitsOf(FieldType type) {
+  const FieldTypeTraits* t = fieldTypeTraits(static_cast<char>(type));
+  if (!t) throwError(ErrorCode::Invalid, std::string("no field type ") + static_cast<char>(type));
+  return *t;
+}
+
+bool isKnownFieldType(char letter) { return fieldTypeTraits(letter) != nullptr; }
+
 bool isMemoType(FieldType type) {
-  return type == FieldType::Memo || type == FieldType::General || type == FieldType::Blob;
+  const FieldTypeTraits* t = fieldTypeTraits(static_cast<char>(type));
+  return t && t->storage == FieldStorage::MemoRef;
 }
 
 namespace {
@@ -51,7 +80,8 @@ class FieldListParser {
     skipBlanks();
     if (atEnd()) fail("expected a type letter after " + f.name);
     char t = static_cast<char>(std::toupper(static_cast<unsigned char>(m_text[m_pos])));
-    if (!isKnownFieldType(t) || t == '0' || t == 'V' || t == 'Q' || t == 'W') fail(std::string("unknown field type '") + m_text[m_pos] + "'");
+    const FieldTypeTraits* traits = fieldTypeTraits(t);
+    if (!traits || !traits->creatable) fail(std::string("unknown field type '") + m_text[m_pos] + "'");
     ++m_pos;
     f.type = static_cast<FieldType>(t);
     skipBlanks();
@@ -68,24 +98,10 @@ class FieldListParser {
       if (atEnd() || m_text[m_pos] != ')') fail("expected ')'");
       ++m_pos;
     }
-    switch (f.type) {
-      case FieldType::Character:
-        if (!sized) fail("C needs a width: " + f.name + " C(n)");
-        break;
-      case FieldType::Numeric:
-      case FieldType::Float:
-        if (!sized) fail(f.name + " needs a width: N(w,d)");
-        break;
-      case FieldType::Logical: f.length = 1; break;
-      case FieldType::Date: case FieldType::DateTime: case FieldType::Double: case FieldType::Currency:
-        f.length = 8;
-        break;
-      case FieldType::Memo: case FieldType::General: case FieldType::Integer:
-        f.length = 4;
-        break;
-      default: break;
-    }
-    if (f.type == FieldType::Currency) f.decimals = 4;
+    if (traits->sized && !sized)
+      fail(traits->withDecimals ? f.name + " needs a width: N(w,d)" : "C needs a width: " + f.name + " C(n)");
+    if (traits->fixedLength > 0) f.length = traits->fixedLength;
+    if (f.type == FieldType::Currency) f.decimals = traits->fixedDecimals;
     return f;
   }
 
@@ -123,9 +139,11 @@ std::string formatFieldList(const std::vector<FieldDef>& fields) {
   for (const FieldDef& f : fields) {
     if (!out.empty()) out.append(", ");
     out.append(f.name).append(1, ' ').append(1, static_cast<char>(f.type));
-    if (f.type == FieldType::Character) out.append("(").append(std::to_string(f.length)).append(")");
-    if (f.type == FieldType::Numeric || f.type == FieldType::Float)
+    const FieldTypeTraits* t = fieldTypeTraits(static_cast<char>(f.type));
+    if (t && t->withDecimals)
       out.append("(").append(std::to_string(f.length)).append(",").append(std::to_string(f.decimals)).append(")");
+    else if (t && t->sized)
+      out.append("(").append(std::to_string(f.length)).append(")");
   }
   return out;
 }

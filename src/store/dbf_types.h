@@ -28,6 +28,32 @@ enum class FieldType : char {
   NullFlags = '0',
 };
 
+// What each field type is, in one table: its letter, how it is stored, its width
+// and decimals when the type fixes them, and whether a layout can create it.
+enum class FieldStorage : std::uint8_t {
+  Text,      // code page text (C, V) or raw bytes (Q)
+  Digits,    // a number as text (N, F)
+  Binary,    // a fixed binary form (I, Y, T, B), or a flag byte (L), or digits (D)
+  MemoRef,   // a memo block reference (M, G, W)
+  NullFlags  // the hidden _NullFlags field
+};
+
+struct FieldTypeTraits {
+  FieldType type;
+  FieldStorage storage;
+  int fixedLength;    // the width the type always has, or 0 when the layout gives it
+  int maxLength;      // for sized types: the widest a layout may make
+  int fixedDecimals;  // the decimals the type always has, or -1 when the layout gives them
+  bool sized;         // a field list gives the width: C(n), N(w,d)
+  bool withDecimals;  // ... and decimals: N(w,d)
+  bool storedBinary;  // created with the binary (no code page) flag
+  bool creatable;     // a new table may have it
+};
+
+// The traits of a type letter, or nullptr for a letter that is no field type.
+const FieldTypeTraits* fieldTypeTraits(char letter);
+const FieldTypeTraits& traitsOf(FieldType type);
+
 bool isKnownFieldType(char letter);
 bool isMemoType(FieldType type);  // M, G, W: the record holds a memo block reference
 

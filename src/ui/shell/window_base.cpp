@@ -211,7 +211,7 @@ bool WindowBase::guarded(const std::function<void()>& handler, const Place& wher
 }
 
 QString WindowBase::stopMessage(const std::exception& error, const Place& where) const {
-  QString text = QStringLiteral("작업을 마치지 못했습니다. 자료는 바뀌지 않았습니다.\n");
+  QString text = QStringLiteral("작업을 마치지 못했습니다. 실패한 쓰기는 반영되지 않았습니다.\n");
   if (!where.alias.empty()) {
     QString table = QString::fromStdString(where.alias);
     if (store::Cursor* c = m_context.workspace.find(where.alias)) {

@@ -122,10 +122,8 @@ void FieldForm::bind(QWidget* widget, const std::string& alias, const std::strin
   if (edit) watchKeys(widget, edit, &b->input);
 
   const std::string cell = alias + "." + field;
-  m_protocol.addCell(cell, {[widget] {
-                              return core::RememberedValues{{"text", boxText(widget).toStdString()}};
-                            },
-                            [this, b](const core::RememberedValues&) { write(*b); }});
+  // The write reads the stored value itself: nothing to remember on entry.
+  m_protocol.addCell(cell, {{}, [this, b](const core::RememberedValues&) { write(*b); }});
   m_binder->bind(widget, cell);
 }
 
@@ -273,8 +271,12 @@ void FieldForm::writeChoice(Box& b, double value) {
   m_window.guarded(
       [&] {
         if (c.eof() || c.recno() != recno) c.go(recno);
-        if (c.dbf().field(c.field(b.field)).type == store::FieldType::Logical)
+        // A code field (`id2`, "1") takes the number as its text.
+        const store::FieldType type = c.dbf().field(c.field(b.field)).type;
+        if (type == store::FieldType::Logical)
           c.setLogical(b.field, value != 0);
+        else if (type == store::FieldType::Character)
+          c.setText(b.field, std::to_string(static_cast<int>(value)));
         else
           c.setNumber(b.field, value);
       },

@@ -1,11 +1,66 @@
 #include "ui/widgets/grid_columns.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 #include "core/forms/field_input.h"
 #include "ui/shell/window_base.h"
+#include "ui/widgets/field_validator.h"
 
 namespace zentavo::ui {
+
+namespace {
+
+// The grid's cell editors with the boxes' typing rule: a keystroke beyond the
+// field is not taken, and a paste that does not fit stays in the editor to be
+// refused, with its message, when the cell is committed.
+class FieldCellDelegate : public CursorGridDelegate {
+ public:
+  FieldCellDelegate(CursorGridModel& model, QObject* parent) : CursorGridDelegate(model, parent), m_model(model) {}
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QWidget* editor = CursorGridDelegate::createEditor(parent, option, index);
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    const GridColumn& column = m_model.gridColumn(index.column());
+    if (!line || !line->inputMask().isEmpty() || column.field.empty()) return editor;
+    const store::DbfTable& t = m_model.cursor().dbf();
+    const core::FieldInput input =
+        core::FieldInput::of(t.field(t.requireField(column.field)), column.header.toStdString());
+    if (input.kind == core::InputKind::Text || input.kind == core::InputKind::Number) {
+      delete line->validator();
+      FieldValidator::install(line, input);
+      line->setProperty("cellRow", index.row());
+      line->setProperty("cellColumn", index.column());
+    }
+    return editor;
+  }
+
+ protected:
+  // Enter on a text that does not fit: the refusal is said, and the editor stays
+  // open with the text for correction.
+  bool eventFilter(QObject* object, QEvent* event) override {
+    auto* line = qobject_cast<QLineEdit*>(object);
+    if (line && event->type() == QEvent::KeyPress && !line->hasAcceptableInput() &&
+        line->property("cellColumn").isValid()) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      const int column = line->property("cellColumn").toInt();
+      const GridColumn& c = m_model.gridColumn(column);
+      if ((key == Qt::Key_Return || key == Qt::Key_Enter) && c.validate) {
+        const QString why = c.validate(line->text());
+        if (!why.isEmpty()) {
+          emit m_model.editRefused(line->property("cellRow").toInt(), column, why);
+          return true;
+        }
+      }
+    }
+    return CursorGridDelegate::eventFilter(object, event);
+  }
+
+ private:
+  CursorGridModel& m_model;
+};
+
+}  // namespace
 
 std::vector<GridColumn> makeColumns(const store::DbfTable& table, const QFontMetrics& fm,
                                     std::initializer_list<ColumnDef> defs) {
@@ -46,6 +101,7 @@ CursorGrid* listGrid(WindowBase& window, const std::string& alias, const QString
   grid->horizontalHeader()->setHighlightSections(false);
   grid->setTabKeyNavigation(false);
   grid->setColumns(makeColumns(grid->cursor().dbf(), grid->fontMetrics(), columns));
+  grid->setItemDelegate(new FieldCellDelegate(grid->gridModel(), grid));
   // A row that cannot be read or a move that fails: the window's stop message.
   grid->setErrorSink(
       [&window, alias](std::exception_ptr error) { window.guarded([&] { std::rethrow_exception(error); }, {alias}); });

@@ -76,5 +76,38 @@ TEST_F(IndexCli, WritesKeepEveryTagRightAndCheckFindsDamage) {
   EXPECT_EQ(runTool({"check", table}).status, 2);
 }
 
+// An ascending order without a filter is read from the tag in batches, records by
+// runs of adjacent numbers: over several batches, keys in shuffled order, deleted
+// rows and a FOR tag, it gives the rows the cursor walk gives.
+TEST_F(IndexCli, OrderedDumpReadsTheRowsTheCursorWalkReads) {
+  const std::string big = (dir / "big.dbf").string();
+  ASSERT_EQ(runTool({"create", big, "name C(12), qty N(8,0)"}).status, 0);
+  std::string csv = "name,qty\n";
+  for (int i = 0; i < 10000; ++i) csv += "이름" + std::to_string((i * 7919) % 10000) + "," + std::to_string(i % 50) + "\n";
+  ASSERT_EQ(runTool({"append", big, "-"}, csv).status, 0);
+  ASSERT_EQ(runTool({"index", big, "name", "name"}).status, 0);
+  ASSERT_EQ(runTool({"index", big, "some", "name", "--for", "qty > 20"}).status, 0);
+  std::vector<std::string> gone;
+  for (int r = 7; r <= 10000; r += 7) gone.push_back(std::to_string(r));
+  std::vector<std::string> args = {"delete", big};
+  args.insert(args.end(), gone.begin(), gone.end());
+  ASSERT_EQ(runTool(args).status, 0);
+  for (const char* tag : {"name", "some"}) {
+    for (bool withDeleted : {false, true}) {
+      SCOPED_TRACE(std::string(tag) + (withDeleted ? " --deleted" : ""));
+      std::vector<std::string> fast = {"dump", big, "--order", tag};
+      std::vector<std::string> walked = {"dump", big, "--order", tag, "--filter", ".T."};
+      if (withDeleted) {
+        fast.push_back("--deleted");
+        walked.push_back("--deleted");
+      }
+      const ToolResult a = runTool(fast), b = runTool(walked);
+      ASSERT_EQ(a.status, 0) << a.err;
+      EXPECT_GT(parseCsv(a.out).size(), 2000u);
+      EXPECT_TRUE(a.out == b.out);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zentavo::test

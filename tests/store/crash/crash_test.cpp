@@ -17,6 +17,7 @@
 
 #include "store/dbf_table.h"
 #include "store/error.h"
+#include "store/crash/crash_support.h"
 #include "store/test_dir.h"
 
 namespace zentavo::test {
@@ -27,10 +28,6 @@ using store::ErrorCode;
 using store::OpenMode;
 using store::RecNo;
 
-struct Report {
-  std::uint32_t recno;
-  std::uint32_t seq;
-};
 
 // Row `seq` of a writer: every field follows from seq, so a torn or misplaced
 // row shows up as a mismatch.
@@ -64,55 +61,6 @@ std::uint32_t checkRow(DbfTable& t, RecNo recno) {
   EXPECT_EQ(t.number(r, 1), seq) << "record " << recno;
   EXPECT_EQ(t.text(r, 2), rowMemo(seq)) << "record " << recno;
   return seq;
-}
-
-void writeAll(int fd, const void* data, std::size_t size) {
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    ssize_t n = write(fd, p, size);
-    if (n <= 0) _exit(3);
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
-
-// Forks a child that runs `body` and exits; the child never returns to the test.
-template <typename Body>
-pid_t spawn(Body&& body) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int status = 0;
-    try {
-      body();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "child %d: %s\n", static_cast<int>(getpid()), e.what());
-      status = 2;
-    } catch (...) {
-      status = 2;
-    }
-    _exit(status);
-  }
-  return pid;
-}
-
-int waitExit(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-std::vector<Report> readReports(int fd) {
-  std::vector<Report> out;
-  std::string bytes;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0) bytes.append(buf, static_cast<std::size_t>(n));
-  for (std::size_t at = 0; at + sizeof(Report) <= bytes.size(); at += sizeof(Report)) {
-    Report r;
-    std::memcpy(&r, bytes.data() + at, sizeof r);
-    out.push_back(r);
-  }
-  return out;
 }
 
 TEST(CrashSafety, AWriterKilledAtRandomMomentsLosesNoReportedRow) {

@@ -11,6 +11,7 @@
 #include "store/error.h"
 #include "store/file_system.h"
 #include "store/table.h"
+#include "store/crash/crash_support.h"
 #include "store/test_dir.h"
 
 namespace zentavo::test {
@@ -75,32 +76,6 @@ void makeTable(const std::filesystem::path& path) {
   }
 }
 
-// Every row as text and every tag's entries: what the table holds.
-std::vector<std::string> contents(const std::filesystem::path& path) {
-  auto t = Table::open(path, OpenMode::ReadOnly);
-  std::vector<std::string> out;
-  DbfTable::Scanner scan(t->dbf());
-  store::RecordView row;
-  while (scan.next(row)) {
-    std::string line = DbfTable::deleted(row) ? "*" : " ";
-    for (int f = 0; f < t->dbf().fieldCount(); ++f) line += "|" + t->dbf().valueText(row, f);
-    out.push_back(line);
-  }
-  for (const auto& info : t->tags())
-    for (const auto& e : t->tag(info.name).entries()) out.push_back(info.name + ":" + e.key + "#" + std::to_string(e.recno));
-  return out;
-}
-
-void copyFiles(const std::filesystem::path& from, const std::filesystem::path& to) {
-  for (const char* ext : {".dbf", ".fpt", ".cdx"}) {
-    std::filesystem::path a = from, b = to;
-    a.replace_extension(ext);
-    b.replace_extension(ext);
-    std::filesystem::copy_file(a, b, std::filesystem::copy_options::overwrite_existing);
-  }
-  std::filesystem::remove(to.string() + ".intent");
-}
-
 struct Operation {
   const char* name;
   std::function<void(const std::filesystem::path&)> run;
@@ -154,8 +129,8 @@ TEST_P(FaultAtEveryWrite, LeavesTheOldTableOrTheNewOne) {
   const auto master = dir / "master.dbf";
   const auto work = dir / "work.dbf";
   makeTable(master);
-  copyFiles(master, work);
-  const std::vector<std::string> before = contents(work);
+  copyTableFiles(master, work);
+  const std::vector<std::string> before = tableContents(work);
   FailingCall fs;
   int calls = 0;
   {
@@ -163,7 +138,7 @@ TEST_P(FaultAtEveryWrite, LeavesTheOldTableOrTheNewOne) {
     op.run(work);
     calls = fs.calls();
   }
-  const std::vector<std::string> after = contents(work);
+  const std::vector<std::string> after = tableContents(work);
   if (op.changesRows) {
     ASSERT_NE(after, before);
   }
@@ -174,7 +149,7 @@ TEST_P(FaultAtEveryWrite, LeavesTheOldTableOrTheNewOne) {
     for (int call = 0; call < calls; ++call) {
       SCOPED_TRACE(std::string(how == FailingCall::How::ShortWrite ? "short write" : "full disk") + " at write call " +
                    std::to_string(call) + " of " + std::to_string(calls));
-      copyFiles(master, work);
+      copyTableFiles(master, work);
       {
         FileSystem::Scoped use(fs);
         fs.failFrom(call, how);
@@ -187,7 +162,7 @@ TEST_P(FaultAtEveryWrite, LeavesTheOldTableOrTheNewOne) {
         fs.heal();
       }
       Table::open(work, OpenMode::Shared);  // as the next user opens it: mends what the failure left
-      const std::vector<std::string> now = contents(work);
+      const std::vector<std::string> now = tableContents(work);
       EXPECT_TRUE(now == before || now == after) << "neither the old table nor the new one";
       EXPECT_EQ(Table::open(work, OpenMode::ReadOnly)->check(), std::vector<std::string>{});
       if (HasFailure()) return;

@@ -307,11 +307,21 @@ TEST(WriteRuleInACell, RefusesWhatTheBoxRefusesNamingTheColumn) {
   s.typeInCell(QStringLiteral("personal"), 0, 1, QStringLiteral("생일😀"));
   EXPECT_EQ(stored(), QStringLiteral("가나다라마"));
   EXPECT_TRUE(s.answers.sawText(QStringLiteral("'기념일 명'에 넣을 수 없는 문자가 있습니다: \"😀\"")));
+  // A paste that does not fit is refused when the cell is committed, not dropped.
+  s.focus(s.window->personalView());
+  s.window->personalView()->setCurrentIndex(personal->index(0, 2));
+  QTest::keyClick(s.window->personalView(), Qt::Key_F2);
+  ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr);
+  qobject_cast<QLineEdit*>(QApplication::focusWidget())->insert(QString(41, QLatin1Char('x')));
+  s.key(Qt::Key_Return);
+  s.settle();
+  EXPECT_TRUE(s.answers.sawText(QStringLiteral("'비고'에는 40바이트"))) << s.answers.seen.back().text.toStdString();
+  EXPECT_EQ(column(personal, 2).value(0), QString());
   // The date cell takes real days only.
   s.typeInCell(QStringLiteral("personal"), 0, 0, QStringLiteral("20260230"));
   EXPECT_EQ(column(personal, 0).value(0), QString::fromStdString(today()));
   EXPECT_TRUE(s.answers.sawText(QStringLiteral("'년월일'에는 있는 날짜")));
-  EXPECT_EQ(s.answers.seen.size(), 2u);
+  EXPECT_EQ(s.answers.seen.size(), 3u);
 }
 
 TEST(ScheduleWindow, RenamingTheContactAsksAndTheMemoListStartsOnTheDay) {

@@ -116,7 +116,7 @@ TEST(WindowRegistry, MakesAWindowOnceAndLaterOnlyBringsItForward) {
     EXPECT_EQ(first->size(), QSize(220, 140));
 
     EXPECT_EQ(reg.show("nobody"), nullptr);  // no factory: nothing is made
-    // The probe lives in this scope: its window closes here.
+    // The probes live in this scope: the windows still open close here.
     EXPECT_TRUE(reg.closeAll());
   });
 }
@@ -249,6 +249,8 @@ TEST(WindowRegistry, PositionIsRestoredFromTheUsersRecordAndStoredWhenTheWindowC
     w->frame()->move(11, 12);
     w->closeWindow();
     EXPECT_FALSE(core::findConfig(ws, "y", "tester", "ltmw"));
+    // The probes live in this scope: the windows still open close here.
+    EXPECT_TRUE(reg.closeAll());
   });
 }
 
@@ -286,7 +288,7 @@ TEST(WindowRegistry, AlwaysOnTopStaysAboveWhenAnotherSubWindowIsActivated) {
     EXPECT_EQ(top(), onTop->frame());
     reg.show("obtp");  // already the active one
     EXPECT_EQ(top(), onTop->frame());
-    // The probes live in this scope: their windows close here.
+    // The probes live in this scope: the windows still open close here.
     EXPECT_TRUE(reg.closeAll());
   });
 }

@@ -24,6 +24,7 @@
 
 #include "store/error.h"
 #include "store/table.h"
+#include "store/crash/crash_support.h"
 #include "store/test_dir.h"
 
 namespace zentavo::test {
@@ -68,35 +69,6 @@ std::optional<std::uint32_t> rowSeq(DbfTable& t, const store::Record& r) {
   return seq;
 }
 
-struct Report {
-  std::uint32_t recno;
-  std::uint32_t seq;
-};
-
-void writeAll(int fd, const void* data, std::size_t size) {
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    ssize_t n = write(fd, p, size);
-    if (n <= 0) _exit(3);
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
-
-std::vector<Report> readReports(int fd) {
-  std::vector<Report> out;
-  std::string bytes;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0) bytes.append(buf, static_cast<std::size_t>(n));
-  for (std::size_t at = 0; at + sizeof(Report) <= bytes.size(); at += sizeof(Report)) {
-    Report r;
-    std::memcpy(&r, bytes.data() + at, sizeof r);
-    out.push_back(r);
-  }
-  return out;
-}
-
 // A table of `rows` rows (seq 1..rows), every third one marked deleted when asked.
 void makeTable(const std::filesystem::path& path, std::uint32_t rows, bool markSome) {
   DbfTable::create(path, store::parseFieldList("name C(20), qty N(12,0), note M"))->close();
@@ -110,15 +82,6 @@ void makeTable(const std::filesystem::path& path, std::uint32_t rows, bool markS
     t->dbf().append(r);
   }
   t->dbf().flush();
-}
-
-void copyTable(const std::filesystem::path& from, const std::filesystem::path& to) {
-  for (const char* ext : {".dbf", ".fpt", ".cdx"}) {
-    std::filesystem::path a = from, b = to;
-    a.replace_extension(ext);
-    b.replace_extension(ext);
-    std::filesystem::copy_file(a, b, std::filesystem::copy_options::overwrite_existing);
-  }
 }
 
 // Checks the table after a kill; returns the seq of every live row by recno.
@@ -149,23 +112,14 @@ std::map<RecNo, std::uint32_t> verify(const std::filesystem::path& path) {
   return rows;
 }
 
-// Forks a child that runs `body` and writes its reports to a pipe; the child
-// never returns to the test.
+// Forks a child that runs `body` with the writing end of a pipe for its reports.
 template <typename Body>
-pid_t spawn(int fds[2], Body&& body) {
+pid_t spawnReporting(int fds[2], Body&& body) {
   if (pipe(fds) != 0) return -1;
-  pid_t pid = fork();
-  if (pid == 0) {
+  pid_t pid = spawn([&] {
     close(fds[0]);
-    int status = 0;
-    try {
-      body(fds[1]);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "child: %s\n", e.what());
-      status = 2;
-    }
-    _exit(status);
-  }
+    body(fds[1]);
+  });
   close(fds[1]);
   return pid;
 }
@@ -229,7 +183,7 @@ TEST_F(CrashHarness, AppendKeepsEveryReportedRowAndItsIndexEntries) {
   runTrials("append", [&](std::mt19937& rng, bool& finished) {
     const std::uint32_t base = ++round * 100000u;
     int fds[2];
-    pid_t child = spawn(fds, [&](int out) {
+    pid_t child = spawnReporting(fds, [&](int out) {
       auto t = Table::open(path, OpenMode::Shared);
       for (std::uint32_t seq = base;; ++seq) {
         store::Record r = t->dbf().blank();
@@ -247,6 +201,47 @@ TEST_F(CrashHarness, AppendKeepsEveryReportedRowAndItsIndexEntries) {
     }
     // Rows kept from the kill that were never reported are kept in the model too.
     for (const auto& [recno, seq] : rows) reported.emplace(recno, seq);
+  });
+}
+
+// Several users append at once and one of them is killed: the others mend its
+// half-done append when they next take the header lock, and go on.
+TEST_F(CrashHarness, OthersGoOnAfterOneOfSeveralWritersIsKilled) {
+  const auto path = dir / "several.dbf";
+  makeTable(path, 0, false);
+  constexpr int kWriters = 3;
+  constexpr std::uint32_t kRows = 150;  // per surviving writer
+  std::uint32_t round = 0;
+  runTrials("append beside a killed writer", [&](std::mt19937& rng, bool& finished) {
+    const std::uint32_t base = ++round * 1000000u;
+    std::vector<pid_t> children;
+    std::vector<int> pipes;
+    for (int w = 0; w <= kWriters; ++w) {
+      int fds[2];
+      // Writer 0 runs until it is killed; the others write kRows rows each.
+      children.push_back(spawnReporting(fds, [&, w](int out) {
+        auto t = Table::open(path, OpenMode::Shared);
+        for (std::uint32_t i = 0; w == 0 || i < kRows; ++i) {
+          std::uint32_t seq = base + static_cast<std::uint32_t>(w) * 100000u + i;
+          store::Record r = t->dbf().blank();
+          fillRow(t->dbf(), r, seq);
+          Report rep{t->dbf().append(r), seq};
+          writeAll(out, &rep, sizeof rep);
+        }
+      }));
+      pipes.push_back(fds[0]);
+    }
+    std::vector<Report> reports = killDuringWork(children[0], pipes[0], std::chrono::microseconds(20000), rng, finished);
+    for (int w = 1; w <= kWriters; ++w) {
+      for (const Report& r : readReports(pipes[static_cast<std::size_t>(w)])) reports.push_back(r);
+      close(pipes[static_cast<std::size_t>(w)]);
+      EXPECT_EQ(waitExit(children[static_cast<std::size_t>(w)]), 0) << "writer " << w << " failed";
+    }
+    std::map<RecNo, std::uint32_t> rows = verify(path);
+    for (const Report& r : reports) {
+      auto it = rows.find(r.recno);
+      EXPECT_TRUE(it != rows.end() && it->second == r.seq) << "reported record " << r.recno << " is not there";
+    }
   });
 }
 
@@ -280,7 +275,7 @@ TEST_F(CrashHarness, ABatchOfAppendsIsAllOrNothing) {
   runTrials("batch append", [&](std::mt19937& rng, bool& finished) {
     const std::uint32_t base = ++round * 100000u;
     int fds[2];
-    pid_t child = spawn(fds, [&](int out) {
+    pid_t child = spawnReporting(fds, [&](int out) {
       auto t = Table::open(path, OpenMode::Shared);
       Report go{0, 0};
       writeAll(out, &go, sizeof go);
@@ -321,7 +316,7 @@ TEST_F(CrashHarness, ReplaceLeavesEveryRowWholeAndIndexed) {
     const std::uint32_t base = ++round * 100000u;
     const std::uint32_t start = rng();
     int fds[2];
-    pid_t child = spawn(fds, [&](int out) {
+    pid_t child = spawnReporting(fds, [&](int out) {
       auto t = Table::open(path, OpenMode::Shared);
       std::mt19937 pick(start);
       for (std::uint32_t seq = base;; ++seq) {
@@ -361,14 +356,14 @@ class CrashHarnessWhole : public CrashHarness {
   template <typename Work>
   void killDuring(const char* operation, Work&& workOn, std::function<void(const std::map<RecNo, std::uint32_t>&, bool)> judge) {
     // How long the work takes here, measured once.
-    copyTable(master, work);
+    copyTableFiles(master, work);
     auto t0 = std::chrono::steady_clock::now();
     workOn(work);
     auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0) * 5 / 4;
     runTrials(operation, [&](std::mt19937& rng, bool& finished) {
-      copyTable(master, work);
+      copyTableFiles(master, work);
       int fds[2];
-      pid_t child = spawn(fds, [&](int out) {
+      pid_t child = spawnReporting(fds, [&](int out) {
         Report go{0, 0};
         writeAll(out, &go, sizeof go);
         workOn(work);

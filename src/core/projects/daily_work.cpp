@@ -1,0 +1,221 @@
+#include "core/projects/daily_work.h"
+
+#include "store/date_text.h"
+
+namespace zentavo::core {
+
+namespace {
+
+constexpr std::string_view kTitle = "Zentavo";
+constexpr RollupLevel kLevels[] = {RollupLevel::Minor, RollupLevel::Major, RollupLevel::Project};
+
+}  // namespace
+
+WorkBefore readWorkBefore(store::Cursor& record) {
+  if (record.eof()) return {};
+  return {record.text("ymd"), record.trimmed("utility"), record.number("qtty"), record.number("uprice"),
+          record.number("price")};
+}
+
+DailyWork::DailyWork(store::Workspace& ws, const std::filesystem::path& dir)
+    : m_dir(dir), m_keyed(ws, dir), m_steps(ws, dir) {}
+
+ResourceKey DailyWork::keyOf(store::RecNo recno) {
+  store::Cursor& c = records();
+  c.go(recno);
+  return {c.trimmed("pname"), c.trimmed("process1"), c.trimmed("process2"), c.trimmed("utility")};
+}
+
+double DailyWork::capacity(store::RecNo recno) {
+  const std::string pname = keyOf(recno).pname;
+  const store::RecNo header = m_keyed.findHeader(pname);
+  if (header == 0) return 0;
+  m_keyed.header().go(header);
+  return m_keyed.header().number("capacity");
+}
+
+store::RecNo DailyWork::add(const StepKey& minor, std::string_view date, std::string_view utility) {
+  const store::RecNo recno = records().appendBlank([&](store::DbfTable& t, store::Record& r) {
+    t.setText(r, t.requireField("ymd"), date);
+    t.setText(r, t.requireField("pname"), minor.pname);
+    t.setText(r, t.requireField("process1"), minor.process1);
+    t.setText(r, t.requireField("process2"), minor.process2.value_or(""));
+    t.setText(r, t.requireField("utility"), utility);
+  });
+  widenActual(m_steps, minor, date);
+  return recno;
+}
+
+std::optional<std::string> DailyWork::dateTyped(store::RecNo recno, const WorkBefore& before) {
+  store::Cursor& c = records();
+  c.go(recno);
+  const std::string typed = c.text("ymd");
+  if (!store::isValidDate(typed)) {
+    c.setText("ymd", before.ymd);
+    return std::nullopt;
+  }
+  const ResourceKey key = keyOf(recno);
+  afterad(m_steps, {key.pname, key.process1, key.process2});
+  return typed;
+}
+
+void DailyWork::resourceTyped(store::RecNo recno, const WorkBefore& before) {
+  const ResourceKey key = keyOf(recno);
+  if (key.utility == before.utility) return;
+  store::Cursor& c = records();
+  const double qtty = c.number("qtty"), uprice = c.number("uprice");
+  if (!key.utility.empty()) {
+    const double cap = capacity(recno);
+    store::Cursor& s = m_keyed.standards();
+    s.go(m_keyed.standardOrAppend(key.utility));
+    if (cap != 0 && qtty != 0) s.setNumber("uqtty", qtty / cap);
+    if (uprice != 0) s.setNumber("uprice", uprice);
+  }
+  newwpjt21(recno, RollupMode::Resource, before);
+}
+
+void DailyWork::quantityTyped(store::RecNo recno, const WorkBefore& before) {
+  store::Cursor& c = records();
+  c.go(recno);
+  const double qtty = c.number("qtty");
+  if (qtty == before.qtty) return;
+  const double cap = capacity(recno);
+  // The standard row is the one of the resource the record had at focus.
+  const std::string standard = before.utility;
+  auto standardRow = [&]() -> store::Cursor* {
+    if (standard.empty()) return nullptr;
+    m_keyed.standards().go(m_keyed.standardOrAppend(standard));
+    return &m_keyed.standards();
+  };
+  if (cap != 0)
+    if (store::Cursor* s = standardRow()) s->setNumber("uqtty", qtty / cap);
+  newwpjt21(recno, RollupMode::Quantity, before);
+
+  c.go(recno);
+  const double uprice = c.number("uprice"), amount = c.number("price");
+  if (uprice == 0 && qtty != 0 && amount != 0) {
+    // An amount recorded first: the quantity now gives its unit price.
+    const double learnt = amount2(amount / qtty);
+    c.setNumber("uprice", learnt);
+    if (store::Cursor* s = standardRow()) s->setNumber("uprice", learnt);
+    return;
+  }
+  c.setNumber("price", amount2(qtty * uprice));
+  newwpjt21(recno, RollupMode::Amount, before);
+}
+
+void DailyWork::unitPriceTyped(store::RecNo recno, const WorkBefore& before) {
+  store::Cursor& c = records();
+  c.go(recno);
+  const double uprice = c.number("uprice");
+  if (uprice == before.uprice) return;
+  if (!before.utility.empty()) {
+    m_keyed.standards().go(m_keyed.standardOrAppend(before.utility));
+    m_keyed.standards().setNumber("uprice", uprice);
+  }
+  c.go(recno);
+  c.setNumber("price", amount2(c.number("qtty") * uprice));
+  newwpjt21(recno, RollupMode::Amount, before);
+}
+
+void DailyWork::amountTyped(store::RecNo recno, const WorkBefore& before) {
+  store::Cursor& c = records();
+  c.go(recno);
+  const double amount = c.number("price");
+  if (amount == before.price) return;
+  const double qtty = c.number("qtty");
+  if (qtty == 0) {
+    c.setNumber("uprice", 0);
+  } else {
+    const double uprice = amount2(amount / qtty);
+    c.setNumber("uprice", uprice);
+    if (!before.utility.empty()) {
+      m_keyed.standards().go(m_keyed.standardOrAppend(before.utility));
+      m_keyed.standards().setNumber("uprice", uprice);
+    }
+  }
+  newwpjt21(recno, RollupMode::Amount, before);
+}
+
+void DailyWork::addToSteps(const ResourceKey& key, double amount) {
+  if (amount == 0) return;
+  KeyedTables::add(m_keyed.minors(), m_keyed.findMinor(key.pname, key.process1, key.process2), "price", amount);
+  KeyedTables::add(m_keyed.majors(), m_keyed.findMajor(key.pname, key.process1), "price", amount);
+  KeyedTables::add(m_keyed.header(), m_keyed.findHeader(key.pname), "price", amount);
+}
+
+void DailyWork::addToResources(const ResourceKey& key, double qtty, double price, bool append) {
+  for (RollupLevel level : kLevels) {
+    const store::RecNo row = append ? m_keyed.resourceOrAppend(level, key) : m_keyed.findResource(level, key);
+    if (row == 0 || (qtty == 0 && price == 0)) continue;
+    store::Cursor& c = m_keyed.resources(level);
+    c.go(row);
+    const double q = quantity3(c.number("qtty") + qtty), a = amount2(c.number("price") + price);
+    c.replace([&](store::DbfTable& t, store::Record& r) {
+      t.setNumber(r, t.requireField("qtty"), q);
+      t.setNumber(r, t.requireField("price"), a);
+    });
+  }
+}
+
+void DailyWork::newwpjt21(store::RecNo recno, RollupMode mode, const WorkBefore& before) {
+  ResourceKey key = keyOf(recno);
+  store::Cursor& c = records();
+  const double qtty = c.number("qtty"), amount = c.number("price");
+  switch (mode) {
+    case RollupMode::Resource: {
+      ResourceKey old = key;
+      old.utility = before.utility;
+      addToResources(old, -before.qtty, -before.price, false);
+      addToResources(key, qtty, amount, true);
+      // The amount stays in the same minor step; only a change of amount moves the steps.
+      addToSteps(key, amount - before.price);
+      break;
+    }
+    case RollupMode::Quantity:
+      addToResources(key, qtty - before.qtty, 0, true);
+      break;
+    case RollupMode::Amount:
+      addToResources(key, 0, amount - before.price, true);
+      addToSteps(key, amount - before.price);
+      break;
+  }
+}
+
+DeleteOutcome DailyWork::remove(store::RecNo recno, const Prompts& prompts) {
+  const ResourceKey key = keyOf(recno);
+  store::Cursor& c = records();
+  const std::string ymd = c.text("ymd");
+  const double qtty = c.number("qtty"), amount = c.number("price");
+  if (!prompts.ask("(" + ymd + key.process1 + "." + key.process2 + key.utility + ") 항목을 삭제할까요?",
+                   std::string(kTitle)))
+    return DeleteOutcome::Cancelled;
+
+  for (RollupLevel level : kLevels) {
+    const store::RecNo row = m_keyed.findResource(level, key);
+    if (row == 0) continue;
+    store::Cursor& r = m_keyed.resources(level);
+    r.go(row);
+    const double q = quantity3(r.number("qtty") - qtty), a = amount2(r.number("price") - amount);
+    // A row goes when this record was all it held: no plan, nothing else used,
+    // and no row below it that still names the resource.
+    const bool alone = q == 0 && a == 0 && r.number("bqtty") == 0 && r.number("bprice") == 0 &&
+                       !m_keyed.lowerRowsExist(level, key);
+    r.go(row);
+    if (alone) {
+      r.markDeleted();
+      continue;
+    }
+    r.replace([&](store::DbfTable& t, store::Record& rec) {
+      t.setNumber(rec, t.requireField("qtty"), q);
+      t.setNumber(rec, t.requireField("price"), a);
+    });
+  }
+  addToSteps(key, -amount);
+  c.go(recno);
+  c.markDeleted();
+  afterad(m_steps, {key.pname, key.process1, key.process2});
+  return DeleteOutcome::Deleted;
+}
+
+}  // namespace zentavo::core

@@ -1,0 +1,114 @@
+#include "core/projects/resource_plan.h"
+
+#include "core/projects/project_rows.h"
+
+namespace zentavo::core {
+
+namespace {
+
+constexpr std::string_view kTitle = "Zentavo";
+
+ResourceKey keyOf(store::Cursor& row) {
+  return {row.trimmed("pname"), row.trimmed("process1"), row.trimmed("process2"), row.trimmed("utility")};
+}
+
+double perUnit(double amount, double quantity) { return quantity == 0 ? 0 : amount2(amount / quantity); }
+
+// The plan quantity change dq and plan amount change d of a minor-step row
+// carried into the rows above it.
+void carryPlan(KeyedTables& tables, const ResourceKey& key, double dq, double d) {
+  if (d != 0) {
+    KeyedTables::add(tables.minors(), tables.findMinor(key.pname, key.process1, key.process2), "bprice", d);
+    KeyedTables::add(tables.majors(), tables.findMajor(key.pname, key.process1), "bprice", d);
+    KeyedTables::add(tables.header(), tables.findHeader(key.pname), "bprice", d);
+  }
+  if (key.utility.empty()) return;  // a row without resource has no rows above it
+  for (RollupLevel level : {RollupLevel::Major, RollupLevel::Project}) {
+    store::Cursor& c = tables.resources(level);
+    const store::RecNo up = tables.resourceOrAppend(level, key);
+    c.go(up);
+    const double bqtty = quantity3(c.number("bqtty") + dq);
+    const double bprice = amount2(c.number("bprice") + d);
+    c.replace([&](store::DbfTable& t, store::Record& r) {
+      t.setNumber(r, t.requireField("bqtty"), bqtty);
+      t.setNumber(r, t.requireField("bprice"), bprice);
+      t.setNumber(r, t.requireField("buprice"), perUnit(bprice, bqtty));
+    });
+  }
+}
+
+}  // namespace
+
+store::RecNo addPlanResource(KeyedTables& tables, const StepKey& minor) {
+  return tables.resources(RollupLevel::Minor).appendBlank([&](store::DbfTable& t, store::Record& r) {
+    t.setText(r, t.requireField("pname"), minor.pname);
+    t.setText(r, t.requireField("process1"), minor.process1);
+    t.setText(r, t.requireField("process2"), minor.process2.value_or(""));
+  });
+}
+
+void planRowBecameCurrent(KeyedTables& tables, store::RecNo row) {
+  store::Cursor& c = tables.resources(RollupLevel::Minor);
+  c.go(row);
+  if (c.eof()) return;
+  const ResourceKey key = keyOf(c);
+  if (key.utility.empty()) return;
+  tables.resourceOrAppend(RollupLevel::Major, key);
+  tables.resourceOrAppend(RollupLevel::Project, key);
+}
+
+void planQuantityTyped(KeyedTables& tables, store::RecNo row, double q0, double a0) {
+  store::Cursor& c = tables.resources(RollupLevel::Minor);
+  c.go(row);
+  if (c.eof()) return;
+  const ResourceKey key = keyOf(c);
+  const double q = c.number("bqtty"), uprice = c.number("buprice"), amount = c.number("bprice");
+  if (uprice == 0 && q != 0 && amount != 0) {
+    // A row planned by amount alone keeps its amount and learns its unit price.
+    c.setNumber("buprice", perUnit(amount, q));
+    carryPlan(tables, key, q - q0, 0);
+    return;
+  }
+  const double newAmount = amount2(q * uprice);
+  c.setNumber("bprice", newAmount);
+  carryPlan(tables, key, q - q0, newAmount - a0);
+}
+
+void planUnitPriceTyped(KeyedTables& tables, store::RecNo row, double a0) {
+  store::Cursor& c = tables.resources(RollupLevel::Minor);
+  c.go(row);
+  if (c.eof()) return;
+  const double newAmount = amount2(c.number("bqtty") * c.number("buprice"));
+  c.setNumber("bprice", newAmount);
+  carryPlan(tables, keyOf(c), 0, newAmount - a0);
+}
+
+void planAmountTyped(KeyedTables& tables, store::RecNo row, double a0) {
+  store::Cursor& c = tables.resources(RollupLevel::Minor);
+  c.go(row);
+  if (c.eof()) return;
+  const double amount = c.number("bprice");
+  c.setNumber("buprice", perUnit(amount, c.number("bqtty")));
+  carryPlan(tables, keyOf(c), 0, amount - a0);
+}
+
+DeleteOutcome deletePlanResource(KeyedTables& tables, store::RecNo row, const Prompts& prompts) {
+  store::Cursor& c = tables.resources(RollupLevel::Minor);
+  c.go(row);
+  if (c.eof()) return DeleteOutcome::Cancelled;
+  const ResourceKey key = keyOf(c);
+  if (!prompts.ask("(" + key.utility + ") 항목을 삭제할까요?", std::string(kTitle))) return DeleteOutcome::Cancelled;
+  c.go(row);
+  // Actual use is a quantity or an amount (an amount may be recorded without quantity).
+  if (c.number("qtty") != 0 || c.number("price") != 0) {
+    prompts.tell(std::string(kResourceHasActual), std::string(kTitle));
+    return DeleteOutcome::Refused;
+  }
+  const double bqtty = c.number("bqtty"), bprice = c.number("bprice");
+  if (!key.utility.empty() || bprice != 0) carryPlan(tables, key, -bqtty, -bprice);
+  c.go(row);
+  c.markDeleted();
+  return DeleteOutcome::Deleted;
+}
+
+}  // namespace zentavo::core

@@ -1,0 +1,42 @@
+// The plan of a minor step's resources, as edited in the resource grid: a
+// resource row added, the rows of its resource at the major-step and project
+// levels made when it becomes current, plan quantity, unit price and amount
+// typed with what follows from each, and a row deleted (refused while it has
+// actual use).
+//
+// Every plan amount change is carried upward at once: into the minor step, the
+// major-step resource row, the major step, the project resource row and the
+// project header; the plan unit prices of the two upper resource rows are then
+// their plan amount over their plan quantity (0 without quantity).
+#pragma once
+
+#include <string_view>
+
+#include "core/lookup/pick_target.h"
+#include "core/projects/project_steps.h"
+#include "core/projects/resource_rollup.h"
+
+namespace zentavo::core {
+
+inline constexpr std::string_view kResourceHasActual = "실시 란에 자료가 있습니다.\n\n삭제할 수 없습니다.";
+
+// "추가": a minor-step resource row with the step's keys, no resource, zeros.
+store::RecNo addPlanResource(KeyedTables& tables, const StepKey& minor);
+
+// The resource grid's row `row` of wpjt22 became current: the major-step and
+// project rows of its resource are appended when missing. Nothing for a row
+// without resource.
+void planRowBecameCurrent(KeyedTables& tables, store::RecNo row);
+
+// The plan cells of the minor-step resource row `row`, after typing. `q0` and
+// `a0` are the plan quantity and plan amount the row had when the cell got the
+// focus.
+void planQuantityTyped(KeyedTables& tables, store::RecNo row, double q0, double a0);
+void planUnitPriceTyped(KeyedTables& tables, store::RecNo row, double a0);
+void planAmountTyped(KeyedTables& tables, store::RecNo row, double a0);
+
+// "삭제" of the minor-step resource row `row`: asks, refuses a row with actual
+// use, otherwise takes its plan out of the rows above and deletes it.
+DeleteOutcome deletePlanResource(KeyedTables& tables, store::RecNo row, const Prompts& prompts);
+
+}  // namespace zentavo::core

@@ -1,0 +1,64 @@
+#include "ui/projects/colour_tab_bar.h"
+
+#include <QPainter>
+#include <QSignalBlocker>
+
+namespace zentavo::ui {
+
+ColourTabBar::ColourTabBar(QWidget* parent) : QTabBar(parent) {
+  setObjectName(QStringLiteral("tabs"));
+  setAccessibleName(QStringLiteral("공정 탭"));
+  setExpanding(false);
+  setUsesScrollButtons(true);
+  setDrawBase(false);
+}
+
+void ColourTabBar::setTabs(const std::vector<Tab>& tabs) {
+  const QSignalBlocker block(this);
+  m_tabs = tabs;
+  while (count() > static_cast<int>(tabs.size())) removeTab(count() - 1);
+  while (count() < static_cast<int>(tabs.size())) addTab(QString());
+  for (int i = 0; i < count(); ++i) {
+    setTabText(i, tabs[static_cast<std::size_t>(i)].caption);
+    setTabToolTip(i, tabs[static_cast<std::size_t>(i)].toolTip);
+  }
+  if (m_shown >= count()) m_shown = 0;
+  setCurrentIndex(m_shown);
+  update();
+}
+
+void ColourTabBar::setShown(int index) {
+  const QSignalBlocker block(this);
+  m_shown = index;
+  setCurrentIndex(index);
+  update();
+}
+
+QSize ColourTabBar::tabSizeHint(int index) const {
+  QSize size = QTabBar::tabSizeHint(index);
+  QFont bold = font();
+  bold.setBold(true);
+  size.setWidth(QFontMetrics(bold).horizontalAdvance(tabText(index)) + 24);
+  return size;
+}
+
+void ColourTabBar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  for (int i = 0; i < count() && i < static_cast<int>(m_tabs.size()); ++i) {
+    const Tab& tab = m_tabs[static_cast<std::size_t>(i)];
+    QRect r = tabRect(i);
+    if (!r.intersects(rect())) continue;
+    if (i != m_shown) r.adjust(0, 2, 0, 0);
+    p.fillRect(r.adjusted(1, 0, -1, 0), tab.background);
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawRect(r.adjusted(1, 0, -2, -1));
+    QFont f = font();
+    f.setBold(i == m_shown);
+    f.setUnderline(i == m_shown);
+    p.setFont(f);
+    p.setPen(tab.text);
+    p.drawText(r, Qt::AlignCenter, tab.caption);
+  }
+}
+
+}  // namespace zentavo::ui

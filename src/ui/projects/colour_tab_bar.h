@@ -1,0 +1,39 @@
+// The working project window's tab strip: a tab bar whose tabs each paint in a
+// background and text colour of their own, the shown tab's caption bold and
+// underlined.
+#pragma once
+
+#include <QColor>
+#include <QTabBar>
+#include <vector>
+
+namespace zentavo::ui {
+
+class ColourTabBar : public QTabBar {
+  Q_OBJECT
+
+ public:
+  explicit ColourTabBar(QWidget* parent = nullptr);
+
+  struct Tab {
+    QString caption;
+    QString toolTip;
+    QColor background;
+    QColor text;
+  };
+  // Replaces the tabs (their count follows), keeping the shown index when it fits.
+  void setTabs(const std::vector<Tab>& tabs);
+  // The tab drawn as shown (bold and underlined).
+  void setShown(int index);
+  int shown() const { return m_shown; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  QSize tabSizeHint(int index) const override;
+
+ private:
+  std::vector<Tab> m_tabs;
+  int m_shown = 0;
+};
+
+}  // namespace zentavo::ui

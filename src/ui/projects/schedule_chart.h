@@ -1,0 +1,77 @@
+// The schedule chart below the grids of the working project window: one plan
+// bar per major step in its tab's colour with a thin black actual bar inside
+// it, on a day scale that the day slider shares, the first and last dates and
+// the span spinner with its "%" label. Everything but the slider and the
+// spinner is painted, so that a project of 99 major steps costs one paint.
+// The labels can be dragged inside the chart box.
+#pragma once
+
+#include <QWidget>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/projects/chart_layout.h"
+
+class QSlider;
+class QSpinBox;
+
+namespace zentavo::ui {
+
+class ScheduleChart : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ScheduleChart(QWidget* parent = nullptr);
+
+  // Draws a project again: its plan and actual period and its major steps in order.
+  void showProject(const core::Period& plan, const core::Period& actual, std::vector<core::ChartStep> steps);
+  // No project: no window and no bar.
+  void clearProject();
+  // The work date changed: the slider moves when the date lies in the window.
+  void setWorkDate(const std::string& ymd);
+
+  const std::optional<core::ChartWindow>& chartWindow() const { return m_window; }
+  const std::vector<core::ChartBar>& bars() const { return m_bars; }
+  QSlider* slider() const { return m_slider; }
+  QSpinBox* spinner() const { return m_spinner; }
+  // The draggable labels: the first date, the last date, "%".
+  enum class Label { First, Last, Percent };
+  QRect labelRect(Label label) const;
+  QString labelText(Label label) const;
+
+  QSize sizeHint() const override;
+
+ signals:
+  // The user moved the slider: the work date becomes this day.
+  void workDateChosen(const QString& ymd);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void relayout();
+  void placeSlider();
+  QRect chartBox() const { return {0, 0, width(), core::kChartHeight}; }
+  std::optional<Label> labelAt(const QPoint& pos) const;
+
+  QSlider* m_slider = nullptr;
+  QSpinBox* m_spinner = nullptr;
+  core::Period m_plan, m_actual;
+  std::vector<core::ChartStep> m_steps;
+  std::optional<core::ChartWindow> m_window;
+  std::vector<core::ChartBar> m_bars;
+  std::string m_workDate;
+  QRect m_labels[3];
+  bool m_labelsPlaced = false;
+  std::optional<Label> m_dragging;
+  QRect m_dragStart;
+  bool m_settingSlider = false;
+};
+
+}  // namespace zentavo::ui

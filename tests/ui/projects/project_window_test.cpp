@@ -1,0 +1,149 @@
+// The working project window in the program: a project made from a template
+// through the template window, seen in its tabs and grids; the plan period
+// editor widening the parents; a blank tab that cannot be shown.
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "core/data/schema.h"
+#include "store/cursor.h"
+#include "ui/projects/colour_tab_bar.h"
+#include "ui/projects/plan_period_editor.h"
+#include "ui/projects/project_window.h"
+#include "ui/templates/template_window.h"
+#include "ui/widgets/cursor_grid.h"
+#include "ui/widgets/cursor_grid_model.h"
+#include "ui/window_harness.h"
+
+namespace zentavo::ui::testing {
+namespace {
+
+void append(store::Workspace& ws, const fs::path& dir, const char* table,
+            const std::vector<std::pair<const char*, std::string>>& values) {
+  store::Cursor& c = ws.use(core::schemaTable(table).path(dir), std::string("fill") + table);
+  c.appendBlank([&](store::DbfTable& t, store::Record& r) {
+    for (const auto& [field, value] : values) t.setValueText(r, t.requireField(field), value);
+  });
+}
+
+// The template 건축 (header 건00): major steps 골조 and 마감, 골조 with the minor
+// step 기초 of 철근 at 0.5 per unit and 30 each.
+void templateRows(store::Workspace& ws, const fs::path& dir) {
+  append(ws, dir, "apjt", {{"type", "건축"}, {"pname", "건00"}, {"unit", "평"}});
+  append(ws, dir, "apjt11", {{"pname", "건00"}, {"order1", " 1"}, {"process1", "골조"}, {"date", "5"}, {"day2", "9"}});
+  append(ws, dir, "apjt11", {{"pname", "건00"}, {"order1", " 2"}, {"process1", "마감"}, {"date", "20"}, {"day2", "4"}});
+  append(ws, dir, "apjt12", {{"pname", "건00"}, {"order1", " 1"}, {"process1", "골조"}, {"order2", " 1"},
+                             {"process2", "기초"}, {"date", "2"}, {"day1", "1"}, {"day2", "3"}});
+  append(ws, dir, "apjt22", {{"pname", "건00"}, {"process1", "골조"}, {"process2", "기초"}, {"utility", "철근"},
+                             {"uqtty", "0.5"}, {"uprice", "30"}});
+}
+
+QStringList column(CursorGrid* grid, int c) {
+  QStringList out;
+  CursorGridModel& m = grid->gridModel();
+  for (int r = 0; r < m.rowCount(); ++r) out << m.data(m.index(r, c)).toString().trimmed();
+  return out;
+}
+
+std::vector<std::string> liveRows(const fs::path& dir, const char* table, const char* field) {
+  auto t = store::DbfTable::open(core::schemaTable(table).path(dir), store::OpenMode::ReadOnly);
+  std::vector<std::string> out;
+  store::DbfTable::Scanner scan(*t);
+  store::RecordView row;
+  while (scan.next(row))
+    if (!store::DbfTable::deleted(row)) out.push_back(t->valueText(row, t->requireField(field)));
+  return out;
+}
+
+TEST(ProjectWindow, AProjectMadeThroughTheTemplateWindowShowsItsTabsAndGrids) {
+  WindowHarness h(templateRows);
+  auto* w = h.open<ProjectWindow>(core::window::owpt);
+  ASSERT_NE(w, nullptr);
+  h.press("addProject");
+  auto* templates = h.registry.windowAs<TemplateWindow>(core::window::oapt);
+  ASSERT_NE(templates, nullptr);
+  auto* date = templates->findChild<QDateEdit*>(QStringLiteral("baseDate"));
+  ASSERT_TRUE(date && date->isEnabled());
+  date->setDate(QDate(2026, 3, 1));
+  auto* scale = templates->findChild<QLineEdit*>(QStringLiteral("capacity"));
+  ASSERT_NE(scale, nullptr);
+  scale->setText("2");
+  h.press("createProject");
+
+  ASSERT_TRUE(w->project().hasProject());
+  const std::string name = w->project().projectName();
+  EXPECT_EQ(name.substr(0, 5), "건00");
+  EXPECT_EQ(column(h.find<CursorGrid>("projects"), 0), QStringList{QString::fromStdString(name)});
+  ColourTabBar* tabs = w->tabBar();
+  ASSERT_EQ(tabs->count(), 11);
+  EXPECT_EQ(tabs->tabText(1), "골조");
+  EXPECT_EQ(tabs->tabText(2), "마감");
+  EXPECT_EQ(column(w->stepGrid(), 1), (QStringList{"골조", "마감"}));
+  EXPECT_EQ(column(w->stepGrid(), 2), (QStringList{"2026.03.06~2026.03.15", "2026.03.21~2026.03.25"}));
+  EXPECT_EQ(column(w->resourceGrid(), 0), QStringList{"철근"});
+  EXPECT_EQ(column(w->resourceGrid(), 1), QStringList{"1.000"});
+
+  tabs->setCurrentIndex(1);
+  h.settle();
+  EXPECT_EQ(w->project().shownTab(), 1);
+  EXPECT_EQ(column(w->stepGrid(), 1), QStringList{"기초"});
+  EXPECT_EQ(h.find<QLineEdit>("stepPlanAmount")->text().trimmed(), "30");
+  // A blank tab leaves the shown one.
+  tabs->setCurrentIndex(5);
+  h.settle();
+  EXPECT_EQ(w->project().shownTab(), 1);
+  EXPECT_EQ(tabs->currentIndex(), 1);
+}
+
+TEST(ProjectWindow, ThePlanPeriodEditorWidensTheMajorStepAndTheProject) {
+  WindowHarness h([](store::Workspace& ws, const fs::path& dir) {
+    templateRows(ws, dir);
+    append(ws, dir, "wpjt", {{"act", "1"}, {"pname", "P"}, {"type", "건축"}, {"ymd", "2026.03.01"}, {"capacity", "1"}});
+  });
+  auto* w = h.open<ProjectWindow>(core::window::owpt);
+  ASSERT_NE(w, nullptr);
+  w->tabBar()->setCurrentIndex(1);
+  h.settle();
+  ASSERT_EQ(column(w->stepGrid(), 1), QStringList{"기초"});
+  w->openPlanEditor(w->mapToGlobal(QPoint(200, 200)));
+  PlanPeriodEditor* editor = w->planEditor();
+  ASSERT_TRUE(editor->isVisible());
+  EXPECT_EQ(editor->startPicker()->date(), QDate(2026, 3, 9));
+  editor->endPicker()->setDate(QDate(2026, 3, 31));
+  editor->hide();
+  h.settle();
+  EXPECT_EQ(liveRows(h.dir(), "wpjt12", "bymd2"), std::vector<std::string>{"2026.03.31"});
+  EXPECT_EQ(liveRows(h.dir(), "wpjt11", "bymd2"), (std::vector<std::string>{"2026.03.31", "2026.03.25"}));
+  EXPECT_EQ(liveRows(h.dir(), "wpjt", "bymd2"), std::vector<std::string>{"2026.03.31"});
+  EXPECT_EQ(h.find<QLineEdit>("stepPlan")->text(), "2026.03.06~2026.03.31");
+  EXPECT_EQ(column(w->stepGrid(), 2), QStringList{"2026.03.09~2026.03.31"});
+}
+
+TEST(ProjectWindow, AStepNameTypedInTheGridIsCarriedIntoTheProjectsRows) {
+  WindowHarness h([](store::Workspace& ws, const fs::path& dir) {
+    templateRows(ws, dir);
+    append(ws, dir, "wpjt", {{"act", "1"}, {"pname", "P"}, {"type", "건축"}, {"ymd", "2026.03.01"}, {"capacity", "1"}});
+  });
+  auto* w = h.open<ProjectWindow>(core::window::owpt);
+  ASSERT_NE(w, nullptr);
+  h.typeInCell("majors", 0, 1, "구조");
+  // Leaving the cell for the next row runs the rename.
+  auto* grid = h.find<CursorGrid>("majors");
+  grid->setCurrentIndex(grid->model()->index(1, 1));
+  h.settle();
+  EXPECT_EQ(liveRows(h.dir(), "wpjt11", "process1"), (std::vector<std::string>{"구조", "마감"}));
+  EXPECT_EQ(liveRows(h.dir(), "wpjt12", "process1"), std::vector<std::string>{"구조"});
+  EXPECT_EQ(liveRows(h.dir(), "wpjt22", "process1"), std::vector<std::string>{"구조"});
+  EXPECT_EQ(w->tabBar()->tabText(1), "구조");
+
+  // A sibling's name is refused and the old name comes back.
+  h.answers.fallback = true;
+  h.typeInCell("majors", 1, 1, "구조");
+  grid->setCurrentIndex(grid->model()->index(0, 1));
+  h.settle();
+  EXPECT_TRUE(h.answers.sawText("같은 이름의 일정이 이미 있습니다."));
+  EXPECT_EQ(liveRows(h.dir(), "wpjt11", "process1"), (std::vector<std::string>{"구조", "마감"}));
+}
+
+}  // namespace
+}  // namespace zentavo::ui::testing

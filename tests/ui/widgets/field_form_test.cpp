@@ -1,0 +1,83 @@
+// Bound boxes of every kind in a small window over the year diary: a date box
+// takes only real days, a check box and an option group are written as soon
+// as the user changes them, and a box over no row cannot be typed in.
+#include "ui/widgets/field_form.h"
+
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "core/data/schema.h"
+#include "store/workspace.h"
+#include "ui/widgets/date_box.h"
+#include "ui/widgets/option_group.h"
+#include "ui/window_harness.h"
+
+namespace zentavo::ui::testing {
+namespace {
+
+// One row of `mdiary` in boxes: its day, its done mark and its repetition.
+class DiaryRowWindow : public WindowBase {
+ public:
+  explicit DiaryRowWindow(const WindowContext& context) : WindowBase(context, WindowDef{"ofrm", "row", ""}) {}
+  FieldForm* form = nullptr;
+
+ protected:
+  bool opening() override {
+    store::Cursor& c = workspace().use(core::schemaTable("mdiary").path(session().programDir), "mdiary");
+    c.appendBlank([](store::DbfTable& t, store::Record& r) { t.setText(r, t.requireField("ymd"), "2026.02.27"); });
+    form = new FieldForm(*this);
+    auto* layout = new QVBoxLayout(this);
+    auto* day = new DateBox(this);
+    auto* done = new QCheckBox(this);
+    auto* repeat = new OptionGroup({QStringLiteral("수시"), QStringLiteral("매년"), QStringLiteral("매월")});
+    for (QWidget* w : {static_cast<QWidget*>(day), static_cast<QWidget*>(done), static_cast<QWidget*>(repeat)})
+      layout->addWidget(w);
+    form->bind(day, "mdiary", "ymd", QStringLiteral("날짜"), {.date = true});
+    form->bind(done, "mdiary", "check", QStringLiteral("완료"));
+    form->bind(repeat, "mdiary", "id2", QStringLiteral("반복"));
+    form->show("mdiary", c.recno());
+    return true;
+  }
+};
+
+class RowForm : public WindowHarness {
+ public:
+  RowForm() {
+    registry.registerFactory(
+        "ofrm", [](const WindowContext& c, const std::string&) { return std::make_unique<DiaryRowWindow>(c); });
+    window = static_cast<DiaryRowWindow*>(open("ofrm"));
+  }
+  store::Cursor& row() { return workspace.cursor("mdiary"); }
+  DiaryRowWindow* window = nullptr;
+};
+
+TEST(FieldForm, ADateBoxTakesOnlyRealDays) {
+  RowForm f;
+  f.type(QStringLiteral("ymd"), QStringLiteral("20260230"));  // typed full: moves on, and is refused
+  f.settle();
+  EXPECT_EQ(f.row().text("ymd"), "2026.02.27");
+  ASSERT_EQ(f.answers.seen.size(), 1u);
+  EXPECT_TRUE(f.answers.seen[0].text.startsWith(QStringLiteral("'날짜'에는 있는 날짜")))
+      << f.answers.seen[0].text.toStdString();
+  EXPECT_EQ(f.find<DateBox>(QStringLiteral("ymd"))->date(), QStringLiteral("2026.02.30"));
+  f.type(QStringLiteral("ymd"), QStringLiteral("20260228"));
+  f.settle();
+  EXPECT_EQ(f.row().text("ymd"), "2026.02.28");
+}
+
+TEST(FieldForm, ChecksAndOptionsAreWrittenWhenChanged) {
+  RowForm f;
+  f.find<QCheckBox>(QStringLiteral("check"))->click();
+  EXPECT_EQ(f.row().number("check"), 1);
+  f.find<OptionGroup>(QStringLiteral("id2"))->button(3)->click();
+  EXPECT_EQ(f.row().trimmed("id2"), "3");
+  // Without a row the boxes show nothing and cannot be changed.
+  f.window->form->show("mdiary", 0);
+  EXPECT_FALSE(f.find<QCheckBox>(QStringLiteral("check"))->isEnabled());
+  EXPECT_TRUE(f.find<DateBox>(QStringLiteral("ymd"))->isReadOnly());
+  EXPECT_TRUE(f.answers.seen.empty());
+}
+
+}  // namespace
+}  // namespace zentavo::ui::testing
