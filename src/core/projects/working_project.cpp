@@ -242,6 +242,15 @@ void WorkingProject::titleTabs() {
   }
 }
 
+std::string WorkingProject::majorNumber(const std::string& major) {
+  std::string order1;
+  forEachProjectRow(m_tables->majors, projectKey(m_tables->majors, m_pname), [&](store::DbfTable& t, store::RecordView row) {
+    if (order1.empty() && trimBlanks(t.text(row, t.requireField("process1"))) == major)
+      order1 = t.text(row, t.requireField("order1"));
+  });
+  return order1;
+}
+
 std::string WorkingProject::tabMajor(int tab) const {
   if (tab < 1 || tab > static_cast<int>(m_majorNames.size())) return {};
   return m_majorNames[static_cast<std::size_t>(tab - 1)];
@@ -281,11 +290,7 @@ void WorkingProject::limitSteps() {
   m_minors->goTop();
   if (!m_minors->eof()) return;
   // A major step without minor steps gets a common one to work under.
-  std::string order1;
-  forEachProjectRow(m_tables->majors, projectKey(m_tables->majors, m_pname), [&](store::DbfTable& t, store::RecordView row) {
-    if (order1.empty() && trimBlanks(t.text(row, t.requireField("process1"))) == major)
-      order1 = t.text(row, t.requireField("order1"));
-  });
+  const std::string order1 = majorNumber(major);
   m_tables->minors.appendBlank([&](store::DbfTable& t, store::Record& r) {
     t.setText(r, t.requireField("pname"), m_pname);
     t.setText(r, t.requireField("order1"), order1);
@@ -479,7 +484,7 @@ ProjectChanges WorkingProject::addStep(StepPlace place) {
     added = addMajorStep(*m_tables, m_pname, current, place);
   } else {
     const std::string major = tabMajor(m_tab);
-    std::string order1 = m_minors->eof() ? std::string() : m_minors->text("order1");
+    const std::string order1 = majorNumber(major);
     std::optional<int> current;
     if (!m_minors->eof()) current = stepNumberValue(m_minors->text("order2")).value_or(0);
     added = addMinorStep(*m_tables, m_pname, order1, major, current, place);
