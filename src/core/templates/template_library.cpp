@@ -282,6 +282,19 @@ void TemplateLibrary::pickName(std::string_view item) {
   rename(m_boxes.name.empty() ? std::string(kLevelWidth, ' ') : m_boxes.name, RenameSource::Pick);
 }
 
+std::vector<store::RecNo> TemplateLibrary::subtreeOf(const Levels& levels, int level) {
+  if (m_apjt->order() != "type") m_apjt->setOrder("type");
+  std::vector<store::RecNo> records;
+  for (bool found = m_apjt->seekKey(levelKey(levels, level)); found && !m_apjt->eof(); m_apjt->skip()) {
+    Levels row = currentLevels();
+    bool inside = true;
+    for (int i = 0; i < level && inside; ++i) inside = row[static_cast<std::size_t>(i)] == levels[static_cast<std::size_t>(i)];
+    if (!inside) break;
+    records.push_back(m_apjt->recno());
+  }
+  return records;
+}
+
 RenameResult TemplateLibrary::rename(const std::string& newName, RenameSource source) {
   if (m_apjt->eof()) return RenameResult::Cancelled;
   const Levels levels = currentLevels();
@@ -310,14 +323,7 @@ RenameResult TemplateLibrary::rename(const std::string& newName, RenameSource so
   }
 
   // The subtree: every record whose levels down to the renamed one are the current record's.
-  std::vector<store::RecNo> subtree;
-  for (bool found = m_apjt->seekKey(levelKey(levels, level)); found && !m_apjt->eof(); m_apjt->skip()) {
-    Levels row = currentLevels();
-    bool inside = true;
-    for (int i = 0; i < level && inside; ++i) inside = row[static_cast<std::size_t>(i)] == levels[static_cast<std::size_t>(i)];
-    if (!inside) break;
-    subtree.push_back(m_apjt->recno());
-  }
+  const std::vector<store::RecNo> subtree = subtreeOf(levels, level);
 
   int node = m_selected != TemplateTree::kNone ? m_selected : m_tree.find(pathOf(levels));
   if (node != TemplateTree::kNone) m_tree.setText(node, name);
@@ -358,15 +364,7 @@ bool TemplateLibrary::deleteSelected() {
   if (!m_prompts.ask || !m_prompts.ask("(" + path + ") 항목을 삭제할까요?", std::string(kZentavo))) return false;
   const Levels levels = levelsOf(path);
   const int level = m_tree.depth(m_selected);
-  std::vector<store::RecNo> subtree;
-  if (m_apjt->order() != "type") m_apjt->setOrder("type");
-  for (bool found = m_apjt->seekKey(levelKey(levels, level)); found && !m_apjt->eof(); m_apjt->skip()) {
-    Levels row = currentLevels();
-    bool inside = true;
-    for (int i = 0; i < level && inside; ++i) inside = row[static_cast<std::size_t>(i)] == levels[static_cast<std::size_t>(i)];
-    if (!inside) break;
-    subtree.push_back(m_apjt->recno());
-  }
+  const std::vector<store::RecNo> subtree = subtreeOf(levels, level);
   for (store::RecNo r : subtree) {
     m_apjt->go(r);
     std::string header = trimBlanks(m_apjt->text("pname"));

@@ -142,6 +142,8 @@ class TemplateLibrary : public NamePickTarget {
 
   void refuse(std::string_view text, std::string_view title = kZentavo);
   RenameResult rename(const std::string& newName, RenameSource source);
+  // The records (by tag `type`) whose levels down to `level` are those of `levels`.
+  std::vector<store::RecNo> subtreeOf(const Levels& levels, int level);
   void applyHeader();
   std::optional<std::string> freeHeader(const std::string& initials);
   bool projectNameTaken(std::string_view name);

@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "core/shell/config_tables.h"
 #include "core/shell/picture.h"
 #include "store/date_text.h"
 #include "ui/projects/colour_tab_bar.h"
@@ -234,9 +236,15 @@ QWidget* ProjectWindow::headerGroup() {
   base->setToolTip(QStringLiteral("프로젝트(기준공정)의 기준 날짜"));
   m_form->bind(base, "wpjt", "ymd", QStringLiteral("기준일"),
                {.date = true, .written = [this](const std::string&) { redrawHeader(); }});
-  m_memo = new QPlainTextEdit(group);
+  // The notes box lies over its place in the layout, so that it can grow over
+  // its neighbours while it has the focus.
+  m_memoPlace = new QWidget(group);
+  m_memoPlace->setFixedSize(180, 60);
+  m_memoPlace->installEventFilter(this);
+  group->installEventFilter(this);
+  m_memo = new QPlainTextEdit(this);
   m_form->bind(m_memo, "wpjt", "memo", QStringLiteral("메모"));
-  m_memo->setFixedHeight(60);
+  m_memo->installEventFilter(this);
   m_workDate = new QDateEdit(group);
   m_workDate->setObjectName(QStringLiteral("workDate"));
   m_workDate->setAccessibleName(QStringLiteral("작업일"));
@@ -257,7 +265,7 @@ QWidget* ProjectWindow::headerGroup() {
   grid->addWidget(process, 3, 1);
   grid->addWidget(label("기준일:"), 3, 2);
   grid->addWidget(base, 3, 3);
-  grid->addWidget(m_memo, 4, 0, 1, 4);
+  grid->addWidget(m_memoPlace, 4, 0, 1, 4, Qt::AlignLeft);
   grid->addWidget(label("작업일"), 5, 0);
   grid->addWidget(m_workDate, 5, 1);
   auto* days = new QHBoxLayout;
@@ -455,8 +463,13 @@ void ProjectWindow::openPlanEditor(const QPoint& global) {
 // working project window up by itself, it is given this window here, its
 // new-project part enabled and its date set to the work date.
 void ProjectWindow::addProject() {
+  const bool existed = registry().isOpen(core::window::oapt);
+  std::optional<std::pair<int, int>> stored;
+  if (!existed) guarded([&] { stored = core::windowPosition(workspace(), "y", session().cuser, core::window::oapt); });
   auto* templates = qobject_cast<TemplateWindow*>(registry().show(core::window::oapt));
   if (!templates) return;
+  // Without a place of its own it opens just below and right of this window.
+  if (!existed && !stored && templates->frame() && frame()) templates->frame()->move(frame()->pos() + QPoint(40, 30));
   if (!templates->library().newProjectEnabled()) {
     templates->library().open(m_project.get());
     for (const char* name : {"baseDate", "newName", "capacity", "createProject"})
@@ -468,6 +481,22 @@ void ProjectWindow::addProject() {
 }
 
 bool ProjectWindow::eventFilter(QObject* watched, QEvent* event) {
+  const bool memoFocus = watched == m_memo && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut);
+  const bool placeMoved = (watched == m_memoPlace || (m_memoPlace && watched == m_memoPlace->parentWidget())) &&
+                          (event->type() == QEvent::Move || event->type() == QEvent::Resize);
+  if (memoFocus || placeMoved) {
+    // Its place in window coordinates; grown, it keeps its lower left corner.
+    const QRect place(m_memoPlace->mapTo(this, QPoint(0, 0)), m_memoPlace->size());
+    const bool grown = event->type() == QEvent::FocusIn || (event->type() != QEvent::FocusOut && m_memo->hasFocus());
+    if (grown) {
+      const QSize size(500, std::min(500, place.bottom() + 1));
+      m_memo->setGeometry(QRect(QPoint(place.left(), place.bottom() + 1 - size.height()), size));
+      m_memo->raise();
+    } else {
+      m_memo->setGeometry(place);
+    }
+    m_workDate->setVisible(!grown);
+  }
   if (watched == m_listMode && event->type() == QEvent::MouseButtonPress) {
     run([this] { return m_project->toggleListMode(); });
     m_list->setFocus();
@@ -536,6 +565,9 @@ void ProjectWindow::redraw(core::ProjectChanges changes) {
   if (changes.has(Change::TabShown) || changes.has(Change::Tabs)) {
     const core::ProjectTab& tab = p.tabs()[static_cast<std::size_t>(p.shownTab())];
     paintTitle(m_stepTitle, tab, q(tab.caption));
+    // The step grid's lines take the shown tab's colour.
+    const QString lines = QStringLiteral("QTableView { gridline-color: %1; }").arg(colour(tab.background).name());
+    for (CursorGrid* g : {m_majors, m_minors}) g->setStyleSheet(lines);
   }
   if (changes.has(Change::Layout)) {
     m_stepStack->setCurrentWidget(p.overview() ? m_majors : m_minors);

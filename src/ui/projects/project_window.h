@@ -82,6 +82,7 @@ class ProjectWindow : public WindowBase {
   QLabel* m_listMode = nullptr;
   QLineEdit* m_content = nullptr;
   QPlainTextEdit* m_memo = nullptr;
+  QWidget* m_memoPlace = nullptr;
   QDateEdit* m_workDate = nullptr;
   QLineEdit* m_days = nullptr;
   QWidget* m_deleteButton = nullptr;

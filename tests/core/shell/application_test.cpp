@@ -285,11 +285,16 @@ std::uintmax_t bytesUnder(const fs::path& root) {
   return n;
 }
 
-// Writes fail after a number of bytes, as on a disk that fills up.
+// Writes fail after a number of bytes, as on a disk that fills up. Files opened
+// meanwhile keep the disk until they close (possibly after this scope), so the disk
+// is owned outside and heals when the scope ends.
 struct DiskFullAfter {
-  explicit DiskFullAfter(std::int64_t bytes) { disk.failWritesAfter(bytes, ENOSPC); }
-  test::FaultFileSystem disk;
-  store::FileSystem::Scoped inPlace{disk};
+  DiskFullAfter(test::FaultFileSystem& disk, std::int64_t bytes) : disk(disk), inPlace(disk) {
+    disk.failWritesAfter(bytes, ENOSPC);
+  }
+  ~DiskFullAfter() { disk.heal(); }
+  test::FaultFileSystem& disk;
+  store::FileSystem::Scoped inPlace;
 };
 
 struct BackupCase {
@@ -306,11 +311,12 @@ TEST_P(BackupOnAFullDisk, KeepsTheEarlierBackupWholeAndSaysWhy) {
   test::ProgramDir dir;
   firstStart(dir);
   const fs::path target = dir / c.folder;
+  test::FaultFileSystem disk;  // outlives every instance whose files open on it
   auto takeBackup = [&](std::int64_t diskLeft, Instance& one) {
     one.shell.answer = true;
     one.shell.duringLoop = [&] {
       std::optional<DiskFullAfter> full;
-      if (diskLeft >= 0) full.emplace(diskLeft);
+      if (diskLeft >= 0) full.emplace(disk, diskLeft);
       if (c.menu) one.app.backupCommand();
       if (c.unattended) {
         one.app.endWithoutQuestion();

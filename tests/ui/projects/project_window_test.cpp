@@ -3,6 +3,7 @@
 // editor widening the parents; a blank tab that cannot be shown.
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 
 #include "core/data/schema.h"
@@ -62,6 +63,8 @@ TEST(ProjectWindow, AProjectMadeThroughTheTemplateWindowShowsItsTabsAndGrids) {
   h.press("addProject");
   auto* templates = h.registry.windowAs<TemplateWindow>(core::window::oapt);
   ASSERT_NE(templates, nullptr);
+  // Without a stored place it opens below and right of the project window.
+  EXPECT_EQ(templates->frame()->pos(), w->frame()->pos() + QPoint(40, 30));
   auto* date = templates->findChild<QDateEdit*>(QStringLiteral("baseDate"));
   ASSERT_TRUE(date && date->isEnabled());
   date->setDate(QDate(2026, 3, 1));
@@ -143,6 +146,26 @@ TEST(ProjectWindow, AStepNameTypedInTheGridIsCarriedIntoTheProjectsRows) {
   h.settle();
   EXPECT_TRUE(h.answers.sawText("같은 이름의 일정이 이미 있습니다."));
   EXPECT_EQ(liveRows(h.dir(), "wpjt11", "process1"), (std::vector<std::string>{"구조", "마감"}));
+}
+
+TEST(ProjectWindow, TheNotesBoxGrowsWhileItHasTheFocus) {
+  WindowHarness h([](store::Workspace& ws, const fs::path& dir) {
+    append(ws, dir, "wpjt", {{"act", "1"}, {"pname", "P"}, {"ymd", "2026.03.01"}});
+  });
+  auto* w = h.open<ProjectWindow>(core::window::owpt);
+  ASSERT_NE(w, nullptr);
+  QWidget* notes = h.find<QWidget>("memo");
+  QWidget* workDate = h.find<QWidget>("workDate");
+  ASSERT_TRUE(notes && workDate);
+  EXPECT_EQ(notes->size(), QSize(180, 60));
+  h.focus(notes);
+  h.settle();
+  EXPECT_EQ(notes->width(), 500);
+  EXPECT_FALSE(workDate->isVisible());
+  h.focus(h.find<QWidget>("projects"));
+  h.settle();
+  EXPECT_EQ(notes->size(), QSize(180, 60));
+  EXPECT_TRUE(workDate->isVisible());
 }
 
 }  // namespace
