@@ -24,6 +24,7 @@
 #include "store/date_text.h"
 #include "ui/projects/colour_tab_bar.h"
 #include "ui/projects/plan_period_editor.h"
+#include "ui/projects/schedule_chart.h"
 #include "ui/shell/window_registry.h"
 #include "ui/templates/template_prompts.h"
 #include "ui/templates/template_window.h"
@@ -123,6 +124,11 @@ bool ProjectWindow::opening() {
   right->addWidget(m_tabs);
   right->addWidget(stepGroup(), 3);
   right->addWidget(resourceGroup(), 2);
+  m_chart = new ScheduleChart(this);
+  connect(m_chart, &ScheduleChart::workDateChosen, this, guard([this](const QString& ymd) {
+            run([&] { return m_project->setWorkDate(ymd.toStdString()); });
+          }));
+  right->addWidget(m_chart, 0);
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(m_scheduleLabel);
   bottom->addStretch(1);
@@ -523,6 +529,16 @@ void ProjectWindow::redrawSummaries(core::ProjectChanges changes) {
   }
 }
 
+void ProjectWindow::redrawChart() {
+  if (!m_project->hasProject()) {
+    m_chart->clearProject();
+    return;
+  }
+  core::ProjectTables tables(workspace(), session().programDir);
+  const core::ChartProject c = core::chartProject(tables, m_project->projectName());
+  m_chart->showProject(c.plan, c.actual, c.steps);
+}
+
 void ProjectWindow::redraw(core::ProjectChanges changes) {
   if (!changes.any()) return;
   core::WorkingProject& p = *m_project;
@@ -558,6 +574,8 @@ void ProjectWindow::redraw(core::ProjectChanges changes) {
     m_scheduleLabel->setVisible(p.overview());
   }
   if (changes.has(Change::StepGrid)) stepGrid()->refresh();
+  if (changes.has(Change::WorkDate)) m_chart->setWorkDate(p.workDateText());
+  if (changes.has(Change::Chart)) redrawChart();
   if (changes.has(Change::Scopes)) {
     m_byStep->setText(q(p.resourceScopeCaption()));
     (p.resourceScope() == core::ResourceScope::Whole ? m_whole : m_byStep)->setChecked(true);

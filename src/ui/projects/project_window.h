@@ -30,6 +30,7 @@ class ColourTabBar;
 class CursorGrid;
 class FieldForm;
 class PlanPeriodEditor;
+class ScheduleChart;
 class WindowRegistry;
 
 class ProjectWindow : public WindowBase {
@@ -50,6 +51,7 @@ class ProjectWindow : public WindowBase {
   CursorGrid* resourceGrid() const;
   ColourTabBar* tabBar() const { return m_tabs; }
   PlanPeriodEditor* planEditor() const { return m_editor; }
+  ScheduleChart* chart() const { return m_chart; }
   // Opens the plan period editor on the step grid's current row at a global position.
   void openPlanEditor(const QPoint& global);
 
@@ -71,6 +73,7 @@ class ProjectWindow : public WindowBase {
   void addProject();
   void redrawHeader();
   void redrawSummaries(core::ProjectChanges changes);
+  void redrawChart();
 
   std::unique_ptr<core::WorkingProject> m_project;
   std::unique_ptr<FieldForm> m_form;
@@ -100,6 +103,7 @@ class ProjectWindow : public WindowBase {
   std::vector<QLineEdit*> m_resourceSummary;
   QLabel* m_scheduleLabel = nullptr;
   PlanPeriodEditor* m_editor = nullptr;
+  ScheduleChart* m_chart = nullptr;
   bool m_redrawing = false;
 };
 
