@@ -27,6 +27,8 @@ class QStackedWidget;
 namespace zentavo::ui {
 
 class ColourTabBar;
+class DailyWorkGroup;
+class MemoGroup;
 class CursorGrid;
 class FieldForm;
 class PlanPeriodEditor;
@@ -52,6 +54,8 @@ class ProjectWindow : public WindowBase {
   ColourTabBar* tabBar() const { return m_tabs; }
   PlanPeriodEditor* planEditor() const { return m_editor; }
   ScheduleChart* chart() const { return m_chart; }
+  DailyWorkGroup* dailyWork() const { return m_dailyWork; }
+  MemoGroup* memos() const { return m_memoGroup; }
   // Opens the plan period editor on the step grid's current row at a global position.
   void openPlanEditor(const QPoint& global);
 
@@ -104,6 +108,8 @@ class ProjectWindow : public WindowBase {
   QLabel* m_scheduleLabel = nullptr;
   PlanPeriodEditor* m_editor = nullptr;
   ScheduleChart* m_chart = nullptr;
+  DailyWorkGroup* m_dailyWork = nullptr;
+  MemoGroup* m_memoGroup = nullptr;
   bool m_redrawing = false;
 };
 
