@@ -192,6 +192,8 @@ class WorkingProject : public ProjectWindowLink, public PickTarget {
   void titleTabs();
   StepKey currentStepKey();
   std::string tabMajor(int tab) const;
+  // The stored number of the project's major step of that name ("" when none).
+  std::string majorNumber(const std::string& major);
   ProjectChanges afterMajorChange();
   ProjectChanges refreshAll();
   std::string amountPicture(bool wide) const;

@@ -245,6 +245,17 @@ TEST_F(WorkingProjectTest, AddedStepsComeEmptyAndAskForTheirName) {
   EXPECT_EQ(window().tabs()[3].caption, "M2");
 }
 
+TEST_F(WorkingProjectTest, AMinorStepAddedToAnEmptyTabCarriesItsMajorStepsNumber) {
+  projects(2);
+  WorkingProject& w = window();
+  w.showTab(2);
+  answers = {true};
+  ASSERT_TRUE(w.deleteStep().any());
+  ASSERT_TRUE(w.stepGrid().eof());
+  w.addStep(StepPlace::After);
+  EXPECT_EQ(live("wpjt12", {"order1", "process1", "order2"}, "P").back(), " 2|M2| 1");
+}
+
 TEST_F(WorkingProjectTest, ARenamedStepThroughTheCellRetitlesItsTab) {
   projects(2);
   fill("wdpjt", {{{"pname", "P"}, {"process1", "M1"}, {"process2", "m1"}}});
