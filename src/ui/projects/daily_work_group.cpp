@@ -33,6 +33,7 @@ DailyWorkGroup::DailyWorkGroup(WindowBase& window, core::WorkingProject& project
   setObjectName(QStringLiteral("dailyWorkGroup"));
   m_panel = std::make_unique<core::DailyWorkPanel>(window.workspace(), window.session().programDir,
                                                    project.editProtocol(), windowPrompts(window));
+  project.setPanelCells([this](std::string_view mode) { return m_panel->pickCell(mode); });
   m_scopes = new OptionGroup({QStringLiteral("전체"), QStringLiteral("Process1"), QStringLiteral("Process2")},
                              Qt::Horizontal, this);
   m_scopes->setObjectName(QStringLiteral("workScope"));

@@ -23,7 +23,8 @@ class DailyWorkGroup : public QGroupBox {
 
  public:
   // `project` gives the protocol the grid's cells join and takes the work
-  // date a record sets; `redrawWindow` draws what a command changed elsewhere.
+  // date a record sets, and learns from it the record cells the lookup fills
+  // ("owpt4"); `redrawWindow` draws what a command changed elsewhere.
   DailyWorkGroup(WindowBase& window, core::WorkingProject& project,
                  std::function<void(core::ProjectChanges)> redrawWindow, QWidget* parent);
   ~DailyWorkGroup() override;
@@ -34,6 +35,8 @@ class DailyWorkGroup : public QGroupBox {
   void follow();
   // The "추가" beside the resource grid, with the resource of its current row.
   void addFromResource(const std::string& utility);
+  // Draws what the cells' handling changed when another window drove them.
+  void redrawPending() { run([this] { return m_panel->takeChanges(); }); }
 
  private:
   void run(const std::function<core::WorkChanges()>& command);

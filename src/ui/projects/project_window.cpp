@@ -538,6 +538,11 @@ void ProjectWindow::redrawSummaries(core::ProjectChanges changes) {
   }
 }
 
+void ProjectWindow::redrawAfterPick() {
+  run([] { return core::ProjectChanges{Change::ResourceGrid, Change::StepGrid}; });
+  m_dailyWork->redrawPending();
+}
+
 void ProjectWindow::redrawChart() {
   if (!m_project->hasProject()) {
     m_chart->clearProject();

@@ -48,6 +48,8 @@ class ProjectWindow : public WindowBase {
   // Runs an operation inside the error boundary and redraws what it changed.
   void run(const std::function<core::ProjectChanges()>& operation, const Place& where = {});
   void redraw(core::ProjectChanges changes);
+  // The unit price lookup wrote into one of the window's rows and ran its handling.
+  void redrawAfterPick();
 
   CursorGrid* stepGrid() const;
   CursorGrid* resourceGrid() const;

@@ -5,6 +5,7 @@
 
 #include "core/data/schema.h"
 #include "store/cursor.h"
+#include "ui/lookup/unit_price_window.h"
 #include "ui/projects/colour_tab_bar.h"
 #include "ui/projects/daily_work_group.h"
 #include "ui/projects/memo_group.h"
@@ -79,6 +80,30 @@ TEST(DailyWorkPanel, ARecordTypedInTheGridRollsUpIntoEveryLevel) {
   EXPECT_EQ(rows(h.dir(), "wpjt11", {"price"}), std::vector<std::string>{"600.00"});
   EXPECT_EQ(rows(h.dir(), "wpjt", {"price"}), std::vector<std::string>{"600.00"});
   EXPECT_EQ(h.find<QLineEdit>("stepActualAmount")->text().trimmed(), "600");
+}
+
+TEST(DailyWorkPanel, AResourcePickedInTheLookupFillsTheRecordAsIfTyped) {
+  WindowHarness h([](store::Workspace& ws, const fs::path& dir) {
+    project(ws, dir);
+    append(ws, dir, "stpu", {{"sort", "utility"}, {"item", "철근"}, {"uqtty", "0.5"}, {"uprice", "30"}});
+  });
+  auto* w = h.open<ProjectWindow>(core::window::owpt);
+  ASSERT_NE(w, nullptr);
+  w->tabBar()->setCurrentIndex(1);
+  h.settle();
+  h.press("workFindAdd");
+  auto* lookup = h.registry.windowAs<UnitPriceWindow>(UnitPriceWindow::kName);
+  ASSERT_NE(lookup, nullptr);
+  EXPECT_EQ(lookup->lookup().mode(), "owpt4");
+  ASSERT_TRUE(lookup->lookup().entries().seek("철근"));
+  h.press("pick");
+  // Capacity 1 x 0.5 at the standard's 30.
+  EXPECT_EQ(rows(h.dir(), "wdpjt", {"utility", "qtty", "uprice", "price"}),
+            std::vector<std::string>{"철근|0.500|30.00|15.00"});
+  for (const char* level : {"wpjt22", "wpjt21", "wpjt2"})
+    EXPECT_EQ(rows(h.dir(), level, {"utility", "qtty", "price"}), std::vector<std::string>{"철근|0.500|15.00"}) << level;
+  EXPECT_EQ(rows(h.dir(), "wpjt", {"price"}), std::vector<std::string>{"15.00"});
+  EXPECT_EQ(h.find<QLineEdit>("stepActualAmount")->text().trimmed(), "15");
 }
 
 TEST(MemoPanel, AMemoAddedOnAStepTabIsListedAndDatesItsStep) {
