@@ -26,6 +26,7 @@
 #include "ui/projects/daily_work_group.h"
 #include "ui/projects/memo_group.h"
 #include "ui/projects/plan_period_editor.h"
+#include "ui/projects/resource_plan_controls.h"
 #include "ui/projects/schedule_chart.h"
 #include "ui/shell/window_registry.h"
 #include "ui/templates/template_prompts.h"
@@ -423,6 +424,10 @@ QWidget* ProjectWindow::resourceGroup() {
   auto* layout = new QVBoxLayout(group);
   layout->addLayout(top);
   layout->addWidget(m_resourceStack, 1);
+  m_planControls = new ResourcePlanControls(
+      *this, *m_project, m_perMinor, [this] { return resourceGrid(); }, [this] { return m_dailyWork; },
+      [this](core::ProjectChanges changes) { redraw(changes); }, group);
+  layout->addWidget(m_planControls);
   layout->addLayout(summary);
   return group;
 }
@@ -603,6 +608,7 @@ void ProjectWindow::redraw(core::ProjectChanges changes) {
   redrawSummaries(changes);
   // The daily-work panel belongs to the step tabs; both panels follow the current minor step.
   m_dailyWork->setVisible(p.hasProject() && !p.overview());
+  m_planControls->follow();
   m_dailyWork->follow();
   m_memoGroup->follow();
   m_redrawing = false;

@@ -32,6 +32,7 @@ class MemoGroup;
 class CursorGrid;
 class FieldForm;
 class PlanPeriodEditor;
+class ResourcePlanControls;
 class ScheduleChart;
 class WindowRegistry;
 
@@ -112,6 +113,7 @@ class ProjectWindow : public WindowBase {
   ScheduleChart* m_chart = nullptr;
   DailyWorkGroup* m_dailyWork = nullptr;
   MemoGroup* m_memoGroup = nullptr;
+  ResourcePlanControls* m_planControls = nullptr;
   bool m_redrawing = false;
 };
 
