@@ -516,8 +516,8 @@ PickCell WorkingProject::pickCell(std::string_view mode) {
     return {&stepGrid(), std::string(project_cell::kStepName), overview() ? "process1" : "process2"};
   if (mode == "owpt3")
     return {m_level == ResourceLevel::Minor ? m_perMinor : nullptr, "", "utility"};
-  // The daily work record of "owpt4" belongs to the daily-work panel, which is not built yet.
-  return {};
+  // The daily work record of "owpt4" belongs to the daily-work panel.
+  return m_panelCells ? m_panelCells(mode) : PickCell{};
 }
 
 std::optional<PlanEditor> WorkingProject::openPlanEditor() {

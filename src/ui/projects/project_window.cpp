@@ -23,7 +23,10 @@
 #include "core/shell/picture.h"
 #include "store/date_text.h"
 #include "ui/projects/colour_tab_bar.h"
+#include "ui/projects/daily_work_group.h"
+#include "ui/projects/memo_group.h"
 #include "ui/projects/plan_period_editor.h"
+#include "ui/projects/resource_plan_controls.h"
 #include "ui/projects/schedule_chart.h"
 #include "ui/shell/window_registry.h"
 #include "ui/templates/template_prompts.h"
@@ -124,6 +127,13 @@ bool ProjectWindow::opening() {
   right->addWidget(m_tabs);
   right->addWidget(stepGroup(), 3);
   right->addWidget(resourceGroup(), 2);
+  auto redrawHere = [this](core::ProjectChanges changes) { redraw(changes); };
+  m_dailyWork = new DailyWorkGroup(*this, *m_project, redrawHere, this);
+  m_memoGroup = new MemoGroup(*this, *m_project, redrawHere, this);
+  auto* work = new QHBoxLayout;
+  work->addWidget(m_dailyWork, 3);
+  work->addWidget(m_memoGroup, 2);
+  right->addLayout(work, 2);
   m_chart = new ScheduleChart(this);
   connect(m_chart, &ScheduleChart::workDateChosen, this, guard([this](const QString& ymd) {
             run([&] { return m_project->setWorkDate(ymd.toStdString()); });
@@ -414,6 +424,10 @@ QWidget* ProjectWindow::resourceGroup() {
   auto* layout = new QVBoxLayout(group);
   layout->addLayout(top);
   layout->addWidget(m_resourceStack, 1);
+  m_planControls = new ResourcePlanControls(
+      *this, *m_project, m_perMinor, [this] { return resourceGrid(); }, [this] { return m_dailyWork; },
+      [this](core::ProjectChanges changes) { redraw(changes); }, group);
+  layout->addWidget(m_planControls);
   layout->addLayout(summary);
   return group;
 }
@@ -529,6 +543,11 @@ void ProjectWindow::redrawSummaries(core::ProjectChanges changes) {
   }
 }
 
+void ProjectWindow::redrawAfterPick() {
+  run([] { return core::ProjectChanges{Change::ResourceGrid, Change::StepGrid}; });
+  m_dailyWork->redrawPending();
+}
+
 void ProjectWindow::redrawChart() {
   if (!m_project->hasProject()) {
     m_chart->clearProject();
@@ -587,6 +606,11 @@ void ProjectWindow::redraw(core::ProjectChanges changes) {
     paintTitle(m_resourceTitle, tab, q(p.resourceTitle()));
   }
   redrawSummaries(changes);
+  // The daily-work panel belongs to the step tabs; both panels follow the current minor step.
+  m_dailyWork->setVisible(p.hasProject() && !p.overview());
+  m_planControls->follow();
+  m_dailyWork->follow();
+  m_memoGroup->follow();
   m_redrawing = false;
   if (changes.has(Change::FocusStepName)) {
     CursorGrid* grid = stepGrid();

@@ -27,9 +27,12 @@ class QStackedWidget;
 namespace zentavo::ui {
 
 class ColourTabBar;
+class DailyWorkGroup;
+class MemoGroup;
 class CursorGrid;
 class FieldForm;
 class PlanPeriodEditor;
+class ResourcePlanControls;
 class ScheduleChart;
 class WindowRegistry;
 
@@ -52,12 +55,16 @@ class ProjectWindow : public WindowBase {
   // Runs an operation inside the error boundary and redraws what it changed.
   void run(const std::function<core::ProjectChanges()>& operation, const Place& where = {});
   void redraw(core::ProjectChanges changes);
+  // The unit price lookup wrote into one of the window's rows and ran its handling.
+  void redrawAfterPick();
 
   CursorGrid* stepGrid() const;
   CursorGrid* resourceGrid() const;
   ColourTabBar* tabBar() const { return m_tabs; }
   PlanPeriodEditor* planEditor() const { return m_editor; }
   ScheduleChart* chart() const { return m_chart; }
+  DailyWorkGroup* dailyWork() const { return m_dailyWork; }
+  MemoGroup* memos() const { return m_memoGroup; }
   // Opens the plan period editor on the step grid's current row at a global position.
   void openPlanEditor(const QPoint& global);
 
@@ -110,6 +117,9 @@ class ProjectWindow : public WindowBase {
   QLabel* m_scheduleLabel = nullptr;
   PlanPeriodEditor* m_editor = nullptr;
   ScheduleChart* m_chart = nullptr;
+  DailyWorkGroup* m_dailyWork = nullptr;
+  MemoGroup* m_memoGroup = nullptr;
+  ResourcePlanControls* m_planControls = nullptr;
   bool m_redrawing = false;
 };
 

@@ -61,9 +61,18 @@ class RollupInvariantTest : public WorklogTest, public testing::WithParamInterfa
   void edit() {
     go(step());
     switch (pick(9)) {
-      case 0:  // a record added with the lookup's resource, its numbers typed
-        m_work->add();
-        type(work_cell::kResource, [&](store::Cursor& g) { g.setText("utility", resource()); });
+      case 0:  // a record added: bare, with a resource typed, or from the resource grid; then a number typed
+        switch (pick(3)) {
+          case 0:
+            m_work->add();
+            break;
+          case 1:
+            m_work->add();
+            type(work_cell::kResource, [&](store::Cursor& g) { g.setText("utility", resource()); });
+            break;
+          default:
+            m_work->addFromResource(resource());
+        }
         [[fallthrough]];
       case 1:  // a number of a record typed
         if (!onSomeRecord()) return;
