@@ -200,6 +200,7 @@ void CustomerCard::applyCondition() {
   store::Cursor& c = cards();
   c.setFilter("");
   c.goTop();
+  m_admitsNone = false;
   if (!m_condition || m_condition->empty()) {
     rowChanged();
     return;
@@ -217,6 +218,8 @@ void CustomerCard::applyCondition() {
       if (store::RecNo r = firstAdmitted(c, *m_condition->condition())) first.push_back(r);
   }
   c.go(first.empty() ? 0 : first.front());  // none: the end of the list
+  // The forward listing from the top and the read of the file each cover the whole view.
+  m_admitsNone = first.empty();
   rowChanged();
 }
 
@@ -260,6 +263,7 @@ std::string CustomerCard::groupPicked() {
 
 void CustomerCard::clearCondition() {
   if (m_condition) m_condition->clear();
+  m_admitsNone = false;
   store::Cursor& c = cards();
   store::RecNo at = c.recno();
   c.setFilter("");

@@ -132,6 +132,9 @@ class CustomerCard {
   std::string conditionText() const { return m_condition ? m_condition->text() : std::string(); }
   // The condition in force (empty before open()).
   const std::optional<UserCondition>& condition() const { return m_condition; }
+  // The condition in force was found to admit no card when it was set (the
+  // whole view was looked at then), so the list can show nothing at once.
+  bool admitsNone() const { return m_admitsNone; }
 
   // "<<": the list back in code order; for "memorial1" the code is written into
   // the current anniversary row; for both memorial marks `memorial` is
@@ -150,6 +153,7 @@ class CustomerCard {
   Session& m_session;
   Question m_ask;
   std::optional<UserCondition> m_condition;
+  bool m_admitsNone = false;
   std::string m_rememberedName;
   bool m_newCardPending = false;
   CallerMark m_mark = CallerMark::None;

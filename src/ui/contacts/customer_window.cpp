@@ -379,7 +379,12 @@ void CustomerWindow::join(core::Joiner joiner) {
 
 void CustomerWindow::conditionChanged() {
   m_condition->setText(q(m_card->conditionText()));
-  m_list->refresh();
+  // A condition that admits no card was found so by one read of the file: the
+  // list need not look for rows record by record.
+  if (m_card->admitsNone())
+    m_list->showNone();
+  else
+    m_list->refresh();
   showCard();
   m_list->setFocus();
 }

@@ -337,6 +337,12 @@ void CursorGrid::refresh() {
   makeCurrent(row, column);
 }
 
+void CursorGrid::showNone() {
+  m_listFailed = false;
+  m_model->showEmpty();
+  makeCurrent(-1, std::max(currentIndex().column(), 0));
+}
+
 void CursorGrid::redraw() {
   m_model->redraw();
   syncToCursor();
@@ -349,6 +355,7 @@ void CursorGrid::syncToCursor() {
     if (m_model->rowCount() > 0) m_model->refresh();
     return;
   }
+  if (c->eof() && m_model->shownEmpty()) return;  // known to hold no row
   int row = c->eof() ? -1 : m_model->rowOf(c->recno());
   if (row < 0) {
     refresh();

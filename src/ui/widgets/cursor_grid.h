@@ -111,6 +111,9 @@ class CursorGrid : public QTableView {
   // Lists the view anew and makes the cursor's row current (the nearest row when
   // the view no longer holds it; see CursorGridModel::refresh), keeping the column.
   void refresh();
+  // An empty view at once, when the caller knows the filter admits no row; the
+  // cursor stays at EOF and later syncs leave the view empty until a refresh().
+  void showNone();
   // Repaints with fresh values and follows the cursor.
   void redraw();
   // Makes the cursor's row current (listing anew when it is not listed); at

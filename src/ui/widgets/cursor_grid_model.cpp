@@ -102,7 +102,22 @@ void CursorGridModel::setToolTip(const QString& toolTip) { m_toolTip = toolTip; 
 // ---------------------------------------------------------------------------
 // Listing
 
+void CursorGridModel::showEmpty() {
+  m_resetting = true;
+  beginResetModel();
+  m_cache.clear();
+  m_before.clear();
+  m_after.clear();
+  m_rowOf.clear();
+  m_lister.reset();
+  m_listerCursor = nullptr;
+  m_shownEmpty = true;
+  endResetModel();
+  m_resetting = false;
+}
+
 void CursorGridModel::listAround(store::RecNo start) {
+  m_shownEmpty = false;
   m_resetting = true;
   beginResetModel();
   m_cache.clear();

@@ -145,6 +145,11 @@ class CursorGridModel : public QAbstractTableModel {
   // returned: there is no current row, and the cursor stays at EOF. -1 too for an
   // empty view. When the alias is closed the model is emptied.
   int refresh();
+  // Shows an empty view without listing, for a caller that has just found that
+  // the cursor's filter admits no row (a sparse filter would otherwise be looked
+  // for record by record). The next refresh() lists as usual.
+  void showEmpty();
+  bool shownEmpty() const { return m_shownEmpty; }
   // Lists anew from the row `start` (0: from the end of the view) without moving
   // the cursor, as for a jump of the scroll bar. Returns start's row, or the
   // nearest row listed; -1 when none.
@@ -229,6 +234,7 @@ class CursorGridModel : public QAbstractTableModel {
   // good read in between.
   mutable std::unordered_set<store::RecNo> m_reported;
   bool m_resetting = false;
+  bool m_shownEmpty = false;  // showEmpty() and no listing since
 };
 
 }  // namespace zentavo::ui

@@ -122,9 +122,20 @@ TEST_F(CustomerCardTest, AndOrJoinTermsWithAndBindingFirst) {
   // ... AND 해운대: (부산 AND 가나) OR (VIP AND 해운대)
   ASSERT_TRUE(card.join(Joiner::And, SearchOption::Address, "해운대"));
   EXPECT_EQ(listed("customer", "ctcode4"), (std::vector<std::string>{"AA00002"}));
+  EXPECT_FALSE(card.admitsNone());
 
   EXPECT_FALSE(card.join(Joiner::And, SearchOption::Address, "   "));
   EXPECT_EQ(listed("customer", "ctcode4"), (std::vector<std::string>{"AA00002"}));
+
+  // A condition no card meets is known as such, with the list at its end.
+  ASSERT_TRUE(card.join(Joiner::And, SearchOption::Name, "없는이름"));
+  EXPECT_FALSE(card.admitsNone());  // the OR's first part still admits AA00002
+  card.find(SearchOption::Address, "없는곳");
+  EXPECT_TRUE(card.admitsNone());
+  EXPECT_TRUE(card.cards().eof());
+  EXPECT_TRUE(listed("customer", "ctcode4").empty());
+  card.clearCondition();
+  EXPECT_FALSE(card.admitsNone());
 }
 
 TEST_F(CustomerCardTest, SearchTextIsLiteral) {

@@ -169,6 +169,17 @@ TEST_F(CursorGridTest, RefreshAfterAFilterChangeKeepsTheCurrentRowWhenStillListe
   EXPECT_EQ(g->gridModel().rowCount(), 0);
   EXPECT_FALSE(g->currentIndex().isValid());
   EXPECT_EQ(m_cursor->recno(), 5u);
+  // A view the caller knows to be empty is shown without listing, and a sync
+  // at EOF keeps it so; the next refresh lists again.
+  m_cursor->setFilter("");
+  m_cursor->go(0);
+  g->showNone();
+  g->syncToCursor();
+  EXPECT_EQ(g->gridModel().rowCount(), 0);
+  EXPECT_FALSE(g->currentIndex().isValid());
+  EXPECT_TRUE(m_cursor->eof());
+  g->refresh();
+  EXPECT_EQ(g->gridModel().rowCount(), 6);
 }
 
 TEST_F(CursorGridTest, EditsWriteTheFieldAndRefusalsAreReported) {
