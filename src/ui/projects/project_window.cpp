@@ -545,6 +545,7 @@ void ProjectWindow::redrawSummaries(core::ProjectChanges changes) {
 
 void ProjectWindow::redrawAfterPick() {
   run([] { return core::ProjectChanges{Change::ResourceGrid, Change::StepGrid}; });
+  m_planControls->afterPick();
   m_dailyWork->redrawPending();
 }
 
