@@ -353,7 +353,7 @@ QWidget* ProjectWindow::stepGroup() {
   auto* summary = new QHBoxLayout;
   const char* names[] = {"stepPlan", "stepActual", "stepDays", "stepPlanAmount", "stepActualAmount", "stepDifference"};
   const char* captions[] = {"계획 기간", "실시 기간", "일수 차이", "계획 금액", "사용 금액", "차액"};
-  const int widths[] = {21, 21, 5, 16, 16, 16};
+  const int widths[] = {24, 24, 5, 16, 16, 16};
   for (int i = 0; i < 6; ++i) {
     m_stepSummary.push_back(shownBox(group, names[i], captions[i], widths[i]));
     summary->addWidget(m_stepSummary.back());

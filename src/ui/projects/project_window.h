@@ -45,7 +45,13 @@ class ProjectWindow : public WindowBase {
   ProjectWindow(const WindowContext& context, const std::string& mode);
   ~ProjectWindow() override;
 
+  // The rules, which are also what the template window (core::ProjectWindowLink)
+  // and the unit price lookup (core::PickTarget, modes "owpt2" and "owpt3") use.
   core::WorkingProject& project() { return *m_project; }
+  // Draws what another window's pick into this window's rows changed.
+  void redrawPending() {
+    run([] { return core::ProjectChanges{}; });
+  }
   // Runs an operation inside the error boundary and redraws what it changed.
   void run(const std::function<core::ProjectChanges()>& operation, const Place& where = {});
   void redraw(core::ProjectChanges changes);

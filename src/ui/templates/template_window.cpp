@@ -143,6 +143,7 @@ QWidget* TemplateWindow::templateGroup() {
   unit->setToolTip(QStringLiteral("규모단위:평,M^2,톤,명,마리,식. 등."));
   m_form->bind(unit, "apjt", "unit", QStringLiteral("규모단위"));
   auto* memo = new QPlainTextEdit(group);
+  memo->setTabChangesFocus(true);  // Tab moves on, as from every other box
   memo->setToolTip(QStringLiteral("비고 (프로젝트 유형별)"));
   m_form->bind(memo, "apjt", "memo", QStringLiteral("비고"));
 

@@ -17,7 +17,7 @@
 namespace zentavo::core {
 namespace {
 
-class ProjectInvariantTest : public ProjectsTest {
+class ProjectInvariantTest : public ProjectsTest, public testing::WithParamInterface<unsigned> {
  protected:
   // P (capacity 200): major step M with minor steps a and b, N with c; Q has rows of its own.
   void SetUp() override {
@@ -86,15 +86,15 @@ class ProjectInvariantTest : public ProjectsTest {
   std::optional<ProjectTables> m_rows;
 };
 
-TEST_F(ProjectInvariantTest, AfterRandomEditsARecalculationChangesNothing) {
-  std::mt19937 random(20261224);
+TEST_P(ProjectInvariantTest, AfterRandomEditsARecalculationChangesNothing) {
+  std::mt19937 random(GetParam());
   auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
   const char* resources[] = {"A", "B", "C", "D"};
   const std::pair<const char*, const char*> steps[] = {{"M", "a"}, {"M", "b"}, {"N", "c"}};
   std::vector<store::RecNo> records, memos, plans;
   std::set<std::string> planned;
   answers.clear();
-  for (int trial = 0; trial < 4; ++trial) {
+  for (int trial = 0; trial < 3; ++trial) {
     for (int i = 0; i < 60; ++i) {
       const auto& [major, minor] = steps[pick(3)];
       const StepKey step{"P", major, minor};
@@ -151,6 +151,10 @@ TEST_F(ProjectInvariantTest, AfterRandomEditsARecalculationChangesNothing) {
     EXPECT_EQ(everything(), edited);
   }
 }
+
+// Records left without quantity and amount, dates typed, and plan rows that
+// went with their resource's last record are among what these seeds make.
+INSTANTIATE_TEST_SUITE_P(Seeds, ProjectInvariantTest, testing::Range(1u, 9u));
 
 }  // namespace
 }  // namespace zentavo::core

@@ -232,6 +232,13 @@ TEST_F(WorkingProjectTest, ClosingAndOpeningAgainRestoresDateScopeAndProject) {
   EXPECT_EQ(window().resourceScope(), ResourceScope::Step);
 }
 
+TEST_F(WorkingProjectTest, ARememberedProjectThatIsNotListedIsNotSelected) {
+  projects(1);
+  Settings(dir.path()).setOwptymd(dateKeyFromYmd("2026.06.07", 1, "Q"));
+  EXPECT_EQ(window().projectName(), "P");
+  EXPECT_EQ(window().workDate(), "2026.06.07");
+}
+
 TEST_F(WorkingProjectTest, AddedStepsComeEmptyAndAskForTheirName) {
   projects(3);
   window().stepGrid().goTop();

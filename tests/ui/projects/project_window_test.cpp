@@ -139,13 +139,27 @@ TEST(ProjectWindow, AStepNameTypedInTheGridIsCarriedIntoTheProjectsRows) {
   EXPECT_EQ(liveRows(h.dir(), "wpjt22", "process1"), std::vector<std::string>{"구조"});
   EXPECT_EQ(w->tabBar()->tabText(1), "구조");
 
+  // A pick of the name lookup into the first step, as the lookup drives it:
+  // through the cell protocol.
+  grid->setCurrentIndex(grid->model()->index(0, 0));
+  h.settle();
+  core::PickCell cell = w->project().pickCell("owpt2");
+  ASSERT_EQ(cell.row, &grid->cursor());
+  w->project().editProtocol().gotFocus(cell.cell);
+  cell.row->setText(cell.field, "골조");
+  w->project().editProtocol().markTyped();
+  w->project().editProtocol().lostFocus(cell.cell);
+  w->redrawPending();
+  EXPECT_EQ(w->tabBar()->tabText(1), "골조");
+  EXPECT_EQ(liveRows(h.dir(), "wpjt12", "process1"), std::vector<std::string>{"골조"});
+
   // A sibling's name is refused and the old name comes back.
   h.answers.fallback = true;
-  h.typeInCell("majors", 1, 1, "구조");
+  h.typeInCell("majors", 1, 1, "골조");
   grid->setCurrentIndex(grid->model()->index(0, 1));
   h.settle();
   EXPECT_TRUE(h.answers.sawText("같은 이름의 일정이 이미 있습니다."));
-  EXPECT_EQ(liveRows(h.dir(), "wpjt11", "process1"), (std::vector<std::string>{"구조", "마감"}));
+  EXPECT_EQ(liveRows(h.dir(), "wpjt11", "process1"), (std::vector<std::string>{"골조", "마감"}));
 }
 
 TEST(ProjectWindow, TheNotesBoxGrowsWhileItHasTheFocus) {

@@ -3,6 +3,7 @@
 // and deleting, kept over a restart; and a pick from the lookup into the steps
 // editor, which runs the follow-up that typing runs.
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -118,6 +119,27 @@ TEST(TemplateWindow, TheTreeIsBuiltByAddingRenamingAndDeletingAndKeptOverARestar
   inTemplates(dir.path(), [&](Program&, TemplateWindow* w) {
     EXPECT_EQ(treeTexts(w->tree()), (QStringList{"건설", "건설/상가"}));
     EXPECT_EQ(child<QLineEdit>(w, "path")->text(), QStringLiteral("건설/상가"));  // the saved selection
+  });
+}
+
+// The memo box is left with Tab and Shift+Tab like every other box: typed tabs
+// would hold the keyboard there.
+TEST(TemplateWindow, TabLeavesTheMemoBoxAndTypesNothingIntoIt) {
+  ProgramDir dir;
+  ScriptedAnswers answers;
+  firstStart(dir.path());
+  inTemplates(dir.path(), [&](Program&, TemplateWindow* w) {
+    child<QPushButton>(w, "addType")->click();
+    auto* memo = child<QPlainTextEdit>(w, "memo");
+    ASSERT_NE(memo, nullptr);
+    ASSERT_FALSE(memo->isReadOnly());
+    for (auto [key, modifiers] : {std::pair{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Backtab, Qt::ShiftModifier}}) {
+      focus(memo);
+      ASSERT_TRUE(memo->hasFocus());
+      QTest::keyClick(memo, key, modifiers);
+      EXPECT_FALSE(memo->hasFocus()) << key;
+      EXPECT_EQ(memo->toPlainText(), QString());
+    }
   });
 }
 
