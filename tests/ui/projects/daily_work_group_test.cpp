@@ -83,6 +83,11 @@ TEST(DailyWorkPanel, ARecordTypedInTheGridRollsUpIntoEveryLevel) {
   EXPECT_EQ(rows(h.dir(), "wpjt11", {"price"}), std::vector<std::string>{"600.00"});
   EXPECT_EQ(rows(h.dir(), "wpjt", {"price"}), std::vector<std::string>{"600.00"});
   EXPECT_EQ(h.find<QLineEdit>("stepActualAmount")->text().trimmed(), "600");
+  // The resource grid shows the actual use with its unit price, and what is left of the plan.
+  CursorGridModel& resources = w->resourceGrid()->gridModel();
+  QStringList shown;
+  for (int c = 0; c < resources.columnCount(); ++c) shown << resources.data(resources.index(0, c)).toString().trimmed();
+  EXPECT_EQ(shown, (QStringList{"철근", "0.000", "0.00", "0.00", "3.000", "200.00", "600", "-3.000", "", "-600"}));
 }
 
 TEST(DailyWorkPanel, AResourcePickedInTheLookupFillsTheRecordAsIfTyped) {

@@ -84,7 +84,7 @@ TEST(ResourcePlanControls, APlanQuantityTypedCarriesItsAmountToEveryLevel) {
   // The "추가" beside the grid: a record of 철근 on the work date, nothing rolled up yet.
   EXPECT_EQ(h.find<QWidget>("workAddFromResource")->toolTip(), "철근 항목 작업을 아래에 추가합니다.");
   h.press("workAddFromResource");
-  EXPECT_EQ(rows(h.dir(), "wdpjt", {"process2", "utility"}), std::vector<std::string>{"기초|철근"});
+  EXPECT_EQ(rows(h.dir(), "wdpjt", {"process2", "utility", "qtty"}), std::vector<std::string>{"기초|철근|0.000"});
   EXPECT_EQ(rows(h.dir(), "wpjt22", {"qtty", "price"}), std::vector<std::string>{"0.000|0.00"});
 }
 
