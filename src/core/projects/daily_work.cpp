@@ -41,6 +41,7 @@ store::RecNo DailyWork::add(const StepKey& minor, std::string_view date, std::st
     t.setText(r, t.requireField("process1"), minor.process1);
     t.setText(r, t.requireField("process2"), minor.process2.value_or(""));
     t.setText(r, t.requireField("utility"), utility);
+    for (const char* f : {"qtty", "uprice", "price"}) t.setNumber(r, t.requireField(f), 0);
   });
   widenActual(m_steps, minor, date);
   return recno;

@@ -46,6 +46,7 @@ store::RecNo addPlanResource(KeyedTables& tables, const StepKey& minor) {
     t.setText(r, t.requireField("pname"), minor.pname);
     t.setText(r, t.requireField("process1"), minor.process1);
     t.setText(r, t.requireField("process2"), minor.process2.value_or(""));
+    for (const char* f : {"bqtty", "buprice", "bprice", "qtty", "price"}) t.setNumber(r, t.requireField(f), 0);
   });
 }
 

@@ -78,6 +78,7 @@ store::RecNo KeyedTables::resourceOrAppend(RollupLevel level, const ResourceKey&
     if (level != RollupLevel::Project) t.setText(r, t.requireField("process1"), key.process1);
     if (level == RollupLevel::Minor) t.setText(r, t.requireField("process2"), key.process2);
     t.setText(r, t.requireField("utility"), key.utility);
+    for (const char* f : {"bqtty", "buprice", "bprice", "qtty", "price"}) t.setNumber(r, t.requireField(f), 0);
   });
   c.go(recno);
   return recno;
@@ -120,6 +121,8 @@ store::RecNo KeyedTables::standardOrAppend(std::string_view utility) {
   const store::RecNo recno = m_stpu.appendBlank([&](store::DbfTable& t, store::Record& r) {
     t.setText(r, t.requireField("sort"), kKindUtility);
     t.setText(r, t.requireField("item"), name);
+    t.setNumber(r, t.requireField("uqtty"), 0);
+    t.setNumber(r, t.requireField("uprice"), 0);
   });
   m_stpu.go(recno);
   return recno;

@@ -108,6 +108,14 @@ void DailyWorkGroup::follow() {
       place.minor = core::StepKey{m_project.projectName(), steps.trimmed("process1"), steps.trimmed("process2")};
   }
   if (core::WorkChanges changes = m_panel->setPlace(std::move(place)); changes.any()) redraw(changes);
+  // The grid's lines take the colour of the shown tab.
+  const auto& tabs = m_project.tabs();
+  const auto shown = static_cast<std::size_t>(m_project.shownTab());
+  if (shown < tabs.size()) {
+    const core::Rgb c = tabs[shown].background;
+    const QString sheet = QStringLiteral("QTableView { gridline-color: %1; }").arg(QColor(c.r, c.g, c.b).name());
+    if (m_grid->styleSheet() != sheet) m_grid->setStyleSheet(sheet);
+  }
 }
 
 void DailyWorkGroup::addFromResource(const std::string& utility) {

@@ -28,8 +28,6 @@ class MemoGroup : public QGroupBox {
   CursorGrid* grid() const { return m_grid; }
   // The window's project, tab, minor step or work date may have changed.
   void follow();
-  // The window closes: every memo is listed again for the schedule window.
-  void release() { m_panel->release(); }
 
  private:
   void run(const std::function<core::MemoChanges()>& command);

@@ -381,12 +381,43 @@ QWidget* ProjectWindow::stepGroup() {
 CursorGrid* ProjectWindow::makeResourceGrid(const char* alias, const char* objectName, QWidget* parent) {
   CursorGrid* grid = listGrid(*this, alias, QString::fromUtf8(objectName), QStringLiteral("자원"),
                               {{ColumnKind::Code, "utility", "자원(Utility)", "자원자원자원"},
-                               {ColumnKind::Code, "bqtty", "계획량", "0,000,000.000", {}, kCyan},
-                               {ColumnKind::Code, "buprice", "계획단가", "000,000,000.00", {}, kCyan},
-                               {ColumnKind::Code, "bprice", "계획금액", "000,000,000,000", {}, kCyan},
-                               {ColumnKind::Code, "qtty", "사용량", "0,000,000.000", {}, kGreen},
-                               {ColumnKind::Code, "price", "사용금액", "000,000,000,000", {}, kGreen}},
+                               {ColumnKind::Code, "bqtty", "사용량", "0,000,000.000", {}, kCyan},
+                               {ColumnKind::Code, "buprice", "단가", "000,000,000.00", {}, kCyan},
+                               {ColumnKind::Code, "bprice", "금액", "000,000,000,000", {}, kCyan}},
                               parent);
+  // Actual use and what remains of the plan, computed from the row.
+  std::vector<GridColumn> columns;
+  for (int c = 0; c < grid->gridModel().columnCount(); ++c) columns.push_back(grid->gridModel().gridColumn(c));
+  const core::DisplayFormats& f = session().pdata;
+  const std::string quantity = "@Z " + f.quantity.value_or("9,999,999.999");
+  const std::string unitPrice = "@Z " + f.unitPrice.value_or("999,999,999.99");
+  const std::string amount = "@Z " + f.amount.value_or("999,999,999,999");
+  auto perUnit = [](double price, double qtty) { return qtty == 0 ? 0.0 : price / qtty; };
+  auto shown = [](const char* header, std::string picture, std::function<double(const GridRow&)> value,
+                  const QColor& colour, int width) {
+    GridColumn c = GridColumn::computed(QString::fromUtf8(header), [picture, value](const GridRow& row) {
+      return q(core::formatPicture(value(row), picture));
+    });
+    c.headerBackground = colour;
+    c.width = width;
+    return c;
+  };
+  const int numberWidth = grid->fontMetrics().horizontalAdvance(QStringLiteral("000,000,000,000")) + 12;
+  columns.push_back(shown("사용량", quantity, [](const GridRow& r) { return r.number("qtty"); }, kGreen, numberWidth));
+  columns.push_back(shown("단가", unitPrice, [perUnit](const GridRow& r) { return perUnit(r.number("price"), r.number("qtty")); },
+                          kGreen, numberWidth));
+  columns.push_back(shown("금액", amount, [](const GridRow& r) { return r.number("price"); }, kGreen, numberWidth));
+  columns.push_back(shown("사용량", quantity, [](const GridRow& r) { return r.number("bqtty") - r.number("qtty"); }, {},
+                          numberWidth));
+  columns.push_back(shown("단가", unitPrice,
+                          [perUnit](const GridRow& r) {
+                            if (r.number("bqtty") == 0 || r.number("qtty") == 0) return 0.0;
+                            return perUnit(r.number("bprice"), r.number("bqtty")) - perUnit(r.number("price"), r.number("qtty"));
+                          },
+                          {}, numberWidth));
+  columns.push_back(shown("금액", amount, [](const GridRow& r) { return r.number("bprice") - r.number("price"); }, {},
+                          numberWidth));
+  grid->setColumns(columns);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   return grid;
 }
@@ -545,6 +576,7 @@ void ProjectWindow::redrawSummaries(core::ProjectChanges changes) {
 
 void ProjectWindow::redrawAfterPick() {
   run([] { return core::ProjectChanges{Change::ResourceGrid, Change::StepGrid}; });
+  m_planControls->afterPick();
   m_dailyWork->redrawPending();
 }
 

@@ -76,6 +76,13 @@ ResourcePlanControls::ResourcePlanControls(WindowBase& window, core::WorkingProj
             if (at.isValid() && m_editing) run([this] { return m_panel->rowBecameCurrent(); });
           }));
 
+  // A blank resource cell of the plan opens the lookup of resource names ("owpt3").
+  connect(m_grid, &QAbstractItemView::doubleClicked, this, window.guard([this](const QModelIndex& at) {
+            if (!m_editing || at.column() != 0 || m_grid->cursor().eof() || !m_grid->cursor().trimmed("utility").empty())
+              return;
+            openUnitPriceLookup(m_window, "owpt3", 4);
+          }));
+
   auto* row = buttonRow(
       window, this,
       {{"추가", "planAdd",
@@ -121,6 +128,10 @@ void ResourcePlanControls::follow() {
   if (stepTab && shown && !shown->cursor().eof())
     m_addWork->setToolTip(
         QString::fromStdString(core::DailyWorkPanel::addFromResourceTooltip(shown->cursor().trimmed("utility"))));
+}
+
+void ResourcePlanControls::afterPick() {
+  if (m_editing) run([this] { return m_panel->rowBecameCurrent() | core::ProjectChange::ResourceGrid; });
 }
 
 void ResourcePlanControls::run(const std::function<core::ProjectChanges()>& command) {

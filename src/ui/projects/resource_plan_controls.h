@@ -32,6 +32,8 @@ class ResourcePlanControls : public QWidget {
 
   // Editability, the buttons shown and the second "추가"'s tooltip, after any change of the window.
   void follow();
+  // The lookup named the current row's resource: its rows above are made.
+  void afterPick();
 
  private:
   void run(const std::function<core::ProjectChanges()>& command);

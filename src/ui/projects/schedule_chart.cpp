@@ -23,6 +23,9 @@ ScheduleChart::ScheduleChart(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("scheduleChart"));
   setMouseTracking(false);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // The box and the slider below it always show whole.
+  setMinimumHeight(core::kChartHeight + kSliderHeight + 4);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   m_slider = new QSlider(Qt::Horizontal, this);
   m_slider->setObjectName(QStringLiteral("daySlider"));
   m_slider->setRange(1, 1);

@@ -5,7 +5,10 @@
 
 #include "core/data/schema.h"
 #include "store/cursor.h"
+#include "store/date_text.h"
+#include "ui/diary/schedule_window.h"
 #include "ui/lookup/unit_price_window.h"
+#include "ui/widgets/cursor_grid_model.h"
 #include "ui/projects/colour_tab_bar.h"
 #include "ui/projects/daily_work_group.h"
 #include "ui/projects/memo_group.h"
@@ -80,6 +83,11 @@ TEST(DailyWorkPanel, ARecordTypedInTheGridRollsUpIntoEveryLevel) {
   EXPECT_EQ(rows(h.dir(), "wpjt11", {"price"}), std::vector<std::string>{"600.00"});
   EXPECT_EQ(rows(h.dir(), "wpjt", {"price"}), std::vector<std::string>{"600.00"});
   EXPECT_EQ(h.find<QLineEdit>("stepActualAmount")->text().trimmed(), "600");
+  // The resource grid shows the actual use with its unit price, and what is left of the plan.
+  CursorGridModel& resources = w->resourceGrid()->gridModel();
+  QStringList shown;
+  for (int c = 0; c < resources.columnCount(); ++c) shown << resources.data(resources.index(0, c)).toString().trimmed();
+  EXPECT_EQ(shown, (QStringList{"철근", "0.000", "0.00", "0.00", "3.000", "200.00", "600", "-3.000", "", "-600"}));
 }
 
 TEST(DailyWorkPanel, AResourcePickedInTheLookupFillsTheRecordAsIfTyped) {
@@ -119,6 +127,39 @@ TEST(MemoPanel, AMemoAddedOnAStepTabIsListedAndDatesItsStep) {
   h.typeInCell("memos", 0, 4, "철근 입고");
   EXPECT_EQ(rows(h.dir(), "mpjt", {"ymd", "process2", "note"}), std::vector<std::string>{"2026.03.08|기초|철근 입고"});
   EXPECT_EQ(rows(h.dir(), "wpjt", {"ymd1", "ymd2"}), std::vector<std::string>{"2026.03.08|2026.03.08"});
+}
+
+TEST(MemoPanel, TheScheduleWindowListsTheMemosOfTheProjectWindow) {
+  const std::string today = store::today();
+  WindowHarness h([&](store::Workspace& ws, const fs::path& dir) {
+    project(ws, dir);
+    store::Cursor& calendar = ws.use(dir / "diary" / "calendar.dbf");
+    for (int d = -10; d <= 10; ++d)
+      calendar.appendBlank([&](store::DbfTable& t, store::Record& r) {
+        t.setText(r, t.requireField("ymd"), store::addDays(today, d));
+      });
+  });
+  auto* schedule = h.open<ScheduleWindow>("oscd");
+  ASSERT_NE(schedule, nullptr);
+  auto* w = h.open<ProjectWindow>(core::window::owpt);
+  ASSERT_NE(w, nullptr);
+  w->tabBar()->setCurrentIndex(1);
+  h.settle();
+  for (int day : {3, 1}) {
+    w->run([&] { return w->project().setWorkDate(store::addDays(today, day)); });
+    h.press("memoAdd");
+    h.typeInCell("memos", w->memos()->grid()->currentIndex().row(), 4, QStringLiteral("메모 %1").arg(day));
+  }
+  // The project window lists only its step's memos; closed, it hands the list back whole.
+  w->memos()->panel().setScope(core::MemoScope::Minor);
+  ASSERT_TRUE(w->closeWindow());
+  h.settle();
+  CursorGridModel& memos = schedule->memoView()->gridModel();
+  schedule->memoView()->refresh();
+  memos.listAll();
+  QStringList notes;
+  for (int r = 0; r < memos.rowCount(); ++r) notes << memos.data(memos.index(r, 4)).toString().trimmed();
+  EXPECT_EQ(notes, (QStringList{"메모 1", "메모 3"}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "core/data/schema.h"
 #include "store/cursor.h"
+#include "ui/lookup/unit_price_window.h"
 #include "ui/projects/colour_tab_bar.h"
 #include "ui/projects/daily_work_group.h"
 #include "ui/projects/project_window.h"
@@ -83,8 +84,41 @@ TEST(ResourcePlanControls, APlanQuantityTypedCarriesItsAmountToEveryLevel) {
   // The "추가" beside the grid: a record of 철근 on the work date, nothing rolled up yet.
   EXPECT_EQ(h.find<QWidget>("workAddFromResource")->toolTip(), "철근 항목 작업을 아래에 추가합니다.");
   h.press("workAddFromResource");
-  EXPECT_EQ(rows(h.dir(), "wdpjt", {"process2", "utility"}), std::vector<std::string>{"기초|철근"});
+  EXPECT_EQ(rows(h.dir(), "wdpjt", {"process2", "utility", "qtty"}), std::vector<std::string>{"기초|철근|0.000"});
   EXPECT_EQ(rows(h.dir(), "wpjt22", {"qtty", "price"}), std::vector<std::string>{"0.000|0.00"});
+}
+
+TEST(ResourcePlanControls, ANewPlanRowTakesItsResourceFromTheLookupWithItsRowsAbove) {
+  WindowHarness h([](store::Workspace& ws, const fs::path& dir) {
+    project(ws, dir);
+    append(ws, dir, "stpu", {{"sort", "utility"}, {"item", "모래"}, {"uqtty", "1"}, {"uprice", "5"}});
+  });
+  auto* w = h.open<ProjectWindow>(core::window::owpt);
+  ASSERT_NE(w, nullptr);
+  w->tabBar()->setCurrentIndex(1);
+  h.settle();
+  QTest::mouseClick(h.find<QRadioButton>("scopeStep"), Qt::LeftButton);
+  h.settle();
+  h.press("planAdd");
+  auto* grid = h.find<QAbstractItemView>("minorResources");
+  ASSERT_EQ(grid->model()->rowCount(), 2);
+  // The new row has no resource yet, so the resource order lists it first.
+  const QModelIndex blank = grid->model()->index(0, 0);
+  ASSERT_EQ(blank.data().toString().trimmed(), "");
+  grid->setCurrentIndex(blank);
+  const QPoint at = grid->visualRect(blank).center();
+  QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+  h.settle();
+  auto* lookup = h.registry.windowAs<UnitPriceWindow>(UnitPriceWindow::kName);
+  ASSERT_NE(lookup, nullptr);
+  EXPECT_EQ(lookup->lookup().mode(), "owpt3");
+  ASSERT_TRUE(lookup->lookup().entries().seek("모래"));
+  h.press("pick");
+  EXPECT_EQ(rows(h.dir(), "wpjt22", {"utility"}), (std::vector<std::string>{"철근", "모래"}));
+  EXPECT_EQ(grid->model()->index(0, 0).data().toString().trimmed(), "모래");
+  EXPECT_EQ(rows(h.dir(), "wpjt21", {"utility"}), (std::vector<std::string>{"철근", "모래"}));
+  EXPECT_EQ(rows(h.dir(), "wpjt2", {"utility"}), (std::vector<std::string>{"철근", "모래"}));
 }
 
 }  // namespace

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 
 namespace zentavo::ui {
 namespace {
@@ -55,6 +58,18 @@ TEST_F(ScheduleChartTest, PaintsTheBarsAndRedrawsThemAfterAPlanChange) {
   chart.clearProject();
   EXPECT_TRUE(chart.bars().empty());
   EXPECT_FALSE(chart.slider()->isEnabled());
+}
+
+TEST_F(ScheduleChartTest, BarsAndLabelsTellWhatTheyAre) {
+  auto tipAt = [&](QPoint at) {
+    QHelpEvent help(QEvent::ToolTip, at, chart.mapToGlobal(at));
+    QApplication::sendEvent(&chart, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  const core::ChartBar plan = chart.bars().at(0), actual = chart.bars().at(1);
+  EXPECT_EQ(tipAt({plan.left + 1, plan.top + 1}), "골조 계획:(2026.04.05~2026.04.14) 10 days");
+  EXPECT_EQ(tipAt({actual.left + 1, actual.top + 1}), "골조 실시:(2026.04.06~2026.04.08) 3 days");
+  EXPECT_EQ(tipAt(chart.labelRect(ScheduleChart::Label::First).center()), "이동 가능");
 }
 
 TEST_F(ScheduleChartTest, TheSliderAndTheWorkDateFollowEachOther) {
