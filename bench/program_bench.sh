@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Measures the real program over ten years of data (bench/schedule_data.h):
 # the CPU time and memory from the start until the program is idle, then the
-# CPU time of day changes in the schedule window, each until idle. Runs twice:
-# plainly, and with the accessibility bus on as for a screen reader.
+# CPU time of day changes and of choosing "개별" in the schedule window, each
+# until idle. Runs with the accessibility bus on, as a screen reader has it, then
+# plainly (ZENTAVO_BENCH_RUNS="bus plain" by default).
 #
 #   bash bench/program_bench.sh [BUILD_DIR] [DATA_DIR]
 #
 # BUILD_DIR (default build) must hold program/zentavo and
 # bench/zentavo-bench-data; DATA_DIR (default /tmp/zentavo-program-bench) is
-# made once from BUILD_DIR/program and reused. Needs Xvfb, xdotool and, for the
-# second run, the accessibility bus (at-spi2-core, dbus-x11, python3-pyatspi).
+# made once from BUILD_DIR/program and reused. The places clicked are found
+# through the accessibility bus, or given as ZENTAVO_BENCH_DAY_CELL and
+# ZENTAVO_BENCH_SINGLE ("x y" screen points of the 10th in the month calendar
+# and of "개별"). Needs Xvfb, xdotool, imagemagick and, for the bus run,
+# at-spi2-core, dbus-x11 and python3-pyatspi.
 set -euo pipefail
 
 BUILD=${1:-build}
@@ -40,7 +44,8 @@ rss_of() { awk '/VmRSS/ { print $2 }' "/proc/$1/status"; }
 hwm_of() { awk '/VmHWM/ { print $2 }' "/proc/$1/status"; }
 
 # Waits until the process has used under 10 ms of CPU in the last second (or
-# 180 s have passed); prints the CPU seconds used by then.
+# 180 s have passed); prints the CPU seconds used by then, with a + when the
+# process never became idle.
 wait_idle() {
   local pid=$1 last now quiet=0
   last=$(cpu_of "$pid")
@@ -53,9 +58,13 @@ wait_idle() {
       quiet=0
     fi
     last=$now
-    if ((quiet >= 10)); then break; fi
+    if ((quiet >= 10)); then
+      echo "$last"
+      return
+    fi
   done
-  echo "$last"
+  # Never idle: the CPU seconds so far, marked.
+  echo "${last}+"
 }
 
 # The screen centre of a control of the schedule window, found through the
@@ -86,8 +95,8 @@ series_done() {
 }
 
 # The places clicked: a day cell of the month calendar and the "개별" option.
-DAY_CELL=""
-SINGLE=""
+DAY_CELL=${ZENTAVO_BENCH_DAY_CELL:-}
+SINGLE=${ZENTAVO_BENCH_SINGLE:-}
 
 run_once() {
   LABEL=$1
@@ -108,11 +117,13 @@ run_once() {
   start_cpu=$(wait_idle "$pid")
   echo "$LABEL: start to idle: ${start_cpu} s CPU, RSS $(rss_of "$pid") kB, peak $(hwm_of "$pid") kB"
   if [[ -n "${ZENTAVO_BENCH_SHOTS:-}" ]]; then import -window root "$ZENTAVO_BENCH_SHOTS/${LABEL// /_}.png" || true; fi
-  if [[ -n "${PROBE_BUS:-}" && -z "$DAY_CELL" ]]; then
+  if [[ "$start_cpu" == *+ ]]; then
+    echo "$LABEL: not idle after 180 s; no day changes measured"
+  elif [[ -n "${PROBE_BUS:-}" && -z "$DAY_CELL" ]]; then
     DAY_CELL=$(centre_of cell 10 날짜)
     SINGLE=$(centre_of radio 개별 약정일)
   fi
-  if [[ -n "$DAY_CELL" && -n "$SINGLE" ]]; then
+  if [[ "$start_cpu" != *+ && -n "$DAY_CELL" && -n "$SINGLE" ]]; then
     # shellcheck disable=SC2086
     measure "$pid" "day change (a click on the 10th)" xdotool mousemove $DAY_CELL click 1
     # A month back at a time (Page Up in the calendar): a day change each, into
@@ -139,11 +150,14 @@ run_once() {
 
 # With the accessibility bus on, as a screen reader has it; this run also finds
 # the places to click for the plain run.
-if [[ -x /usr/bin/python3 && -f "$PROBE" ]]; then
-  PROBE_BUS=1 run_once "accessibility bus"
+RUNS=${ZENTAVO_BENCH_RUNS:-bus plain}
+if [[ " $RUNS " == *" bus "* ]]; then
+  PROBE_BUS=1 run_once "accessibility bus" || true
   /usr/bin/python3 "$PROBE" stop --bus >/dev/null 2>&1 || true
 fi
 
 # Plainly: no accessibility bus.
-run_once "plain" QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled: QT_ACCESSIBILITY=0
+if [[ " $RUNS " == *" plain "* ]]; then
+  run_once "plain" QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled: QT_ACCESSIBILITY=0
+fi
 

@@ -48,6 +48,8 @@ long quotesIfSpecial(std::string_view value) {
 
 }  // namespace
 
+bool hasCsvSpecial(std::string_view bytes) { return quotesIfSpecial(bytes) >= 0; }
+
 void appendCsvValue(std::string& out, std::string_view value) {
   std::size_t start = out.size();
   out.append(value);

@@ -21,6 +21,8 @@ void appendCsvValue(std::string& out, std::string_view value);
 // Quotes, where needed, the value that `out` holds from `start` on (a value just
 // appended in place).
 void quoteCsvTail(std::string& out, std::size_t start);
+// True when `bytes` hold a comma, a quote, CR or LF: a value made of them needs quoting.
+bool hasCsvSpecial(std::string_view bytes);
 
 // A CSV text that does not parse; the message names the line.
 class CsvError : public std::runtime_error {

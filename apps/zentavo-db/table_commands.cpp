@@ -236,18 +236,27 @@ int runDump(Invocation& call, const Arguments& args) {
   }
   out.append("\r\n");
 
+  // A record whose bytes hold no comma, quote or line break gives values that
+  // need no quoting, memos apart, when the code page never has those bytes inside
+  // a character: the values formatted here (numbers, dates) never hold them.
+  const store::Codec& codec = table->codec();
+  bool recordTells = codec.asciiSame();
+  for (unsigned char c : {',', '"', '\r', '\n'}) recordTells = recordTells && !codec.isTrailByte(c);
+  std::vector<bool> ownCheck;
+  for (int f : columns) ownCheck.push_back(!recordTells || store::isMemoType(table->field(f).type));
   auto emit = [&](store::RecordView row) {
     bool deleted = DbfTable::deleted(row);
     if (deleted && !withDeleted) return;
     char number[16];
     out.append(number, std::to_chars(number, number + sizeof number, row.recno).ptr);
     out.append(deleted ? ",T" : ",F");
+    const bool plain = !hasCsvSpecial(row.bytes);
     try {
-      for (int f : columns) {
+      for (std::size_t c = 0; c < columns.size(); ++c) {
         out.push_back(',');
         const std::size_t start = out.size();
-        table->appendValueText(row, f, out);
-        quoteCsvTail(out, start);
+        table->appendValueText(row, columns[c], out);
+        if (!plain || ownCheck[c]) quoteCsvTail(out, start);
       }
     } catch (const store::Error& e) {
       withContext(*table, "record " + std::to_string(row.recno), [&] { throw; });
@@ -258,8 +267,6 @@ int runDump(Invocation& call, const Arguments& args) {
 
   auto order = args.option("--order");
   auto filter = args.option("--filter");
-  ws.setDeletedHidden(!withDeleted);
-  if (order) cursor.setOrder(*order);  // names the tag, or refuses an unknown one
   if (order && !filter && !cursor.table().tag(*order).info().descending) {
     // An ascending order without a filter: the tag's entries in batches, and each
     // batch's records read by runs of adjacent record numbers.
@@ -267,6 +274,8 @@ int runDump(Invocation& call, const Arguments& args) {
     return kExitOk;
   }
   if (order || filter) {
+    ws.setDeletedHidden(!withDeleted);
+    if (order) cursor.setOrder(*order);
     if (filter) cursor.setFilter(*filter);
     for (cursor.goTop(); !cursor.eof(); cursor.skip()) emit(cursor.record());
     return kExitOk;

@@ -5,6 +5,7 @@ run, and prints each time with its ratio to zentavo-db's.
 usage: /usr/bin/python3 bench/dump/dump_compare.py BUILD_DIR [ROWS] [RUNS]
 (BUILD_DIR holds program/zentavo-db and bench/zentavo-dump-floor)."""
 import os
+import resource
 import shutil
 import subprocess
 import sys
@@ -43,14 +44,24 @@ def make_table(folder):
     return path
 
 
+def cpu_seconds():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
+# The best wall time and the best processor time (user + system) of `runs` runs:
+# on a shared, busy machine the processor time is the steadier of the two.
 def best_of(command):
-    best = None
+    best_wall = best_cpu = None
     for _ in range(runs):
+        cpu = cpu_seconds()
         start = time.perf_counter()
         subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        elapsed = time.perf_counter() - start
-        best = elapsed if best is None else min(best, elapsed)
-    return best
+        wall = time.perf_counter() - start
+        cpu = cpu_seconds() - cpu
+        best_wall = wall if best_wall is None else min(best_wall, wall)
+        best_cpu = cpu if best_cpu is None else min(best_cpu, cpu)
+    return best_wall, best_cpu
 
 
 def main():
@@ -77,17 +88,20 @@ def main():
                 print("%-28s missing" % name)
                 continue
             times[name] = best_of(command)
-        z = times["zentavo-db dump"]
-        print("%d rows, %.1f MB of table and memo, best of %d runs" % (rows, size / 1e6, runs))
-        print("%-28s %9s %14s" % ("tool", "seconds", "zentavo/tool"))
-        for name, t in times.items():
-            print("%-28s %9.3f %14.3f" % (name, t, z / t))
+        zw, zc = times["zentavo-db dump"]
+        print("%d rows, %.1f MB of table and memo, best of %d runs; load average %.1f" %
+              (rows, size / 1e6, runs, os.getloadavg()[0]))
+        print("%-28s %9s %9s %14s %14s" % ("tool", "wall s", "cpu s", "zentavo/tool", "(cpu)"))
+        for name, (w, c) in times.items():
+            print("%-28s %9.3f %9.3f %14.3f %14.3f" % (name, w, c, zw / w, zc / c))
         goals = [("python3-dbfread", 1 / 20, "at most 1/20"), ("dbf_dump (DBD::XBase)", 1 / 50, "at most 1/50"),
                  ("pgdbf -s cp949", 0.75, "below 0.75"), ("minimal converter (floor)", 1.5, "within 1.5")]
         for name, limit, text in goals:
             if name in times:
-                ratio = z / times[name]
-                print("goal vs %-22s %s: %.3f %s" % (name, text, ratio, "met" if ratio <= limit else "NOT met"))
+                w, c = times[name]
+                print("goal vs %-26s %s: wall %.3f %s, cpu %.3f %s" %
+                      (name, text, zw / w, "met" if zw / w <= limit else "NOT met", zc / c,
+                       "met" if zc / c <= limit else "NOT met"))
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

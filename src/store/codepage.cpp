@@ -88,6 +88,10 @@ Codec::Codec(const char* name, bool doubleByte, bool sjisLeads) : m_name(name), 
   for (unsigned b = 0; b < 0x80; ++b) {
     if (m_single[b] != b || m_pages[0] == kNone || m_codes[m_pages[0] * 256u + b] != b) m_asciiSame = false;
   }
+  if (m_pairs) {
+    for (unsigned i = 0; i < 128u * 256u; ++i)
+      if (m_pairs[i] != kNone) m_trails[(i & 0xFF) / 64] |= std::uint64_t{1} << ((i & 0xFF) % 64);
+  }
 }
 
 const Codec& Codec::forMark(std::uint8_t mark) {

@@ -21,6 +21,10 @@ class Codec {
 
   const char* name() const { return m_name; }
   bool doubleByte() const { return m_doubleByte; }
+  // Bytes below 0x80 standing alone are the ASCII characters.
+  bool asciiSame() const { return m_asciiSame; }
+  // True if b is the second byte of some double-byte character.
+  bool isTrailByte(unsigned char b) const { return (m_trails[b / 64] >> (b % 64)) & 1; }
 
   // Stored bytes to UTF-8. Bytes that do not decode become U+FFFD; never throws.
   std::string decode(std::string_view bytes) const;
@@ -47,6 +51,7 @@ class Codec {
   bool m_doubleByte;
   bool m_sjis;
   bool m_asciiSame = true;  // bytes below 0x80 are the same characters
+  std::uint64_t m_trails[4] = {};
   const std::uint16_t* m_single = nullptr;
   const std::uint16_t* m_pairs = nullptr;
   const std::uint16_t* m_pages = nullptr;

@@ -159,7 +159,7 @@ class DbfTable {
   // Invalid naming the field for a value that does not read).
   std::string valueText(RecordView row, int field) const;
   // The same appended to out, decoded straight into it (for dumps).
-  void appendValueText(RecordView row, int field, std::string& out) const;
+  void appendValueText(const RecordView& row, int field, std::string& out) const;
   void setValueText(Record& row, int field, std::string_view text);
   // Checks a dump-form value without touching any file (for all-or-nothing appends).
   void validateValueText(int field, std::string_view text) const;

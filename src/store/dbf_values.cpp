@@ -211,7 +211,7 @@ std::string DbfTable::valueText(RecordView row, int field) const {
   return out;
 }
 
-void DbfTable::appendValueText(RecordView row, int field, std::string& out) const {
+void DbfTable::appendValueText(const RecordView& row, int field, std::string& out) const {
   const Field& f = this->field(field);
   if (f.nullBit >= 0 && isNull(row, field)) return;
   const std::string_view r = row.bytes.substr(f.offset, static_cast<std::size_t>(f.length));

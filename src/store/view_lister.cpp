@@ -33,7 +33,8 @@ ViewLister::ViewLister(Cursor& cursor, RecNo start) : m_cursor(cursor) {
     t.readInto(start, m_scratch);
     pos = m_tag->seek(cursor.m_table->keyOf(cursor.m_orderName, m_scratch), start);
   }
-  if (!inside || (!m_scope.empty() && !pos.atEnd() && !pos.startsWith(m_scope) && pos.key() > std::string_view(m_scope))) {
+  const bool pastScope = !m_scope.empty() && (pos.atEnd() || (!pos.startsWith(m_scope) && pos.key() > std::string_view(m_scope)));
+  if (!inside || pastScope) {
     // The end of the view: every row lies before the start.
     m_fwd.done = true;
     CdxPosition end = m_descending ? Cursor::firstWith(*m_tag, m_scope) : Cursor::lastWith(*m_tag, m_scope);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
+#include "core/projects/working_project.h"
 #include "store/date_text.h"
 
 namespace zentavo::core {
@@ -77,6 +79,27 @@ std::vector<ChartBar> chartBars(const ChartWindow& w, const std::vector<ChartSte
                       barTip(step.name, "실시", step.actual)});
   }
   return bars;
+}
+
+ChartProject chartProject(ProjectTables& tables, std::string_view pname) {
+  ChartProject out;
+  bool seen = false;
+  forEachProjectRow(tables.header, projectKey(tables.header, pname), [&](store::DbfTable& t, store::RecordView row) {
+    if (std::exchange(seen, true)) return;
+    auto date = [&](const char* f) { return normalDate(t.text(row, t.requireField(f))); };
+    out.plan = {date("bymd1"), date("bymd2")};
+    out.actual = {date("ymd1"), date("ymd2")};
+  });
+  std::vector<StepRow> majors;
+  forEachProjectRow(tables.majors, projectKey(tables.majors, pname), [&](store::DbfTable& t, store::RecordView row) {
+    majors.push_back(readStepRow(t, row, false));
+  });
+  // In step order; equal numbers keep their row order, as the tabs do.
+  std::stable_sort(majors.begin(), majors.end(),
+                   [](const StepRow& a, const StepRow& b) { return a.order1 < b.order1; });
+  int k = 0;
+  for (const StepRow& m : majors) out.steps.push_back({m.process1, m.plan, m.actual, stepTabColour(++k)});
+  return out;
 }
 
 std::optional<int> sliderPosition(const ChartWindow& w, std::string_view date) {

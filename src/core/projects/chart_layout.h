@@ -11,6 +11,7 @@
 
 #include "core/diary/diary_lists.h"
 #include "core/projects/project_periods.h"
+#include "core/projects/project_rows.h"
 
 namespace zentavo::core {
 
@@ -62,6 +63,14 @@ struct ChartGeometry {
 // that is missing or ends before it starts has no bar.
 std::vector<ChartBar> chartBars(const ChartWindow& window, const std::vector<ChartStep>& steps,
                                 const ChartGeometry& geometry);
+
+// What the chart draws of a project: its header's plan and actual period and
+// its major steps in step order, each in the colour of its tab.
+struct ChartProject {
+  Period plan, actual;
+  std::vector<ChartStep> steps;
+};
+ChartProject chartProject(ProjectTables& tables, std::string_view pname);
 
 // The slider: its position (1 to N) for a date, nullopt outside the window;
 // the date of a position.

@@ -81,8 +81,9 @@ MemoChanges MemoPanel::setPlace(Place place) {
                     (!place.minor || (place.minor->process1 == m_place.minor->process1 &&
                                       place.minor->process2 == m_place.minor->process2));
   m_place = std::move(place);
-  if (same || m_scope == MemoScope::All) return {};
-  limit();
+  if (same) return {};
+  // Every memo of every project does not depend on the place; the captions do.
+  if (m_scope != MemoScope::All) limit();
   return MemoChange::MemoGrid;
 }
 

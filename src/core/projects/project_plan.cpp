@@ -204,6 +204,8 @@ void recalculateRows(ProjectRows& p) {
     StepRow& step = p.minorOrAppend(w.process1, w.process2);
     widenByDate(step.actual, w.ymd);
     step.price = amount2(step.price + w.price);
+    // A record with neither quantity nor amount has not reached any resource row yet.
+    if (w.qtty == 0 && w.price == 0) continue;
     ResourceRow& x = p.resourceOrAppend(p.perMinor, w.process1, w.process2, w.utility);
     x.qtty = quantity3(x.qtty + w.qtty);
     x.price = amount2(x.price + w.price);

@@ -278,7 +278,7 @@ bool renameStep(store::Workspace& ws, const std::filesystem::path& dir, ProjectT
 
   row.setText(field, name);
   if (!catalogueHolds(ws, dir, name)) addCatalogueEntry(ws, dir, kKindProcess, name);
-  if (old.empty()) return true;  // a new step: no row names it yet
+  // A new step's rows (a common minor step made while it had no name) carry the blank name.
   if (minor) {
     for (store::Cursor* c : {&tables.perMinor, &tables.work, &tables.memos})
       carryName(*c, pname, "process2", old, name, &major);

@@ -10,11 +10,14 @@
 // their plan amount over their plan quantity (0 without quantity).
 #pragma once
 
+#include <optional>
 #include <string_view>
 
+#include "core/forms/edit_protocol.h"
 #include "core/lookup/pick_target.h"
 #include "core/projects/project_steps.h"
 #include "core/projects/resource_rollup.h"
+#include "core/projects/working_project.h"
 
 namespace zentavo::core {
 
@@ -38,5 +41,34 @@ void planAmountTyped(KeyedTables& tables, store::RecNo row, double a0);
 // "삭제" of the minor-step resource row `row`: asks, refuses a row with actual
 // use, otherwise takes its plan out of the rows above and deletes it.
 DeleteOutcome deletePlanResource(KeyedTables& tables, store::RecNo row, const Prompts& prompts);
+
+// Cells of the resource grid's plan columns in the window's cell protocol.
+namespace plan_cell {
+inline constexpr std::string_view kQuantity = "plan.bqtty";
+inline constexpr std::string_view kUnitPrice = "plan.buprice";
+inline constexpr std::string_view kAmount = "plan.bprice";
+}  // namespace plan_cell
+
+// The resource grid's plan side in the working project window: the plan cells
+// of the minor step's own resource rows, "추가" and "삭제" beside the grid, and
+// the rows made above a row when it becomes current. `grid` is the shared
+// `wpjt22` cursor the grid shows.
+class ResourcePlanPanel {
+ public:
+  ResourcePlanPanel(store::Workspace& ws, const std::filesystem::path& programDir, EditProtocol& edits,
+                    Prompts prompts, store::Cursor& grid);
+
+  ProjectChanges add(const StepKey& minor);  // "추가": the new row current, its resource cell focused
+  ProjectChanges remove();                   // "삭제" of the grid's current row
+  ProjectChanges rowBecameCurrent();         // the grid's current row changed
+  // What the cells' handling changed since the last call.
+  ProjectChanges takeChanges();
+
+ private:
+  KeyedTables m_tables;
+  store::Cursor& m_grid;
+  Prompts m_prompts;
+  ProjectChanges m_pending;
+};
 
 }  // namespace zentavo::core

@@ -46,36 +46,33 @@ std::string projectContent(std::string_view type, std::string_view item1, std::s
 
 WorkingProject::WorkingProject(store::Workspace& ws, Session& session, Prompts prompts)
     : m_ws(ws), m_session(session), m_prompts(std::move(prompts)), m_workDate(store::today()) {
+  // The step grid's number and name cells remember the text they had and hand
+  // it to their handling with the grid's current row.
+  auto stepCell = [this](bool name, std::function<void(store::Cursor&, const std::string& field, const std::string& old)> handle) {
+    auto field = [this, name] { return std::string(overview() ? (name ? "process1" : "order1") : (name ? "process2" : "order2")); };
+    return EditProtocol::Cell{[this, field]() -> RememberedValues {
+                                store::Cursor& g = stepGrid();
+                                if (g.eof()) return {};
+                                return {{"old", g.text(field())}};
+                              },
+                              [this, field, handle](const RememberedValues& old) {
+                                store::Cursor& g = stepGrid();
+                                if (g.eof()) return;
+                                auto it = old.find("old");
+                                handle(g, field(), it == old.end() ? g.text(field()) : it->second);
+                                if (overview()) m_pending |= afterMajorChange();
+                              }};
+  };
   m_edits.addCell(std::string(project_cell::kStepNumber),
-                  {[this]() -> RememberedValues {
-                     store::Cursor& g = stepGrid();
-                     if (g.eof()) return {};
-                     return {{"old", g.text(overview() ? "order1" : "order2")}};
-                   },
-                   [this](const RememberedValues& old) {
-                     store::Cursor& g = stepGrid();
-                     if (g.eof()) return;
-                     const char* field = overview() ? "order1" : "order2";
-                     auto it = old.find("old");
-                     renumberStep(g, !overview(), g.text(field), it == old.end() ? g.text(field) : it->second);
-                     m_pending |= ProjectChange::StepGrid;
-                     if (overview()) m_pending |= afterMajorChange();
-                   }});
+                  stepCell(false, [this](store::Cursor& g, const std::string& field, const std::string& old) {
+                    renumberStep(g, !overview(), g.text(field), old);
+                    m_pending |= ProjectChange::StepGrid;
+                  }));
   m_edits.addCell(std::string(project_cell::kStepName),
-                  {[this]() -> RememberedValues {
-                     store::Cursor& g = stepGrid();
-                     if (g.eof()) return {};
-                     return {{"old", g.trimmed(overview() ? "process1" : "process2")}};
-                   },
-                   [this](const RememberedValues& old) {
-                     store::Cursor& g = stepGrid();
-                     if (g.eof()) return;
-                     auto it = old.find("old");
-                     renameStep(m_ws, m_session.programDir, *m_tables, g, !overview(),
-                                it == old.end() ? std::string() : it->second, m_prompts);
-                     m_pending |= {ProjectChange::StepGrid, ProjectChange::Scopes, ProjectChange::ResourceGrid};
-                     if (overview()) m_pending |= afterMajorChange();
-                   }});
+                  stepCell(true, [this](store::Cursor& g, const std::string&, const std::string& old) {
+                    renameStep(m_ws, m_session.programDir, *m_tables, g, !overview(), old, m_prompts);
+                    m_pending |= {ProjectChange::StepGrid, ProjectChange::Scopes, ProjectChange::ResourceGrid};
+                  }));
   m_edits.addCell(std::string(project_cell::kCapacity),
                   {{}, [this](const RememberedValues&) { m_pending |= ProjectChange::ResourceSummary; }});
 }
@@ -245,6 +242,15 @@ void WorkingProject::titleTabs() {
   }
 }
 
+std::string WorkingProject::majorNumber(const std::string& major) {
+  std::string order1;
+  forEachProjectRow(m_tables->majors, projectKey(m_tables->majors, m_pname), [&](store::DbfTable& t, store::RecordView row) {
+    if (order1.empty() && trimBlanks(t.text(row, t.requireField("process1"))) == major)
+      order1 = t.text(row, t.requireField("order1"));
+  });
+  return order1;
+}
+
 std::string WorkingProject::tabMajor(int tab) const {
   if (tab < 1 || tab > static_cast<int>(m_majorNames.size())) return {};
   return m_majorNames[static_cast<std::size_t>(tab - 1)];
@@ -284,11 +290,7 @@ void WorkingProject::limitSteps() {
   m_minors->goTop();
   if (!m_minors->eof()) return;
   // A major step without minor steps gets a common one to work under.
-  std::string order1;
-  forEachProjectRow(m_tables->majors, projectKey(m_tables->majors, m_pname), [&](store::DbfTable& t, store::RecordView row) {
-    if (order1.empty() && trimBlanks(t.text(row, t.requireField("process1"))) == major)
-      order1 = t.text(row, t.requireField("order1"));
-  });
+  const std::string order1 = majorNumber(major);
   m_tables->minors.appendBlank([&](store::DbfTable& t, store::Record& r) {
     t.setText(r, t.requireField("pname"), m_pname);
     t.setText(r, t.requireField("order1"), order1);
@@ -482,7 +484,7 @@ ProjectChanges WorkingProject::addStep(StepPlace place) {
     added = addMajorStep(*m_tables, m_pname, current, place);
   } else {
     const std::string major = tabMajor(m_tab);
-    std::string order1 = m_minors->eof() ? std::string() : m_minors->text("order1");
+    const std::string order1 = majorNumber(major);
     std::optional<int> current;
     if (!m_minors->eof()) current = stepNumberValue(m_minors->text("order2")).value_or(0);
     added = addMinorStep(*m_tables, m_pname, order1, major, current, place);
@@ -514,8 +516,8 @@ PickCell WorkingProject::pickCell(std::string_view mode) {
     return {&stepGrid(), std::string(project_cell::kStepName), overview() ? "process1" : "process2"};
   if (mode == "owpt3")
     return {m_level == ResourceLevel::Minor ? m_perMinor : nullptr, "", "utility"};
-  // The daily work record of "owpt4" belongs to the daily-work panel, which is not built yet.
-  return {};
+  // The daily work record of "owpt4" belongs to the daily-work panel.
+  return m_panelCells ? m_panelCells(mode) : PickCell{};
 }
 
 std::optional<PlanEditor> WorkingProject::openPlanEditor() {

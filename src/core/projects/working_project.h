@@ -164,6 +164,8 @@ class WorkingProject : public ProjectWindowLink, public PickTarget {
   // handlers run from lostFocus(), which returns no changes).
   ProjectChanges takeChanges();
   PickCell pickCell(std::string_view mode) override;
+  // The cells of the panels beside the window's grids ("owpt4": the daily work record's).
+  void setPanelCells(std::function<PickCell(std::string_view)> cells) { m_panelCells = std::move(cells); }
   double projectCapacity() override;
 
   // --- plan period editor
@@ -192,6 +194,8 @@ class WorkingProject : public ProjectWindowLink, public PickTarget {
   void titleTabs();
   StepKey currentStepKey();
   std::string tabMajor(int tab) const;
+  // The stored number of the project's major step of that name ("" when none).
+  std::string majorNumber(const std::string& major);
   ProjectChanges afterMajorChange();
   ProjectChanges refreshAll();
   std::string amountPicture(bool wide) const;
@@ -223,6 +227,7 @@ class WorkingProject : public ProjectWindowLink, public PickTarget {
   store::RecNo m_planRow = 0;
   ProjectChanges m_pending;
   std::function<void()> m_focusList;
+  std::function<PickCell(std::string_view)> m_panelCells;
 };
 
 }  // namespace zentavo::core

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/projects/project_window.h"
 #include "ui/shell/window_registry.h"
 #include "ui/templates/steps_window.h"
 #include "ui/templates/template_prompts.h"
@@ -109,7 +110,10 @@ void UnitPriceWindow::pick() {
     auto* steps = windows.windowAs<StepsWindow>(StepsWindow::kName);
     core::PickCallers callers{[templates]() -> core::NamePickTarget* { return templates ? &templates->library() : nullptr; },
                               [steps]() -> core::PickTarget* { return steps ? &steps->steps() : nullptr; },
-                              []() -> core::PickTarget* { return nullptr; }};  // the working project window comes later
+                              [&windows]() -> core::PickTarget* {
+                                auto* w = windows.windowAs<ProjectWindow>(ProjectWindow::kName);
+                                return w ? &w->project() : nullptr;
+                              }};
     m_lookup->pick(callers);
     if (templates && m_lookup->mode() == "oapt") {
       templates->redraw();
@@ -119,6 +123,11 @@ void UnitPriceWindow::pick() {
       steps->redrawAll();
       caller = steps;
     }
+    if (m_lookup->mode().rfind("owpt", 0) == 0)
+      if (auto* project = windows.windowAs<ProjectWindow>(ProjectWindow::kName)) {
+        project->redrawAfterPick();
+        caller = project;
+      }
   });
   closeWindow();
   // The caller's work goes on where the pick went.

@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,10 +19,15 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "core/shell/config_tables.h"
 #include "core/shell/picture.h"
 #include "store/date_text.h"
 #include "ui/projects/colour_tab_bar.h"
+#include "ui/projects/daily_work_group.h"
+#include "ui/projects/memo_group.h"
 #include "ui/projects/plan_period_editor.h"
+#include "ui/projects/resource_plan_controls.h"
+#include "ui/projects/schedule_chart.h"
 #include "ui/shell/window_registry.h"
 #include "ui/templates/template_prompts.h"
 #include "ui/templates/template_window.h"
@@ -121,6 +127,18 @@ bool ProjectWindow::opening() {
   right->addWidget(m_tabs);
   right->addWidget(stepGroup(), 3);
   right->addWidget(resourceGroup(), 2);
+  auto redrawHere = [this](core::ProjectChanges changes) { redraw(changes); };
+  m_dailyWork = new DailyWorkGroup(*this, *m_project, redrawHere, this);
+  m_memoGroup = new MemoGroup(*this, *m_project, redrawHere, this);
+  auto* work = new QHBoxLayout;
+  work->addWidget(m_dailyWork, 3);
+  work->addWidget(m_memoGroup, 2);
+  right->addLayout(work, 2);
+  m_chart = new ScheduleChart(this);
+  connect(m_chart, &ScheduleChart::workDateChosen, this, guard([this](const QString& ymd) {
+            run([&] { return m_project->setWorkDate(ymd.toStdString()); });
+          }));
+  right->addWidget(m_chart, 0);
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(m_scheduleLabel);
   bottom->addStretch(1);
@@ -228,9 +246,15 @@ QWidget* ProjectWindow::headerGroup() {
   base->setToolTip(QStringLiteral("프로젝트(기준공정)의 기준 날짜"));
   m_form->bind(base, "wpjt", "ymd", QStringLiteral("기준일"),
                {.date = true, .written = [this](const std::string&) { redrawHeader(); }});
-  m_memo = new QPlainTextEdit(group);
+  // The notes box lies over its place in the layout, so that it can grow over
+  // its neighbours while it has the focus.
+  m_memoPlace = new QWidget(group);
+  m_memoPlace->setFixedSize(180, 60);
+  m_memoPlace->installEventFilter(this);
+  group->installEventFilter(this);
+  m_memo = new QPlainTextEdit(this);
   m_form->bind(m_memo, "wpjt", "memo", QStringLiteral("메모"));
-  m_memo->setFixedHeight(60);
+  m_memo->installEventFilter(this);
   m_workDate = new QDateEdit(group);
   m_workDate->setObjectName(QStringLiteral("workDate"));
   m_workDate->setAccessibleName(QStringLiteral("작업일"));
@@ -251,7 +275,7 @@ QWidget* ProjectWindow::headerGroup() {
   grid->addWidget(process, 3, 1);
   grid->addWidget(label("기준일:"), 3, 2);
   grid->addWidget(base, 3, 3);
-  grid->addWidget(m_memo, 4, 0, 1, 4);
+  grid->addWidget(m_memoPlace, 4, 0, 1, 4, Qt::AlignLeft);
   grid->addWidget(label("작업일"), 5, 0);
   grid->addWidget(m_workDate, 5, 1);
   auto* days = new QHBoxLayout;
@@ -329,7 +353,7 @@ QWidget* ProjectWindow::stepGroup() {
   auto* summary = new QHBoxLayout;
   const char* names[] = {"stepPlan", "stepActual", "stepDays", "stepPlanAmount", "stepActualAmount", "stepDifference"};
   const char* captions[] = {"계획 기간", "실시 기간", "일수 차이", "계획 금액", "사용 금액", "차액"};
-  const int widths[] = {21, 21, 5, 16, 16, 16};
+  const int widths[] = {24, 24, 5, 16, 16, 16};
   for (int i = 0; i < 6; ++i) {
     m_stepSummary.push_back(shownBox(group, names[i], captions[i], widths[i]));
     summary->addWidget(m_stepSummary.back());
@@ -400,6 +424,10 @@ QWidget* ProjectWindow::resourceGroup() {
   auto* layout = new QVBoxLayout(group);
   layout->addLayout(top);
   layout->addWidget(m_resourceStack, 1);
+  m_planControls = new ResourcePlanControls(
+      *this, *m_project, m_perMinor, [this] { return resourceGrid(); }, [this] { return m_dailyWork; },
+      [this](core::ProjectChanges changes) { redraw(changes); }, group);
+  layout->addWidget(m_planControls);
   layout->addLayout(summary);
   return group;
 }
@@ -449,8 +477,13 @@ void ProjectWindow::openPlanEditor(const QPoint& global) {
 // working project window up by itself, it is given this window here, its
 // new-project part enabled and its date set to the work date.
 void ProjectWindow::addProject() {
+  const bool existed = registry().isOpen(core::window::oapt);
+  std::optional<std::pair<int, int>> stored;
+  if (!existed) guarded([&] { stored = core::windowPosition(workspace(), "y", session().cuser, core::window::oapt); });
   auto* templates = qobject_cast<TemplateWindow*>(registry().show(core::window::oapt));
   if (!templates) return;
+  // Without a place of its own it opens just below and right of this window.
+  if (!existed && !stored && templates->frame() && frame()) templates->frame()->move(frame()->pos() + QPoint(40, 30));
   if (!templates->library().newProjectEnabled()) {
     templates->library().open(m_project.get());
     for (const char* name : {"baseDate", "newName", "capacity", "createProject"})
@@ -462,6 +495,22 @@ void ProjectWindow::addProject() {
 }
 
 bool ProjectWindow::eventFilter(QObject* watched, QEvent* event) {
+  const bool memoFocus = watched == m_memo && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut);
+  const bool placeMoved = (watched == m_memoPlace || (m_memoPlace && watched == m_memoPlace->parentWidget())) &&
+                          (event->type() == QEvent::Move || event->type() == QEvent::Resize);
+  if (memoFocus || placeMoved) {
+    // Its place in window coordinates; grown, it keeps its lower left corner.
+    const QRect place(m_memoPlace->mapTo(this, QPoint(0, 0)), m_memoPlace->size());
+    const bool grown = event->type() == QEvent::FocusIn || (event->type() != QEvent::FocusOut && m_memo->hasFocus());
+    if (grown) {
+      const QSize size(500, std::min(500, place.bottom() + 1));
+      m_memo->setGeometry(QRect(QPoint(place.left(), place.bottom() + 1 - size.height()), size));
+      m_memo->raise();
+    } else {
+      m_memo->setGeometry(place);
+    }
+    m_workDate->setVisible(!grown);
+  }
   if (watched == m_listMode && event->type() == QEvent::MouseButtonPress) {
     run([this] { return m_project->toggleListMode(); });
     m_list->setFocus();
@@ -494,6 +543,21 @@ void ProjectWindow::redrawSummaries(core::ProjectChanges changes) {
   }
 }
 
+void ProjectWindow::redrawAfterPick() {
+  run([] { return core::ProjectChanges{Change::ResourceGrid, Change::StepGrid}; });
+  m_dailyWork->redrawPending();
+}
+
+void ProjectWindow::redrawChart() {
+  if (!m_project->hasProject()) {
+    m_chart->clearProject();
+    return;
+  }
+  core::ProjectTables tables(workspace(), session().programDir);
+  const core::ChartProject c = core::chartProject(tables, m_project->projectName());
+  m_chart->showProject(c.plan, c.actual, c.steps);
+}
+
 void ProjectWindow::redraw(core::ProjectChanges changes) {
   if (!changes.any()) return;
   core::WorkingProject& p = *m_project;
@@ -520,12 +584,17 @@ void ProjectWindow::redraw(core::ProjectChanges changes) {
   if (changes.has(Change::TabShown) || changes.has(Change::Tabs)) {
     const core::ProjectTab& tab = p.tabs()[static_cast<std::size_t>(p.shownTab())];
     paintTitle(m_stepTitle, tab, q(tab.caption));
+    // The step grid's lines take the shown tab's colour.
+    const QString lines = QStringLiteral("QTableView { gridline-color: %1; }").arg(colour(tab.background).name());
+    for (CursorGrid* g : {m_majors, m_minors}) g->setStyleSheet(lines);
   }
   if (changes.has(Change::Layout)) {
     m_stepStack->setCurrentWidget(p.overview() ? m_majors : m_minors);
     m_scheduleLabel->setVisible(p.overview());
   }
   if (changes.has(Change::StepGrid)) stepGrid()->refresh();
+  if (changes.has(Change::WorkDate)) m_chart->setWorkDate(p.workDateText());
+  if (changes.has(Change::Chart)) redrawChart();
   if (changes.has(Change::Scopes)) {
     m_byStep->setText(q(p.resourceScopeCaption()));
     (p.resourceScope() == core::ResourceScope::Whole ? m_whole : m_byStep)->setChecked(true);
@@ -537,6 +606,11 @@ void ProjectWindow::redraw(core::ProjectChanges changes) {
     paintTitle(m_resourceTitle, tab, q(p.resourceTitle()));
   }
   redrawSummaries(changes);
+  // The daily-work panel belongs to the step tabs; both panels follow the current minor step.
+  m_dailyWork->setVisible(p.hasProject() && !p.overview());
+  m_planControls->follow();
+  m_dailyWork->follow();
+  m_memoGroup->follow();
   m_redrawing = false;
   if (changes.has(Change::FocusStepName)) {
     CursorGrid* grid = stepGrid();

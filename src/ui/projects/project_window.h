@@ -27,9 +27,13 @@ class QStackedWidget;
 namespace zentavo::ui {
 
 class ColourTabBar;
+class DailyWorkGroup;
+class MemoGroup;
 class CursorGrid;
 class FieldForm;
 class PlanPeriodEditor;
+class ResourcePlanControls;
+class ScheduleChart;
 class WindowRegistry;
 
 class ProjectWindow : public WindowBase {
@@ -41,15 +45,26 @@ class ProjectWindow : public WindowBase {
   ProjectWindow(const WindowContext& context, const std::string& mode);
   ~ProjectWindow() override;
 
+  // The rules, which are also what the template window (core::ProjectWindowLink)
+  // and the unit price lookup (core::PickTarget, modes "owpt2" and "owpt3") use.
   core::WorkingProject& project() { return *m_project; }
+  // Draws what another window's pick into this window's rows changed.
+  void redrawPending() {
+    run([] { return core::ProjectChanges{}; });
+  }
   // Runs an operation inside the error boundary and redraws what it changed.
   void run(const std::function<core::ProjectChanges()>& operation, const Place& where = {});
   void redraw(core::ProjectChanges changes);
+  // The unit price lookup wrote into one of the window's rows and ran its handling.
+  void redrawAfterPick();
 
   CursorGrid* stepGrid() const;
   CursorGrid* resourceGrid() const;
   ColourTabBar* tabBar() const { return m_tabs; }
   PlanPeriodEditor* planEditor() const { return m_editor; }
+  ScheduleChart* chart() const { return m_chart; }
+  DailyWorkGroup* dailyWork() const { return m_dailyWork; }
+  MemoGroup* memos() const { return m_memoGroup; }
   // Opens the plan period editor on the step grid's current row at a global position.
   void openPlanEditor(const QPoint& global);
 
@@ -71,6 +86,7 @@ class ProjectWindow : public WindowBase {
   void addProject();
   void redrawHeader();
   void redrawSummaries(core::ProjectChanges changes);
+  void redrawChart();
 
   std::unique_ptr<core::WorkingProject> m_project;
   std::unique_ptr<FieldForm> m_form;
@@ -79,6 +95,7 @@ class ProjectWindow : public WindowBase {
   QLabel* m_listMode = nullptr;
   QLineEdit* m_content = nullptr;
   QPlainTextEdit* m_memo = nullptr;
+  QWidget* m_memoPlace = nullptr;
   QDateEdit* m_workDate = nullptr;
   QLineEdit* m_days = nullptr;
   QWidget* m_deleteButton = nullptr;
@@ -99,6 +116,10 @@ class ProjectWindow : public WindowBase {
   std::vector<QLineEdit*> m_resourceSummary;
   QLabel* m_scheduleLabel = nullptr;
   PlanPeriodEditor* m_editor = nullptr;
+  ScheduleChart* m_chart = nullptr;
+  DailyWorkGroup* m_dailyWork = nullptr;
+  MemoGroup* m_memoGroup = nullptr;
+  ResourcePlanControls* m_planControls = nullptr;
   bool m_redrawing = false;
 };
 

@@ -167,6 +167,15 @@ bool FieldForm::eventFilter(QObject* watched, QEvent* event) {
         }
       }
     }
+    // Escape gives up the typing: the box shows the stored value again.
+    if (key->key() == Qt::Key_Escape && m_protocol.typed()) {
+      for (auto& b : m_boxes)
+        if (b->widget && (b->widget == watched || b->widget->isAncestorOf(qobject_cast<QWidget*>(watched)))) {
+          m_protocol.setFlag(0);
+          redraw(*b);
+          return true;
+        }
+    }
   }
   return QObject::eventFilter(watched, event);
 }

@@ -7,6 +7,7 @@
 // box's caption, writes nothing, and leaves the typed text in the box, which gets
 // the focus back for correction. A store error goes to the window's error
 // boundary, naming the table and field, and the box shows the stored value.
+// Escape gives up the typing and shows the stored value again.
 //
 // Boxes: QLineEdit (DateBox for date fields), editable QComboBox, QPlainTextEdit
 // (memo), QCheckBox and OptionGroup (written as soon as the user changes them).

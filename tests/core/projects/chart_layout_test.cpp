@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/projects/working_project.h"
+#include "core/projects/worklog_fixture.h"
+
 namespace zentavo::core {
 namespace {
 
@@ -110,6 +113,26 @@ TEST(ChartLabels, ADroppedLabelIsCentredAndTheSpinnerFollowsThePercentLabel) {
   const LabelPlace spinner = spinnerBesideLabel(label, 40);
   EXPECT_EQ(spinner.left, 190 - 40 - 2);
   EXPECT_EQ(spinner.top, 39);
+}
+
+class ChartProjectTest : public WorklogTest {};
+
+TEST_F(ChartProjectTest, TakesTheHeaderPeriodsAndTheMajorStepsInStepOrderWithTheirTabColours) {
+  refill("wpjt", {{{"pname", "P"}, {"bymd1", "2026.04.01"}, {"bymd2", "2026.04.30"}, {"ymd1", "2026.04.02"}}});
+  refill("wpjt11", {{{"pname", "P"}, {"order1", " 2"}, {"process1", "A"}, {"bymd1", "2026.04.03"}},
+                    {{"pname", "Q"}, {"order1", " 1"}, {"process1", "Q1"}},
+                    {{"pname", "P"}, {"order1", " 1"}, {"process1", "B"}, {"ymd2", "2026.04.09"}}});
+  ProjectTables t(ws, dir.path());
+  const ChartProject c = chartProject(t, "P");
+  EXPECT_EQ(c.plan, (Period{"2026.04.01", "2026.04.30"}));
+  EXPECT_EQ(c.actual, (Period{"2026.04.02", ""}));
+  ASSERT_EQ(c.steps.size(), 2u);
+  EXPECT_EQ(c.steps[0].name, "B");
+  EXPECT_EQ(c.steps[0].actual.end, "2026.04.09");
+  EXPECT_EQ(c.steps[0].colour, stepTabColour(1));
+  EXPECT_EQ(c.steps[1].name, "A");
+  EXPECT_EQ(c.steps[1].plan.start, "2026.04.03");
+  EXPECT_EQ(c.steps[1].colour, stepTabColour(2));
 }
 
 }  // namespace

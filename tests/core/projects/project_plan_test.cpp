@@ -150,7 +150,9 @@ TEST_F(ProjectPlanTest, RecalculationCountsRecordsAndMemosAndMakesTheStepsTheyNa
                  {{"ymd", "bad date"}, {"pname", "P"}, {"process1", "설비"}, {"process2", "배관"}, {"utility", "관"},
                   {"qtty", "1"}, {"uprice", "5"}, {"price", "5"}},
                  {{"ymd", "2026.03.11"}, {"pname", "Q"}, {"process1", "골조"}, {"process2", "기초"}, {"utility", "철근"},
-                  {"qtty", "9"}, {"price", "900"}}});
+                  {"qtty", "9"}, {"price", "900"}},
+                 // Added but not filled in yet: a day of activity, no resource row.
+                 {{"ymd", "2026.03.09"}, {"pname", "P"}, {"process1", "골조"}, {"process2", "기초"}, {"utility", "목재"}}});
   fill("mpjt", {{{"ymd", "2026.03.08"}, {"pname", "P"}, {"process1", "골조"}, {"process2", "기초"}, {"note", "시작"}}});
   recalc();
   // The new step comes first: it had no number.

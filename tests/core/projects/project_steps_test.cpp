@@ -204,6 +204,16 @@ TEST_F(ProjectStepsTest, ARenameToASiblingsNameOrToNothingIsRefused) {
             (std::vector<std::string>{"A|a", "A|b", "B|z", "B|b", "C|a", "C|b"}));
 }
 
+TEST_F(ProjectStepsTest, NamingANewMajorStepTakesTheRowsMadeUnderItsBlankName) {
+  fillTable("wpjt11", {{{"pname", "P"}, {"order1", " 1"}, {"process1", "A"}}, {{"pname", "P"}, {"order1", " 2"}}});
+  fillTable("wpjt12", {{{"pname", "P"}, {"order1", " 2"}, {"order2", " 1"}, {"process2", "공통"}}});
+  store::Cursor& grid = ws.use(table("wpjt11"), "g11");
+  grid.go(2);
+  grid.setText("process1", "B");
+  ASSERT_TRUE(renameStep(ws, dir.path(), tables(), grid, false, "", prompts()));
+  EXPECT_EQ(live("wpjt12", {"process1", "process2"}), (std::vector<std::string>{"B|공통"}));
+}
+
 TEST_F(ProjectStepsTest, RenamingAMinorStepCarriesIntoItsMajorStepsRowsOnly) {
   threeSteps();
   fillTable("wdpjt", {{{"pname", "P"}, {"process1", "A"}, {"process2", "a"}}, {{"pname", "P"}, {"process1", "B"}, {"process2", "a"}}});

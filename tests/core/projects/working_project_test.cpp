@@ -232,6 +232,13 @@ TEST_F(WorkingProjectTest, ClosingAndOpeningAgainRestoresDateScopeAndProject) {
   EXPECT_EQ(window().resourceScope(), ResourceScope::Step);
 }
 
+TEST_F(WorkingProjectTest, ARememberedProjectThatIsNotListedIsNotSelected) {
+  projects(1);
+  Settings(dir.path()).setOwptymd(dateKeyFromYmd("2026.06.07", 1, "Q"));
+  EXPECT_EQ(window().projectName(), "P");
+  EXPECT_EQ(window().workDate(), "2026.06.07");
+}
+
 TEST_F(WorkingProjectTest, AddedStepsComeEmptyAndAskForTheirName) {
   projects(3);
   window().stepGrid().goTop();
@@ -243,6 +250,17 @@ TEST_F(WorkingProjectTest, AddedStepsComeEmptyAndAskForTheirName) {
   EXPECT_EQ(window().stepGrid().trimmed("process1"), "");
   EXPECT_EQ(window().tabs()[2].caption, "");
   EXPECT_EQ(window().tabs()[3].caption, "M2");
+}
+
+TEST_F(WorkingProjectTest, AMinorStepAddedToAnEmptyTabCarriesItsMajorStepsNumber) {
+  projects(2);
+  WorkingProject& w = window();
+  w.showTab(2);
+  answers = {true};
+  ASSERT_TRUE(w.deleteStep().any());
+  ASSERT_TRUE(w.stepGrid().eof());
+  w.addStep(StepPlace::After);
+  EXPECT_EQ(live("wpjt12", {"order1", "process1", "order2"}, "P").back(), " 2|M2| 1");
 }
 
 TEST_F(WorkingProjectTest, ARenamedStepThroughTheCellRetitlesItsTab) {

@@ -275,9 +275,14 @@ TEST_P(WriteRuleInABox, TakesWhatFitsAndRefusesTheRestWithOneMessage) {
   if (*c.said) {
     ASSERT_EQ(s.answers.seen.size(), 1u);
     EXPECT_TRUE(s.answers.seen[0].text.contains(QString::fromUtf8(c.said))) << s.answers.seen[0].text.toStdString();
-    // The typed text stays for correction, in the box that has the focus again.
+    // The typed text stays for correction, in the box that has the focus again;
+    // Escape gives it up, and leaving then says nothing more.
     EXPECT_EQ(s.text(box), QString::fromUtf8(c.typed));
     EXPECT_TRUE(s.find(box)->hasFocus());
+    s.key(Qt::Key_Escape);
+    EXPECT_TRUE(s.text(box).isEmpty());  // nothing was stored in the row
+    s.leave();
+    EXPECT_EQ(s.answers.seen.size(), 1u);
   } else {
     EXPECT_TRUE(s.answers.seen.empty());
   }

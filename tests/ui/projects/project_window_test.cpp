@@ -3,6 +3,7 @@
 // editor widening the parents; a blank tab that cannot be shown.
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 
 #include "core/data/schema.h"
@@ -62,6 +63,8 @@ TEST(ProjectWindow, AProjectMadeThroughTheTemplateWindowShowsItsTabsAndGrids) {
   h.press("addProject");
   auto* templates = h.registry.windowAs<TemplateWindow>(core::window::oapt);
   ASSERT_NE(templates, nullptr);
+  // Without a stored place it opens below and right of the project window.
+  EXPECT_EQ(templates->frame()->pos(), w->frame()->pos() + QPoint(40, 30));
   auto* date = templates->findChild<QDateEdit*>(QStringLiteral("baseDate"));
   ASSERT_TRUE(date && date->isEnabled());
   date->setDate(QDate(2026, 3, 1));
@@ -136,13 +139,47 @@ TEST(ProjectWindow, AStepNameTypedInTheGridIsCarriedIntoTheProjectsRows) {
   EXPECT_EQ(liveRows(h.dir(), "wpjt22", "process1"), std::vector<std::string>{"구조"});
   EXPECT_EQ(w->tabBar()->tabText(1), "구조");
 
+  // A pick of the name lookup into the first step, as the lookup drives it:
+  // through the cell protocol.
+  grid->setCurrentIndex(grid->model()->index(0, 0));
+  h.settle();
+  core::PickCell cell = w->project().pickCell("owpt2");
+  ASSERT_EQ(cell.row, &grid->cursor());
+  w->project().editProtocol().gotFocus(cell.cell);
+  cell.row->setText(cell.field, "골조");
+  w->project().editProtocol().markTyped();
+  w->project().editProtocol().lostFocus(cell.cell);
+  w->redrawPending();
+  EXPECT_EQ(w->tabBar()->tabText(1), "골조");
+  EXPECT_EQ(liveRows(h.dir(), "wpjt12", "process1"), std::vector<std::string>{"골조"});
+
   // A sibling's name is refused and the old name comes back.
   h.answers.fallback = true;
-  h.typeInCell("majors", 1, 1, "구조");
+  h.typeInCell("majors", 1, 1, "골조");
   grid->setCurrentIndex(grid->model()->index(0, 1));
   h.settle();
   EXPECT_TRUE(h.answers.sawText("같은 이름의 일정이 이미 있습니다."));
-  EXPECT_EQ(liveRows(h.dir(), "wpjt11", "process1"), (std::vector<std::string>{"구조", "마감"}));
+  EXPECT_EQ(liveRows(h.dir(), "wpjt11", "process1"), (std::vector<std::string>{"골조", "마감"}));
+}
+
+TEST(ProjectWindow, TheNotesBoxGrowsWhileItHasTheFocus) {
+  WindowHarness h([](store::Workspace& ws, const fs::path& dir) {
+    append(ws, dir, "wpjt", {{"act", "1"}, {"pname", "P"}, {"ymd", "2026.03.01"}});
+  });
+  auto* w = h.open<ProjectWindow>(core::window::owpt);
+  ASSERT_NE(w, nullptr);
+  QWidget* notes = h.find<QWidget>("memo");
+  QWidget* workDate = h.find<QWidget>("workDate");
+  ASSERT_TRUE(notes && workDate);
+  EXPECT_EQ(notes->size(), QSize(180, 60));
+  h.focus(notes);
+  h.settle();
+  EXPECT_EQ(notes->width(), 500);
+  EXPECT_FALSE(workDate->isVisible());
+  h.focus(h.find<QWidget>("projects"));
+  h.settle();
+  EXPECT_EQ(notes->size(), QSize(180, 60));
+  EXPECT_TRUE(workDate->isVisible());
 }
 
 }  // namespace
