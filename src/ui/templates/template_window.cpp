@@ -198,6 +198,9 @@ QWidget* TemplateWindow::projectGroup() {
   grid->addWidget(m_scale, 1, 1);
   grid->addWidget(unit, 1, 2);
   grid->addWidget(create, 1, 3);
+  // The unit box is made with the template's boxes but stands here: Tab reaches
+  // it after the scale box, not between ">>" and the memo box.
+  QWidget::setTabOrder(m_scale, unit);
   for (QWidget* w : {static_cast<QWidget*>(m_date), static_cast<QWidget*>(m_newName), static_cast<QWidget*>(m_scale),
                      static_cast<QWidget*>(create)})
     w->setEnabled(m_library->newProjectEnabled());

@@ -2,6 +2,7 @@
 // running program: the tree built by adding, renaming (label edit and name box)
 // and deleting, kept over a restart; and a pick from the lookup into the steps
 // editor, which runs the follow-up that typing runs.
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -122,24 +123,31 @@ TEST(TemplateWindow, TheTreeIsBuiltByAddingRenamingAndDeletingAndKeptOverARestar
   });
 }
 
-// The memo box is left with Tab and Shift+Tab like every other box: typed tabs
-// would hold the keyboard there.
-TEST(TemplateWindow, TabLeavesTheMemoBoxAndTypesNothingIntoIt) {
+// Tab goes through the boxes in the order they stand on screen, and the memo
+// box is left with Tab and Shift+Tab like every other box (typed tabs would
+// hold the keyboard there).
+TEST(TemplateWindow, TabMovesInScreenOrderAndLeavesTheMemoBox) {
   ProgramDir dir;
   ScriptedAnswers answers;
   firstStart(dir.path());
   inTemplates(dir.path(), [&](Program&, TemplateWindow* w) {
     child<QPushButton>(w, "addType")->click();
+    auto* steps = child<QPushButton>(w, "steps");
     auto* memo = child<QPlainTextEdit>(w, "memo");
-    ASSERT_NE(memo, nullptr);
+    ASSERT_TRUE(steps && memo);
     ASSERT_FALSE(memo->isReadOnly());
-    for (auto [key, modifiers] : {std::pair{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Backtab, Qt::ShiftModifier}}) {
-      focus(memo);
-      ASSERT_TRUE(memo->hasFocus());
-      QTest::keyClick(memo, key, modifiers);
-      EXPECT_FALSE(memo->hasFocus()) << key;
-      EXPECT_EQ(memo->toPlainText(), QString());
-    }
+    focus(steps);
+    QTest::keyClick(steps, Qt::Key_Tab);
+    EXPECT_TRUE(memo->hasFocus()) << "after >>: " << QApplication::focusWidget()->objectName().toStdString();
+    focus(memo);
+    QTest::keyClick(memo, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(steps->hasFocus());
+    focus(memo);
+    QTest::keyClick(memo, Qt::Key_Tab);
+    EXPECT_FALSE(memo->hasFocus());
+    EXPECT_EQ(memo->toPlainText(), QString());
+    // The unit box stands after the scale box, in the new project's box.
+    EXPECT_EQ(child<QLineEdit>(w, "capacity")->nextInFocusChain(), child<QLineEdit>(w, "unit"));
   });
 }
 
