@@ -8,6 +8,7 @@
 #include "program.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QSocketNotifier>
 #include <csignal>
 #include <filesystem>
@@ -41,6 +42,12 @@ int runProgram(int argc, char** argv, const std::function<void()>& started) {
   QApplication::setApplicationName(QStringLiteral("Zentavo"));
   // The program ends through its own exit path, never because a window closed.
   QApplication::setQuitOnLastWindowClosed(false);
+  // The style's standard icons (calendar arrows, message-box symbols) come
+  // from Qt's own set: searching the desktop's icon themes for them cost the
+  // start about 5 ms of CPU (the month calendar alone), and the program's
+  // look stays the same on every desktop. (An empty list would mean the
+  // default folders again.)
+  QIcon::setThemeSearchPaths({QStringLiteral(":/icons")});
   if (started) started();
 
   core::Session session;
