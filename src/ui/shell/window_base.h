@@ -47,10 +47,12 @@ struct WindowContext {
 };
 
 // Where a handler works, for the stop message: a work area and a field of it
-// (either may be empty).
+// (either may be empty), and the caption the user knows the field by (a box's
+// caption, a column's header), when there is one.
 struct Place {
   std::string alias{};
   std::string field{};
+  QString caption{};
 };
 
 // Every member has a default, so WindowDef{name, caption} is enough.
@@ -132,7 +134,9 @@ class WindowBase : public QWidget {
       guarded([&] { invokePrefix(handler, std::forward_as_tuple(args...)); }, where);
     };
   }
-  // The stop message of an error: what failed, the table and field, why.
+  // The stop message of an error: what failed, the table and field, why. The
+  // error's own text is added only where the reason in Korean does not say it
+  // all (a damaged file, something not found, an error from outside the store).
   QString stopMessage(const std::exception& error, const Place& where) const;
 
   // The window's messages (title "Zentavo"): a question, true only for OK; a
@@ -175,6 +179,7 @@ class WindowBase : public QWidget {
   void finishClose();
   void restorePosition();
   void savePosition();
+  QString room(const Place& where) const;
 
   WindowContext m_context;
   WindowDef m_def;
