@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "core/data/schema.h"
+#include "store/error.h"
 #include "store/workspace.h"
 #include "ui/widgets/grid_columns.h"
 #include "ui/window_harness.h"
@@ -115,6 +116,33 @@ TEST(GridCellWrite, ATableReadOnlyUnderTheWindowIsSaidInKoreanAndNothingIsWritte
   EXPECT_EQ(d.editor(), nullptr);
   EXPECT_EQ(d.stored(), "생일");
   EXPECT_EQ(d.answers.seen.size(), 1u);
+}
+
+// The reason in Korean stands in place of the store's text where it says it
+// all; a damaged file keeps the store's account of what is wrong.
+TEST(GridCellWrite, TheStopMessageGivesTheStoreTextOnlyWhereTheReasonDoesNotSayItAll) {
+  DiaryList d;
+  ASSERT_NE(d.window, nullptr);
+  struct Case {
+    store::ErrorCode code;
+    const char* reason;
+    bool storeText;
+  };
+  const Case cases[] = {
+      {store::ErrorCode::FileInUse, "다른 사용자가 이 자료를 쓰고 있습니다", false},
+      {store::ErrorCode::Encoding, "한글 코드(완성형)에 없는 문자", false},
+      {store::ErrorCode::Overflow, "이 항목에는 10바이트(한글 5자)까지 들어갑니다.", false},
+      {store::ErrorCode::Invalid, "할 수 없는 일입니다", true},
+      {store::ErrorCode::Corrupt, "파일이 손상되었습니다", true},
+  };
+  for (const Case& c : cases) {
+    const QString said =
+        d.window->stopMessage(store::Error(c.code, "the store's text"), {"mdiary", "item", QStringLiteral("기념일 명")});
+    SCOPED_TRACE(said.toStdString());
+    EXPECT_TRUE(said.contains(kPlace));
+    EXPECT_TRUE(said.contains(QString::fromUtf8(c.reason)));
+    EXPECT_EQ(said.contains(QStringLiteral("the store's text")), c.storeText);
+  }
 }
 
 }  // namespace
