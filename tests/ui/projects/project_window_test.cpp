@@ -155,6 +155,34 @@ TEST(ProjectWindow, AddWithTheTemplateWindowOpenFromTheMenuSaysWhy) {
   EXPECT_TRUE(h.main.statusBar()->currentMessage().contains("메뉴에서 열려"));
 }
 
+// The template window lets go of a project window that closes, and takes it
+// back when it opens again.
+TEST(ProjectWindow, TheTemplateWindowFollowsTheProjectWindowClosingAndOpening) {
+  WindowHarness h(templateRows);
+  auto* w = h.open<ProjectWindow>(core::window::owpt);
+  ASSERT_NE(w, nullptr);
+  h.press("addProject");
+  auto* templates = h.registry.windowAs<TemplateWindow>(core::window::oapt);
+  ASSERT_NE(templates, nullptr);
+  auto* create = templates->findChild<QPushButton*>(QStringLiteral("createProject"));
+  auto* name = templates->findChild<QLineEdit*>(QStringLiteral("newName"));
+  ASSERT_TRUE(create && name && create->isEnabled());
+  EXPECT_TRUE(name->text().endsWith("_001"));
+
+  ASSERT_TRUE(w->closeWindow());
+  h.settle();
+  EXPECT_FALSE(create->isEnabled());
+  EXPECT_TRUE(name->text().endsWith("_0000"));
+  EXPECT_EQ(templates->library().createProject("2026.03.01", "건00_2026_001", "1"),
+            core::NewProjectResult::NoProjectWindow);
+
+  w = h.open<ProjectWindow>(core::window::owpt);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(create->isEnabled());
+  h.press("createProject");
+  EXPECT_TRUE(w->project().hasProject());
+}
+
 TEST(ProjectWindow, ThePlanPeriodEditorWidensTheMajorStepAndTheProject) {
   WindowHarness h([](store::Workspace& ws, const fs::path& dir) {
     templateRows(ws, dir);
