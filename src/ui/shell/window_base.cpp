@@ -6,12 +6,14 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QShortcut>
 #include <QTimer>
 
 #include "core/shell/config_tables.h"
 #include "store/error.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/message_service.h"
+#include "ui/shell/window_registry.h"
 
 namespace zentavo::ui {
 
@@ -48,6 +50,11 @@ WindowBase::WindowBase(const WindowContext& context, WindowDef def, std::string 
     : m_context(context), m_def(std::move(def)), m_mode(std::move(mode)) {
   if (objectName().isEmpty()) setObjectName(QString::fromStdString(m_def.name));
   setWindowTitle(m_def.caption);
+  if (m_def.helpTopic >= 0) {
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(help, &QShortcut::activated, this, [this] { guarded([this] { registry().showHelp(m_def.helpTopic); }); });
+  }
 }
 
 WindowBase::~WindowBase() = default;
@@ -105,8 +112,12 @@ void WindowBase::restorePosition() {
       handleError(e);
     }
   }
+  std::optional<QPoint> unstored;
+  if (!position) guarded([&] { unstored = unstoredPosition(); });
   if (position)
     m_frame->move(position->first, position->second);
+  else if (unstored)
+    m_frame->move(*unstored);
   else if (m_def.centred)
     m_context.main.centre(m_frame);
   // Inside the area as it is now, whatever placed it (a position stored while

@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <exception>
+#include <optional>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -68,6 +69,8 @@ struct WindowDef {
   // Without a stored position the window opens in the middle of the MDI area
   // (otherwise where the area places new sub-windows).
   bool centred = false;
+  // The help page F1 opens while the window has the focus; -1 for none.
+  int helpTopic = -1;
 };
 
 namespace detail {
@@ -165,6 +168,9 @@ class WindowBase : public QWidget {
   // The window's sub-window has become the active one (the focus rule of a
   // window runs here); inside the error boundary.
   virtual void activated() {}
+  // Where the window opens when it has no stored position (the top-left corner
+  // of its sub-window in the MDI area); nullopt keeps the def's placement.
+  virtual std::optional<QPoint> unstoredPosition() const { return std::nullopt; }
   // The control that gets the focus once the window is shown.
   void setFirstFocus(QWidget* control) { m_firstFocus = control; }
   // Shows an error of the window: the stop message. Errors of opening, closing

@@ -102,6 +102,8 @@ void FieldForm::bind(QWidget* widget, const std::string& alias, const std::strin
   m_boxes.push_back(std::move(box));
 
   if (widget->objectName().isEmpty()) widget->setObjectName(qs(field));
+  // A memo box is left with Tab like every other box; its text takes no tabs.
+  if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) memo->setTabChangesFocus(true);
   widget->setAccessibleName(caption);
   if (widget->toolTip().isEmpty()) widget->setToolTip(caption);
 

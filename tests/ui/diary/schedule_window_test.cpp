@@ -349,6 +349,21 @@ TEST(ScheduleWindow, RenamingTheContactAsksAndTheMemoListStartsOnTheDay) {
   EXPECT_EQ(QString::fromStdString(customer.trimmed("ctname2")), old.left(8).trimmed());
 }
 
+TEST(ScheduleWindow, TheTelephoneOpensForTheContactShown) {
+  Schedule s;
+  // Nothing has chosen a contact yet; the window shows one.
+  ASSERT_FALSE(s.cursor("customer").eof());
+  const std::string code = s.cursor("customer").text("ctcode4");
+  const std::string name = s.cursor("customer").trimmed("ctname1");
+  ASSERT_NE(s.session.dctcode4, code);
+  s.press(QStringLiteral("telephone"));
+  EXPECT_EQ(s.session.dctcode4, code);
+  WindowBase* dialog = s.registry.window("ltmw");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->windowTitle().toStdString(), "Telephone,e-Mail,Web.." + name);
+  dialog->closeWindow();
+}
+
 TEST(ScheduleWindow, AConditionThatDoesNotReadLeavesTheListAsItWas) {
   Schedule s({{"CA00001", "견본상사", dayAfter(1), "납품", "", ""}, {"CA00001", "견본상사", dayAfter(2), "수금", "", ""}});
   ConditionPanel* panel = s.window->conditionPanel();
