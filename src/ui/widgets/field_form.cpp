@@ -267,7 +267,7 @@ void FieldForm::write(Box& b) {
         c.replace([&](store::DbfTable& t, store::Record& r) { t.setValueText(r, f, text); });
         changed = true;
       },
-      {b.alias, b.field});
+      {b.alias, b.field, QString::fromStdString(b.input.caption)});
   redraw(b);
   if (ok && changed && b.options.written) m_window.guarded([&] { b.options.written(before); }, {b.alias, b.field});
 }
@@ -291,7 +291,7 @@ void FieldForm::writeChoice(Box& b, double value) {
         else
           c.setNumber(b.field, value);
       },
-      {b.alias, b.field});
+      {b.alias, b.field, QString::fromStdString(b.input.caption)});
   redraw(b);
 }
 

@@ -407,7 +407,7 @@ TEST(ScheduleWindow, AStoreErrorShowsTheStopMessageAndTheWindowGoesOn) {
     s.leave();
     ASSERT_EQ(s.answers.seen.size(), 1u);
     const QString said = s.answers.seen[0].text;
-    EXPECT_TRUE(said.contains(QStringLiteral("표: diary (diary/diary.dbf), 항목: rain"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("표: diary (diary/diary.dbf), 항목: '강수량'(rain)"))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("다른 사용자가 이 자료를 쓰고 있습니다"))) << said.toStdString();
     EXPECT_EQ(fileBytes(), before);
   }
@@ -425,7 +425,7 @@ TEST(ScheduleWindow, AStoreErrorShowsTheStopMessageAndTheWindowGoesOn) {
   s.type(QStringLiteral("temp1"), QStringLiteral("7"));
   s.leave();
   ASSERT_EQ(s.answers.seen.size(), 2u);
-  EXPECT_TRUE(s.answers.seen[1].text.contains(QStringLiteral("항목: temp1"))) << s.answers.seen[1].text.toStdString();
+  EXPECT_TRUE(s.answers.seen[1].text.contains(QStringLiteral("항목: '최저기온'(temp1)"))) << s.answers.seen[1].text.toStdString();
   EXPECT_EQ(fileBytes(), before);
   // Still usable: the day changes and the lists answer.
   s.find<QCalendarWidget>(QStringLiteral("calendar"))->setSelectedDate(QDate::currentDate().addDays(3));
