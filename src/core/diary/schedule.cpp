@@ -222,6 +222,16 @@ CurrentRows Schedule::currentRows() {
 }
 
 std::string Schedule::contactCode() { return m_ws.cursor("customer").text("ctcode4"); }
+
+bool Schedule::chooseShownContact() {
+  store::Cursor& c = m_ws.cursor("customer");
+  if (c.eof()) return false;
+  const std::string code = c.text("ctcode4");
+  if (code.find_first_not_of(' ') == std::string::npos) return false;
+  m_session.dctcode4 = code;
+  m_session.dctname1 = c.text("ctname1");
+  return true;
+}
 std::string Schedule::contactName() { return m_ws.cursor("customer").text("ctname1"); }
 
 RenameOutcome Schedule::renameContact(std::string_view rememberedName, std::string_view newName) {

@@ -116,6 +116,9 @@ class Schedule {
   // The current contact: `customer`'s row.
   std::string contactCode();
   std::string contactName();
+  // Makes the contact shown the chosen one of the other windows (`dctcode4`,
+  // `dctname1`), which the telephone dialog works on; false when none is shown.
+  bool chooseShownContact();
 
   // The contact's name left its box: when it differs from the name remembered
   // on entry, asks; Cancel writes the remembered name back into `ctname1` and

@@ -68,7 +68,8 @@ bool waitForCompanion(const core::Session& session) {
 }  // namespace
 
 CustomerWindow::CustomerWindow(const WindowContext& context, const std::string& mode)
-    : WindowBase(context, WindowDef{.name = kName, .caption = QStringLiteral("개별정보"), .positionKind = ""}, mode) {}
+    : WindowBase(context, WindowDef{.name = kName, .caption = QStringLiteral("개별정보"), .positionKind = "", .helpTopic = 105},
+                 mode) {}
 
 CustomerWindow::~CustomerWindow() = default;
 

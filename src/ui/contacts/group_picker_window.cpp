@@ -25,7 +25,7 @@ GroupPickerWindow::GroupPickerWindow(const WindowContext& context, const std::st
     : WindowBase(context,
                  WindowDef{.name = kName, .caption = text(context.workspace, context.session, "form-caption",
                                                           "Gruping Selection", "분류항목선택"),
-                           .positionKind = "", .alwaysOnTop = true, .centred = true},
+                           .positionKind = "", .alwaysOnTop = true, .centred = true, .helpTopic = 2320},
                  mode) {}
 
 GroupPickerWindow::~GroupPickerWindow() = default;

@@ -114,7 +114,8 @@ ContactPanel::ContactPanel(ScheduleWindow& window, QWidget* parent)
     choose = [this] { m_w.run([this] { return m_w.schedule().chooseContact(); }); };
   if (auto show = opener(m_w, "ltmw"))
     phone = [this, show] {
-      if (m_w.schedule().contactCode().find_first_not_of(' ') != std::string::npos) show();
+      // The dialog works on the chosen contact: the one this window shows.
+      if (m_w.schedule().chooseShownContact()) show();
     };
   QHBoxLayout* buttons = buttonRow(m_w, this,
                                    {{"☎", "telephone", phone, c::kTelephone},

@@ -17,9 +17,9 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
-#include "core/shell/config_tables.h"
 #include "core/shell/picture.h"
 #include "store/date_text.h"
 #include "ui/projects/colour_tab_bar.h"
@@ -28,6 +28,7 @@
 #include "ui/projects/plan_period_editor.h"
 #include "ui/projects/resource_plan_controls.h"
 #include "ui/projects/schedule_chart.h"
+#include "ui/shell/main_window.h"
 #include "ui/shell/window_registry.h"
 #include "ui/templates/template_prompts.h"
 #include "ui/templates/template_window.h"
@@ -504,25 +505,15 @@ void ProjectWindow::openPlanEditor(const QPoint& global) {
   m_editor->showAt(global, q(e->caption), q(e->mode), qdate(e->shown.start), qdate(e->shown.end));
 }
 
-// The template window makes the new project. Until that window looks the
-// working project window up by itself, it is given this window here, its
-// new-project part enabled and its date set to the work date.
+// The template window makes the new project: opened in this window's mode it
+// finds this window, takes its work date and places itself beside it. One the
+// menu opened only edits templates and is brought forward unchanged.
 void ProjectWindow::addProject() {
   const bool existed = registry().isOpen(core::window::oapt);
-  std::optional<std::pair<int, int>> stored;
-  if (!existed) guarded([&] { stored = core::windowPosition(workspace(), "y", session().cuser, core::window::oapt); });
-  auto* templates = qobject_cast<TemplateWindow*>(registry().show(core::window::oapt));
-  if (!templates) return;
-  // Without a place of its own it opens just below and right of this window.
-  if (!existed && !stored && templates->frame() && frame()) templates->frame()->move(frame()->pos() + QPoint(40, 30));
-  if (!templates->library().newProjectEnabled()) {
-    templates->library().open(m_project.get());
-    for (const char* name : {"baseDate", "newName", "capacity", "createProject"})
-      if (auto* w = templates->findChild<QWidget*>(QString::fromUtf8(name))) w->setEnabled(true);
-    templates->redraw();
-  }
-  if (auto* date = templates->findChild<QDateEdit*>(QStringLiteral("baseDate")))
-    date->setDate(qdate(m_project->workDate()));
+  auto* templates = qobject_cast<TemplateWindow*>(registry().show(core::window::oapt, core::window::owpt));
+  if (existed && templates && !templates->makesProjects())
+    mainWindow().statusBar()->showMessage(
+        QStringLiteral("기초자료 창이 메뉴에서 열려 있어 새 프로젝트를 만들 수 없습니다. 창을 닫고 \"추가\"로 다시 여십시오."));
 }
 
 bool ProjectWindow::eventFilter(QObject* watched, QEvent* event) {

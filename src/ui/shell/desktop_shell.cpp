@@ -34,6 +34,7 @@ DesktopShell::DesktopShell(core::Session& session, store::Workspace& workspace, 
     : m_session(session), m_ws(workspace), m_main(main), m_windows(session, workspace, main) {
   connect(&m_main, &MainWindow::commandChosen, this, &DesktopShell::onCommand);
   connect(&m_windows, &WindowRegistry::factoryRegistered, this, &DesktopShell::onFactoryRegistered);
+  m_windows.setHelpOpener([this](int topic) { showHelp(topic); });
   // Qt leaves its event loop on its own only when the desktop ends the program;
   // our own exits go through quit().
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {

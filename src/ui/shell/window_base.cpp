@@ -6,12 +6,14 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QShortcut>
 #include <QTimer>
 
 #include "core/shell/config_tables.h"
 #include "store/error.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/message_service.h"
+#include "ui/shell/window_registry.h"
 
 namespace zentavo::ui {
 
@@ -48,6 +50,11 @@ WindowBase::WindowBase(const WindowContext& context, WindowDef def, std::string 
     : m_context(context), m_def(std::move(def)), m_mode(std::move(mode)) {
   if (objectName().isEmpty()) setObjectName(QString::fromStdString(m_def.name));
   setWindowTitle(m_def.caption);
+  if (m_def.helpTopic >= 0) {
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(help, &QShortcut::activated, this, [this] { guarded([this] { registry().showHelp(m_def.helpTopic); }); });
+  }
 }
 
 WindowBase::~WindowBase() = default;
@@ -105,8 +112,12 @@ void WindowBase::restorePosition() {
       handleError(e);
     }
   }
+  std::optional<QPoint> unstored;
+  if (!position) guarded([&] { unstored = unstoredPosition(); });
   if (position)
     m_frame->move(position->first, position->second);
+  else if (unstored)
+    m_frame->move(*unstored);
   else if (m_def.centred)
     m_context.main.centre(m_frame);
   // Inside the area as it is now, whatever placed it (a position stored while
@@ -173,10 +184,27 @@ void WindowBase::savePosition() {
 
 namespace {
 
-// Why a store error happened, in the user's words.
-QString reason(const std::exception& error) {
+// Whether the reason in Korean says all there is to say about the error.
+bool toldInFull(const std::exception& error) {
+  const auto* e = dynamic_cast<const store::Error*>(&error);
+  if (!e) return false;
+  switch (e->code()) {
+    case store::ErrorCode::FileInUse:
+    case store::ErrorCode::Encoding:
+    case store::ErrorCode::Overflow:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Why a store error happened, in the user's words. `readOnly`: the table the
+// handler worked on is open read-only.
+QString reason(const std::exception& error, bool readOnly) {
   const auto* e = dynamic_cast<const store::Error*>(&error);
   if (!e) return {};
+  if (readOnly && e->code() == store::ErrorCode::Invalid)
+    return QStringLiteral("이 표는 읽기 전용으로 열려 있어 고칠 수 없습니다.");
   switch (e->code()) {
     case store::ErrorCode::FileInUse:
       return QStringLiteral("다른 사용자가 이 자료를 쓰고 있습니다(잠겨 있음). 잠시 뒤에 다시 하십시오.");
@@ -200,6 +228,21 @@ QString reason(const std::exception& error) {
 
 }  // namespace
 
+// What the field of a place holds, for a value that did not fit: " (...)" or "".
+QString WindowBase::room(const Place& where) const {
+  store::Cursor* c = where.field.empty() ? nullptr : m_context.workspace.find(where.alias);
+  if (!c) return {};
+  const store::DbfTable& t = c->dbf();
+  const int f = t.fieldIndex(where.field);
+  if (f < 0) return {};
+  const store::Field& field = t.field(f);
+  if (field.type == store::FieldType::Character)
+    return QStringLiteral(" 이 항목에는 %1바이트(한글 %2자)까지 들어갑니다.").arg(field.length).arg(field.length / 2);
+  if (field.type == store::FieldType::Numeric || field.type == store::FieldType::Float)
+    return QStringLiteral(" 이 항목은 부호와 소수점을 합쳐 %1자리(소수 %2자리)입니다.").arg(field.length).arg(field.decimals);
+  return {};
+}
+
 bool WindowBase::guarded(const std::function<void()>& handler, const Place& where) {
   try {
     handler();
@@ -212,19 +255,30 @@ bool WindowBase::guarded(const std::function<void()>& handler, const Place& wher
 
 QString WindowBase::stopMessage(const std::exception& error, const Place& where) const {
   QString text = QStringLiteral("작업을 마치지 못했습니다. 실패한 쓰기는 반영되지 않았습니다.\n");
+  bool readOnly = false;
   if (!where.alias.empty()) {
     QString table = QString::fromStdString(where.alias);
     if (store::Cursor* c = m_context.workspace.find(where.alias)) {
+      readOnly = c->dbf().mode() == store::OpenMode::ReadOnly;
       std::error_code ec;
       auto path = std::filesystem::relative(c->dbf().path(), m_context.session.programDir, ec);
       table += QStringLiteral(" (") + QString::fromStdString((ec ? c->dbf().path() : path).generic_string()) +
                QLatin1Char(')');
     }
     text += QStringLiteral("\n표: ") + table;
-    if (!where.field.empty()) text += QStringLiteral(", 항목: ") + QString::fromStdString(where.field);
+    if (!where.caption.isEmpty())
+      text += QStringLiteral(", 항목: '") + where.caption + QStringLiteral("'(") +
+              QString::fromStdString(where.field) + QLatin1Char(')');
+    else if (!where.field.empty())
+      text += QStringLiteral(", 항목: ") + QString::fromStdString(where.field);
   }
-  if (QString why = reason(error); !why.isEmpty()) text += QStringLiteral("\n까닭: ") + why;
-  text += QStringLiteral("\n\n(") + QString::fromUtf8(error.what()) + QLatin1Char(')');
+  const auto* storeError = dynamic_cast<const store::Error*>(&error);
+  const bool readOnlyRefusal = readOnly && storeError && storeError->code() == store::ErrorCode::Invalid;
+  QString why = reason(error, readOnly);
+  if (storeError && storeError->code() == store::ErrorCode::Overflow) why += room(where);
+  if (!why.isEmpty()) text += QStringLiteral("\n까닭: ") + why;
+  if (why.isEmpty() || !(readOnlyRefusal || toldInFull(error)))
+    text += QStringLiteral("\n\n(") + QString::fromUtf8(error.what()) + QLatin1Char(')');
   return text;
 }
 

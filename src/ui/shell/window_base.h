@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <exception>
+#include <optional>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -47,10 +48,12 @@ struct WindowContext {
 };
 
 // Where a handler works, for the stop message: a work area and a field of it
-// (either may be empty).
+// (either may be empty), and the caption the user knows the field by (a box's
+// caption, a column's header), when there is one.
 struct Place {
   std::string alias{};
   std::string field{};
+  QString caption{};
 };
 
 // Every member has a default, so WindowDef{name, caption} is enough.
@@ -66,6 +69,8 @@ struct WindowDef {
   // Without a stored position the window opens in the middle of the MDI area
   // (otherwise where the area places new sub-windows).
   bool centred = false;
+  // The help page F1 opens while the window has the focus; -1 for none.
+  int helpTopic = -1;
 };
 
 namespace detail {
@@ -132,7 +137,9 @@ class WindowBase : public QWidget {
       guarded([&] { invokePrefix(handler, std::forward_as_tuple(args...)); }, where);
     };
   }
-  // The stop message of an error: what failed, the table and field, why.
+  // The stop message of an error: what failed, the table and field, why. The
+  // error's own text is added only where the reason in Korean does not say it
+  // all (a damaged file, something not found, an error from outside the store).
   QString stopMessage(const std::exception& error, const Place& where) const;
 
   // The window's messages (title "Zentavo"): a question, true only for OK; a
@@ -161,6 +168,9 @@ class WindowBase : public QWidget {
   // The window's sub-window has become the active one (the focus rule of a
   // window runs here); inside the error boundary.
   virtual void activated() {}
+  // Where the window opens when it has no stored position (the top-left corner
+  // of its sub-window in the MDI area); nullopt keeps the def's placement.
+  virtual std::optional<QPoint> unstoredPosition() const { return std::nullopt; }
   // The control that gets the focus once the window is shown.
   void setFirstFocus(QWidget* control) { m_firstFocus = control; }
   // Shows an error of the window: the stop message. Errors of opening, closing
@@ -175,6 +185,7 @@ class WindowBase : public QWidget {
   void finishClose();
   void restorePosition();
   void savePosition();
+  QString room(const Place& where) const;
 
   WindowContext m_context;
   WindowDef m_def;

@@ -48,6 +48,15 @@ class WindowRegistry : public QObject {
   // Names that hold a window, in the order the windows were opened.
   std::vector<std::string> openNames() const;
 
+  // The route from a window's F1 to the help window: the shell sets the
+  // opener, and showHelp() is false while none is set.
+  void setHelpOpener(std::function<void(int topic)> opener) { m_help = std::move(opener); }
+  bool showHelp(int topic) const {
+    if (!m_help) return false;
+    m_help(topic);
+    return true;
+  }
+
   // Closes every window (each saves its position); false at the first window
   // that refuses, which stays open with those not yet asked.
   bool closeAll();
@@ -62,6 +71,7 @@ class WindowRegistry : public QObject {
 
   WindowContext m_context;
   std::map<std::string, Factory> m_factories;
+  std::function<void(int)> m_help;
   // Open windows in opening order.
   std::vector<std::pair<std::string, QPointer<WindowBase>>> m_windows;
 };

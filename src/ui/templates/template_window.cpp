@@ -8,18 +8,22 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "core/forms/field_input.h"
 #include "ui/lookup/unit_price_window.h"
+#include "ui/projects/project_window.h"
 #include "ui/shell/window_registry.h"
 #include "ui/templates/steps_window.h"
 #include "ui/templates/template_prompts.h"
 #include "ui/widgets/edit_protocol_binder.h"
 #include "ui/widgets/field_form.h"
+#include "ui/widgets/field_validator.h"
 #include "ui/widgets/korean_input.h"
 #include "ui/widgets/panel.h"
 
@@ -29,6 +33,19 @@ namespace {
 
 constexpr const char* kCaption = "프로젝트 유형 선택";
 QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// The scale box takes numbers up to 9,999,999.9: seven whole digits and one
+// decimal, no sign. The thousands commas are for reading and are dropped.
+core::FieldInput scaleInput() {
+  core::FieldInput input;
+  input.caption = "규모";
+  input.kind = core::InputKind::Number;
+  input.width = 9;
+  input.decimals = 1;
+  return input;
+}
+
+std::string withoutCommas(QString text) { return text.remove(QLatin1Char(',')).toStdString(); }
 
 QLineEdit* lineBox(QWidget* parent, const char* name, const char* caption, const char* tip, bool readOnly = false) {
   auto* box = new QLineEdit(parent);
@@ -50,15 +67,27 @@ QPushButton* button(QWidget* parent, const char* caption, const char* name, cons
 }  // namespace
 
 TemplateWindow::TemplateWindow(const WindowContext& context, const std::string& mode)
-    : WindowBase(context, WindowDef{kName, QString::fromUtf8(kCaption), "y", {}, true, true}, mode) {}
+    : WindowBase(context, WindowDef{kName, QString::fromUtf8(kCaption), "y", {}, true, true, kHelpTopic}, mode) {}
 
 TemplateWindow::~TemplateWindow() = default;
 
 bool TemplateWindow::opening() {
   m_library = std::make_unique<core::TemplateLibrary>(workspace(), session(), windowPrompts(*this));
-  // The working project window is not part of this program yet, so the
-  // new-project part stays disabled whoever opens the window.
-  m_library->open(nullptr);
+  // The working project window lends its projects, its work date and newpjt
+  // while it exists; new projects are made only when it opened this window.
+  m_projectWindow = registry().windowAs<ProjectWindow>(core::window::owpt);
+  core::ProjectWindowLink* link = m_projectWindow ? &m_projectWindow->project() : nullptr;
+  m_library->open(makesProjects() ? link : nullptr);
+  if (link && !makesProjects()) {
+    m_library->setProjectWindow(link);
+    m_library->proposeName();
+  }
+  connect(&registry(), &WindowRegistry::windowOpened, this, guard([this](const std::string& name) {
+            if (name == core::window::owpt) linkProjectWindow(registry().windowAs<ProjectWindow>(name));
+          }));
+  connect(&registry(), &WindowRegistry::windowClosed, this, guard([this](const std::string& name) {
+            if (name == core::window::owpt) linkProjectWindow(nullptr);
+          }));
   m_library->setStepsFollower([this](const std::string& caption) {
     if (auto* steps = registry().windowAs<StepsWindow>(StepsWindow::kName)) steps->follow(caption);
   });
@@ -187,6 +216,12 @@ QWidget* TemplateWindow::projectGroup() {
   m_scale = lineBox(group, "capacity", "규모", nullptr);
   setKoreanInput(m_newName, KoreanInput::On);
   setKoreanInput(m_scale, KoreanInput::Off);
+  FieldValidator::install(m_scale, scaleInput());
+  connect(m_scale, &QLineEdit::editingFinished, this, guard([this] {
+            if (!m_scale->isModified()) return;
+            m_scale->setModified(false);
+            if (auto why = scaleRefusal()) refuse(q(*why));
+          }));
   auto* create = button(group, "<< 새 프로젝트 등록", "createProject", "새로운 프로젝트를 만듭니다.");
   connect(create, &QPushButton::clicked, this, guard([this] { createProject(); }));
   QWidget* unit = m_form->box("apjt", "unit");
@@ -201,10 +236,32 @@ QWidget* TemplateWindow::projectGroup() {
   // The unit box is made with the template's boxes but stands here: Tab reaches
   // it after the scale box, not between ">>" and the memo box.
   QWidget::setTabOrder(m_scale, unit);
-  for (QWidget* w : {static_cast<QWidget*>(m_date), static_cast<QWidget*>(m_newName), static_cast<QWidget*>(m_scale),
-                     static_cast<QWidget*>(create)})
-    w->setEnabled(m_library->newProjectEnabled());
+  m_newProjectControls = {m_date, m_newName, m_scale, create};
+  for (QWidget* w : m_newProjectControls) w->setEnabled(m_library->newProjectEnabled());
   return group;
+}
+
+bool TemplateWindow::makesProjects() const { return mode() == core::window::owpt; }
+
+void TemplateWindow::linkProjectWindow(ProjectWindow* window) {
+  m_projectWindow = window;
+  m_library->setProjectWindow(window ? &window->project() : nullptr);
+  for (QWidget* w : m_newProjectControls) w->setEnabled(makesProjects() && window);
+  run([this] { m_library->proposeName(); });
+}
+
+// Below and right of the working project window that opened this one.
+std::optional<QPoint> TemplateWindow::unstoredPosition() const {
+  if (!makesProjects() || !m_projectWindow || !m_projectWindow->frame()) return std::nullopt;
+  return m_projectWindow->frame()->pos() + QPoint(40, 30);
+}
+
+std::optional<std::string> TemplateWindow::scaleRefusal() const {
+  const std::string text = withoutCommas(m_scale->text());
+  if (auto why = core::refusal(scaleInput(), text)) return why;
+  if (QString::fromStdString(text).trimmed().startsWith(QLatin1Char('-')))
+    return core::quoted(scaleInput().caption) + "에는 0부터 9,999,999.9까지의 수가 들어갑니다.";
+  return std::nullopt;
 }
 
 QTreeWidgetItem* TemplateWindow::item(int node) const {
@@ -271,9 +328,14 @@ void TemplateWindow::openSteps() {
 }
 
 void TemplateWindow::createProject() {
+  if (auto why = scaleRefusal()) {
+    refuse(q(*why));
+    m_scale->setFocus();
+    return;
+  }
   const std::string date = m_date->date().toString(QStringLiteral("yyyy.MM.dd")).toStdString();
   core::NewProjectResult result = core::NewProjectResult::Refused;
-  run([&] { result = m_library->createProject(date, m_newName->text().toStdString(), m_scale->text().toStdString()); });
+  run([&] { result = m_library->createProject(date, m_newName->text().toStdString(), withoutCommas(m_scale->text())); });
   if (result == core::NewProjectResult::Created) closeWindow();
 }
 

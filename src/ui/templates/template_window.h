@@ -5,7 +5,9 @@
 // core::TemplateLibrary; the tree mirrors its tree of nodes.
 #pragma once
 
+#include <QPointer>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@ namespace zentavo::ui {
 
 class EditProtocolBinder;
 class FieldForm;
+class ProjectWindow;
 class WindowRegistry;
 
 class TemplateWindow : public WindowBase {
@@ -30,6 +33,8 @@ class TemplateWindow : public WindowBase {
 
  public:
   static constexpr const char* kName = core::window::oapt;
+  // The help page of the window.
+  static constexpr int kHelpTopic = 6;
 
   TemplateWindow(const WindowContext& context, const std::string& mode);
   ~TemplateWindow() override;
@@ -38,6 +43,10 @@ class TemplateWindow : public WindowBase {
   QTreeWidget* tree() const { return m_tree; }
   // The tree item of a node, or nullptr.
   QTreeWidgetItem* item(int node) const;
+
+  // Opened by the working project window's "추가" (mode "owpt"): the
+  // new-project part is enabled. Opened from the menu it only edits templates.
+  bool makesProjects() const;
 
   // Runs a rule of the window and redraws.
   void run(const std::function<void()>& operation);
@@ -49,6 +58,7 @@ class TemplateWindow : public WindowBase {
   void closing() override;
   void activated() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  std::optional<QPoint> unstoredPosition() const override;
 
  private:
   QWidget* templateGroup();
@@ -56,6 +66,9 @@ class TemplateWindow : public WindowBase {
   void syncTree();
   void openSteps();
   void createProject();
+  // Follows the working project window as it opens and closes.
+  void linkProjectWindow(ProjectWindow* window);
+  std::optional<std::string> scaleRefusal() const;
 
   std::unique_ptr<core::TemplateLibrary> m_library;
   std::unique_ptr<FieldForm> m_form;
@@ -74,6 +87,8 @@ class TemplateWindow : public WindowBase {
   QPushButton* m_delete = nullptr;
   QPushButton* m_steps = nullptr;
   QWidget* m_newProject = nullptr;
+  std::vector<QWidget*> m_newProjectControls;
+  QPointer<ProjectWindow> m_projectWindow;  // the working project window while it exists
 };
 
 // Registers the template window, the steps editor and the unit price lookup.

@@ -234,7 +234,11 @@ CursorGrid::CursorGrid(store::Workspace& workspace, std::string alias, QWidget* 
   m_more.setInterval(0);
   connect(&m_more, &QTimer::timeout, this, &CursorGrid::ensureListed);
   connect(m_model, &CursorGridModel::cellEdited, this, &CursorGrid::cellEdited);
-  connect(m_model, &CursorGridModel::editRefused, this, &CursorGrid::editRefused);
+  connect(m_model, &CursorGridModel::editRefused, this, [this](int row, int column, const QString& message) {
+    m_refusedRecno = m_model->recnoAt(row);
+    m_refusedColumn = column;
+    emit editRefused(row, column, message);
+  });
   connect(qApp, &QApplication::focusChanged, this, &CursorGrid::onFocusChanged);
   connect(m_keyBar, &QScrollBar::valueChanged, this, &CursorGrid::ensureListed);
   connect(m_keyBar, &QScrollBar::rangeChanged, this, &CursorGrid::ensureListed);
@@ -280,6 +284,50 @@ void CursorGrid::report(std::exception_ptr error) {
         }
       },
       Qt::QueuedConnection);
+}
+
+void CursorGrid::setWriteErrorSink(std::function<void(int column, std::exception_ptr)> sink) {
+  if (!sink) {
+    m_model->setWriteErrorHandler({});
+    return;
+  }
+  m_model->setWriteErrorHandler([this, sink = std::move(sink)](int row, int column, std::exception_ptr error) {
+    m_refusedRecno = m_model->recnoAt(row);
+    m_refusedColumn = column;
+    sink(column, error);
+  });
+}
+
+void CursorGrid::commitData(QWidget* editor) {
+  // A message shown during the commit takes the focus from the editor, which
+  // commits again from inside: only the outer commit looks at the refusal.
+  if (m_committing) return QTableView::commitData(editor);
+  auto* line = qobject_cast<QLineEdit*>(editor);
+  const QString typed = line ? line->text() : QString();
+  m_committing = true;
+  m_refusedColumn = -1;
+  QTableView::commitData(editor);
+  m_committing = false;
+  if (line && m_refusedColumn >= 0) reopenEditor(m_refusedRecno, m_refusedColumn, typed);
+  m_refusedColumn = -1;
+}
+
+void CursorGrid::reopenEditor(store::RecNo recno, int column, const QString& typed) {
+  // After the view has closed the editor it committed. Only while the cell is
+  // still the current one and nothing else is edited: a user who moved on to
+  // another cell is not pulled back (that cell's own commit could be refused in
+  // turn, and the two would take the editor from each other).
+  QTimer::singleShot(0, this, [this, recno, column, typed] {
+    const int row = m_model->rowOf(recno);
+    if (row < 0 || column >= m_model->columnCount() || !isVisible() || state() == EditingState) return;
+    const QModelIndex idx = m_model->index(row, column);
+    if (currentIndex() != idx || !(m_model->flags(idx) & Qt::ItemIsEditable)) return;
+    edit(idx);
+    if (auto* line = qobject_cast<QLineEdit*>(indexWidget(idx))) {
+      line->setText(typed);
+      line->setFocus(Qt::OtherFocusReason);
+    }
+  });
 }
 
 int CursorGrid::rowsOnScreen() const {

@@ -16,6 +16,10 @@
 // run listed says nothing of the view's length); dragging it lists anew from the
 // row at that place. When the whole view is listed the bar is the plain one.
 //
+// Refused edits: when a typed text is refused as it is committed (by the
+// column's check or by the store), the editor opens again on that cell with the
+// text as typed, for correction; Escape gives it up.
+//
 // Errors: a failed read or cursor move is never dropped. It goes once to the
 // error sink (setErrorSink; without one, to the message service), delivered
 // from the event loop so that no message box opens inside a paint, and a row
@@ -123,6 +127,9 @@ class CursorGrid : public QTableView {
   // Where errors go: the window's error handling. Without a sink they are shown
   // by the message service.
   void setErrorSink(std::function<void(std::exception_ptr)> sink) { m_errorSink = std::move(sink); }
+  // Where a cell write the store refused goes (the column and the error), at
+  // once, in place of editRefused(); nothing was written.
+  void setWriteErrorSink(std::function<void(int column, std::exception_ptr)> sink);
   KeyScrollBar* keyScrollBar() const { return m_keyBar; }
   // Lists the view from the row at about that place and shows it at the top, as
   // a drag of the scroll bar does; the cursor stays where it is.
@@ -142,6 +149,7 @@ class CursorGrid : public QTableView {
   void mousePressEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void commitData(QWidget* editor) override;
 
  private:
   void onFocusChanged(QWidget* old, QWidget* now);
@@ -155,6 +163,8 @@ class CursorGrid : public QTableView {
   void scrollPending();
   // Hands an error to the sink from the event loop.
   void report(std::exception_ptr error);
+  // Opens the cell's editor again with the refused text.
+  void reopenEditor(store::RecNo recno, int column, const QString& typed);
 
   CursorGridModel* m_model;
   CursorGridDelegate* m_delegate;
@@ -168,6 +178,9 @@ class CursorGrid : public QTableView {
   bool m_programmatic = false;  // the window's own code is moving the current cell
   bool m_inCell = false;        // a cell holds the focus
   bool m_enterPending = false;  // focus came by a mouse press that may also move the cell
+  bool m_committing = false;    // inside commitData
+  int m_refusedColumn = -1;     // the cell refused while committing: its column ...
+  store::RecNo m_refusedRecno = 0;  // ... and record
 };
 
 }  // namespace zentavo::ui

@@ -443,6 +443,7 @@ bool CursorGridModel::setData(const QModelIndex& index, const QVariant& value, i
   store::RecNo recno = recnoAt(index.row());
   bool ok = true;
   QString refusal;
+  std::exception_ptr failure;
   try {
     if (gc.validate && !gc.checkBox) refusal = gc.validate(value.toString());
     if (!refusal.isEmpty()) {
@@ -455,11 +456,14 @@ bool CursorGridModel::setData(const QModelIndex& index, const QVariant& value, i
   } catch (const std::exception& e) {
     ok = false;
     refusal = QString::fromStdString(e.what());
+    failure = std::current_exception();
   }
   dropCached(recno);
   emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
   if (ok)
     emit cellEdited(index.row(), index.column());
+  else if (failure && m_onWriteError)
+    m_onWriteError(index.row(), index.column(), failure);
   else
     emit editRefused(index.row(), index.column(), refusal);
   return ok;

@@ -20,7 +20,10 @@
 //
 // Writes go through the shared cursor (moved to the edited row first), so the
 // record lock is taken as every write takes it. A value the field cannot hold is
-// refused: the cell keeps its old value and editRefused() says why.
+// refused: the cell keeps its old value and editRefused() says why. A write the
+// store refuses (the record locked by another user, the table read-only) goes
+// with its error to the write error handler when one is set, so the window can
+// say why in its own words; without one, editRefused() carries the error's text.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -136,6 +139,11 @@ class CursorGridModel : public QAbstractTableModel {
   // Where read errors go (the grid sets this); without a handler they are
   // rethrown to the caller of data().
   void setErrorHandler(std::function<void(std::exception_ptr)> handler) { m_onError = std::move(handler); }
+  // Where a write the store refused goes, with the cell and the error; called
+  // in place of editRefused(), after the cell shows its stored value again.
+  void setWriteErrorHandler(std::function<void(int row, int column, std::exception_ptr)> handler) {
+    m_onWriteError = std::move(handler);
+  }
 
   // Lists the view anew (after a change of filter, order or rows) around the
   // cursor's row. Returns the row to make current: the cursor's row when the
@@ -220,6 +228,7 @@ class CursorGridModel : public QAbstractTableModel {
   StyleFunction m_rowStyle;
   QString m_toolTip;
   std::function<void(std::exception_ptr)> m_onError;
+  std::function<void(int, int, std::exception_ptr)> m_onWriteError;
 
   // The listed rows: m_before (nearest the start first) above m_after.
   std::vector<store::RecNo> m_before;

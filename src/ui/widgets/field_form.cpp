@@ -102,6 +102,8 @@ void FieldForm::bind(QWidget* widget, const std::string& alias, const std::strin
   m_boxes.push_back(std::move(box));
 
   if (widget->objectName().isEmpty()) widget->setObjectName(qs(field));
+  // A memo box is left with Tab like every other box; its text takes no tabs.
+  if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) memo->setTabChangesFocus(true);
   widget->setAccessibleName(caption);
   if (widget->toolTip().isEmpty()) widget->setToolTip(caption);
 
@@ -265,7 +267,7 @@ void FieldForm::write(Box& b) {
         c.replace([&](store::DbfTable& t, store::Record& r) { t.setValueText(r, f, text); });
         changed = true;
       },
-      {b.alias, b.field});
+      {b.alias, b.field, QString::fromStdString(b.input.caption)});
   redraw(b);
   if (ok && changed && b.options.written) m_window.guarded([&] { b.options.written(before); }, {b.alias, b.field});
 }
@@ -289,7 +291,7 @@ void FieldForm::writeChoice(Box& b, double value) {
         else
           c.setNumber(b.field, value);
       },
-      {b.alias, b.field});
+      {b.alias, b.field, QString::fromStdString(b.input.caption)});
   redraw(b);
 }
 

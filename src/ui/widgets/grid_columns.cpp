@@ -105,16 +105,15 @@ CursorGrid* listGrid(WindowBase& window, const std::string& alias, const QString
   // A row that cannot be read or a move that fails: the window's stop message.
   grid->setErrorSink(
       [&window, alias](std::exception_ptr error) { window.guarded([&] { std::rethrow_exception(error); }, {alias}); });
+  // A cell write the store refused (a record locked by another user, a table
+  // open read-only): the stop message, naming the column by its header.
+  grid->setWriteErrorSink([&window, alias, grid](int column, std::exception_ptr error) {
+    const GridColumn& c = grid->gridModel().gridColumn(column);
+    window.guarded([&] { std::rethrow_exception(error); }, {alias, c.field, c.header});
+  });
+  // The write rule's refusals name their column and say what fits.
   QObject::connect(grid, &CursorGrid::editRefused, &window,
-                   [&window, alias, grid](int, int column, const QString& why) {
-                     // The write rule's refusals name their column; anything else came from the store.
-                     if (why.startsWith(QLatin1Char('\''))) {
-                       window.refuse(why);
-                       return;
-                     }
-                     const std::string field = grid->gridModel().gridColumn(column).field;
-                     window.refuse(window.stopMessage(std::runtime_error(why.toStdString()), {alias, field}));
-                   });
+                   [&window](int, int, const QString& why) { window.refuse(why); });
   return grid;
 }
 

@@ -45,8 +45,9 @@ std::vector<GridColumn> makeColumns(const store::DbfTable& table, const QFontMet
 
 // A grid over a work area as the windows' lists show it: named, compact rows,
 // no row header, Tab leaves it; its columns declared; a refused cell edit shown
-// by the window (the write rule's message, or the stop message for a store
-// error); a row it cannot read goes to the window's error boundary.
+// by the window (the write rule's message, or the stop message naming the table
+// and the column's header for a write the store refused); a row it cannot read
+// goes to the window's error boundary.
 // `accessibleName` is what a screen reader announces for it.
 CursorGrid* listGrid(WindowBase& window, const std::string& alias, const QString& objectName,
                      const QString& accessibleName, std::initializer_list<ColumnDef> columns, QWidget* parent);

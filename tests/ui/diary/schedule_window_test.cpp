@@ -349,6 +349,21 @@ TEST(ScheduleWindow, RenamingTheContactAsksAndTheMemoListStartsOnTheDay) {
   EXPECT_EQ(QString::fromStdString(customer.trimmed("ctname2")), old.left(8).trimmed());
 }
 
+TEST(ScheduleWindow, TheTelephoneOpensForTheContactShown) {
+  Schedule s;
+  // Nothing has chosen a contact yet; the window shows one.
+  ASSERT_FALSE(s.cursor("customer").eof());
+  const std::string code = s.cursor("customer").text("ctcode4");
+  const std::string name = s.cursor("customer").trimmed("ctname1");
+  ASSERT_NE(s.session.dctcode4, code);
+  s.press(QStringLiteral("telephone"));
+  EXPECT_EQ(s.session.dctcode4, code);
+  WindowBase* dialog = s.registry.window("ltmw");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->windowTitle().toStdString(), "Telephone,e-Mail,Web.." + name);
+  dialog->closeWindow();
+}
+
 TEST(ScheduleWindow, AConditionThatDoesNotReadLeavesTheListAsItWas) {
   Schedule s({{"CA00001", "견본상사", dayAfter(1), "납품", "", ""}, {"CA00001", "견본상사", dayAfter(2), "수금", "", ""}});
   ConditionPanel* panel = s.window->conditionPanel();
@@ -392,7 +407,7 @@ TEST(ScheduleWindow, AStoreErrorShowsTheStopMessageAndTheWindowGoesOn) {
     s.leave();
     ASSERT_EQ(s.answers.seen.size(), 1u);
     const QString said = s.answers.seen[0].text;
-    EXPECT_TRUE(said.contains(QStringLiteral("표: diary (diary/diary.dbf), 항목: rain"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("표: diary (diary/diary.dbf), 항목: '강수량'(rain)"))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("다른 사용자가 이 자료를 쓰고 있습니다"))) << said.toStdString();
     EXPECT_EQ(fileBytes(), before);
   }
@@ -410,7 +425,7 @@ TEST(ScheduleWindow, AStoreErrorShowsTheStopMessageAndTheWindowGoesOn) {
   s.type(QStringLiteral("temp1"), QStringLiteral("7"));
   s.leave();
   ASSERT_EQ(s.answers.seen.size(), 2u);
-  EXPECT_TRUE(s.answers.seen[1].text.contains(QStringLiteral("항목: temp1"))) << s.answers.seen[1].text.toStdString();
+  EXPECT_TRUE(s.answers.seen[1].text.contains(QStringLiteral("항목: '최저기온'(temp1)"))) << s.answers.seen[1].text.toStdString();
   EXPECT_EQ(fileBytes(), before);
   // Still usable: the day changes and the lists answer.
   s.find<QCalendarWidget>(QStringLiteral("calendar"))->setSelectedDate(QDate::currentDate().addDays(3));

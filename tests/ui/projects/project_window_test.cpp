@@ -5,12 +5,14 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QStatusBar>
 
 #include "core/data/schema.h"
 #include "store/cursor.h"
 #include "ui/projects/colour_tab_bar.h"
 #include "ui/projects/plan_period_editor.h"
 #include "ui/projects/project_window.h"
+#include "ui/shell/main_window.h"
 #include "ui/templates/template_window.h"
 #include "ui/widgets/cursor_grid.h"
 #include "ui/widgets/cursor_grid_model.h"
@@ -67,6 +69,7 @@ TEST(ProjectWindow, AProjectMadeThroughTheTemplateWindowShowsItsTabsAndGrids) {
   EXPECT_EQ(templates->frame()->pos(), w->frame()->pos() + QPoint(40, 30));
   auto* date = templates->findChild<QDateEdit*>(QStringLiteral("baseDate"));
   ASSERT_TRUE(date && date->isEnabled());
+  EXPECT_EQ(date->date().toString("yyyy.MM.dd").toStdString(), w->project().workDate());
   date->setDate(QDate(2026, 3, 1));
   auto* scale = templates->findChild<QLineEdit*>(QStringLiteral("capacity"));
   ASSERT_NE(scale, nullptr);
@@ -96,6 +99,88 @@ TEST(ProjectWindow, AProjectMadeThroughTheTemplateWindowShowsItsTabsAndGrids) {
   h.settle();
   EXPECT_EQ(w->project().shownTab(), 1);
   EXPECT_EQ(tabs->currentIndex(), 1);
+}
+
+// Keys that break the form 9,999,999.9 are not taken; a pasted text that is no
+// such number is refused with a message when the project is made.
+TEST(ProjectWindow, TheScaleOfANewProjectTakesSevenDigitsAndOneDecimal) {
+  WindowHarness h(templateRows);
+  auto* w = h.open<ProjectWindow>(core::window::owpt);
+  ASSERT_NE(w, nullptr);
+  h.press("addProject");
+  auto* templates = h.registry.windowAs<TemplateWindow>(core::window::oapt);
+  ASSERT_NE(templates, nullptr);
+  // The project window has a box of that name too.
+  auto* scale = templates->findChild<QLineEdit*>(QStringLiteral("capacity"));
+  ASSERT_NE(scale, nullptr);
+  auto put = [&](const char* text, bool keys) {
+    h.focus(scale);
+    scale->selectAll();
+    if (keys)
+      typeKeys(scale, QString::fromUtf8(text));
+    else
+      scale->insert(QString::fromUtf8(text));
+  };
+  const std::pair<const char*, const char*> keys[] = {{"12a3", "123"}, {"12345678", "1234567"}, {"1.25", "1.2"}};
+  for (const auto& [typed, kept] : keys) {
+    put(typed, true);
+    EXPECT_EQ(scale->text(), kept) << typed;
+  }
+  h.answers.fallback = true;
+  for (const char* pasted : {"12평", "-3"}) {
+    h.answers.seen.clear();
+    put(pasted, false);
+    h.press("createProject");
+    EXPECT_TRUE(h.answers.sawText("'규모'")) << pasted;
+    EXPECT_FALSE(w->project().hasProject()) << pasted;
+  }
+  put("1,234,567.5", false);
+  h.press("createProject");
+  ASSERT_TRUE(w->project().hasProject());
+  EXPECT_EQ(std::stod(liveRows(h.dir(), "wpjt", "capacity").at(0)), 1234567.5);
+}
+
+// A template window the menu opened stays as it is: "추가" brings it forward
+// and says why it makes no project.
+TEST(ProjectWindow, AddWithTheTemplateWindowOpenFromTheMenuSaysWhy) {
+  WindowHarness h(templateRows);
+  auto* templates = h.open<TemplateWindow>(core::window::oapt);
+  auto* w = h.open<ProjectWindow>(core::window::owpt);
+  ASSERT_TRUE(templates && w);
+  EXPECT_FALSE(h.find<QPushButton>("createProject")->isEnabled());
+  QTest::mouseClick(h.find<QPushButton>("addProject"), Qt::LeftButton);
+  h.settle();
+  EXPECT_EQ(h.registry.window(core::window::oapt), templates);
+  EXPECT_FALSE(h.find<QPushButton>("createProject")->isEnabled());
+  EXPECT_TRUE(h.main.statusBar()->currentMessage().contains("메뉴에서 열려"));
+}
+
+// The template window lets go of a project window that closes, and takes it
+// back when it opens again.
+TEST(ProjectWindow, TheTemplateWindowFollowsTheProjectWindowClosingAndOpening) {
+  WindowHarness h(templateRows);
+  auto* w = h.open<ProjectWindow>(core::window::owpt);
+  ASSERT_NE(w, nullptr);
+  h.press("addProject");
+  auto* templates = h.registry.windowAs<TemplateWindow>(core::window::oapt);
+  ASSERT_NE(templates, nullptr);
+  auto* create = templates->findChild<QPushButton*>(QStringLiteral("createProject"));
+  auto* name = templates->findChild<QLineEdit*>(QStringLiteral("newName"));
+  ASSERT_TRUE(create && name && create->isEnabled());
+  EXPECT_TRUE(name->text().endsWith("_001"));
+
+  ASSERT_TRUE(w->closeWindow());
+  h.settle();
+  EXPECT_FALSE(create->isEnabled());
+  EXPECT_TRUE(name->text().endsWith("_0000"));
+  EXPECT_EQ(templates->library().createProject("2026.03.01", "건00_2026_001", "1"),
+            core::NewProjectResult::NoProjectWindow);
+
+  w = h.open<ProjectWindow>(core::window::owpt);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(create->isEnabled());
+  h.press("createProject");
+  EXPECT_TRUE(w->project().hasProject());
 }
 
 TEST(ProjectWindow, ThePlanPeriodEditorWidensTheMajorStepAndTheProject) {

@@ -6,11 +6,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QTreeWidget>
 
 #include "store/cursor.h"
 #include "ui/lookup/unit_price_window.h"
 #include "ui/program_fixture.h"
+#include "ui/shell/help_window.h"
 #include "ui/system_windows.h"
 #include "ui/templates/steps_window.h"
 #include "ui/templates/template_window.h"
@@ -120,6 +122,27 @@ TEST(TemplateWindow, TheTreeIsBuiltByAddingRenamingAndDeletingAndKeptOverARestar
   inTemplates(dir.path(), [&](Program&, TemplateWindow* w) {
     EXPECT_EQ(treeTexts(w->tree()), (QStringList{"건설", "건설/상가"}));
     EXPECT_EQ(child<QLineEdit>(w, "path")->text(), QStringLiteral("건설/상가"));  // the saved selection
+  });
+}
+
+// Opened from the menu the new-project part is disabled; F1 in the tree opens
+// the window's help page.
+TEST(TemplateWindow, FromTheMenuItOnlyEditsTemplatesAndF1OpensItsHelpPage) {
+  ProgramDir dir;
+  ScriptedAnswers answers;
+  firstStart(dir.path());
+  inTemplates(dir.path(), [&](Program& p, TemplateWindow* w) {
+    EXPECT_FALSE(w->makesProjects());
+    for (const char* name : {"baseDate", "newName", "capacity", "createProject"})
+      EXPECT_FALSE(child<QWidget>(w, name)->isEnabled()) << name;
+    EXPECT_TRUE(child<QLineEdit>(w, "newName")->text().endsWith("_0000"));
+
+    w->tree()->setFocus();
+    QTest::keyClick(w->tree(), Qt::Key_F1);
+    HelpWindow* help = p.shell.helpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->browser()->source().fileName(), HelpWindow::pageName(TemplateWindow::kHelpTopic));
+    EXPECT_EQ(help->browser()->documentTitle(), "프로젝트 유형 선택 (기초자료)");
   });
 }
 

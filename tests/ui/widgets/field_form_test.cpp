@@ -4,7 +4,9 @@
 #include "ui/widgets/field_form.h"
 
 #include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include "core/data/schema.h"
@@ -31,8 +33,11 @@ class DiaryRowWindow : public WindowBase {
     auto* day = new DateBox(this);
     auto* done = new QCheckBox(this);
     auto* repeat = new OptionGroup({QStringLiteral("수시"), QStringLiteral("매년"), QStringLiteral("매월")});
-    for (QWidget* w : {static_cast<QWidget*>(day), static_cast<QWidget*>(done), static_cast<QWidget*>(repeat)})
+    auto* note = new QPlainTextEdit(this);
+    for (QWidget* w : {static_cast<QWidget*>(note), static_cast<QWidget*>(day), static_cast<QWidget*>(done),
+                       static_cast<QWidget*>(repeat)})
       layout->addWidget(w);
+    form->bind(note, "mdiary", "item", QStringLiteral("내용"));
     form->bind(day, "mdiary", "ymd", QStringLiteral("날짜"), {.date = true});
     form->bind(done, "mdiary", "check", QStringLiteral("완료"));
     form->bind(repeat, "mdiary", "id2", QStringLiteral("반복"));
@@ -77,6 +82,19 @@ TEST(FieldForm, ChecksAndOptionsAreWrittenWhenChanged) {
   EXPECT_FALSE(f.find<QCheckBox>(QStringLiteral("check"))->isEnabled());
   EXPECT_TRUE(f.find<DateBox>(QStringLiteral("ymd"))->isReadOnly());
   EXPECT_TRUE(f.answers.seen.empty());
+}
+
+TEST(FieldForm, TabLeavesAMemoBoxWithoutTypingATab) {
+  RowForm f;
+  auto* note = f.find<QPlainTextEdit>(QStringLiteral("item"));
+  note->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return note->hasFocus(); }, 2000));
+  QTest::keyClicks(note, QStringLiteral("ab"));
+  QTest::keyClick(note, Qt::Key_Tab);
+  f.settle();
+  EXPECT_FALSE(note->hasFocus());
+  EXPECT_EQ(note->toPlainText(), QStringLiteral("ab"));
+  EXPECT_EQ(f.row().trimmed("item"), "ab");  // left, so written
 }
 
 }  // namespace
