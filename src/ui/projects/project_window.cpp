@@ -464,30 +464,12 @@ QWidget* ProjectWindow::resourceGroup() {
   return group;
 }
 
-// The step grid's cells run their handling through the window's protocol: a
-// cell entered remembers its values, a committed edit sets the flag, and the
-// cell left runs the handling.
+// The step grid's cells run their handling through the window's protocol;
+// what a handling changed is drawn once the grid has settled.
 void ProjectWindow::driveProtocol(CursorGrid* grid, std::vector<std::string> cells) {
   m_cells[grid] = cells;
-  auto cellOf = [cells](int column) {
-    return column >= 0 && column < static_cast<int>(cells.size()) ? cells[static_cast<std::size_t>(column)]
-                                                                  : std::string();
-  };
-  core::EditProtocol& protocol = m_project->editProtocol();
-  connect(grid, &CursorGrid::cellEntered, this, guard([&protocol, cellOf](int, int column) {
-            if (std::string c = cellOf(column); !c.empty()) protocol.gotFocus(c);
-          }));
-  connect(grid, &CursorGrid::cellEdited, this, [&protocol, cellOf](int, int column) {
-    if (!cellOf(column).empty()) protocol.markTyped();
-  });
-  connect(grid, &CursorGrid::cellLeft, this, guard([this, &protocol, cellOf](int, int column) {
-            std::string c = cellOf(column);
-            if (c.empty() || !protocol.typed()) return;
-            // The handling runs on the row that was left, before the grid moves on;
-            // what it changed is drawn once the grid has settled.
-            protocol.lostFocus(c);
-            QMetaObject::invokeMethod(this, [this] { run([] { return core::ProjectChanges{}; }); }, Qt::QueuedConnection);
-          }));
+  driveCellProtocol(*this, grid, m_project->editProtocol(), std::move(cells),
+                    [this] { run([] { return core::ProjectChanges{}; }); });
 }
 
 void ProjectWindow::leaveCell(CursorGrid* grid) {

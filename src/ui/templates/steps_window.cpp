@@ -105,28 +105,11 @@ void StepsWindow::run(const std::function<void()>& operation) {
   redrawAll();
 }
 
-// The grid's cells run their handling through the editor's protocol: a cell
-// entered remembers its values, a committed edit sets the flag, and the cell
-// left runs the handling; then everything is redrawn.
+// The grid's cells run their handling through the editor's protocol; then
+// everything is redrawn.
 void StepsWindow::driveProtocol(CursorGrid* grid, std::vector<std::string> cells) {
   m_cells[grid] = cells;
-  auto cellOf = [cells](int column) {
-    return column >= 0 && column < static_cast<int>(cells.size()) ? cells[static_cast<std::size_t>(column)]
-                                                                  : std::string();
-  };
-  core::EditProtocol& protocol = m_steps->editProtocol();
-  connect(grid, &CursorGrid::cellEntered, this, guard([&protocol, cellOf](int, int column) {
-            if (std::string c = cellOf(column); !c.empty()) protocol.gotFocus(c);
-          }));
-  connect(grid, &CursorGrid::cellEdited, this, [&protocol, cellOf](int, int column) {
-    if (!cellOf(column).empty()) protocol.markTyped();
-  });
-  connect(grid, &CursorGrid::cellLeft, this, guard([this, &protocol, cellOf](int, int column) {
-            std::string c = cellOf(column);
-            if (c.empty() || !protocol.typed()) return;
-            protocol.lostFocus(c);
-            QMetaObject::invokeMethod(this, [this] { redrawAll(); }, Qt::QueuedConnection);
-          }));
+  driveCellProtocol(*this, grid, m_steps->editProtocol(), std::move(cells), [this] { redrawAll(); });
   grid->installEventFilter(this);
 }
 

@@ -117,4 +117,25 @@ CursorGrid* listGrid(WindowBase& window, const std::string& alias, const QString
   return grid;
 }
 
+void driveCellProtocol(WindowBase& window, CursorGrid* grid, core::EditProtocol& protocol,
+                       std::vector<std::string> cells, std::function<void()> handled) {
+  auto cellOf = [cells = std::move(cells)](int column) {
+    return column >= 0 && column < static_cast<int>(cells.size()) ? cells[static_cast<std::size_t>(column)]
+                                                                  : std::string();
+  };
+  QObject::connect(grid, &CursorGrid::cellEntered, &window, window.guard([&protocol, cellOf](int, int column) {
+                     if (std::string c = cellOf(column); !c.empty()) protocol.gotFocus(c);
+                   }));
+  QObject::connect(grid, &CursorGrid::cellEdited, &window, [&protocol, cellOf](int, int column) {
+    if (!cellOf(column).empty()) protocol.markTyped();
+  });
+  QObject::connect(grid, &CursorGrid::cellLeft, &window,
+                   window.guard([&window, &protocol, cellOf, handled = std::move(handled)](int, int column) {
+                     std::string c = cellOf(column);
+                     if (c.empty() || !protocol.typed()) return;
+                     protocol.lostFocus(c);
+                     QMetaObject::invokeMethod(&window, handled, Qt::QueuedConnection);
+                   }));
+}
+
 }  // namespace zentavo::ui

@@ -9,9 +9,11 @@
 
 #include <QColor>
 #include <QFontMetrics>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
+#include "core/forms/edit_protocol.h"
 #include "ui/widgets/cursor_grid.h"
 #include "ui/widgets/cursor_grid_model.h"
 
@@ -51,5 +53,13 @@ std::vector<GridColumn> makeColumns(const store::DbfTable& table, const QFontMet
 // `accessibleName` is what a screen reader announces for it.
 CursorGrid* listGrid(WindowBase& window, const std::string& alias, const QString& objectName,
                      const QString& accessibleName, std::initializer_list<ColumnDef> columns, QWidget* parent);
+
+// Runs a grid's cells through a window's cell protocol: a cell entered
+// remembers its values, a committed edit sets the flag, and the cell left with
+// the flag set runs its handling on the row that was left; `handled` then runs
+// once the grid has settled (to draw what the handling changed). `cells[i]`
+// names column i's cell; a column beyond the list or named "" has none.
+void driveCellProtocol(WindowBase& window, CursorGrid* grid, core::EditProtocol& protocol,
+                       std::vector<std::string> cells, std::function<void()> handled);
 
 }  // namespace zentavo::ui
