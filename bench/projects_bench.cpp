@@ -14,6 +14,7 @@
 #include "core/projects/working_project.h"
 #include "core/templates/template_steps.h"
 #include "store/date_text.h"
+#include "schema_tables.h"
 #include "store/table.h"
 
 namespace zc = zentavo::core;
@@ -23,21 +24,7 @@ namespace {
 
 constexpr int kMajors = 99, kMinors = 2000, kResources = 3, kRecords = 200000;
 
-template <typename Fill>
-void makeTable(const std::filesystem::path& programDir, const char* name, int rows, Fill fill) {
-  const zc::TableDef& def = zc::schemaTable(name);
-  std::filesystem::path p = def.path(programDir);
-  zs::DbfTable::create(p, def.fields)->close();
-  auto t = zs::Table::open(p, zs::OpenMode::Exclusive);
-  zs::DbfTable& dbf = t->dbf();
-  for (int i = 0; i < rows; ++i) {
-    zs::Record r = dbf.blank();
-    fill(dbf, r, i);
-    dbf.append(r);
-  }
-  dbf.flush();
-  for (const zs::TagDef& tag : def.tags) t->createTag(tag);
-}
+using zentavo::bench::makeTable;
 
 // Two projects: "P" and "O" (the other), each with the same steps; the records are P's.
 std::string projectOf(int i, int perProject) { return i < perProject ? "P" : "O"; }

@@ -17,6 +17,7 @@
 #include "core/shell/settings.h"
 #include "core/templates/template_library.h"
 #include "core/templates/template_steps.h"
+#include "schema_tables.h"
 #include "store/table.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/window_registry.h"
@@ -33,21 +34,7 @@ namespace {
 constexpr int kTypes = 20, kItems = 9, kSubItems = 10;  // 20 + 180 + 1,800 = 2,000 templates
 constexpr int kMajors = 99, kMinors = 2000, kOtherTemplates = 50;
 
-template <typename Fill>
-void makeTable(const std::filesystem::path& programDir, const char* name, int rows, Fill fill) {
-  const zc::TableDef& def = zc::schemaTable(name);
-  std::filesystem::path p = def.path(programDir);
-  zs::DbfTable::create(p, def.fields)->close();
-  auto t = zs::Table::open(p, zs::OpenMode::Exclusive);
-  zs::DbfTable& dbf = t->dbf();
-  for (int i = 0; i < rows; ++i) {
-    zs::Record r = dbf.blank();
-    fill(dbf, r, i);
-    dbf.append(r);
-  }
-  dbf.flush();
-  for (const zs::TagDef& tag : def.tags) t->createTag(tag);
-}
+using zentavo::bench::makeTable;
 
 std::string header(int n) { return "H" + std::to_string(n); }
 

@@ -22,6 +22,7 @@
 #include "core/projects/project_plan.h"
 #include "core/templates/template_steps.h"
 #include "store/date_text.h"
+#include "schema_tables.h"
 #include "store/table.h"
 #include "store/view_lister.h"
 #include "ui/projects/schedule_chart.h"
@@ -33,21 +34,7 @@ namespace {
 
 constexpr int kMajors = 99, kMinors = 2000, kResources = 3, kRecords = 200000;
 
-template <typename Fill>
-void makeTable(const std::filesystem::path& dir, const char* name, int rows, Fill fill) {
-  const zc::TableDef& def = zc::schemaTable(name);
-  const std::filesystem::path p = def.path(dir);
-  zs::DbfTable::create(p, def.fields)->close();
-  auto t = zs::Table::open(p, zs::OpenMode::Exclusive);
-  zs::DbfTable& dbf = t->dbf();
-  for (int i = 0; i < rows; ++i) {
-    zs::Record r = dbf.blank();
-    fill(dbf, r, i);
-    dbf.append(r);
-  }
-  dbf.flush();
-  for (const zs::TagDef& tag : def.tags) t->createTag(tag);
-}
+using zentavo::bench::makeTable;
 
 std::string major(int m) { return "대" + std::to_string(m + 1); }
 std::string minor(int n) { return "소" + std::to_string(n / kMajors + 1); }
