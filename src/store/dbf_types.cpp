@@ -44,6 +44,11 @@ const FieldTypeTraits& traitsOf(FieldType type) {
 
 bool isKnownFieldType(char letter) { return fieldTypeTraits(letter) != nullptr; }
 
+bool isNumberType(FieldType type) {
+  return type == FieldType::Numeric || type == FieldType::Float || type == FieldType::Integer ||
+         type == FieldType::Currency || type == FieldType::Double;
+}
+
 bool isMemoType(FieldType type) {
   const FieldTypeTraits* t = fieldTypeTraits(static_cast<char>(type));
   return t && t->storage == FieldStorage::MemoRef;

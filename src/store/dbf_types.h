@@ -56,6 +56,7 @@ const FieldTypeTraits& traitsOf(FieldType type);
 
 bool isKnownFieldType(char letter);
 bool isMemoType(FieldType type);  // M, G, W: the record holds a memo block reference
+bool isNumberType(FieldType type);  // N, F, I, Y, B: the field holds a number
 
 inline constexpr std::uint8_t kFieldSystem = 0x01;
 inline constexpr std::uint8_t kFieldNullable = 0x02;

@@ -79,23 +79,14 @@ FieldInput FieldInput::of(const store::FieldDef& field, std::string caption, boo
   in.caption = std::move(caption);
   in.width = field.length;
   in.decimals = field.decimals;
-  switch (field.type) {
-    case FieldType::Character:
-      in.kind = date ? InputKind::Date : InputKind::Text;
-      break;
-    case FieldType::Numeric:
-    case FieldType::Float:
-    case FieldType::Integer:
-    case FieldType::Currency:
-    case FieldType::Double:
-      in.kind = InputKind::Number;
-      break;
-    case FieldType::Logical:
-      in.kind = InputKind::Check;
-      break;
-    default:
-      in.kind = store::isMemoType(field.type) || field.type == FieldType::Varchar ? InputKind::Memo : InputKind::Text;
-  }
+  if (field.type == FieldType::Character)
+    in.kind = date ? InputKind::Date : InputKind::Text;
+  else if (store::isNumberType(field.type))
+    in.kind = InputKind::Number;
+  else if (field.type == FieldType::Logical)
+    in.kind = InputKind::Check;
+  else
+    in.kind = store::isMemoType(field.type) || field.type == FieldType::Varchar ? InputKind::Memo : InputKind::Text;
   // Integer and binary number fields have no text width of their own.
   if (field.type == FieldType::Integer) in.width = 11;
   if (field.type == FieldType::Double || field.type == FieldType::Currency) in.width = 20;

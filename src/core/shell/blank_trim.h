@@ -4,14 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "store/ascii_text.h"
+
 namespace zentavo::core {
 
-// The text without leading and trailing blanks.
-inline std::string trimBlanks(std::string_view text) {
-  const std::size_t begin = text.find_first_not_of(' ');
-  if (begin == std::string_view::npos) return {};
-  const std::size_t end = text.find_last_not_of(' ');
-  return std::string(text.substr(begin, end - begin + 1));
-}
+// The text without leading and trailing blanks, as a string of its own.
+inline std::string trimBlanks(std::string_view text) { return std::string(store::trimBlanks(text)); }
 
 }  // namespace zentavo::core

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <algorithm>
 
+#include "store/ascii_text.h"
 #include "store/error.h"
 #include "store/number_text.h"
 
@@ -18,16 +19,6 @@ constexpr std::size_t kFirstForward = 96;
 constexpr std::size_t kCacheRows = 2048;
 const QColor kUnreadableGround(255, 204, 204);
 
-bool isNumericType(store::FieldType t) {
-  using store::FieldType;
-  return t == FieldType::Numeric || t == FieldType::Float || t == FieldType::Integer || t == FieldType::Currency ||
-         t == FieldType::Double;
-}
-
-std::string rtrim(std::string s) {
-  s.erase(s.find_last_not_of(' ') + 1);
-  return s;
-}
 
 }  // namespace
 
@@ -42,7 +33,7 @@ std::string GridRow::text(std::string_view field) const {
   return m_table.valueText(m_record, f);
 }
 
-std::string GridRow::trimmed(std::string_view field) const { return rtrim(text(field)); }
+std::string GridRow::trimmed(std::string_view field) const { return std::string(store::trimRightBlanks(text(field))); }
 
 double GridRow::number(std::string_view field) const {
   int f = m_table.requireField(field);
@@ -80,7 +71,7 @@ void CursorGridModel::setColumns(std::vector<GridColumn> columns) {
   for (const GridColumn& c : columns) {
     int f = c.field.empty() ? -1 : t.requireField(c.field);
     fieldIndex.push_back(f);
-    alignRight.push_back(f >= 0 && !c.checkBox && isNumericType(t.field(f).type));
+    alignRight.push_back(f >= 0 && !c.checkBox && store::isNumberType(t.field(f).type));
   }
   m_resetting = true;
   beginResetModel();
