@@ -2,7 +2,10 @@
 // three tags, a tenth of them marked deleted, packed (rows, memos and index
 // built anew) against the floor of a plain copy of the same files through one
 // buffer. Goal: the pack within 2 times the copy.
-// ZENTAVO_PACK_ROWS sets another row count.
+// ZENTAVO_PACK_ROWS sets another row count. ZENTAVO_PACK_MASTER names a folder
+// that keeps the master table between runs (building it takes a while): it is
+// built there when missing or of another row count, and reused otherwise; the
+// benchmark only ever reads it.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -41,10 +44,31 @@ fs::path withExt(const fs::path& p, const char* ext) {
   return q;
 }
 
-// The master table, made once per run.
+const char* keptFolder() {
+  const char* v = std::getenv("ZENTAVO_PACK_MASTER");
+  return v && *v ? v : nullptr;
+}
+
+// A kept master of this row count, untouched since it was made: its files carry
+// the sizes recorded beside them when it was built.
+bool reusable(const fs::path& p) {
+  std::ifstream in(withExt(p, ".made"));
+  std::uint64_t n = 0, dbf = 0, fpt = 0, cdx = 0;
+  if (!(in >> n >> dbf >> fpt >> cdx) || n != rows()) return false;
+  std::error_code ec;
+  return fs::file_size(withExt(p, ".dbf"), ec) == dbf && fs::file_size(withExt(p, ".fpt"), ec) == fpt &&
+         fs::file_size(withExt(p, ".cdx"), ec) == cdx;
+}
+
+// The master table, made once per run (or kept, see ZENTAVO_PACK_MASTER).
 const fs::path& master() {
   static const fs::path path = [] {
-    fs::path p = folder() / "master.dbf";
+    const char* kept = keptFolder();
+    if (kept) fs::create_directories(kept);
+    fs::path p = (kept ? fs::path(kept) : folder()) / "master.dbf";
+    if (kept && reusable(p)) return p;
+    std::error_code ec;
+    fs::remove(withExt(p, ".made"), ec);
     DbfTable::create(p, zentavo::store::parseFieldList("pname C(19), utility C(10), ymd C(10), qtty N(11,3), note M"))
         ->close();
     auto t = Table::open(p, OpenMode::Exclusive);
@@ -64,6 +88,11 @@ const fs::path& master() {
       d.append(r);
     }
     d.flush();
+    t.reset();
+    if (kept)
+      std::ofstream(withExt(p, ".made")) << rows() << ' ' << fs::file_size(withExt(p, ".dbf")) << ' '
+                                         << fs::file_size(withExt(p, ".fpt")) << ' ' << fs::file_size(withExt(p, ".cdx"))
+                                         << '\n';
     return p;
   }();
   return path;
