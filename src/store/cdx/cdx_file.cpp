@@ -873,24 +873,70 @@ struct SortItem {
   const char* entry = nullptr;
 };
 
-// Sorts entries of `stride` bytes by their bytes: eight bytes at a time as one
-// integer, then each run of equal leading bytes by the next eight, so almost
-// every comparison is an integer comparison on contiguous memory.
-void sortEntries(std::vector<SortItem>::iterator begin, std::vector<SortItem>::iterator end, std::size_t offset,
-                 std::size_t stride) {
-  for (auto it = begin; it != end; ++it) {
-    if (end - it > 16) __builtin_prefetch((it + 16)->entry + offset);
-    std::uint64_t head = 0;
-    for (std::size_t b = offset; b < offset + 8; ++b)
-      head = head << 8 | (b < stride ? static_cast<unsigned char>(it->entry[b]) : 0u);
-    it->head = head;
+// Stable sort of items by head, one counting pass per byte of the head that
+// differs between items (bytes all items share cost nothing).
+void radixSortHeads(SortItem* items, std::size_t n, std::uint64_t varying, std::vector<SortItem>& scratch) {
+  std::array<std::array<std::size_t, 256>, 8> counts{};
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint64_t h = items[i].head;
+    for (int b = 0; b < 8; ++b) ++counts[b][(h >> (8 * b)) & 0xFF];
   }
-  std::sort(begin, end, [](const SortItem& a, const SortItem& b) { return a.head < b.head; });
-  if (offset + 8 >= stride) return;
-  for (auto run = begin; run != end;) {
-    auto runEnd = run + 1;
-    while (runEnd != end && runEnd->head == run->head) ++runEnd;
-    if (runEnd - run > 1) sortEntries(run, runEnd, offset + 8, stride);
+  if (scratch.size() < n) scratch.resize(n);
+  SortItem* from = items;
+  SortItem* to = scratch.data();
+  for (int b = 0; b < 8; ++b) {
+    if (((varying >> (8 * b)) & 0xFF) == 0) continue;
+    std::array<std::size_t, 256> at{};
+    std::size_t sum = 0;
+    for (int d = 0; d < 256; ++d) {
+      at[d] = sum;
+      sum += counts[b][d];
+    }
+    for (std::size_t i = 0; i < n; ++i) to[at[(from[i].head >> (8 * b)) & 0xFF]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != items) std::copy(from, from + n, items);
+}
+
+// Sorts entries of `stride` bytes by their bytes, eight at a time: the items
+// are ordered by the eight bytes from `offset` on as one integer, and each run
+// of items equal there by the next eight. A stretch of bytes every item shares
+// is stepped over, and a run that is in order already (entries met in record
+// order usually are, once their keys are equal) is left as it is.
+void sortEntries(SortItem* items, std::size_t n, std::size_t offset, std::size_t stride, std::vector<SortItem>& scratch) {
+  while (n > 1 && offset < stride) {
+    std::uint64_t varying = 0;
+    bool ordered = true;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i + 16 < n) __builtin_prefetch(items[i + 16].entry + offset);
+      const char* e = items[i].entry + offset;
+      std::uint64_t head = 0;
+      if (offset + 8 <= stride) {
+        std::memcpy(&head, e, 8);
+        head = __builtin_bswap64(head);
+      } else {
+        for (std::size_t b = 0; b < 8; ++b) head = head << 8 | (offset + b < stride ? static_cast<unsigned char>(e[b]) : 0u);
+      }
+      items[i].head = head;
+      if (i > 0) {
+        varying |= head ^ items[0].head;
+        ordered = ordered && items[i - 1].head <= head;
+      }
+    }
+    if (varying != 0) {
+      if (!ordered) {
+        if (n >= 512) radixSortHeads(items, n, varying, scratch);
+        else std::sort(items, items + n, [](const SortItem& a, const SortItem& b) { return a.head < b.head; });
+      }
+      break;
+    }
+    offset += 8;  // all equal here: on to the next eight bytes
+  }
+  if (n <= 1 || offset + 8 >= stride) return;
+  for (std::size_t run = 0; run < n;) {
+    std::size_t runEnd = run + 1;
+    while (runEnd < n && items[runEnd].head == items[run].head) ++runEnd;
+    if (runEnd - run > 1) sortEntries(items + run, runEnd - run, offset + 8, stride, scratch);
     run = runEnd;
   }
 }
@@ -963,7 +1009,8 @@ CdxFile::SortedKeys CdxFile::sortEntriesOf(const CdxTagInfo& info, std::string e
   const std::size_t stride = k + 4;
   std::vector<SortItem> items(flat.size() / stride);
   for (std::size_t i = 0; i < items.size(); ++i) items[i].entry = flat.data() + i * stride;
-  sortEntries(items.begin(), items.end(), 0, stride);
+  std::vector<SortItem> scratch;
+  sortEntries(items.data(), items.size(), 0, stride, scratch);
   std::vector<const char*> sorted;
   sorted.reserve(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {

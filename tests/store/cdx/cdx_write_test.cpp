@@ -394,3 +394,50 @@ TEST(CdxBulk, PackedKeysBuildTheSameTag) {
 
 }  // namespace
 }  // namespace zentavo::store
+
+namespace zentavo::store {
+namespace {
+
+// The bulk sort against a plain byte-wise sort, on entry sets shaped to reach each
+// of its paths: long shared prefixes, equal keys met out of record order, runs
+// large enough to be counted by byte and small enough to be compared, and key
+// lengths that do and do not fill whole eight-byte steps.
+TEST(CdxBulk, SortOrdersEntriesOfEveryShape) {
+  struct Shape {
+    int keyLength;
+    std::string prefix;
+    unsigned distinct;
+    RecNo count;
+    bool shuffled;
+  };
+  const Shape shapes[] = {{19, "project_", 5000, 40000, false}, {29, "2024.1", 40, 30000, true},
+                          {4, "", 3, 700, true},                  {12, "same key", 1, 2000, true},
+                          {40, std::string(33, 'q'), 200, 300, true}, {9, "", 100000, 5000, true}};
+  for (const Shape& s : shapes) {
+    std::mt19937 rng(s.keyLength);
+    std::vector<RecNo> recnos(s.count);
+    for (RecNo r = 1; r <= s.count; ++r) recnos[r - 1] = r;
+    if (s.shuffled) std::shuffle(recnos.begin(), recnos.end(), rng);
+    const std::size_t stride = static_cast<std::size_t>(s.keyLength) + 4;
+    std::string entries;
+    for (RecNo r : recnos) {
+      std::string key = s.prefix + std::to_string(rng() % s.distinct);
+      key.resize(static_cast<std::size_t>(s.keyLength), ' ');
+      entries += key;
+      const char be[4] = {char(r >> 24), char(r >> 16), char(r >> 8), char(r)};
+      entries.append(be, 4);
+    }
+    std::vector<std::string> expected;
+    for (std::size_t at = 0; at < entries.size(); at += stride) expected.push_back(entries.substr(at, stride));
+    std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+      return std::memcmp(a.data(), b.data(), a.size()) < 0;
+    });
+    const CdxFile::SortedKeys sorted = CdxFile::sortEntryBlock(charTag("T", s.keyLength), entries, "t.cdx");
+    ASSERT_EQ(sorted.sorted.size(), expected.size()) << s.prefix;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      ASSERT_EQ(std::string(sorted.sorted[i], stride), expected[i]) << s.prefix << " at " << i;
+  }
+}
+
+}  // namespace
+}  // namespace zentavo::store
