@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 
 #include "store/date_text.h"
 #include "store/dbf_internal.h"
@@ -47,6 +48,9 @@ void DbfTable::pack() {
     MemoFile memoOut;
     if (rewriteMemos) memoOut = MemoFile::create(newMemo, static_cast<std::uint16_t>(m_memo.blockSize()));
     RecNo kept = 0;
+    // The index's keys are gathered from each run of rows as it is written.
+    std::unique_ptr<TableListener::PackIndex> index;
+    if (indexPath) index = m_listener->beginPackIndex(newIndex);
     {
       std::optional<MemoFile::Writer> memoWriter;
       if (rewriteMemos) memoWriter.emplace(memoOut);
@@ -54,6 +58,21 @@ void DbfTable::pack() {
       std::string buffer;
       buffer.reserve(kMaxPending + m_recordLength + 1);
       std::uint64_t writeAt = m_headerLength;
+      RecNo runFirst = 1;
+      // Writes the buffered rows (and what follows them) and hands the rows on.
+      auto writeRows = [&] {
+        out.writeAt(writeAt, asBytes(buffer));
+        writeAt += buffer.size();
+        if (index) {
+          auto run = std::make_shared<const std::string>(std::move(buffer));
+          index->addRows(run, runFirst, kept + 1 - runFirst);
+          buffer = std::string();
+          buffer.reserve(kMaxPending + m_recordLength + 1);
+        } else {
+          buffer.clear();
+        }
+        runFirst = kept + 1;
+      };
       Scanner scan(*this, 1, 1u << 20);
       RecordView row;
       Record copy;
@@ -70,14 +89,10 @@ void DbfTable::pack() {
           }
         }
         buffer.append(copy.bytes);
-        if (buffer.size() >= kMaxPending) {
-          out.writeAt(writeAt, asBytes(buffer));
-          writeAt += buffer.size();
-          buffer.clear();
-        }
+        if (buffer.size() >= kMaxPending) writeRows();
       }
       buffer.push_back('\x1A');
-      out.writeAt(writeAt, asBytes(buffer));
+      writeRows();
       if (memoWriter) memoWriter->finish();
     }
     std::array<char, 7> b{};
@@ -98,7 +113,7 @@ void DbfTable::pack() {
     work->m_count = kept;
     if (rewriteMemos) work->m_memo = std::move(memoOut);
     else if (memoPath) work->m_memo = MemoFile::open(*memoPath, m_memo.kind(), false);
-    if (indexPath) m_listener->buildIndexFor(*work, newIndex);
+    if (index) index->write(*work);
   } catch (...) {
     work.reset();
     removeWork();

@@ -54,9 +54,18 @@ class TableListener {
   // The rows after `count` are being cut away (an append undone): their index
   // entries go first.
   virtual void rowsCutBack(RecNo count) = 0;
-  // Pack: builds the index of the packed rows `rows` (the same layout) into a
-  // new file at `indexPath`, complete and synced, before the pack commits.
-  virtual void buildIndexFor(DbfTable& rows, const std::filesystem::path& indexPath) = 0;
+  // Pack: the index of the packed rows, gathered while pack copies them. Pack
+  // hands over each run of copied rows as it goes (`count` rows of this table's
+  // layout end to end, the first numbered `first`; their memo pointers lead into
+  // the new memo file, which may not be readable yet), then calls write() with
+  // the packed table, which builds the new index file complete and synced.
+  class PackIndex {
+   public:
+    virtual ~PackIndex() = default;
+    virtual void addRows(std::shared_ptr<const std::string> rows, RecNo first, RecNo count) = 0;
+    virtual void write(DbfTable& rows) = 0;
+  };
+  virtual std::unique_ptr<PackIndex> beginPackIndex(const std::filesystem::path& indexPath) = 0;
   // The index file the pack's new index replaces, or nullopt when there is none.
   virtual std::optional<std::filesystem::path> indexFile() const = 0;
   // Pack has put the new index file in place at the path indexFile() gave.

@@ -1,7 +1,10 @@
 #include "store/table.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <mutex>
 #include <thread>
 
 #include "store/ascii_text.h"
@@ -205,7 +208,7 @@ std::vector<std::pair<std::string, RecNo>> Table::collectKeys(const BoundTag& ta
   return keys;
 }
 
-std::vector<std::string> Table::collectEntries(const std::vector<const BoundTag*>& tags, DbfTable& rows) {
+std::vector<std::string> Table::collectEntries(const std::vector<const BoundTag*>& tags, DbfTable& rows) const {
   // The rows may be another table of this layout (pack's new rows): the bound
   // expressions name fields by position, and the adapter reads that table.
   TableRow adapter(rows);
@@ -216,31 +219,31 @@ std::vector<std::string> Table::collectEntries(const std::vector<const BoundTag*
   std::string key;
   DbfTable::Scanner scan(rows);
   RecordView row;
-  while (scan.next(row)) {
-    adapter.setRow(row);
-    for (std::size_t i = 0; i < tags.size(); ++i) {
-      const BoundTag& tag = *tags[i];
-      const auto k = static_cast<std::size_t>(tag.info.keyLength);
-      if (tag.info.nullByte) {
-        std::optional<std::string> whole = entryKey(tag, row, adapter);
-        if (!whole) continue;
-        key = std::move(*whole);
-      } else {
-        if (tag.forCondition && !tag.forCondition->test(adapter)) continue;
-        tag.key.evaluateKey(adapter, key);
-      }
-      if (key.size() > k)
-        throwError(ErrorCode::Invalid, rows.path().string() + ": key of " + std::to_string(key.size()) + " bytes for tag " +
-                                           tag.info.name + " of key length " + std::to_string(k));
-      std::string& entries = out[i];
-      entries.append(key);
-      entries.append(k - key.size(), tag.info.binaryKey || tag.info.nullByte ? '\0' : ' ');
-      char recno[4];
-      putBe32(recno, row.recno);
-      entries.append(recno, 4);
-    }
-  }
+  while (scan.next(row))
+    for (std::size_t i = 0; i < tags.size(); ++i) appendEntry(*tags[i], row, adapter, key, out[i], rows.path());
   return out;
+}
+
+void Table::appendEntry(const BoundTag& tag, RecordView row, TableRow& adapter, std::string& key, std::string& entries,
+                        const std::filesystem::path& table) const {
+  const auto k = static_cast<std::size_t>(tag.info.keyLength);
+  if (tag.info.nullByte) {
+    std::optional<std::string> whole = entryKey(tag, row, adapter);
+    if (!whole) return;
+    key = std::move(*whole);
+  } else {
+    adapter.setRow(row);
+    if (tag.forCondition && !tag.forCondition->test(adapter)) return;
+    tag.key.evaluateKey(adapter, key);
+  }
+  if (key.size() > k)
+    throwError(ErrorCode::Invalid, table.string() + ": key of " + std::to_string(key.size()) + " bytes for tag " +
+                                       tag.info.name + " of key length " + std::to_string(k));
+  entries.append(key);
+  entries.append(k - key.size(), tag.info.binaryKey || tag.info.nullByte ? '\0' : ' ');
+  char recno[4];
+  putBe32(recno, row.recno);
+  entries.append(recno, 4);
 }
 
 void Table::buildTags(CdxFile& cdx, const std::vector<const BoundTag*>& tags) {
@@ -432,16 +435,10 @@ std::optional<std::filesystem::path> Table::indexFile() const {
   return m_cdx->path();
 }
 
-void Table::buildIndexFor(DbfTable& rows, const std::filesystem::path& indexPath) {
-  refreshTagsIfChanged();
-  std::vector<const BoundTag*> tags;
-  for (const BoundTag& t : m_tags) tags.push_back(&t);
-  buildIndexFile(tags, rows, indexPath);
-}
-
 void Table::buildIndexFile(const std::vector<const BoundTag*>& tags, DbfTable& rows, const std::filesystem::path& indexPath) {
   // One scan of the rows gives every tag's entries; each tag's entries are then
-  // sorted on a thread of its own, and the tags written one after the other.
+  // sorted and packed into leaf pages on a thread of its own, and the tags
+  // written one after the other.
   std::vector<std::string> entries = collectEntries(tags, rows);
   std::vector<CdxFile::SortedKeys> sorted(tags.size());
   std::vector<std::exception_ptr> failures(tags.size());
@@ -452,6 +449,7 @@ void Table::buildIndexFile(const std::vector<const BoundTag*>& tags, DbfTable& r
       threads.emplace_back([&, i] {
         try {
           sorted[i] = CdxFile::sortEntryBlock(tags[i]->info, std::move(entries[i]), name);
+          CdxFile::packLeaves(sorted[i], name);
         } catch (...) {
           failures[i] = std::current_exception();
         }
@@ -467,6 +465,162 @@ void Table::buildIndexFile(const std::vector<const BoundTag*>& tags, DbfTable& r
     keys = {};  // each tag's keys go as soon as it is written
   }
   fresh.sync();
+}
+
+// The pack's index: one thread per tag turns the copied rows into entries as
+// pack hands them over, and sorts and packs them into leaf pages once the rows
+// are all there, while pack syncs the new table. A tag whose key or condition
+// reads a memo is keyed from the packed table afterwards instead, as its memos
+// are only readable there once they are all written.
+class Table::PackIndexBuild : public TableListener::PackIndex {
+ public:
+  // `rows`: about how many rows will come, to size the entries up front.
+  PackIndexBuild(const Table& table, std::vector<const BoundTag*> tags, std::filesystem::path path, RecNo rows)
+      : m_table(table), m_tags(std::move(tags)), m_path(std::move(path)), m_name(m_path.string()), m_rows(rows) {
+    m_sorted.resize(m_tags.size());
+    m_workers.reserve(m_tags.size());
+    for (std::size_t i = 0; i < m_tags.size(); ++i) {
+      if (readsMemo(*m_tags[i])) {
+        m_later.push_back(i);
+        continue;
+      }
+      m_workers.push_back(std::make_unique<Worker>(i));
+    }
+    try {
+      for (auto& w : m_workers) w->thread = std::thread([this, worker = w.get()] { run(*worker); });
+    } catch (...) {
+      stop();
+      throw;
+    }
+  }
+  ~PackIndexBuild() override { stop(); }
+
+  void addRows(std::shared_ptr<const std::string> rows, RecNo first, RecNo count) override {
+    if (m_workers.empty() || count == 0) return;
+    {
+      std::lock_guard lock(m_mutex);
+      if (m_failed) rethrowFirst();
+      for (auto& w : m_workers) w->queue.push_back({rows, first, count});
+    }
+    m_ready.notify_all();
+  }
+
+  void write(DbfTable& rows) override {
+    stop();
+    rethrowFirst();
+    if (!m_later.empty()) {
+      std::vector<const BoundTag*> tags;
+      for (std::size_t i : m_later) tags.push_back(m_tags[i]);
+      std::vector<std::string> entries = m_table.collectEntries(tags, rows);
+      for (std::size_t j = 0; j < m_later.size(); ++j) sortAndPack(m_later[j], std::move(entries[j]));
+    }
+    CdxFile fresh = CdxFile::create(m_path);
+    for (CdxFile::SortedKeys& keys : m_sorted) {
+      fresh.buildTag(std::move(keys));
+      keys = {};  // each tag's keys go as soon as it is written
+    }
+    fresh.sync();
+  }
+
+ private:
+  struct Run {
+    std::shared_ptr<const std::string> rows;
+    RecNo first = 0;
+    RecNo count = 0;
+  };
+  struct Worker {
+    explicit Worker(std::size_t tag) : tag(tag) {}
+    std::size_t tag;
+    std::deque<Run> queue;
+    std::thread thread;
+    std::exception_ptr failure;
+  };
+
+  static bool readsMemo(const BoundTag& tag) {
+    auto memo = [](const BoundExpression& e) {
+      const std::vector<FieldRef> fields = e.fields();
+      return std::any_of(fields.begin(), fields.end(), [](const FieldRef& f) { return isMemoType(f.field.type); });
+    };
+    return memo(tag.key) || (tag.forCondition && memo(*tag.forCondition));
+  }
+
+  void run(Worker& w) {
+    const BoundTag& tag = *m_tags[w.tag];
+    try {
+      // Fields are read by position from the row bytes, so the table being
+      // packed serves as the layout; no memo is read (see readsMemo).
+      TableRow adapter(m_table.dbf());
+      const std::size_t length = m_table.dbf().recordLength();
+      std::string entries;
+      entries.reserve(static_cast<std::size_t>(m_rows) * (static_cast<std::size_t>(tag.info.keyLength) + 4));
+      std::string key;
+      for (;;) {
+        Run run;
+        {
+          std::unique_lock lock(m_mutex);
+          m_ready.wait(lock, [&] { return m_stopping || !w.queue.empty(); });
+          if (w.queue.empty()) break;
+          run = std::move(w.queue.front());
+          w.queue.pop_front();
+        }
+        for (RecNo i = 0; i < run.count; ++i) {
+          RecordView row;
+          row.recno = run.first + i;
+          row.bytes = std::string_view(*run.rows).substr(static_cast<std::size_t>(i) * length, length);
+          m_table.appendEntry(tag, row, adapter, key, entries, m_table.dbf().path());
+        }
+      }
+      sortAndPack(w.tag, std::move(entries));
+    } catch (...) {
+      std::lock_guard lock(m_mutex);
+      w.failure = std::current_exception();
+      m_failed = true;
+      w.queue.clear();
+    }
+  }
+
+  void sortAndPack(std::size_t i, std::string entries) {
+    m_sorted[i] = CdxFile::sortEntryBlock(m_tags[i]->info, std::move(entries), m_name);
+    CdxFile::packLeaves(m_sorted[i], m_name);
+  }
+
+  // Tells the workers that no more rows come and waits for them.
+  void stop() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_stopping = true;
+    }
+    m_ready.notify_all();
+    for (auto& w : m_workers)
+      if (w->thread.joinable()) w->thread.join();
+  }
+
+  // The failure of the first tag that failed, in tag order (under m_mutex or
+  // once the workers are done).
+  void rethrowFirst() {
+    for (auto& w : m_workers)
+      if (w->failure) std::rethrow_exception(w->failure);
+  }
+
+  const Table& m_table;
+  std::vector<const BoundTag*> m_tags;
+  std::filesystem::path m_path;
+  std::string m_name;
+  RecNo m_rows;
+  std::vector<CdxFile::SortedKeys> m_sorted;
+  std::vector<std::size_t> m_later;  // tags keyed from the packed table
+  std::vector<std::unique_ptr<Worker>> m_workers;
+  std::mutex m_mutex;
+  std::condition_variable m_ready;
+  bool m_stopping = false;
+  bool m_failed = false;
+};
+
+std::unique_ptr<TableListener::PackIndex> Table::beginPackIndex(const std::filesystem::path& indexPath) {
+  refreshTagsIfChanged();
+  std::vector<const BoundTag*> tags;
+  for (const BoundTag& t : m_tags) tags.push_back(&t);
+  return std::make_unique<PackIndexBuild>(*this, std::move(tags), indexPath, m_dbf->recordCount());
 }
 
 void Table::indexReplaced() {

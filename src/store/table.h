@@ -115,7 +115,7 @@ class Table : public TableListener {
   void rowChanged(RecordView before, RecordView after) override;
   void tableRewritten() override;
   void rowsCutBack(RecNo count) override;
-  void buildIndexFor(DbfTable& rows, const std::filesystem::path& indexPath) override;
+  std::unique_ptr<PackIndex> beginPackIndex(const std::filesystem::path& indexPath) override;
   std::optional<std::filesystem::path> indexFile() const override;
   void indexReplaced() override;
 
@@ -125,6 +125,7 @@ class Table : public TableListener {
     BoundExpression key;
     std::optional<BoundExpression> forCondition;
   };
+  class PackIndexBuild;
 
   explicit Table(std::unique_ptr<DbfTable> dbf) : m_dbf(std::move(dbf)) {}
   // The new index is built under the index's own name plus this suffix.
@@ -145,7 +146,11 @@ class Table : public TableListener {
   std::vector<std::pair<std::string, RecNo>> collectKeys(const BoundTag& tag, DbfTable& rows);
   // The entries of several tags from one scan of the table, for bulk builds: per
   // tag, each key padded to its length and followed by its big-endian record number.
-  std::vector<std::string> collectEntries(const std::vector<const BoundTag*>& tags, DbfTable& rows);
+  std::vector<std::string> collectEntries(const std::vector<const BoundTag*>& tags, DbfTable& rows) const;
+  // Appends the row's entry for the tag to `entries` (nothing when its FOR
+  // excludes the row); `key` is scratch. Throws Invalid for a key too long.
+  void appendEntry(const BoundTag& tag, RecordView row, TableRow& adapter, std::string& key, std::string& entries,
+                   const std::filesystem::path& table) const;
   // Builds the tags into `cdx` from one scan.
   void buildTags(CdxFile& cdx, const std::vector<const BoundTag*>& tags);
   void refreshTagsIfChanged();

@@ -1027,15 +1027,24 @@ CdxFile::SortedKeys CdxFile::sortEntriesOf(const CdxTagInfo& info, std::string e
   return SortedKeys{info, std::move(owned), std::move(sorted)};
 }
 
+void CdxFile::packLeaves(SortedKeys& keys, const std::string& fileName) {
+  cdx::packLeaves(keys.info.keyLength, keys.info.binaryKey ? '\0' : ' ', keys.sorted, fileName, keys.leafPages,
+                  keys.leafLasts);
+}
+
 CdxTag CdxFile::buildTag(SortedKeys keys) {
   const CdxTagInfo& info = keys.info;
   const std::vector<const char*>& sorted = keys.sorted;
   return m_state->writeOp([&] {
     FileState& fs = *m_state;
+    auto load = [&](cdx::Tree& tree) {
+      if (keys.leafLasts.empty()) cdx::bulkLoad(fs, tree, sorted);
+      else cdx::placeLeaves(fs, tree, keys.leafPages, keys.leafLasts);
+    };
     auto it = fs.tags.find(info.name);
     if (it == fs.tags.end() || !it->second->present) {
       TagState& t = addTag(fs, info, false);
-      cdx::bulkLoad(fs, t.tree, sorted);
+      load(t.tree);
       finishTag(fs, t);
       return CdxTag(m_state.get(), &t);
     }
@@ -1055,7 +1064,7 @@ CdxTag CdxFile::buildTag(SortedKeys keys) {
     tree.header = allocateHeader(fs);
     tree.keyLength = info.keyLength;
     tree.pad = info.binaryKey ? '\0' : ' ';
-    cdx::bulkLoad(fs, tree, sorted);
+    load(tree);
     std::array<std::byte, cdx::kHeaderBytes> header{};
     cdx::encodeTagHeader(info, tree, header);
     fs.file.writeAt(tree.header, header);

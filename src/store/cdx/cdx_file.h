@@ -191,6 +191,12 @@ class CdxFile {
     // that `sorted` stays valid when the struct moves.
     std::unique_ptr<std::string> entries;
     std::vector<const char*> sorted;  // into *entries, in tag order
+    // The leaf pages, when packLeaves made them ahead: complete but for their
+    // sibling links, which buildTag fills in once it knows where they go. Each
+    // leaf's last entry (null for the one empty leaf of an empty tag) is kept
+    // for the interior levels.
+    std::vector<std::byte> leafPages;
+    std::vector<const char*> leafLasts;
   };
   // Throws Invalid naming `fileName` for a key too long, record number 0, or a
   // duplicate in a candidate tag.
@@ -198,6 +204,10 @@ class CdxFile {
                              const std::string& fileName);
   // Sorts entries as buildTagFromEntries takes them, without touching any file.
   static SortedKeys sortEntryBlock(const CdxTagInfo& info, std::string entries, const std::string& fileName);
+  // Packs the sorted keys into leaf pages ahead of buildTag, without touching any
+  // file (so on the thread that sorted them). Throws Invalid naming `fileName`
+  // for a key that fits no leaf.
+  static void packLeaves(SortedKeys& keys, const std::string& fileName);
   CdxTag buildTag(SortedKeys keys);
 
   // Structural faults of every walkable tag, one line each (empty when sound):

@@ -443,45 +443,17 @@ std::vector<std::uint32_t> treePages(FileState& fs, const Tree& tree) {
   return pages;
 }
 
-void bulkLoad(FileState& fs, Tree& tree, const std::vector<const char*>& sorted) {
-  const int k = tree.keyLength;
-  const std::uint32_t base = fs.allocateAtEnd(0);
-  // Pages are numbered in the order they are made and written out in chunks as
-  // they fill, so the tree never lies in memory whole.
-  constexpr std::size_t kChunk = 1u << 22;
-  std::vector<std::byte> buffer;
-  buffer.reserve(kChunk + kPageSize);
-  std::uint32_t bufferBase = base;
-  std::uint32_t nextPage = base;
-  auto newPage = [&]() {
-    if (buffer.size() >= kChunk) {
-      fs.file.writeAt(bufferBase, buffer);
-      bufferBase += static_cast<std::uint32_t>(buffer.size());
-      buffer.clear();
-    }
-    buffer.resize(buffer.size() + kPageSize);
-    const std::uint32_t page = nextPage;
-    nextPage += kPageSize;
-    return page;
-  };
-  auto pageBytes = [&](std::uint32_t page) {
-    return Page(buffer.data() + (page - bufferBase), kPageSize);
-  };
-  struct Upper {
-    const char* key;
-    RecNo recno;
-    std::uint32_t page;
-  };
-  std::vector<Upper> level;
-  LeafPacker packer(k, tree.pad);
-  std::uint32_t prevLeaf = kNoPage;
-  auto recnoOf = [&](const char* entry) { return readBe32(reinterpret_cast<const std::byte*>(entry + k)); };
-  auto flushLeaf = [&](bool last) {
-    const std::uint32_t page = newPage();
-    packer.encode(kAttrLeaf, prevLeaf, last ? kNoPage : page + kPageSize, pageBytes(page));
-    if (packer.count() > 0) level.push_back({packer.lastKey(), packer.lastRecno(), page});
-    else level.push_back({nullptr, 0, page});
-    prevLeaf = page;
+void packLeaves(int keyLength, char pad, const std::vector<const char*>& sorted, const std::string& fileName,
+                std::vector<std::byte>& pages, std::vector<const char*>& lasts) {
+  pages.clear();
+  lasts.clear();
+  LeafPacker packer(keyLength, pad);
+  auto recnoOf = [&](const char* entry) { return readBe32(reinterpret_cast<const std::byte*>(entry + keyLength)); };
+  auto flushLeaf = [&] {
+    pages.resize(pages.size() + kPageSize);
+    // Sibling links are filled in when the leaves are placed.
+    packer.encode(kAttrLeaf, 0, 0, Page(pages.data() + pages.size() - kPageSize, kPageSize));
+    lasts.push_back(packer.count() > 0 ? packer.lastKey() : nullptr);
     packer.reset();
   };
   for (std::size_t i = 0; i < sorted.size(); ++i) {
@@ -491,12 +463,33 @@ void bulkLoad(FileState& fs, Tree& tree, const std::vector<const char*>& sorted)
     const char* entry = sorted[i];
     const RecNo recno = recnoOf(entry);
     if (!packer.add(entry, recno)) {
-      flushLeaf(false);
-      if (!packer.add(entry, recno)) throwError(ErrorCode::Invalid, fs.name + ": key does not fit an index leaf");
+      flushLeaf();
+      if (!packer.add(entry, recno)) throwError(ErrorCode::Invalid, fileName + ": key does not fit an index leaf");
     }
   }
-  flushLeaf(true);
+  flushLeaf();
+}
 
+void placeLeaves(FileState& fs, Tree& tree, std::vector<std::byte>& pages, const std::vector<const char*>& lasts) {
+  const int k = tree.keyLength;
+  const std::uint32_t base = fs.allocateAtEnd(0);
+  // Pages are numbered in the order they were made: the leaves, then each
+  // interior level from the bottom up.
+  const std::size_t leaves = lasts.size();
+  for (std::size_t i = 0; i < leaves; ++i) {
+    std::byte* p = pages.data() + i * kPageSize;
+    const std::uint32_t page = base + static_cast<std::uint32_t>(i * kPageSize);
+    writeLe32(p + 4, i == 0 ? kNoPage : page - kPageSize);
+    writeLe32(p + 8, i + 1 == leaves ? kNoPage : page + kPageSize);
+  }
+  struct Upper {
+    const char* entry;
+    std::uint32_t page;
+  };
+  std::vector<Upper> level(leaves);
+  for (std::size_t i = 0; i < leaves; ++i) level[i] = {lasts[i], base + static_cast<std::uint32_t>(i * kPageSize)};
+  std::uint32_t nextPage = base + static_cast<std::uint32_t>(leaves * kPageSize);
+  std::vector<std::byte> interior;
   const int capacity = interiorCapacity(k);
   while (level.size() > 1) {
     std::vector<Upper> upper;
@@ -504,27 +497,37 @@ void bulkLoad(FileState& fs, Tree& tree, const std::vector<const char*>& sorted)
     for (std::size_t from = 0; from < level.size(); from += static_cast<std::size_t>(capacity)) {
       const std::size_t to = std::min(level.size(), from + static_cast<std::size_t>(capacity));
       Node node;
-      node.page = newPage();
+      node.page = nextPage;
+      nextPage += kPageSize;
       node.attributes = 0;
       node.left = prev;
       node.right = to == level.size() ? kNoPage : node.page + kPageSize;
       for (std::size_t i = from; i < to; ++i)
-        node.insertEntry(node.count(), std::string_view(level[i].key, static_cast<std::size_t>(k)), level[i].recno,
-                         level[i].page);
-      encodeNode(node, k, tree.pad, pageBytes(node.page));
-      upper.push_back({level[to - 1].key, level[to - 1].recno, node.page});
+        node.insertEntry(node.count(), std::string_view(level[i].entry, static_cast<std::size_t>(k)),
+                         readBe32(reinterpret_cast<const std::byte*>(level[i].entry + k)), level[i].page);
+      interior.resize(interior.size() + kPageSize);
+      encodeNode(node, k, tree.pad, Page(interior.data() + interior.size() - kPageSize, kPageSize));
+      upper.push_back({level[to - 1].entry, node.page});
       prev = node.page;
     }
     level = std::move(upper);
   }
   const std::uint32_t root = level.front().page;
-  std::byte* attr = pageBytes(root).data();
+  std::byte* attr = interior.empty() ? pages.data() : interior.data() + (interior.size() - kPageSize);
   writeLe16(attr, static_cast<std::uint16_t>(readLe16(attr) | kAttrRoot));
 
-  fs.file.writeAt(bufferBase, buffer);
+  fs.file.writeAt(base, pages);
+  if (!interior.empty()) fs.file.writeAt(base + static_cast<std::uint32_t>(pages.size()), interior);
   fs.allocateAtEnd((nextPage - base) / kPageSize);
   tree.root = root;
   tree.freeHead = 0;
+}
+
+void bulkLoad(FileState& fs, Tree& tree, const std::vector<const char*>& sorted) {
+  std::vector<std::byte> pages;
+  std::vector<const char*> lasts;
+  packLeaves(tree.keyLength, tree.pad, sorted, fs.name, pages, lasts);
+  placeLeaves(fs, tree, pages, lasts);
 }
 
 }  // namespace zentavo::store::cdx

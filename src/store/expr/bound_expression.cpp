@@ -671,6 +671,20 @@ std::optional<FieldRef> BoundExpression::singleField() const {
   return m_root->ref;
 }
 
+std::vector<FieldRef> BoundExpression::fields() const {
+  std::vector<FieldRef> out;
+  std::vector<const Node*> todo{m_root.get()};
+  while (!todo.empty()) {
+    const Node* n = todo.back();
+    todo.pop_back();
+    if (n->op == ExprOp::Field &&
+        std::none_of(out.begin(), out.end(), [&](const FieldRef& f) { return f.cursor == n->ref.cursor && f.index == n->ref.index; }))
+      out.push_back(n->ref);
+    for (const auto& a : n->args) todo.push_back(a.get());
+  }
+  return out;
+}
+
 Value BoundExpression::evaluate(const ExprRow& row) const { return Evaluator(&row, m_expr.codec()).eval(*m_root).toValue(); }
 
 void BoundExpression::evaluateKey(const ExprRow& row, std::string& out) const {

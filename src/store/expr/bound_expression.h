@@ -119,6 +119,8 @@ class BoundExpression {
   int keyLength() const;
   // The field when the whole expression is one field reference.
   std::optional<FieldRef> singleField() const;
+  // The fields the expression reads, each once.
+  std::vector<FieldRef> fields() const;
   // The cursor slots the expression reads (fields, DELETED(), RECNO()), sorted.
   const std::vector<int>& cursors() const { return m_cursors; }
 

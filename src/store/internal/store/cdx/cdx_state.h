@@ -180,6 +180,12 @@ std::vector<std::uint32_t> treePages(FileState& fs, const Tree& tree);
 // tree.root. Each entry points at keyLength key bytes followed by the record
 // number as 4 big-endian bytes.
 void bulkLoad(FileState& fs, Tree& tree, const std::vector<const char*>& sorted);
+// The two halves of that: the leaf pages packed from sorted entries (no file
+// needed), with their last entries; then the leaves placed at the end of the
+// file, their sibling links filled in, and the interior levels built over them.
+void packLeaves(int keyLength, char pad, const std::vector<const char*>& sorted, const std::string& fileName,
+                std::vector<std::byte>& pages, std::vector<const char*>& lasts);
+void placeLeaves(FileState& fs, Tree& tree, std::vector<std::byte>& pages, const std::vector<const char*>& lasts);
 // Structural faults of one tree, appended to faults; pages seen are added to used.
 void checkTree(FileState& fs, const Tree& tree, const std::string& label, RecNo maxRecno, bool distinctKeys,
                std::vector<std::string>& faults, std::set<std::uint32_t>& used);
