@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <map>
 #include <random>
 #include <set>
 
@@ -193,6 +194,44 @@ TEST(CursorOrders, PackAndForTagsAndUniqueTags) {
   EXPECT_EQ(walk(c), (std::vector<std::string>{"건물", "도로", "도로"}));
   EXPECT_THROW(c.table().createTag({"bad", "pname +", "", false, false}), Error);
   EXPECT_THROW(c.table().createTag({"toolongname1", "pname", "", false, false}), Error);
+}
+
+// Pack keys most tags while it copies the rows, a run at a time, and tags that
+// read a memo from the packed table afterwards: both must come out as a fresh
+// build over the packed rows would make them.
+TEST(CursorOrders, PackKeysRowsOfManyRunsAndTagsThatReadMemos) {
+  TestDir dir;
+  const auto path = dir / "m.dbf";
+  DbfTable::create(path, parseFieldList("ymd C(10), pname C(90), price N(14,2), note M"))->close();
+  std::vector<std::string> tagNames = {"wdpjt", "live", "price", "memo", "formemo"};
+  std::map<std::string, std::vector<CdxEntry>> packed;
+  {
+    auto t = Table::open(path, OpenMode::Exclusive);
+    t->createTag({"wdpjt", "ymd+pname", "", false, false});
+    t->createTag({"live", "pname", "RECNO() > 2000 AND price > 10", false, false});
+    t->createTag({"price", "price", "", true, false});
+    t->createTag({"memo", "LEFT(note, 8)", "", false, false});
+    t->createTag({"formemo", "ymd", "LEFT(note, 1) = 'b'", false, false});
+    std::mt19937 rng(3);
+    for (int i = 0; i < 6000; ++i) {  // some 700 KB of rows: several runs
+      Record r = t->dbf().blank();
+      t->dbf().setText(r, 0, "2024.0" + std::to_string(1 + rng() % 9) + ".1" + std::to_string(rng() % 10));
+      t->dbf().setText(r, 1, "p" + std::to_string(rng() % 400));
+      t->dbf().setNumber(r, 2, static_cast<double>(rng() % 1000) / 4);
+      if (i % 5 != 0) t->dbf().setText(r, 3, std::string(1, static_cast<char>('a' + rng() % 3)) + std::to_string(rng() % 900));
+      if (i % 7 == 2) DbfTable::setDeleted(r, true);
+      t->dbf().append(r);
+    }
+    t->dbf().pack();
+    EXPECT_EQ(t->dbf().recordCount(), 6000u - 857u);
+    EXPECT_EQ(t->check(), std::vector<std::string>{});
+    EXPECT_EQ(t->tag("memo").keyCount(), 6000u - 857u);
+    for (const std::string& name : tagNames) packed[name] = t->tag(name).entries();
+    t->reindex();
+    for (const std::string& name : tagNames) EXPECT_EQ(t->tag(name).entries(), packed[name]) << name;
+  }
+  EXPECT_GT(packed["formemo"].size(), 1000u);
+  EXPECT_LT(packed["formemo"].size(), 2000u);
 }
 
 TEST(CursorFilters, FilterReadsOtherCursorsAndIsEvaluatedAnew) {
