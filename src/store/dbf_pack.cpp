@@ -93,6 +93,7 @@ void DbfTable::pack() {
       }
       buffer.push_back('\x1A');
       writeRows();
+      if (index) index->endRows();
       if (memoWriter) memoWriter->finish();
     }
     std::array<char, 7> b{};

@@ -57,12 +57,15 @@ class TableListener {
   // Pack: the index of the packed rows, gathered while pack copies them. Pack
   // hands over each run of copied rows as it goes (`count` rows of this table's
   // layout end to end, the first numbered `first`; their memo pointers lead into
-  // the new memo file, which may not be readable yet), then calls write() with
-  // the packed table, which builds the new index file complete and synced.
+  // the new memo file, which may not be readable yet) and says when the last
+  // has come (the keys are sorted meanwhile, while pack syncs the new table);
+  // write() then builds the new index file of the packed table, complete and
+  // synced.
   class PackIndex {
    public:
     virtual ~PackIndex() = default;
     virtual void addRows(std::shared_ptr<const std::string> rows, RecNo first, RecNo count) = 0;
+    virtual void endRows() = 0;
     virtual void write(DbfTable& rows) = 0;
   };
   virtual std::unique_ptr<PackIndex> beginPackIndex(const std::filesystem::path& indexPath) = 0;

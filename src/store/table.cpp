@@ -505,6 +505,14 @@ class Table::PackIndexBuild : public TableListener::PackIndex {
     m_ready.notify_all();
   }
 
+  void endRows() override {
+    {
+      std::lock_guard lock(m_mutex);
+      m_stopping = true;
+    }
+    m_ready.notify_all();
+  }
+
   void write(DbfTable& rows) override {
     stop();
     rethrowFirst();
@@ -586,11 +594,7 @@ class Table::PackIndexBuild : public TableListener::PackIndex {
 
   // Tells the workers that no more rows come and waits for them.
   void stop() {
-    {
-      std::lock_guard lock(m_mutex);
-      m_stopping = true;
-    }
-    m_ready.notify_all();
+    endRows();
     for (auto& w : m_workers)
       if (w->thread.joinable()) w->thread.join();
   }

@@ -1011,20 +1011,31 @@ CdxFile::SortedKeys CdxFile::sortEntriesOf(const CdxTagInfo& info, std::string e
   for (std::size_t i = 0; i < items.size(); ++i) items[i].entry = flat.data() + i * stride;
   std::vector<SortItem> scratch;
   sortEntries(items.data(), items.size(), 0, stride, scratch);
-  std::vector<const char*> sorted;
-  sorted.reserve(items.size());
+  std::vector<SortItem>().swap(scratch);
+  // The entries are copied out in tag order, so that what follows reads them
+  // end to end instead of all over memory.
+  auto ordered = std::make_unique<std::string>(flat.size(), '\0');
+  char* out = ordered->data();
+  const char* previous = nullptr;
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i + 16 < items.size()) __builtin_prefetch(items[i + 16].entry);
     const char* e = items[i].entry;
-    if (!sorted.empty() && std::memcmp(sorted.back(), e, k) == 0) {
+    if (previous && std::memcmp(previous, e, k) == 0) {
       if (info.candidate)
         throwError(ErrorCode::Invalid, fileName + ": uniqueness of index " + info.name + " is violated");
       if (info.unique) continue;
-      if (std::memcmp(sorted.back() + k, e + k, 4) == 0) continue;  // the same entry twice
+      if (std::memcmp(previous + k, e + k, 4) == 0) continue;  // the same entry twice
     }
-    sorted.push_back(e);
+    std::memcpy(out, e, stride);
+    previous = out;
+    out += stride;
   }
-  return SortedKeys{info, std::move(owned), std::move(sorted)};
+  ordered->resize(static_cast<std::size_t>(out - ordered->data()));
+  owned.reset();
+  std::vector<SortItem>().swap(items);
+  std::vector<const char*> sorted(ordered->size() / stride);
+  for (std::size_t i = 0; i < sorted.size(); ++i) sorted[i] = ordered->data() + i * stride;
+  return SortedKeys{info, std::move(ordered), std::move(sorted)};
 }
 
 void CdxFile::packLeaves(SortedKeys& keys, const std::string& fileName) {

@@ -1,6 +1,7 @@
 #include "store/cdx/cdx_node.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -65,14 +66,33 @@ namespace {
   throwError(ErrorCode::Corrupt, fileName + ": " + where + ": " + fault);
 }
 
+// Both compare eight bytes at a time where they can: keys are mostly long and
+// share long prefixes and blank tails.
 int trailingPad(const char* key, int keyLength, char pad) {
   int t = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint64_t pads = 0x0101010101010101ull * static_cast<unsigned char>(pad);
+    while (t + 8 <= keyLength) {
+      std::uint64_t word;
+      std::memcpy(&word, key + keyLength - t - 8, 8);
+      if (word != pads) return t + __builtin_clzll(word ^ pads) / 8;  // the highest bytes come last
+      t += 8;
+    }
+  }
   while (t < keyLength && key[keyLength - 1 - t] == pad) ++t;
   return t;
 }
 
 int commonPrefix(const char* a, const char* b, int n) {
   int i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t x, y;
+      std::memcpy(&x, a + i, 8);
+      std::memcpy(&y, b + i, 8);
+      if (x != y) return i + __builtin_ctzll(x ^ y) / 8;  // the lowest bytes come first
+    }
+  }
   while (i < n && a[i] == b[i]) ++i;
   return i;
 }
@@ -234,7 +254,9 @@ Node decodeNode(ConstPage bytes, std::uint32_t page, int keyLength, char pad, co
 void LeafPacker::reset() {
   m_keys.clear();
   m_recnos.clear();
+  m_counts.clear();
   m_entryBytes = 0;
+  m_maxRecno = 0;
   m_stored = 0;
 }
 
@@ -242,20 +264,52 @@ bool LeafPacker::add(const char* key, RecNo recno) {
   const int t = trailingPad(key, m_keyLength, m_pad);
   const int d = m_keys.empty() ? 0 : std::min(commonPrefix(m_keys.back(), key, m_keyLength), m_keyLength - t);
   const int stored = m_keyLength - d - t;
-  const int e = std::max(m_entryBytes, entryBytesFor(recno, m_keyLength));
+  // The entry width follows the largest record number, and only grows.
+  const int e = recno > m_maxRecno || m_keys.empty() ? std::max(m_entryBytes, entryBytesFor(recno, m_keyLength)) : m_entryBytes;
   const int size = kLeafHeader + static_cast<int>(m_keys.size() + 1) * e + m_stored + stored;
   if (size > static_cast<int>(kPageSize)) return false;
   m_entryBytes = e;
+  m_maxRecno = std::max(m_maxRecno, recno);
   m_stored += stored;
   m_keys.push_back(key);
   m_recnos.push_back(recno);
+  m_counts.push_back({static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(t)});
   return true;
 }
 
 void LeafPacker::encode(std::uint16_t attributes, std::uint32_t left, std::uint32_t right, Page out) const {
-  encodeLeafEntries(
-      m_keys.size(), [&](std::size_t i) { return m_keys[i]; }, m_recnos.data(), m_keyLength, m_pad, attributes, left,
-      right, out);
+  // The layout encodeLeafEntries writes, from the counts add() worked out.
+  std::memset(out.data(), 0, kPageSize);
+  const std::size_t n = m_keys.size();
+  const int countBits = bitLength(static_cast<std::uint32_t>(m_keyLength));
+  const int e = n > 0 ? m_entryBytes : entryBytesFor(0, m_keyLength);
+  const int r = 8 * e - 2 * countBits;
+  std::byte* p = out.data();
+  writeLe16(p, attributes);
+  writeLe16(p + 2, static_cast<std::uint16_t>(n));
+  writeLe32(p + 4, left);
+  writeLe32(p + 8, right);
+  writeLe32(p + 14, mask(r));
+  p[18] = static_cast<std::byte>(mask(countBits));
+  p[19] = static_cast<std::byte>(mask(countBits));
+  p[20] = static_cast<std::byte>(r);
+  p[21] = static_cast<std::byte>(countBits);
+  p[22] = static_cast<std::byte>(countBits);
+  p[23] = static_cast<std::byte>(e);
+  int keyEnd = static_cast<int>(kPageSize);
+  for (std::size_t i = 0; i < n; ++i) {
+    const int d = m_counts[i].first;
+    const int t = m_counts[i].second;
+    const int stored = m_keyLength - d - t;
+    keyEnd -= stored;
+    std::memcpy(p + keyEnd, m_keys[i] + d, static_cast<std::size_t>(stored));
+    const std::uint64_t entry = static_cast<std::uint64_t>(m_recnos[i]) | static_cast<std::uint64_t>(d) << r |
+                                static_cast<std::uint64_t>(t) << (r + countBits);
+    std::byte* ep = p + kLeafHeader + static_cast<int>(i) * e;
+    for (int b = 0; b < e; ++b) ep[b] = static_cast<std::byte>(entry >> (8 * b));
+  }
+  const int freeSpace = keyEnd - (kLeafHeader + static_cast<int>(n) * e);
+  writeLe16(p + 12, static_cast<std::uint16_t>(freeSpace));
 }
 
 }  // namespace zentavo::store::cdx

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "store/byte_order.h"
@@ -85,9 +86,12 @@ class LeafPacker {
   int m_keyLength;
   char m_pad;
   int m_entryBytes = 0;
+  RecNo m_maxRecno = 0;
   int m_stored = 0;
   std::vector<const char*> m_keys;
   std::vector<RecNo> m_recnos;
+  // Per entry: the bytes it shares with the one before, and its trailing pads.
+  std::vector<std::pair<std::uint8_t, std::uint8_t>> m_counts;
 };
 
 // Byte order in pages: little-endian pointers and counts, big-endian record numbers.
