@@ -84,8 +84,9 @@ void DbfTable::pack() {
           for (int f : memoFields) {
             std::uint32_t block = memoBlock(row, f);
             if (block == 0) continue;
-            MemoFile::Block b = memoReader.read(block);
-            putMemoPointer(copy, f, memoWriter->add(b.data, b.type));
+            std::uint32_t type = kMemoTypeText;
+            std::string_view text = memoReader.view(block, type);
+            putMemoPointer(copy, f, memoWriter->add(text, type));
           }
         }
         buffer.append(copy.bytes);

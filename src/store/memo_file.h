@@ -64,6 +64,9 @@ class MemoFile {
    public:
     explicit Reader(const MemoFile& file, std::size_t window = 4u << 20) : m_file(file), m_capacity(window) {}
     Block read(std::uint32_t block);
+    // The same without a copy: the memo's bytes, valid until the next call, and
+    // its type in `type`.
+    std::string_view view(std::uint32_t block, std::uint32_t& type);
 
    private:
     const MemoFile& m_file;
@@ -71,6 +74,7 @@ class MemoFile {
     std::uint64_t m_start = 0;
     std::uint64_t m_size = 0;  // the memo file's size, read once
     std::string m_window;
+    Block m_apart;  // a memo that view() could not show in the window
   };
   // Fills a new FoxPro memo file through a large buffer; finish() writes what is
   // left and the header's next-free pointer.
