@@ -1014,8 +1014,8 @@ CdxFile::SortedKeys CdxFile::sortEntriesOf(const CdxTagInfo& info, std::string e
   std::vector<SortItem>().swap(scratch);
   // The entries are copied out in tag order, so that what follows reads them
   // end to end instead of all over memory.
-  auto ordered = std::make_unique<std::string>(flat.size(), '\0');
-  char* out = ordered->data();
+  std::unique_ptr<char[]> ordered(new char[flat.size()]);  // no need to clear what is written over
+  char* out = ordered.get();
   const char* previous = nullptr;
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i + 16 < items.size()) __builtin_prefetch(items[i + 16].entry);
@@ -1030,11 +1030,10 @@ CdxFile::SortedKeys CdxFile::sortEntriesOf(const CdxTagInfo& info, std::string e
     previous = out;
     out += stride;
   }
-  ordered->resize(static_cast<std::size_t>(out - ordered->data()));
   owned.reset();
   std::vector<SortItem>().swap(items);
-  std::vector<const char*> sorted(ordered->size() / stride);
-  for (std::size_t i = 0; i < sorted.size(); ++i) sorted[i] = ordered->data() + i * stride;
+  std::vector<const char*> sorted(static_cast<std::size_t>(out - ordered.get()) / stride);
+  for (std::size_t i = 0; i < sorted.size(); ++i) sorted[i] = ordered.get() + i * stride;
   return SortedKeys{info, std::move(ordered), std::move(sorted)};
 }
 

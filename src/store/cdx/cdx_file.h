@@ -189,7 +189,7 @@ class CdxFile {
     CdxTagInfo info;
     // Key bytes and big-endian record number, end to end; held on the heap so
     // that `sorted` stays valid when the struct moves.
-    std::unique_ptr<std::string> entries;
+    std::unique_ptr<char[]> entries;
     std::vector<const char*> sorted;  // into *entries, in tag order
     // The leaf pages, when packLeaves made them ahead: complete but for their
     // sibling links, which buildTag fills in once it knows where they go. Each

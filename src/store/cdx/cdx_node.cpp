@@ -256,7 +256,7 @@ void LeafPacker::reset() {
   m_recnos.clear();
   m_counts.clear();
   m_entryBytes = 0;
-  m_maxRecno = 0;
+  m_recnoLimit = 0;
   m_stored = 0;
 }
 
@@ -265,11 +265,13 @@ bool LeafPacker::add(const char* key, RecNo recno) {
   const int d = m_keys.empty() ? 0 : std::min(commonPrefix(m_keys.back(), key, m_keyLength), m_keyLength - t);
   const int stored = m_keyLength - d - t;
   // The entry width follows the largest record number, and only grows.
-  const int e = recno > m_maxRecno || m_keys.empty() ? std::max(m_entryBytes, entryBytesFor(recno, m_keyLength)) : m_entryBytes;
+  const int e = recno > m_recnoLimit || m_keys.empty() ? std::max(m_entryBytes, entryBytesFor(recno, m_keyLength)) : m_entryBytes;
   const int size = kLeafHeader + static_cast<int>(m_keys.size() + 1) * e + m_stored + stored;
   if (size > static_cast<int>(kPageSize)) return false;
-  m_entryBytes = e;
-  m_maxRecno = std::max(m_maxRecno, recno);
+  if (e != m_entryBytes || m_keys.empty()) {
+    m_entryBytes = e;
+    m_recnoLimit = mask(8 * e - 2 * bitLength(static_cast<std::uint32_t>(m_keyLength)));  // what fits that width
+  }
   m_stored += stored;
   m_keys.push_back(key);
   m_recnos.push_back(recno);

@@ -86,7 +86,7 @@ class LeafPacker {
   int m_keyLength;
   char m_pad;
   int m_entryBytes = 0;
-  RecNo m_maxRecno = 0;
+  RecNo m_recnoLimit = 0;  // the largest record number the entry width holds
   int m_stored = 0;
   std::vector<const char*> m_keys;
   std::vector<RecNo> m_recnos;
