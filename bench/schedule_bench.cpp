@@ -6,7 +6,7 @@
 // - BM_DayChange, BM_DayChangeOneContact: the rules' day change alone
 //   (core::Schedule::setDay: calendar, weather row, both diary lists and the
 //   memo list positioned), for every contact and in the "개별" mode.
-// - BM_WindowDayChange/0 and /1: the running program's schedule window (real
+// - BM_WindowDayChange/0, /1 and /2 (under a condition no row meets): the running program's schedule window (real
 //   main window, desktop shell and start, offscreen): the month calendar moved
 //   to another day, then the event loop run until the program is idle (lists
 //   relisted and painted), for every contact and in the "개별" mode. This is what
@@ -15,6 +15,7 @@
 //   idle.
 #include <benchmark/benchmark.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QRadioButton>
@@ -27,6 +28,7 @@
 #include "run_to_idle.h"
 #include "schedule_data.h"
 #include "store/date_text.h"
+#include "store/expr/condition.h"
 #include "ui/diary/schedule_window.h"
 #include "ui/widgets/cursor_grid.h"
 #include "ui/message_answers.h"
@@ -92,6 +94,27 @@ void runDayChange(benchmark::State& state, bool singleContact) {
   schedule.close(0, 0);
 }
 
+// The agreement list under a user condition that no row meets, over days ten
+// years back: a day change may not walk the rest of the table to find none.
+void BM_DayChangeConditionMeetsNothing(benchmark::State& state) {
+  BenchDir& dir = benchDir();
+  zs::Workspace ws;
+  zc::Schedule schedule(ws, dir.session, [](const std::string&, const std::string&) { return false; });
+  schedule.open();
+  zs::ConditionBuilder b(zs::Codec::cp949());
+  schedule.setCondition(b.contains("item", "어느 행에도 없는 말").tree());
+  std::vector<std::string> days;
+  for (std::string d = "2016.01.01"; d <= "2016.12.31"; d = zs::addDays(d, 1)) days.push_back(d);
+  for (const std::string& d : days) schedule.setDay(d);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    bool ok = schedule.setDay(days[i++ % days.size()]).any();
+    benchmark::DoNotOptimize(ok);
+  }
+  schedule.close(0, 0);
+}
+BENCHMARK(BM_DayChangeConditionMeetsNothing)->Unit(benchmark::kMicrosecond);
+
 void BM_DayChange(benchmark::State& state) { runDayChange(state, false); }
 BENCHMARK(BM_DayChange)->Unit(benchmark::kMicrosecond);
 
@@ -141,23 +164,48 @@ void chooseScope(zu::ScheduleWindow& w, int value) {
   zb::runToIdle();
 }
 
+// Arg 0: every contact; 1: "개별"; 2: every contact under a user condition that
+// no row meets, over days of 2016. There the grid goes on looking for a row in
+// bounded steps after the day change, each its own event, for as long as the
+// rest of the table takes: what is timed is the day change and the first pass
+// of the event loop after it (the window painted and answering again); the
+// steps after it run untimed.
 void BM_WindowDayChange(benchmark::State& state) {
   const bool single = state.range(0) == 1;
+  const bool nothing = state.range(0) == 2;
   withRunningWindow(state, [&](zu::ScheduleWindow& w, zs::Workspace& ws) {
     if (single) {
       ws.cursor("customer").seek(busyContact());
       chooseScope(w, 2);
     }
     std::vector<std::string> days = yearOfDays();
+    if (nothing) {
+      zs::ConditionBuilder b(zs::Codec::cp949());
+      w.run([&] { return w.schedule().setCondition(b.contains("item", "어느 행에도 없는 말").tree()); });
+      days.clear();
+      for (std::string d = "2016.01.01"; d <= "2016.01.31"; d = zs::addDays(d, 1)) days.push_back(d);
+    }
     // First visits append the weather rows; the loop measures revisits.
     for (const std::string& d : days) showDay(w, d);
     std::size_t i = 0;
+    if (nothing) {
+      for (auto _ : state) {
+        auto d = zs::parseDate(days[i++ % days.size()]);
+        w.showDay(d->year, d->month, d->day);
+        QCoreApplication::sendPostedEvents();
+        QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents);
+        state.PauseTiming();
+        zb::runToIdle();
+        state.ResumeTiming();
+      }
+      return;
+    }
     for (auto _ : state) showDay(w, days[i++ % days.size()]);
     state.counters["agreement_rows_listed"] = w.agreementView()->gridModel().rowCount();
     state.counters["memo_rows_listed"] = w.memoView()->gridModel().rowCount();
   });
 }
-BENCHMARK(BM_WindowDayChange)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowDayChange)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_WindowChooseSingle(benchmark::State& state) {
   withRunningWindow(state, [&](zu::ScheduleWindow& w, zs::Workspace& ws) {

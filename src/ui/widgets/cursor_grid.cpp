@@ -453,11 +453,18 @@ void CursorGrid::ensureListed() {
   const int screen = rowsOnScreen();
   const int margin = std::max(screen, kMarginRows);
   bool more = false;
+  int nearRow = -1;
   try {
     int top = verticalScrollBar()->value();
-    if (top + screen + margin >= m_model->rowCount() && !m_model->forwardDone()) {
+    // A row a bounded near seek did not reach is looked for further on, a step
+    // at a time, however many rows are listed before it.
+    const bool near = m_model->nearPending();
+    if ((near || top + screen + margin >= m_model->rowCount()) && !m_model->forwardDone()) {
       m_model->listForward(static_cast<std::size_t>(2 * margin));
-      more = top + screen + margin >= m_model->rowCount() && !m_model->forwardDone();
+      nearRow = m_model->takeNearRow();
+      more = (m_model->nearPending() || top + screen + margin >= m_model->rowCount()) && !m_model->forwardDone();
+    } else if (near) {
+      nearRow = m_model->takeNearRow();
     }
     if (verticalScrollBar()->value() < margin && !m_model->backwardDone()) {
       m_model->listBackward(static_cast<std::size_t>(2 * margin));
@@ -469,6 +476,8 @@ void CursorGrid::ensureListed() {
     report(std::current_exception());
   }
   m_listing = false;
+  // The row found becomes current as a refresh would have made it.
+  if (nearRow >= 0) makeCurrent(nearRow, std::max(currentIndex().column(), 0));
   if (more && isVisible())
     m_more.start();
   updateKeyBar();

@@ -552,5 +552,70 @@ TEST_F(CursorGridLongTest, ListsWhatIsShownAndMoreAsTheUserScrolls) {
   EXPECT_FALSE(bar->estimating());
 }
 
+// A filter few rows meet over a long table: a bounded near seek stops short of
+// the row, and the grid goes on looking from where it began, a step at a time,
+// until that row is listed and made current.
+TEST(CursorGridNearSeek, TheRowABoundedNearSeekDidNotReachBecomesCurrentWhenListed) {
+  TestDir dir;
+  std::vector<std::string> days;
+  for (int i = 0; i < 24000; ++i) {
+    char ymd[16];
+    std::snprintf(ymd, sizeof ymd, "%04d.%02d.%02d", 1900 + i / 336, 1 + i / 28 % 12, 1 + i % 28);
+    days.emplace_back(ymd);
+  }
+  std::vector<DiaryRow> rows;
+  for (int i = 0; i < 24000; ++i) rows.push_back({"", days[i].c_str(), i == 10 || i == 23000 ? "z" : "x", "", "", 0});
+  makeDiary(dir / "mdiary.dbf", rows);
+  store::Workspace ws;
+  Cursor& c = ws.use(dir / "mdiary.dbf", "diary2");
+  c.setOrder("mdiary");
+  c.setFilter("item = \"z\"");
+  c.seekNearWithin(days[2000], 100);
+  ASSERT_TRUE(c.eof());
+  ASSERT_EQ(c.nearStart(), 2001u);
+
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* box = new QLineEdit(&window);  // the focus is elsewhere, as at a day change
+  auto* g = new CursorGrid(ws, "diary2", &window);
+  g->setColumns(diaryColumns());
+  layout->addWidget(box);
+  layout->addWidget(g);
+  box->setFocus();
+  window.resize(400, 300);
+  QSignalSpy rowChanged(g->selectionModel(), &QItemSelectionModel::currentRowChanged);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  CursorGridModel& m = g->gridModel();
+  // Found in later steps, not inside the refresh: the row before the day is listed at once.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !c.eof(); }, 5000));
+  EXPECT_EQ(c.recno(), 23001u);
+  EXPECT_EQ(m.recnoAt(g->currentIndex().row()), 23001u);
+  EXPECT_EQ(modelRows(m), (std::vector<RecNo>{11, 23001}));
+  EXPECT_GE(rowChanged.count(), 1);
+  EXPECT_FALSE(m.nearPending());
+
+  // Nothing from the place on: the cursor stays at EOF with the earlier row shown.
+  c.setFilter("item = \"z\" AND ymd < \"1910\"");
+  c.seekNearWithin(days[2000], 100);
+  g->refresh();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !m.nearPending(); }, 5000));
+  EXPECT_TRUE(c.eof());
+  EXPECT_FALSE(g->currentIndex().isValid());
+  EXPECT_EQ(modelRows(m), (std::vector<RecNo>{11}));
+
+  // A user who moves meanwhile is not pulled to the row found later.
+  c.setFilter("item = \"z\"");
+  c.seekNearWithin(days[2000], 100);
+  g->refresh();
+  ASSERT_TRUE(m.nearPending());
+  g->setFocus();
+  g->setCurrentIndex(m.index(0, 0));
+  EXPECT_EQ(c.recno(), 11u);
+  QTest::qWait(100);
+  EXPECT_EQ(c.recno(), 11u);
+  EXPECT_FALSE(m.nearPending());
+}
+
 }  // namespace
 }  // namespace zentavo::ui
