@@ -122,7 +122,7 @@ store::ExprPtr DiaryLists::agreementFilter() const {
 // filter few rows meet (a user condition) would otherwise walk the rest of the
 // table inside the day change; past the bound the list's grid goes on looking a
 // step at a time (store::Cursor::seekNearWithin).
-constexpr std::size_t kDaySeekExamine = 4096;
+constexpr std::size_t kDaySeekExamine = 1024;
 
 void DiaryLists::positionPersonal() {
   store::Cursor& c = cursor(DiaryList::Personal);

@@ -122,7 +122,8 @@ void CursorGridModel::listAround(store::RecNo start, bool lookFurther) {
     if (m_listerCursor) {
       m_lister = std::make_unique<store::ViewLister>(*m_listerCursor, start);
       m_lister->backward(m_before, kFirstBackward, kStepExamine);
-      m_lister->forward(m_after, kFirstForward, kStepExamine);
+      // Where a bounded near seek stopped, the rest is looked for in later steps.
+      m_lister->forward(m_after, kFirstForward, lookFurther ? kStepExamine : kStepExamine / 4);
       // Nothing near the start within the bound: look a little further, still
       // bounded, so that a sparse view shows its nearest rows.
       if (lookFurther && m_before.empty() && m_after.empty()) {

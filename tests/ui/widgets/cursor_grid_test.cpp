@@ -552,6 +552,47 @@ TEST_F(CursorGridLongTest, ListsWhatIsShownAndMoreAsTheUserScrolls) {
   EXPECT_FALSE(bar->estimating());
 }
 
+TEST_F(CursorGridLongTest, PagingThroughTheViewHoldsOnlyTheRowsNearTheScreen) {
+  m_cursor->go(m_view.front());
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* g = new CursorGrid(m_ws, "diary1", &window);
+  g->setColumns(diaryColumns());
+  g->setListLimit(300);
+  QAbstractItemModelTester tester(&g->gridModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
+  CursorGridModel& m = g->gridModel();
+  layout->addWidget(g);
+  window.resize(400, 300);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  g->setFocus();
+  // Row by row to the end and back: every row of the view in turn, in order,
+  // the current row always on screen, never more than a limit's worth listed.
+  int most = 0;
+  std::vector<RecNo> visited{m_cursor->recno()};
+  // Each key is its own event, the event loop running in between as for a user.
+  for (std::size_t i = 1; i < m_view.size(); ++i) {
+    QTest::keyClick(g, Qt::Key_Down);
+    QApplication::processEvents();
+    visited.push_back(m_cursor->recno());
+    most = std::max(most, m.rowCount());
+  }
+  for (std::size_t i = 0; i < std::min(visited.size(), m_view.size()); ++i) {
+    ASSERT_EQ(visited[i], m_view[i]) << "step " << i << ", " << m.rowCount() << " rows listed";
+  }
+  EXPECT_EQ(visited.size(), m_view.size());
+  EXPECT_TRUE(currentOnScreen(*g));
+  for (int i = 0; i < 200; ++i) {
+    QTest::keyClick(g, Qt::Key_PageUp);
+    QApplication::processEvents();
+    most = std::max(most, m.rowCount());
+  }
+  EXPECT_EQ(m_cursor->recno(), m_view.front());
+  EXPECT_EQ(m.recnoAt(g->currentIndex().row()), m_view.front());
+  EXPECT_LE(most, 300 + 2 * 64);
+  expectRunOfTheView(m);
+}
+
 // A filter few rows meet over a long table: a bounded near seek stops short of
 // the row, and the grid goes on looking from where it began, a step at a time,
 // until that row is listed and made current.
