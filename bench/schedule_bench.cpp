@@ -68,22 +68,31 @@ BenchDir& benchDir() {
 std::string busyContact() { return zb::contactCode(zb::contactOfRow(1, zb::DataSetSize{}.contacts)); }
 
 // The days the benchmarks step through: a year of 2024, visited in turn.
-std::vector<std::string> yearOfDays() {
+std::vector<std::string> daysOf(const std::string& first, const std::string& last) {
   std::vector<std::string> out;
-  for (std::string d = "2024.01.01"; d <= "2024.12.31"; d = zs::addDays(d, 1)) out.push_back(d);
+  for (std::string d = first; d <= last; d = zs::addDays(d, 1)) out.push_back(d);
   return out;
 }
+std::vector<std::string> yearOfDays() { return daysOf("2024.01.01", "2024.12.31"); }
 
-void runDayChange(benchmark::State& state, bool singleContact) {
+// The agreement lists' modes the day change is measured in.
+enum class Mode { EveryContact, OneContact, ConditionMeetsNothing };
+
+void runDayChange(benchmark::State& state, Mode mode) {
   BenchDir& dir = benchDir();
   zs::Workspace ws;
   zc::Schedule schedule(ws, dir.session, [](const std::string&, const std::string&) { return false; });
   schedule.open();
-  if (singleContact) {
+  std::vector<std::string> days = yearOfDays();
+  if (mode == Mode::OneContact) {
     ws.cursor("customer").seek(busyContact());
     schedule.lists().setOptions(zc::ContactScope::Single, zc::RepetitionOption::All, zc::CalendarOption::All);
   }
-  std::vector<std::string> days = yearOfDays();
+  if (mode == Mode::ConditionMeetsNothing) {
+    zs::ConditionBuilder b(zs::Codec::cp949());
+    schedule.setCondition(b.contains("item", "어느 행에도 없는 말").tree());
+    days = daysOf("2016.01.01", "2016.12.31");
+  }
   // The first visits append the weather rows; the loop then measures revisits.
   for (const std::string& d : days) schedule.setDay(d);
   std::size_t i = 0;
@@ -94,32 +103,16 @@ void runDayChange(benchmark::State& state, bool singleContact) {
   schedule.close(0, 0);
 }
 
-// The agreement list under a user condition that no row meets, over days ten
-// years back: a day change may not walk the rest of the table to find none.
-void BM_DayChangeConditionMeetsNothing(benchmark::State& state) {
-  BenchDir& dir = benchDir();
-  zs::Workspace ws;
-  zc::Schedule schedule(ws, dir.session, [](const std::string&, const std::string&) { return false; });
-  schedule.open();
-  zs::ConditionBuilder b(zs::Codec::cp949());
-  schedule.setCondition(b.contains("item", "어느 행에도 없는 말").tree());
-  std::vector<std::string> days;
-  for (std::string d = "2016.01.01"; d <= "2016.12.31"; d = zs::addDays(d, 1)) days.push_back(d);
-  for (const std::string& d : days) schedule.setDay(d);
-  std::size_t i = 0;
-  for (auto _ : state) {
-    bool ok = schedule.setDay(days[i++ % days.size()]).any();
-    benchmark::DoNotOptimize(ok);
-  }
-  schedule.close(0, 0);
-}
-BENCHMARK(BM_DayChangeConditionMeetsNothing)->Unit(benchmark::kMicrosecond);
-
-void BM_DayChange(benchmark::State& state) { runDayChange(state, false); }
+void BM_DayChange(benchmark::State& state) { runDayChange(state, Mode::EveryContact); }
 BENCHMARK(BM_DayChange)->Unit(benchmark::kMicrosecond);
 
-void BM_DayChangeOneContact(benchmark::State& state) { runDayChange(state, true); }
+void BM_DayChangeOneContact(benchmark::State& state) { runDayChange(state, Mode::OneContact); }
 BENCHMARK(BM_DayChangeOneContact)->Unit(benchmark::kMicrosecond);
+
+// The agreement list under a user condition that no row meets, over days ten
+// years back: a day change may not walk the rest of the table to find none.
+void BM_DayChangeConditionMeetsNothing(benchmark::State& state) { runDayChange(state, Mode::ConditionMeetsNothing); }
+BENCHMARK(BM_DayChangeConditionMeetsNothing)->Unit(benchmark::kMicrosecond);
 
 // The program started over the data set with its schedule window shown; `work`
 // runs inside the event loop once the start is idle, then the program ends.
@@ -182,8 +175,7 @@ void BM_WindowDayChange(benchmark::State& state) {
     if (nothing) {
       zs::ConditionBuilder b(zs::Codec::cp949());
       w.run([&] { return w.schedule().setCondition(b.contains("item", "어느 행에도 없는 말").tree()); });
-      days.clear();
-      for (std::string d = "2016.01.01"; d <= "2016.01.31"; d = zs::addDays(d, 1)) days.push_back(d);
+      days = daysOf("2016.01.01", "2016.01.31");
     }
     // First visits append the weather rows; the loop measures revisits.
     for (const std::string& d : days) showDay(w, d);

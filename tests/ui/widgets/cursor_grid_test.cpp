@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "store/test_dir.h"
 #include "ui/message_answers.h"
@@ -450,6 +451,28 @@ TEST_F(CursorGridTest, RowsThatCannotBeReadAreMarkedAndReportedOnce) {
   EXPECT_TRUE(answers.sawText(QStringLiteral("mdiary.dbf")));
 }
 
+// A grid in a window of its own (400x300) under a text box that can hold the
+// focus; `prepare` runs on the grid before it is laid out and shown.
+struct ShownGrid {
+  ShownGrid(store::Workspace& ws, const char* alias, const std::function<void(CursorGrid&)>& prepare = {})
+      : box(new QLineEdit(&window)), grid(new CursorGrid(ws, alias, &window)) {
+    grid->setColumns(diaryColumns());
+    if (prepare) prepare(*grid);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(box);
+    layout->addWidget(grid);
+    box->setFocus();
+    window.resize(400, 300);
+  }
+  bool show() {
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+  }
+  QWidget window;
+  QLineEdit* box;
+  CursorGrid* grid;
+};
+
 // A view long enough to be listed in pieces: 2,000 rows of 3,000.
 class CursorGridLongTest : public ::testing::Test {
  protected:
@@ -493,17 +516,11 @@ TEST_F(CursorGridLongTest, ListsWhatIsShownAndMoreAsTheUserScrolls) {
   m_cursor->go(m_view[1500]);
   // Made and told its current row before it has a size, as a window being
   // opened does: the row is scrolled into view once the grid is shown.
-  QWidget window;
-  auto* layout = new QVBoxLayout(&window);
-  auto* g = new CursorGrid(m_ws, "diary1", &window);
-  g->setColumns(diaryColumns());
-  g->syncToCursor();
+  ShownGrid shown(m_ws, "diary1", [](CursorGrid& g) { g.syncToCursor(); });
+  CursorGrid* g = shown.grid;
   QAbstractItemModelTester tester(&g->gridModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
   CursorGridModel& m = g->gridModel();
-  layout->addWidget(g);
-  window.resize(400, 300);
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(shown.show());
   QTest::qWait(20);
   EXPECT_TRUE(currentOnScreen(*g));
   EXPECT_EQ(m.recnoAt(g->currentIndex().row()), m_view[1500]);
@@ -554,17 +571,11 @@ TEST_F(CursorGridLongTest, ListsWhatIsShownAndMoreAsTheUserScrolls) {
 
 TEST_F(CursorGridLongTest, PagingThroughTheViewHoldsOnlyTheRowsNearTheScreen) {
   m_cursor->go(m_view.front());
-  QWidget window;
-  auto* layout = new QVBoxLayout(&window);
-  auto* g = new CursorGrid(m_ws, "diary1", &window);
-  g->setColumns(diaryColumns());
-  g->setListLimit(300);
+  ShownGrid shown(m_ws, "diary1", [](CursorGrid& g) { g.setListLimit(300); });
+  CursorGrid* g = shown.grid;
   QAbstractItemModelTester tester(&g->gridModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
   CursorGridModel& m = g->gridModel();
-  layout->addWidget(g);
-  window.resize(400, 300);
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(shown.show());
   g->setFocus();
   // Row by row to the end and back: every row of the view in turn, in order,
   // the current row always on screen, never more than a limit's worth listed.
@@ -615,18 +626,10 @@ TEST(CursorGridNearSeek, TheRowABoundedNearSeekDidNotReachBecomesCurrentWhenList
   ASSERT_TRUE(c.eof());
   ASSERT_EQ(c.nearStart(), 2001u);
 
-  QWidget window;
-  auto* layout = new QVBoxLayout(&window);
-  auto* box = new QLineEdit(&window);  // the focus is elsewhere, as at a day change
-  auto* g = new CursorGrid(ws, "diary2", &window);
-  g->setColumns(diaryColumns());
-  layout->addWidget(box);
-  layout->addWidget(g);
-  box->setFocus();
-  window.resize(400, 300);
+  ShownGrid shown(ws, "diary2");  // the focus is in the box, as at a day change
+  CursorGrid* g = shown.grid;
   QSignalSpy rowChanged(g->selectionModel(), &QItemSelectionModel::currentRowChanged);
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(shown.show());
   CursorGridModel& m = g->gridModel();
   // Found in later steps, not inside the refresh: the row before the day is listed at once.
   ASSERT_TRUE(QTest::qWaitFor([&] { return !c.eof(); }, 5000));
