@@ -75,6 +75,7 @@ std::vector<GridColumn> makeColumns(const store::DbfTable& table, const QFontMet
     if (d.kind == ColumnKind::Date) c.inputMask = QStringLiteral("9999.99.99");
     if (d.style) c.style = d.style;
     if (d.headerBackground.isValid()) c.headerBackground = d.headerBackground;
+    c.fill = d.fill;
     if (!c.readOnly && d.kind != ColumnKind::Check) {
       core::FieldInput input =
           core::FieldInput::of(table.field(table.requireField(d.field)), d.header, d.kind == ColumnKind::Date);

@@ -39,6 +39,9 @@ struct ColumnDef {
   // The cell's look: empty takes the grid's row style (none for check columns).
   StyleFunction style = {};
   QColor headerBackground = {};  // invalid: the header's own
+  // Takes the width left at the grid's right (the grid's widest text column
+  // does when no column says so).
+  bool fill = false;
 };
 
 // The columns of a grid over `table`.
