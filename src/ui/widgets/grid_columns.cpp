@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <algorithm>
 
 #include "core/forms/field_input.h"
 #include "ui/shell/window_base.h"
@@ -102,6 +103,9 @@ CursorGrid* listGrid(WindowBase& window, const std::string& alias, const QString
   grid->horizontalHeader()->setHighlightSections(false);
   grid->setTabKeyNavigation(false);
   grid->setColumns(makeColumns(grid->cursor().dbf(), grid->fontMetrics(), columns));
+  // Columns without headers: no header strip.
+  if (std::all_of(columns.begin(), columns.end(), [](const ColumnDef& c) { return !c.header || !*c.header; }))
+    grid->horizontalHeader()->hide();
   grid->setItemDelegate(new FieldCellDelegate(grid->gridModel(), grid));
   // A row that cannot be read or a move that fails: the window's stop message.
   grid->setErrorSink(

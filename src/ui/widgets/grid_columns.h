@@ -49,7 +49,7 @@ std::vector<GridColumn> makeColumns(const store::DbfTable& table, const QFontMet
                                     std::initializer_list<ColumnDef> defs);
 
 // A grid over a work area as the windows' lists show it: named, compact rows,
-// no row header, Tab leaves it; its columns declared; a refused cell edit shown
+// no row header (and no column header when no column has one), Tab leaves it; its columns declared; a refused cell edit shown
 // by the window (the write rule's message, or the stop message naming the table
 // and the column's header for a write the store refused); a row it cannot read
 // goes to the window's error boundary.
