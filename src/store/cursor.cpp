@@ -42,10 +42,12 @@ void Cursor::loadRecord(RecNo recno) {
   std::swap(m_current, m_spare);
   m_recno = recno;
   m_eof = false;
+  m_nearStart = 0;
 }
 
 void Cursor::setEof() {
   m_eof = true;
+  m_nearStart = 0;
   m_recno = dbf().recordCount() + 1;
   m_current = dbf().blank();
   m_current.recno = m_recno;
@@ -226,6 +228,12 @@ void Cursor::setOrder(std::string_view tag) {
 }
 
 bool Cursor::seekKey(std::string_view keyBytes, bool near) {
+  std::string key = placeSeek(keyBytes);
+  bool stopped = false;
+  return walkFromSeek(key, near, SIZE_MAX, stopped);
+}
+
+std::string Cursor::placeSeek(std::string_view keyBytes) {
   if (!m_tag) throwError(ErrorCode::Invalid, dbf().path().string() + ": seek needs an index order");
   m_bof = false;
   std::string key(keyBytes.substr(0, static_cast<std::size_t>(m_keyLength)));
@@ -247,7 +255,16 @@ bool Cursor::seekKey(std::string_view keyBytes, bool near) {
     if (!m_scope.empty() && !pos.atEnd() && !inScope(pos) && pos.key() > std::string_view(m_scope)) pos = scopeLast();
   }
   m_pos = pos;
-  while (!m_pos.atEnd() && inScope(m_pos)) {
+  return key;
+}
+
+bool Cursor::walkFromSeek(std::string_view key, bool near, std::size_t examine, bool& stopped) {
+  stopped = false;
+  for (std::size_t seen = 0; !m_pos.atEnd() && inScope(m_pos); ++seen) {
+    if (seen == examine) {
+      stopped = true;
+      break;
+    }
     bool match = m_pos.startsWith(key);
     if (!match && !near) break;
     if (dbf().exists(m_pos.recno())) {
@@ -263,6 +280,15 @@ bool Cursor::seekKey(std::string_view keyBytes, bool near) {
   setEof();
   afterMove();
   return false;
+}
+
+bool Cursor::seekNearWithin(std::string_view keyBytes, std::size_t examine) {
+  std::string key = placeSeek(keyBytes);
+  const RecNo start = !m_pos.atEnd() && inScope(m_pos) ? m_pos.recno() : 0;
+  bool stopped = false;
+  bool found = walkFromSeek(key, true, examine, stopped);
+  if (stopped) m_nearStart = start;
+  return found;
 }
 
 void Cursor::setScope(std::string_view prefix) {

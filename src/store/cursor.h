@@ -66,6 +66,15 @@ class Cursor {
   bool seek(const Value& key, bool near = false);
   // Seeks raw key bytes (already in the table's code page).
   bool seekKey(std::string_view keyBytes, bool near = false);
+  // A near seek of raw key bytes that looks at no more than `examine` index
+  // entries for a row the view admits, so that a filter few rows meet costs a
+  // bounded step, not the rest of the table. True when a row beginning with the
+  // key was found. When the bound ran out first, the pointer is at EOF and
+  // nearStart() is the record where the walk began: a view goes on looking from
+  // there a bounded step at a time (a grid does, and makes the row it finds
+  // current). Any other move clears nearStart().
+  bool seekNearWithin(std::string_view keyBytes, std::size_t examine);
+  RecNo nearStart() const { return m_nearStart; }
 
   // Limits the index order to the keys that begin with the prefix (text as
   // UTF-8; setScopeKey: raw key bytes), or "" for the whole order. Moves, seeks
@@ -128,6 +137,11 @@ class Cursor {
   friend class ViewLister;
   struct OrderPos;
   bool loadVisible(RecNo recno);
+  // Places m_pos where a seek of the key begins; returns the key cut to the tag's length.
+  std::string placeSeek(std::string_view keyBytes);
+  // The walk of a seek from m_pos: true when found; examine bounds the entries
+  // looked at (SIZE_MAX: none), and `stopped` tells that the bound ran out.
+  bool walkFromSeek(std::string_view key, bool near, std::size_t examine, bool& stopped);
   void setEof();
   void loadRecord(RecNo recno);
   bool stepPhysical(int direction);
@@ -152,6 +166,7 @@ class Cursor {
   Record m_spare;
   RecNo m_recno = 0;
   bool m_eof = true;
+  RecNo m_nearStart = 0;
   bool m_bof = true;
   std::string m_orderName;
   std::optional<CdxTag> m_tag;

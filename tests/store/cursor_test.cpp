@@ -227,6 +227,46 @@ TEST(CursorFilters, FilterReadsOtherCursorsAndIsEvaluatedAnew) {
   EXPECT_TRUE(c.viewRecords().empty());
 }
 
+// kRows in tag wdpjt order: 2024.03.01 (rows 4, 2), 03.02 (1), 03.03 (5), 10.01 (3).
+TEST(CursorFilters, BoundedNearSeekStopsAtItsBoundAndNamesWhereItBegan) {
+  TestDir dir;
+  makeWork(dir / "w.dbf", kRows);
+  Workspace ws;
+  Cursor& c = ws.use(dir / "w.dbf");
+  c.setOrder("wdpjt");
+  c.setFilter("price < 0");  // only row 3, the last in order
+  struct Case {
+    const char* key;
+    std::size_t examine;
+    bool found;
+    RecNo recno;      // 0: EOF
+    RecNo nearStart;  // where the walk began when the bound ran out
+  };
+  const Case cases[] = {
+      {"2024.03.02", 2, false, 0, 1},  // rows 1 and 5 looked at, row 3 not reached
+      {"2024.03.02", 3, false, 3, 0},  // reached: the next higher key, as a plain near seek
+      {"2024.10", 1, true, 3, 0},
+      {"2024.03.01", 0, false, 0, 4},
+      {"2025", 1, false, 0, 0},  // past the last key: EOF with nothing left to look at
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.key) + " within " + std::to_string(k.examine));
+    EXPECT_EQ(c.seekNearWithin(k.key, k.examine), k.found);
+    EXPECT_EQ(c.eof(), k.recno == 0);
+    if (k.recno != 0) {
+      EXPECT_EQ(c.recno(), k.recno);
+    }
+    EXPECT_EQ(c.nearStart(), k.nearStart);
+  }
+  c.seekNearWithin("2024.03.02", 2);
+  c.go(2);  // any other move forgets the place
+  EXPECT_EQ(c.nearStart(), 0u);
+  c.seekNearWithin("2024.03.02", 2);
+  c.goTop();
+  EXPECT_EQ(c.nearStart(), 0u);
+  EXPECT_EQ(c.recno(), 3u);
+}
+
 TEST(CursorRelations, ChildFollowsParent) {
   TestDir dir;
   makeWork(dir / "w.dbf", kRows);

@@ -118,13 +118,22 @@ store::ExprPtr DiaryLists::agreementFilter() const {
   return f.tree();
 }
 
-void DiaryLists::positionPersonal() { cursor(DiaryList::Personal).seek(m_day, true); }
+// Index entries a day's seek looks at for a row the list's filter admits. A
+// filter few rows meet (a user condition) would otherwise walk the rest of the
+// table inside the day change; past the bound the list's grid goes on looking a
+// step at a time (store::Cursor::seekNearWithin).
+constexpr std::size_t kDaySeekExamine = 1024;
+
+void DiaryLists::positionPersonal() {
+  store::Cursor& c = cursor(DiaryList::Personal);
+  c.seekNearWithin(c.dbf().codec().encode(m_day, "ymd"), kDaySeekExamine);
+}
 
 void DiaryLists::redrawAgreements() {
   store::Cursor& c = cursor(DiaryList::Agreement);
   std::string prefix = orderAgreements(c, m_ws.find("customer"), m_scope == ContactScope::Single);
   c.setFilter(*agreementFilter());
-  c.seekKey(prefix + c.dbf().codec().encode(m_day, "ymd"), true);
+  c.seekNearWithin(prefix + c.dbf().codec().encode(m_day, "ymd"), kDaySeekExamine);
 }
 
 void DiaryLists::positionOnDay() {

@@ -232,7 +232,14 @@ CursorGrid::CursorGrid(store::Workspace& workspace, std::string alias, QWidget* 
   setWordWrap(false);
   m_more.setSingleShot(true);
   m_more.setInterval(0);
-  connect(&m_more, &QTimer::timeout, this, &CursorGrid::ensureListed);
+  connect(&m_more, &QTimer::timeout, this, [this] {
+    m_stepEvent = true;
+    ensureListed();
+    m_stepEvent = false;
+  });
+  m_trim.setSingleShot(true);
+  m_trim.setInterval(0);
+  connect(&m_trim, &QTimer::timeout, this, &CursorGrid::trimListing);
   connect(m_model, &CursorGridModel::cellEdited, this, &CursorGrid::cellEdited);
   connect(m_model, &CursorGridModel::editRefused, this, [this](int row, int column, const QString& message) {
     m_refusedRecno = m_model->recnoAt(row);
@@ -421,6 +428,7 @@ void CursorGrid::showEvent(QShowEvent* event) {
 }
 
 void CursorGrid::refresh() {
+  m_trimmed = false;
   int column = std::max(currentIndex().column(), 0);
   m_listFailed = false;
   int row = m_model->refresh();
@@ -471,13 +479,9 @@ void CursorGrid::showPlace(double place) {
     report(std::current_exception());
     return;
   }
-  m_programmatic = true;
-  store::Cursor* c = m_model->cursorIfOpen();
-  int current = c && !c->eof() ? m_model->rowOf(c->recno()) : -1;
-  if (current >= 0)
-    selectionModel()->setCurrentIndex(m_model->index(current, std::min(column, m_model->columnCount() - 1)),
-                                      QItemSelectionModel::ClearAndSelect);
-  m_programmatic = false;
+  restoreCurrent(column);
+  m_trimmed = !currentIndex().isValid();
+  m_trimColumn = column;
   if (row >= 0) {
     if (place >= 1.0)
       scrollToBottom();
@@ -489,17 +493,60 @@ void CursorGrid::showPlace(double place) {
   if (m_keyBar->estimating()) m_keyBar->setEstimate(true, place, m_keyBar->shownShare());
 }
 
+void CursorGrid::restoreCurrent(int column) {
+  m_programmatic = true;
+  store::Cursor* c = m_model->cursorIfOpen();
+  int current = c && !c->eof() ? m_model->rowOf(c->recno()) : -1;
+  if (current >= 0)
+    selectionModel()->setCurrentIndex(m_model->index(current, std::min(column, m_model->columnCount() - 1)),
+                                      QItemSelectionModel::ClearAndSelect);
+  m_programmatic = false;
+}
+
+void CursorGrid::trimListing() {
+  if (m_model->rowCount() <= m_listLimit || state() == EditingState || m_model->nearPending()) return;
+  const int topRow = rowAt(0);
+  const store::RecNo top = topRow >= 0 ? m_model->recnoAt(topRow) : 0;
+  if (top == 0) return;
+  const int column = std::max(currentIndex().column(), 0);
+  int row = -1;
+  try {
+    row = m_model->relistAt(top);
+  } catch (...) {
+    m_listFailed = true;
+    report(std::current_exception());
+    return;
+  }
+  restoreCurrent(column);
+  m_trimmed = !currentIndex().isValid();
+  m_trimColumn = column;
+  if (row >= 0) verticalScrollBar()->setValue(row);
+  ensureListed();
+}
+
 void CursorGrid::ensureListed() {
   if (m_listing || m_listFailed) return;
   m_listing = true;
+  // Never inside the move that listed the rows: once the view is at rest.
+  if (m_model->rowCount() > m_listLimit && !m_trim.isActive()) m_trim.start();
   const int screen = rowsOnScreen();
   const int margin = std::max(screen, kMarginRows);
   bool more = false;
+  int nearRow = -1;
   try {
     int top = verticalScrollBar()->value();
-    if (top + screen + margin >= m_model->rowCount() && !m_model->forwardDone()) {
+    // A row a bounded near seek did not reach is looked for further on, a step
+    // at a time, however many rows are listed before it.
+    const bool near = m_model->nearPending();
+    if (near && !m_stepEvent) {
+      // Looked for in steps of their own, never inside the move that started it.
+      more = true;
+    } else if ((near || top + screen + margin >= m_model->rowCount()) && !m_model->forwardDone()) {
       m_model->listForward(static_cast<std::size_t>(2 * margin));
-      more = top + screen + margin >= m_model->rowCount() && !m_model->forwardDone();
+      nearRow = m_model->takeNearRow();
+      more = (m_model->nearPending() || top + screen + margin >= m_model->rowCount()) && !m_model->forwardDone();
+    } else if (near) {
+      nearRow = m_model->takeNearRow();
     }
     if (verticalScrollBar()->value() < margin && !m_model->backwardDone()) {
       m_model->listBackward(static_cast<std::size_t>(2 * margin));
@@ -511,6 +558,10 @@ void CursorGrid::ensureListed() {
     report(std::current_exception());
   }
   m_listing = false;
+  // The row found becomes current as a refresh would have made it.
+  if (nearRow >= 0) makeCurrent(nearRow, std::max(currentIndex().column(), 0));
+  // The cursor's row dropped by a relisting and listed again is current again.
+  else if (!currentIndex().isValid() && m_trimmed) restoreCurrent(m_trimColumn);
   if (more && isVisible())
     m_more.start();
   updateKeyBar();

@@ -139,6 +139,10 @@ class CursorGrid : public QTableView {
   // Lists the view from the row at about that place and shows it at the top, as
   // a drag of the scroll bar does; the cursor stays where it is.
   void showPlace(double place);
+  // Rows listed beyond which the run is listed anew around the rows on screen
+  // (the cursor's row kept current when it is among them), so that scrolling
+  // through a long view holds what is near the screen, not all it went past.
+  void setListLimit(int rows) { m_listLimit = rows; }
 
  signals:
   void cellEntered(int row, int column);
@@ -165,6 +169,10 @@ class CursorGrid : public QTableView {
   // Lists more at either end while the rows on screen and a margin are not all
   // listed, one bounded step per event.
   void ensureListed();
+  // Lists anew around the top row on screen when more than the limit is listed.
+  void trimListing();
+  // Makes the cursor's row current again after a relisting, when it is listed.
+  void restoreCurrent(int column);
   void updateKeyBar();
   int rowsOnScreen() const;
   void scrollPending();
@@ -178,7 +186,12 @@ class CursorGrid : public QTableView {
   KeyScrollBar* m_keyBar;
   std::function<void(std::exception_ptr)> m_errorSink;
   QTimer m_more;                // the next listing step while the screen lacks rows
+  QTimer m_trim;                // a relisting around the screen once more than the limit is listed
   bool m_listing = false;       // inside ensureListed
+  bool m_stepEvent = false;     // ensureListed runs as a listing step of its own (m_more)
+  int m_listLimit = 8192;
+  bool m_trimmed = false;       // a relisting (a trim, a drag) dropped the cursor's row: current again once listed
+  int m_trimColumn = 0;
   bool m_listFailed = false;    // a listing step failed: no more until the next refresh
   bool m_reportQueued = false;  // an error waits for delivery; others meanwhile are not shown again
   bool m_scrollWanted = false;  // the current row is to be scrolled into view once the view has its size

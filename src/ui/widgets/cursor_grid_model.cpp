@@ -94,6 +94,7 @@ void CursorGridModel::setToolTip(const QString& toolTip) { m_toolTip = toolTip; 
 // Listing
 
 void CursorGridModel::showEmpty() {
+  m_nearFrom = 0;
   m_resetting = true;
   beginResetModel();
   m_cache.clear();
@@ -107,7 +108,7 @@ void CursorGridModel::showEmpty() {
   m_resetting = false;
 }
 
-void CursorGridModel::listAround(store::RecNo start) {
+void CursorGridModel::listAround(store::RecNo start, bool lookFurther) {
   m_shownEmpty = false;
   m_resetting = true;
   beginResetModel();
@@ -121,10 +122,11 @@ void CursorGridModel::listAround(store::RecNo start) {
     if (m_listerCursor) {
       m_lister = std::make_unique<store::ViewLister>(*m_listerCursor, start);
       m_lister->backward(m_before, kFirstBackward, kStepExamine);
-      m_lister->forward(m_after, kFirstForward, kStepExamine);
+      // Where a bounded near seek stopped, the rest is looked for in later steps.
+      m_lister->forward(m_after, kFirstForward, lookFurther ? kStepExamine : kStepExamine / 4);
       // Nothing near the start within the bound: look a little further, still
       // bounded, so that a sparse view shows its nearest rows.
-      if (m_before.empty() && m_after.empty()) {
+      if (lookFurther && m_before.empty() && m_after.empty()) {
         m_lister->forward(m_after, kFirstForward, 16 * kStepExamine);
         if (m_after.empty()) m_lister->backward(m_before, kFirstBackward, 16 * kStepExamine);
       }
@@ -147,7 +149,13 @@ void CursorGridModel::listAround(store::RecNo start) {
 int CursorGridModel::refresh() {
   store::Cursor* c = m_workspace.find(m_alias);
   const bool atEof = !c || c->eof();
-  listAround(atEof ? 0 : c->recno());
+  const store::RecNo nearFrom = atEof && c ? c->nearStart() : 0;
+  m_nearFrom = 0;
+  listAround(atEof ? nearFrom : c->recno(), nearFrom == 0);
+  if (nearFrom != 0) {
+    m_nearFrom = nearFrom;
+    return takeNearRow();
+  }
   if (m_before.empty() && m_after.empty()) return -1;
   // At EOF no row is current: the rows before the end are shown, none chosen.
   if (atEof) return -1;
@@ -157,7 +165,24 @@ int CursorGridModel::refresh() {
   return row;
 }
 
+int CursorGridModel::takeNearRow() {
+  if (m_nearFrom == 0) return -1;
+  store::Cursor* c = m_workspace.find(m_alias);
+  if (!c || !c->eof() || c->nearStart() != m_nearFrom || !listerValid()) {
+    m_nearFrom = 0;
+    return -1;
+  }
+  if (m_after.empty()) {
+    if (forwardDone()) m_nearFrom = 0;  // no row follows: the cursor stays at EOF
+    return -1;
+  }
+  m_nearFrom = 0;
+  c->go(m_after.front());
+  return static_cast<int>(m_before.size());
+}
+
 int CursorGridModel::relistAt(store::RecNo start) {
+  m_nearFrom = 0;  // a jump elsewhere: the pending row is no longer wanted
   listAround(start);
   if (m_before.empty() && m_after.empty()) return -1;
   if (start == 0 || m_after.empty()) return static_cast<int>(m_before.size()) - 1;

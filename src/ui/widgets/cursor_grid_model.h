@@ -155,7 +155,18 @@ class CursorGridModel : public QAbstractTableModel {
   // found nothing, a day after the last row) the last rows are listed and -1 is
   // returned: there is no current row, and the cursor stays at EOF. -1 too for an
   // empty view. When the alias is closed the model is emptied.
+  //
+  // A near seek that stopped at its bound (store::Cursor::seekNearWithin) leaves
+  // the cursor at EOF with the place it began: the rows around that place are
+  // listed instead, and the first one from it on becomes current, now or once a
+  // later listing step finds it (nearPending, takeNearRow).
   int refresh();
+  // Whether the row a bounded near seek was looking for is still to be found.
+  bool nearPending() const { return m_nearFrom != 0; }
+  // After a listing step: when the pending row has been listed, moves the cursor
+  // to it and returns its row; -1 while it is not found yet (or is no longer
+  // wanted: the cursor moved, or nothing follows in the view).
+  int takeNearRow();
   // Shows an empty view without listing, for a caller that has just found that
   // the cursor's filter admits no row (a sparse filter would otherwise be looked
   // for record by record). The next refresh() lists as usual.
@@ -219,7 +230,9 @@ class CursorGridModel : public QAbstractTableModel {
   void insertForward(const std::vector<store::RecNo>& rows);
   void insertBackward(const std::vector<store::RecNo>& rows);
   // Empties the model and lists around `start` (0: the end of the view).
-  void listAround(store::RecNo start);
+  // lookFurther: when nothing is near the start, one longer (still bounded) step
+  // at once; without it, later listing steps look further.
+  void listAround(store::RecNo start, bool lookFurther = true);
   // Stops a listing whose cursor has gone (its alias closed).
   bool listerValid() const;
 
@@ -247,6 +260,7 @@ class CursorGridModel : public QAbstractTableModel {
   mutable std::unordered_set<store::RecNo> m_reported;
   bool m_resetting = false;
   bool m_shownEmpty = false;  // showEmpty() and no listing since
+  store::RecNo m_nearFrom = 0;  // the place a bounded near seek stopped short of a row, while pending
 };
 
 }  // namespace zentavo::ui

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "store/test_dir.h"
 #include "ui/message_answers.h"
@@ -492,6 +493,28 @@ TEST_F(CursorGridTest, RowsThatCannotBeReadAreMarkedAndReportedOnce) {
   EXPECT_TRUE(answers.sawText(QStringLiteral("mdiary.dbf")));
 }
 
+// A grid in a window of its own (400x300) under a text box that can hold the
+// focus; `prepare` runs on the grid before it is laid out and shown.
+struct ShownGrid {
+  ShownGrid(store::Workspace& ws, const char* alias, const std::function<void(CursorGrid&)>& prepare = {})
+      : box(new QLineEdit(&window)), grid(new CursorGrid(ws, alias, &window)) {
+    grid->setColumns(diaryColumns());
+    if (prepare) prepare(*grid);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(box);
+    layout->addWidget(grid);
+    box->setFocus();
+    window.resize(400, 300);
+  }
+  bool show() {
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+  }
+  QWidget window;
+  QLineEdit* box;
+  CursorGrid* grid;
+};
+
 // A view long enough to be listed in pieces: 2,000 rows of 3,000.
 class CursorGridLongTest : public ::testing::Test {
  protected:
@@ -535,17 +558,11 @@ TEST_F(CursorGridLongTest, ListsWhatIsShownAndMoreAsTheUserScrolls) {
   m_cursor->go(m_view[1500]);
   // Made and told its current row before it has a size, as a window being
   // opened does: the row is scrolled into view once the grid is shown.
-  QWidget window;
-  auto* layout = new QVBoxLayout(&window);
-  auto* g = new CursorGrid(m_ws, "diary1", &window);
-  g->setColumns(diaryColumns());
-  g->syncToCursor();
+  ShownGrid shown(m_ws, "diary1", [](CursorGrid& g) { g.syncToCursor(); });
+  CursorGrid* g = shown.grid;
   QAbstractItemModelTester tester(&g->gridModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
   CursorGridModel& m = g->gridModel();
-  layout->addWidget(g);
-  window.resize(400, 300);
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(shown.show());
   QTest::qWait(20);
   EXPECT_TRUE(currentOnScreen(*g));
   EXPECT_EQ(m.recnoAt(g->currentIndex().row()), m_view[1500]);
@@ -592,6 +609,98 @@ TEST_F(CursorGridLongTest, ListsWhatIsShownAndMoreAsTheUserScrolls) {
   EXPECT_EQ(modelRows(m), m_view);
   EXPECT_EQ(g->currentIndex().row(), 100);
   EXPECT_FALSE(bar->estimating());
+}
+
+TEST_F(CursorGridLongTest, PagingThroughTheViewHoldsOnlyTheRowsNearTheScreen) {
+  m_cursor->go(m_view.front());
+  ShownGrid shown(m_ws, "diary1", [](CursorGrid& g) { g.setListLimit(300); });
+  CursorGrid* g = shown.grid;
+  QAbstractItemModelTester tester(&g->gridModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
+  CursorGridModel& m = g->gridModel();
+  ASSERT_TRUE(shown.show());
+  g->setFocus();
+  // Row by row to the end and back: every row of the view in turn, in order,
+  // the current row always on screen, never more than a limit's worth listed.
+  int most = 0;
+  std::vector<RecNo> visited{m_cursor->recno()};
+  // Each key is its own event, the event loop running in between as for a user.
+  for (std::size_t i = 1; i < m_view.size(); ++i) {
+    QTest::keyClick(g, Qt::Key_Down);
+    QApplication::processEvents();
+    visited.push_back(m_cursor->recno());
+    most = std::max(most, m.rowCount());
+  }
+  for (std::size_t i = 0; i < std::min(visited.size(), m_view.size()); ++i) {
+    ASSERT_EQ(visited[i], m_view[i]) << "step " << i << ", " << m.rowCount() << " rows listed";
+  }
+  EXPECT_EQ(visited.size(), m_view.size());
+  EXPECT_TRUE(currentOnScreen(*g));
+  for (int i = 0; i < 200; ++i) {
+    QTest::keyClick(g, Qt::Key_PageUp);
+    QApplication::processEvents();
+    most = std::max(most, m.rowCount());
+  }
+  EXPECT_EQ(m_cursor->recno(), m_view.front());
+  EXPECT_EQ(m.recnoAt(g->currentIndex().row()), m_view.front());
+  EXPECT_LE(most, 300 + 2 * 64);
+  expectRunOfTheView(m);
+}
+
+// A filter few rows meet over a long table: a bounded near seek stops short of
+// the row, and the grid goes on looking from where it began, a step at a time,
+// until that row is listed and made current.
+TEST(CursorGridNearSeek, TheRowABoundedNearSeekDidNotReachBecomesCurrentWhenListed) {
+  TestDir dir;
+  std::vector<std::string> days;
+  for (int i = 0; i < 24000; ++i) {
+    char ymd[16];
+    std::snprintf(ymd, sizeof ymd, "%04d.%02d.%02d", 1900 + i / 336, 1 + i / 28 % 12, 1 + i % 28);
+    days.emplace_back(ymd);
+  }
+  std::vector<DiaryRow> rows;
+  for (int i = 0; i < 24000; ++i) rows.push_back({"", days[i].c_str(), i == 10 || i == 23000 ? "z" : "x", "", "", 0});
+  makeDiary(dir / "mdiary.dbf", rows);
+  store::Workspace ws;
+  Cursor& c = ws.use(dir / "mdiary.dbf", "diary2");
+  c.setOrder("mdiary");
+  c.setFilter("item = \"z\"");
+  c.seekNearWithin(days[2000], 100);
+  ASSERT_TRUE(c.eof());
+  ASSERT_EQ(c.nearStart(), 2001u);
+
+  ShownGrid shown(ws, "diary2");  // the focus is in the box, as at a day change
+  CursorGrid* g = shown.grid;
+  QSignalSpy rowChanged(g->selectionModel(), &QItemSelectionModel::currentRowChanged);
+  ASSERT_TRUE(shown.show());
+  CursorGridModel& m = g->gridModel();
+  // Found in later steps, not inside the refresh: the row before the day is listed at once.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !c.eof(); }, 5000));
+  EXPECT_EQ(c.recno(), 23001u);
+  EXPECT_EQ(m.recnoAt(g->currentIndex().row()), 23001u);
+  EXPECT_EQ(modelRows(m), (std::vector<RecNo>{11, 23001}));
+  EXPECT_GE(rowChanged.count(), 1);
+  EXPECT_FALSE(m.nearPending());
+
+  // Nothing from the place on: the cursor stays at EOF with the earlier row shown.
+  c.setFilter("item = \"z\" AND ymd < \"1910\"");
+  c.seekNearWithin(days[2000], 100);
+  g->refresh();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !m.nearPending(); }, 5000));
+  EXPECT_TRUE(c.eof());
+  EXPECT_FALSE(g->currentIndex().isValid());
+  EXPECT_EQ(modelRows(m), (std::vector<RecNo>{11}));
+
+  // A user who moves meanwhile is not pulled to the row found later.
+  c.setFilter("item = \"z\"");
+  c.seekNearWithin(days[2000], 100);
+  g->refresh();
+  ASSERT_TRUE(m.nearPending());
+  g->setFocus();
+  g->setCurrentIndex(m.index(0, 0));
+  EXPECT_EQ(c.recno(), 11u);
+  QTest::qWait(100);
+  EXPECT_EQ(c.recno(), 11u);
+  EXPECT_FALSE(m.nearPending());
 }
 
 }  // namespace
