@@ -319,7 +319,7 @@ std::string unregisteredCardsQuestion(const std::vector<std::string>& names) {
   for (std::size_t i = 0; i < names.size() && i < 5; ++i) list += (i ? ", " : "") + names[i];
   if (names.size() > 5) list += " 외 " + std::to_string(names.size() - 5) + "장";
   return "분류를 정해 등록하지 않은 거래처 카드가 " + std::to_string(names.size()) + "장 있습니다.\n(" + list +
-         ")\n색인작성을 하면 이 카드들은 지워집니다. 남기려면 취소하고 개별정보에서 등록하십시요.\n\n"
+         ")\n색인작성을 하면 이 카드들은 지워집니다. 남기려면 색인작성을 그만두고 개별정보에서 분류를 정해 등록하십시요.\n\n"
          "색인작성을 계속할까요?";
 }
 

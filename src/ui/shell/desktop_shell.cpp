@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 #include "core/contacts/customer_card.h"
 #include "core/shell/window_ids.h"
@@ -174,8 +175,12 @@ void DesktopShell::finishEnd() {
 
 bool DesktopShell::setupMayRemoveCards() {
   // The box being typed in is left first, so that what it holds is written
-  // and counted (a menu command leaves the focus where it was).
-  if (QWidget* typing = QApplication::focusWidget()) typing->clearFocus();
+  // and counted (a menu command leaves the focus where it was); it gets the
+  // keyboard back for the user to go on there.
+  if (QPointer<QWidget> typing = QApplication::focusWidget()) {
+    typing->clearFocus();
+    if (typing) typing->setFocus(Qt::OtherFocusReason);
+  }
   std::vector<std::string> cards;
   try {
     cards = core::unregisteredCards(m_session.programDir);
@@ -183,8 +188,9 @@ bool DesktopShell::setupMayRemoveCards() {
     return true;  // a customer table that cannot be read is the set-up's to mend
   }
   if (cards.empty() || ask(core::unregisteredCardsQuestion(cards), "Zentavo")) return true;
-  // Cards without a code come first in the card file's code order.
-  m_windows.show(core::window::cstmr);
+  // Cards without a code come first in the card file's code order. Shown once
+  // the main window has the keyboard back from the question.
+  QTimer::singleShot(0, &m_main, [this] { m_windows.show(core::window::cstmr); });
   return false;
 }
 
