@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -29,6 +30,12 @@ class WindowFrame : public QMdiSubWindow {
 
   bool closing() const { return m_closing; }
   WindowBase* base() const { return m_window.data(); }
+  // Without a title bar the frame draws a thin border of its own, so that the
+  // window stands out from the ones behind it.
+  void setBordered() {
+    m_bordered = true;
+    setContentsMargins(2, 2, 2, 2);
+  }
 
  protected:
   void closeEvent(QCloseEvent* event) override {
@@ -44,10 +51,20 @@ class WindowFrame : public QMdiSubWindow {
     QMdiSubWindow::closeEvent(event);
     if (!event->isAccepted()) m_closing = false;
   }
+  void paintEvent(QPaintEvent* event) override {
+    QMdiSubWindow::paintEvent(event);
+    if (!m_bordered) return;
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawRect(rect().adjusted(1, 1, -2, -2));
+  }
 
  private:
   QPointer<WindowBase> m_window;
   bool m_closing = false;
+  bool m_bordered = false;
 };
 
 WindowBase::WindowBase(const WindowContext& context, WindowDef def, std::string mode)
@@ -87,7 +104,10 @@ bool WindowBase::open() {
   // stays-on-top flag: the area would hold such a window over every other,
   // the help window included.
   Qt::WindowFlags flags = frame->windowFlags();
-  if (!m_def.titleBar) flags |= Qt::FramelessWindowHint;
+  if (!m_def.titleBar) {
+    flags |= Qt::FramelessWindowHint;
+    frame->setBordered();
+  }
   area->addSubWindow(frame, flags);
   m_frame = frame;
   frame->show();
