@@ -15,9 +15,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("mainWindow"));
   m_mdi = new QMdiArea(this);
   m_mdi->setObjectName(QStringLiteral("mdiArea"));
-  // A window that closes hands the focus back to the one used before it (a
-  // lookup to its caller), not to the oldest window.
-  m_mdi->setActivationOrder(QMdiArea::ActivationHistoryOrder);
   m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(m_mdi);

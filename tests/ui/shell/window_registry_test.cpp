@@ -317,27 +317,6 @@ TEST(WindowRegistry, AlwaysOnTopStaysAboveOrdinaryWindowsButNotAboveANewerOneOrT
   });
 }
 
-// A lookup opened from a window kept on top, over an older ordinary window:
-// closing it gives the focus back to its caller.
-TEST(WindowRegistry, AClosingWindowHandsTheFocusBackToTheWindowUsedBeforeIt) {
-  inProgram([](Program& p) {
-    WindowRegistry& reg = p.shell.windows();
-    Probe a, b, c;
-    registerProbe(reg, plain("oept"), a);
-    registerProbe(reg, plain("otpe", true), b);
-    registerProbe(reg, plain("otpu", true), c);
-    QMdiArea* area = p.window.mdiArea();
-    reg.show("oept");
-    WindowBase* caller = reg.show("otpe");
-    WindowBase* lookup = reg.show("otpu");
-    QCoreApplication::processEvents();
-    lookup->closeWindow();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(area->activeSubWindow(), caller->frame());
-    EXPECT_TRUE(reg.closeAll());
-  });
-}
-
 TEST(WindowRegistry, CloseAllAsksEveryWindowStoresThePositionsAndStopsAtARefusal) {
   inProgram([](Program& p) {
     WindowRegistry& reg = p.shell.windows();
