@@ -1,6 +1,9 @@
 #include "core/contacts/customer_card.h"
 
+#include <algorithm>
+
 #include "core/contacts/contact_tables.h"
+#include "core/data/schema.h"
 #include "store/error.h"
 #include "store/table.h"
 #include "store/view_lister.h"
@@ -288,6 +291,36 @@ ReturnAction CustomerCard::returnChoice() {
   }
   m_mark = CallerMark::None;
   return action;
+}
+
+std::vector<std::string> unregisteredCards(const std::filesystem::path& programDir) {
+  auto table = store::DbfTable::open(schemaTable("customer").path(programDir), store::OpenMode::ReadOnly);
+  const int code = table->requireField("ctcode4");
+  const int name = table->requireField("ctname1");
+  std::vector<int> texts;
+  for (int f = 0; f < table->fieldCount(); ++f)
+    if (table->field(f).type == store::FieldType::Character) texts.push_back(f);
+  std::vector<std::string> names;
+  store::Record row;
+  const store::RecNo count = table->recordCount();
+  for (store::RecNo r = 1; r <= count; ++r) {
+    table->readInto(r, row);
+    if (store::DbfTable::deleted(row) || !blank(table->text(row, code))) continue;
+    const bool typed = std::any_of(texts.begin(), texts.end(), [&](int f) { return !blank(table->text(row, f)); });
+    if (!typed) continue;
+    std::string n = trimBlanks(table->text(row, name));
+    names.push_back(n.empty() ? "(명칭 없음)" : n);
+  }
+  return names;
+}
+
+std::string unregisteredCardsQuestion(const std::vector<std::string>& names) {
+  std::string list;
+  for (std::size_t i = 0; i < names.size() && i < 5; ++i) list += (i ? ", " : "") + names[i];
+  if (names.size() > 5) list += " 외 " + std::to_string(names.size() - 5) + "장";
+  return "분류를 정해 등록하지 않은 거래처 카드가 " + std::to_string(names.size()) + "장 있습니다.\n(" + list +
+         ")\n색인작성을 하면 이 카드들은 지워집니다. 남기려면 색인작성을 그만두고 개별정보에서 분류를 정해 등록하십시요.\n\n"
+         "색인작성을 계속할까요?";
 }
 
 }  // namespace zentavo::core

@@ -10,10 +10,12 @@
 // Questions go through the injected callback (true for OK).
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/forms/condition_terms.h"
 #include "core/shell/session.h"
@@ -72,6 +74,15 @@ struct ReturnAction {
   CallerMark mark = CallerMark::None;
   std::string code;  // the chosen card's code
 };
+
+// The cards in the program directory's customer table that were never
+// registered (no code) and hold something typed, by name ("(명칭 없음)" for a
+// card without one), in file order. The data set-up removes such cards. Reads
+// the table file on its own, so the shared cursor does not move. Throws
+// store::Error.
+std::vector<std::string> unregisteredCards(const std::filesystem::path& programDir);
+// The question asked before the data set-up removes those cards.
+std::string unregisteredCardsQuestion(const std::vector<std::string>& names);
 
 inline constexpr const char* kBlankNameMessage = "'명칭' 항목을 기록하십시요.";
 inline constexpr const char* kDuplicateQuestion = "'주의!!' 동일한 항목이 있습니다.\n    저장할까요?";

@@ -1,5 +1,6 @@
 #include "ui/contacts/channels_window.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QIcon>
 #include <QMdiArea>
@@ -57,9 +58,17 @@ bool ChannelsWindow::opening() {
   m_action = findChild<QPushButton*>(QStringLiteral("action"));
   connect(m_pages, &QTabBar::currentChanged, this, guard([this](int page) { activate(page); }));
   activate(0);
-  // The dialog closes itself when another window takes the focus.
-  connect(mainWindow().mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* now) {
-    if (now && frame() && now != frame() && !isClosed()) QTimer::singleShot(0, this, [this] { closeWindow(); });
+  // The dialog closes itself when another window takes the focus. Not while
+  // its action runs or a message box is up: the box's coming and going moves
+  // the activation about, and the dialog must outlive its own question. The
+  // close waits for the event loop and happens only if the other window still
+  // has the focus then.
+  QMdiArea* area = mainWindow().mdiArea();
+  connect(area, &QMdiArea::subWindowActivated, this, [this, area](QMdiSubWindow* now) {
+    if (!now || !frame() || now == frame() || isClosed() || m_acting || QApplication::activeModalWidget()) return;
+    QTimer::singleShot(0, this, [this, area] {
+      if (!m_acting && !QApplication::activeModalWidget() && area->activeSubWindow() != frame()) closeWindow();
+    });
   });
   return true;
 }
@@ -86,6 +95,15 @@ void ChannelsWindow::activate(int page) {
 }
 
 void ChannelsWindow::act() {
+  m_acting = true;
+  struct Done {
+    ChannelsWindow* w;
+    // The user goes on in the dialog once its question is answered.
+    ~Done() {
+      w->m_acting = false;
+      w->bringForward();
+    }
+  } done{this};
   core::ChannelPage page = m_channels->page();
   if (page == core::ChannelPage::Telephone) {
     m_channels->telephoneAction(

@@ -47,6 +47,7 @@ class ChannelsWindow : public WindowBase {
   CursorGrid* m_lists[3] = {nullptr, nullptr, nullptr};
   QPushButton* m_action = nullptr;
   core::ModemDial m_dial;
+  bool m_acting = false;  // inside act(): its question must not close the dialog
 };
 
 void registerChannelsWindow(WindowRegistry& registry);

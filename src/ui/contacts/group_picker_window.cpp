@@ -25,7 +25,8 @@ GroupPickerWindow::GroupPickerWindow(const WindowContext& context, const std::st
     : WindowBase(context,
                  WindowDef{.name = kName, .caption = text(context.workspace, context.session, "form-caption",
                                                           "Gruping Selection", "분류항목선택"),
-                           .positionKind = "", .alwaysOnTop = true, .centred = true, .helpTopic = 2320},
+                           .positionKind = "", .alwaysOnTop = true, .centred = true, .helpTopic = 2320,
+                           .closesOnEscape = true},
                  mode) {}
 
 GroupPickerWindow::~GroupPickerWindow() = default;
@@ -65,7 +66,7 @@ void GroupPickerWindow::closing() {
 bool GroupPickerWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_list && event->type() == QEvent::KeyPress) {
     int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       QTimer::singleShot(0, this, [this] { closeWindow(); });
       return true;
     }
@@ -75,7 +76,7 @@ bool GroupPickerWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void GroupPickerWindow::keyPressEvent(QKeyEvent* event) {
   int key = event->key();
-  if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
     closeWindow();
     return;
   }

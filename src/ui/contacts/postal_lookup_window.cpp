@@ -30,7 +30,8 @@ const char* const kListCaptions[] = {"시도", "시군구", "읍면동"};
 }  // namespace
 
 PostalLookupWindow::PostalLookupWindow(const WindowContext& context, const std::string& mode)
-    : WindowBase(context, WindowDef{.name = kName, .caption = {}, .positionKind = "", .alwaysOnTop = true, .centred = true},
+    : WindowBase(context, WindowDef{.name = kName, .caption = {}, .positionKind = "", .alwaysOnTop = true, .centred = true,
+                                      .closesOnEscape = true, .titleBar = false},
                  mode) {}
 
 PostalLookupWindow::~PostalLookupWindow() = default;

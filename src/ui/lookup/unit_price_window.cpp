@@ -26,7 +26,10 @@ constexpr const char* kCaption = "찾아보기(프로젝트 유형,일정,자원
 }
 
 UnitPriceWindow::UnitPriceWindow(const WindowContext& context, const std::string& mode)
-    : WindowBase(context, WindowDef{kName, QString::fromUtf8(kCaption), "", {}, true, true}, mode) {}
+    : WindowBase(context,
+                 WindowDef{.name = kName, .caption = QString::fromUtf8(kCaption), .positionKind = "", .alwaysOnTop = true,
+                           .centred = true, .closesOnEscape = true},
+                 mode) {}
 
 UnitPriceWindow::~UnitPriceWindow() = default;
 

@@ -5,7 +5,9 @@
 #include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 
+#include "core/contacts/customer_card.h"
 #include "core/shell/window_ids.h"
 #include "ui/shell/help_window.h"
 #include "ui/shell/message_service.h"
@@ -171,11 +173,32 @@ void DesktopShell::finishEnd() {
   quit();
 }
 
+bool DesktopShell::setupMayRemoveCards() {
+  // The box being typed in is left first, so that what it holds is written
+  // and counted (a menu command leaves the focus where it was); it gets the
+  // keyboard back for the user to go on there.
+  if (QPointer<QWidget> typing = QApplication::focusWidget()) {
+    typing->clearFocus();
+    if (typing) typing->setFocus(Qt::OtherFocusReason);
+  }
+  std::vector<std::string> cards;
+  try {
+    cards = core::unregisteredCards(m_session.programDir);
+  } catch (const std::exception&) {
+    return true;  // a customer table that cannot be read is the set-up's to mend
+  }
+  if (cards.empty() || ask(core::unregisteredCardsQuestion(cards), "Zentavo")) return true;
+  // Cards without a code come first in the card file's code order. Shown once
+  // the main window has the keyboard back from the question.
+  QTimer::singleShot(0, &m_main, [this] { m_windows.show(core::window::cstmr); });
+  return false;
+}
+
 void DesktopShell::onCommand(Command command) {
   if (!m_app) return;
   switch (command) {
     case Command::Setup:
-      if (m_app->cleanup()) runSetup(0);
+      if (setupMayRemoveCards() && m_app->cleanup()) runSetup(0);
       break;
     case Command::Backup:
       m_app->backupCommand();

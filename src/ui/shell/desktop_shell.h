@@ -64,6 +64,9 @@ class DesktopShell : public QObject, public core::Shell {
 
  private:
   void onCommand(Command command);
+  // Before the data set-up: the cards it would remove (never registered) are
+  // named and the user asked; Cancel shows the card file instead.
+  bool setupMayRemoveCards();
   void finishEnd();
   void onFactoryRegistered(const std::string& name);
 

@@ -4,9 +4,13 @@
 #include <filesystem>
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTimer>
 
 #include "core/shell/config_tables.h"
@@ -25,6 +29,13 @@ class WindowFrame : public QMdiSubWindow {
   explicit WindowFrame(WindowBase* window) : m_window(window) {}
 
   bool closing() const { return m_closing; }
+  WindowBase* base() const { return m_window.data(); }
+  // Without a title bar the frame draws a thin border of its own, so that the
+  // window stands out from the ones behind it.
+  void setBordered() {
+    m_bordered = true;
+    setContentsMargins(2, 2, 2, 2);
+  }
 
  protected:
   void closeEvent(QCloseEvent* event) override {
@@ -40,10 +51,20 @@ class WindowFrame : public QMdiSubWindow {
     QMdiSubWindow::closeEvent(event);
     if (!event->isAccepted()) m_closing = false;
   }
+  void paintEvent(QPaintEvent* event) override {
+    QMdiSubWindow::paintEvent(event);
+    if (!m_bordered) return;
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawRect(rect().adjusted(1, 1, -2, -2));
+  }
 
  private:
   QPointer<WindowBase> m_window;
   bool m_closing = false;
+  bool m_bordered = false;
 };
 
 WindowBase::WindowBase(const WindowContext& context, WindowDef def, std::string mode)
@@ -79,13 +100,20 @@ bool WindowBase::open() {
   const bool sized = testAttribute(Qt::WA_Resized);
   const QSize inner = size();
   frame->setWidget(this);
+  // "Always on top" is kept by keepOnTop() rather than by the sub-window's
+  // stays-on-top flag: the area would hold such a window over every other,
+  // the help window included.
   Qt::WindowFlags flags = frame->windowFlags();
-  if (m_def.alwaysOnTop) flags |= Qt::WindowStaysOnTopHint;
+  if (!m_def.titleBar) {
+    flags |= Qt::FramelessWindowHint;
+    frame->setBordered();
+  }
   area->addSubWindow(frame, flags);
   m_frame = frame;
   frame->show();
   // A window that chose its size keeps it inside the sub-window's frame.
   if (sized && size() != inner) frame->resize(frame->size() + (inner - size()));
+  fitCaption();
   // Placed once its size is final (the middle depends on it).
   restorePosition();
   connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* activated) {
@@ -96,11 +124,28 @@ bool WindowBase::open() {
     if (m_firstFocus && !m_closed) m_firstFocus->setFocus(Qt::OtherFocusReason);
   });
   if (m_def.alwaysOnTop) {
-    connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* activated) {
-      if (m_frame && activated != m_frame && !m_closed) m_frame->raise();
+    // After the area has raised the window it activated.
+    connect(area, &QMdiArea::subWindowActivated, this, [this, area](QMdiSubWindow* activated) {
+      if (m_frame && activated != m_frame && !m_closed)
+        QTimer::singleShot(0, this, [area] { keepOnTop(area, area->activeSubWindow()); });
     });
   }
   return true;
+}
+
+void WindowBase::keepOnTop(QMdiArea* area, QMdiSubWindow* activated) {
+  // Only an ordinary window of the program goes under the windows kept on top.
+  // A window kept on top that the user activates, newer or older, comes over
+  // the others of its kind, as activation raised it; the help window, which
+  // stands for the help viewer outside the program, stays where its activation
+  // put it: in front.
+  auto* ordinary = dynamic_cast<WindowFrame*>(activated);
+  if (!ordinary || !ordinary->base() || ordinary->base()->alwaysOnTop()) return;
+  // Raised in their stacking order, so that they keep it among themselves.
+  for (QMdiSubWindow* frame : area->subWindowList(QMdiArea::StackingOrder)) {
+    auto* f = dynamic_cast<WindowFrame*>(frame);
+    if (f && f->base() && f->base()->alwaysOnTop() && !f->base()->isClosed()) frame->raise();
+  }
 }
 
 void WindowBase::restorePosition() {
@@ -158,6 +203,39 @@ void WindowBase::closeEvent(QCloseEvent* event) {
     return;
   }
   event->accept();
+}
+
+void WindowBase::fitCaption() {
+  if (!m_frame || !m_def.titleBar || windowTitle().isEmpty()) return;
+  QStyleOptionTitleBar option;
+  option.initFrom(m_frame);
+  option.subControls = QStyle::SC_All;
+  option.titleBarFlags = m_frame->windowFlags();
+  option.titleBarState = m_frame->windowState();
+  option.rect = QRect(0, 0, m_frame->width(), m_frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, m_frame));
+  const QRect label = m_frame->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, m_frame);
+  // The title is drawn bold in some styles: measure it so.
+  QFont font = m_frame->font();
+  font.setBold(true);
+  const int wanted = m_frame->width() - label.width() + QFontMetrics(font).horizontalAdvance(windowTitle()) + 8;
+  const int room = m_context.main.mdiArea()->viewport()->width();
+  if (m_frame->width() < wanted) m_frame->resize(std::min(wanted, std::max(room, m_frame->width())), m_frame->height());
+}
+
+void WindowBase::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowTitleChange) fitCaption();
+}
+
+void WindowBase::keyPressEvent(QKeyEvent* event) {
+  // Reaches the window only when the focused control passed the key on: an
+  // open editor or a typed box takes Escape to give up its typing.
+  if (m_def.closesOnEscape && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    closeWindow();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void WindowBase::finishClose() {

@@ -30,6 +30,7 @@
 #include "core/shell/session.h"
 #include "store/workspace.h"
 
+class QMdiArea;
 class QMdiSubWindow;
 
 namespace zentavo::ui {
@@ -71,6 +72,12 @@ struct WindowDef {
   bool centred = false;
   // The help page F1 opens while the window has the focus; -1 for none.
   int helpTopic = -1;
+  // Escape closes the window as its close box does (a lookup or picker),
+  // unless a box or cell editor takes it first to give up its typing.
+  bool closesOnEscape = false;
+  // False: the sub-window has no title bar, hence no caption and no close box
+  // (a window closed by its own buttons).
+  bool titleBar = true;
 };
 
 namespace detail {
@@ -178,6 +185,8 @@ class WindowBase : public QWidget {
   virtual void handleError(const std::exception& error, const Place& where = {});
 
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   friend class WindowFrame;
@@ -185,6 +194,12 @@ class WindowBase : public QWidget {
   void finishClose();
   void restorePosition();
   void savePosition();
+  // A sub-window became active: the windows kept on top rise above it when it
+  // is an ordinary window of the program.
+  static void keepOnTop(QMdiArea* area, QMdiSubWindow* activated);
+  // Widens the sub-window, within the area, until its title bar shows the
+  // whole caption.
+  void fitCaption();
   QString room(const Place& where) const;
 
   WindowContext m_context;

@@ -250,6 +250,14 @@ CursorGrid::CursorGrid(store::Workspace& workspace, std::string alias, QWidget* 
   connect(m_keyBar, &QScrollBar::valueChanged, this, &CursorGrid::ensureListed);
   connect(m_keyBar, &QScrollBar::rangeChanged, this, &CursorGrid::ensureListed);
   connect(m_keyBar, &KeyScrollBar::placeDragged, this, &CursorGrid::showPlace);
+  // A column the user widens or narrows: the fill column gives or takes the
+  // difference. The fill column dragged by hand becomes its own least width.
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int width) {
+    if (m_fitting) return;
+    if (section == m_fillColumn && section < static_cast<int>(m_declaredWidths.size()))
+      m_declaredWidths[static_cast<std::size_t>(section)] = width;
+    fitFillColumn();
+  });
   syncToCursor();
 }
 
@@ -260,9 +268,42 @@ CursorGrid::~CursorGrid() {
 
 void CursorGrid::setColumns(std::vector<GridColumn> columns) {
   m_model->setColumns(std::move(columns));
-  for (int i = 0; i < m_model->columnCount(); ++i)
-    if (int w = m_model->gridColumn(i).width; w > 0) setColumnWidth(i, w);
+  m_fillColumn = -1;
+  m_declaredWidths.assign(static_cast<std::size_t>(m_model->columnCount()), 0);
+  int widest = -1;
+  int widestWidth = -1;
+  const store::DbfTable& table = m_model->cursor().dbf();
+  for (int i = 0; i < m_model->columnCount(); ++i) {
+    const GridColumn& c = m_model->gridColumn(i);
+    if (c.width > 0) setColumnWidth(i, c.width);
+    m_declaredWidths[static_cast<std::size_t>(i)] = columnWidth(i);
+    if (c.fill && m_fillColumn < 0) m_fillColumn = i;
+    const int f = c.field.empty() ? -1 : table.fieldIndex(c.field);
+    const bool text = !c.checkBox && (f < 0 ? c.field.empty() && bool(c.compute)
+                                            : table.field(f).type == store::FieldType::Character ||
+                                                  table.field(f).type == store::FieldType::Memo);
+    if (text && columnWidth(i) > widestWidth) {
+      widest = i;
+      widestWidth = columnWidth(i);
+    }
+  }
+  if (m_fillColumn < 0) m_fillColumn = widest;
+  fitFillColumn();
   syncToCursor();
+}
+
+void CursorGrid::fitFillColumn() {
+  if (m_fitting || m_fillColumn < 0 || m_fillColumn >= m_model->columnCount()) return;
+  if (isColumnHidden(m_fillColumn)) return;
+  int others = 0;
+  for (int i = 0; i < m_model->columnCount(); ++i)
+    if (i != m_fillColumn && !isColumnHidden(i)) others += columnWidth(i);
+  const int least = m_declaredWidths[static_cast<std::size_t>(m_fillColumn)];
+  const int width = std::max(least, viewport()->width() - others);
+  if (width == columnWidth(m_fillColumn)) return;
+  m_fitting = true;
+  setColumnWidth(m_fillColumn, width);
+  m_fitting = false;
 }
 
 void CursorGrid::setGridToolTip(const QString& toolTip) {
@@ -370,6 +411,7 @@ void CursorGrid::scrollPending() {
 
 void CursorGrid::resizeEvent(QResizeEvent* event) {
   QTableView::resizeEvent(event);
+  fitFillColumn();
   scrollPending();
   ensureListed();
 }

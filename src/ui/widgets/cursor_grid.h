@@ -107,7 +107,12 @@ class CursorGrid : public QTableView {
   CursorGridModel& gridModel() { return *m_model; }
   store::Cursor& cursor() { return m_model->cursor(); }
 
+  // The columns, at their widths; one of them (GridColumn::fill, else the
+  // widest over a text field) stretches so that the columns reach the view's
+  // right edge, and keeps doing so as the view or the other columns change.
   void setColumns(std::vector<GridColumn> columns);
+  // The column that takes the rest of the width; -1 when none.
+  int fillColumn() const { return m_fillColumn; }
   void setRowStyle(StyleFunction style) { m_model->setRowStyle(std::move(style)); }
   // The tooltip of the whole grid, also shown over cells whose column has none.
   void setGridToolTip(const QString& toolTip);
@@ -157,6 +162,8 @@ class CursorGrid : public QTableView {
 
  private:
   void onFocusChanged(QWidget* old, QWidget* now);
+  // Widens or narrows the fill column to the width the others leave.
+  void fitFillColumn();
   bool holds(const QWidget* widget) const;
   void makeCurrent(int row, int column);
   // Lists more at either end while the rows on screen and a margin are not all
@@ -192,6 +199,9 @@ class CursorGrid : public QTableView {
   bool m_inCell = false;        // a cell holds the focus
   bool m_enterPending = false;  // focus came by a mouse press that may also move the cell
   bool m_committing = false;    // inside commitData
+  int m_fillColumn = -1;
+  std::vector<int> m_declaredWidths;  // each column's own width, the fill column's least
+  bool m_fitting = false;             // inside fitFillColumn
   int m_refusedColumn = -1;     // the cell refused while committing: its column ...
   store::RecNo m_refusedRecno = 0;  // ... and record
 };

@@ -92,6 +92,9 @@ struct GridColumn {
   bool rowStyled = true;    // takes the grid's row style ...
   StyleFunction style;      // ... unless the column has a style of its own
   int width = 0;            // pixels; 0 leaves the view's default
+  // Takes the width the other columns leave in the view (never less than its
+  // own). Without one marked, the grid gives it to its widest text column.
+  bool fill = false;
 
   static GridColumn bound(std::string field, QString header) {
     GridColumn c;

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <algorithm>
 
 #include "core/forms/field_input.h"
 #include "ui/shell/window_base.h"
@@ -75,6 +76,7 @@ std::vector<GridColumn> makeColumns(const store::DbfTable& table, const QFontMet
     if (d.kind == ColumnKind::Date) c.inputMask = QStringLiteral("9999.99.99");
     if (d.style) c.style = d.style;
     if (d.headerBackground.isValid()) c.headerBackground = d.headerBackground;
+    c.fill = d.fill;
     if (!c.readOnly && d.kind != ColumnKind::Check) {
       core::FieldInput input =
           core::FieldInput::of(table.field(table.requireField(d.field)), d.header, d.kind == ColumnKind::Date);
@@ -101,6 +103,9 @@ CursorGrid* listGrid(WindowBase& window, const std::string& alias, const QString
   grid->horizontalHeader()->setHighlightSections(false);
   grid->setTabKeyNavigation(false);
   grid->setColumns(makeColumns(grid->cursor().dbf(), grid->fontMetrics(), columns));
+  // Columns without headers: no header strip.
+  if (std::all_of(columns.begin(), columns.end(), [](const ColumnDef& c) { return !c.header || !*c.header; }))
+    grid->horizontalHeader()->hide();
   grid->setItemDelegate(new FieldCellDelegate(grid->gridModel(), grid));
   // A row that cannot be read or a move that fails: the window's stop message.
   grid->setErrorSink(

@@ -39,6 +39,9 @@ struct ColumnDef {
   // The cell's look: empty takes the grid's row style (none for check columns).
   StyleFunction style = {};
   QColor headerBackground = {};  // invalid: the header's own
+  // Takes the width left at the grid's right (the grid's widest text column
+  // does when no column says so).
+  bool fill = false;
 };
 
 // The columns of a grid over `table`.
@@ -46,7 +49,7 @@ std::vector<GridColumn> makeColumns(const store::DbfTable& table, const QFontMet
                                     std::initializer_list<ColumnDef> defs);
 
 // A grid over a work area as the windows' lists show it: named, compact rows,
-// no row header, Tab leaves it; its columns declared; a refused cell edit shown
+// no row header (and no column header when no column has one), Tab leaves it; its columns declared; a refused cell edit shown
 // by the window (the write rule's message, or the stop message naming the table
 // and the column's header for a write the store refused); a row it cannot read
 // goes to the window's error boundary.

@@ -185,6 +185,29 @@ TEST_F(CustomerCardTest, NewCardTakesTheNameSearchTextAndLeavesTheConditionOff) 
   EXPECT_EQ(listed("customer", "ctcode4").size(), 11u);
 }
 
+// The cards the data set-up would remove: no code, something typed, not
+// deleted; found in the file while the shared cursor stays where it is.
+TEST_F(CustomerCardTest, UnregisteredCardsAreThoseWithoutACodeThatHoldSomething) {
+  EXPECT_TRUE(unregisteredCards(dir.path()).empty());
+  card.newCard("새 거래처");
+  card.newCard("");  // nothing typed into it
+  card.newCard("");
+  card.cards().setText("ctadress", "부산 중구");  // an address, no name
+  card.newCard("지운 카드");
+  card.cards().markDeleted();
+  card.cards().setOrder("ctc4");
+  ASSERT_TRUE(card.cards().seek("AA00002"));
+  EXPECT_EQ(unregisteredCards(dir.path()), (std::vector<std::string>{"새 거래처", "(명칭 없음)"}));
+  EXPECT_EQ(card.cards().trimmed("ctcode4"), "AA00002");
+
+  const std::string question = unregisteredCardsQuestion({"새 거래처", "(명칭 없음)"});
+  EXPECT_NE(question.find("2장"), std::string::npos) << question;
+  EXPECT_NE(question.find("(새 거래처, (명칭 없음))"), std::string::npos) << question;
+  // A long list names five and counts the rest.
+  const std::string many = unregisteredCardsQuestion({"가", "나", "다", "라", "마", "바", "사"});
+  EXPECT_NE(many.find("(가, 나, 다, 라, 마 외 2장)"), std::string::npos) << many;
+}
+
 TEST_F(CustomerCardTest, PostalLookupOpensOnlyForACardWithoutAnyAddressData) {
   card.newCard("빈카드");
   EXPECT_TRUE(card.opensPostalLookup());

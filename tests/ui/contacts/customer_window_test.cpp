@@ -215,6 +215,49 @@ TEST(CustomerWindow, SearchBoxesButtonsAndTheHandEditedConditionFilterTheList) {
   EXPECT_TRUE(answers.seen.empty());
 }
 
+// "색인작성" removes the cards never registered: it names them first, and
+// Cancel keeps them with the card file shown; OK goes on, as told.
+TEST(CustomerWindow, TheSetUpNamesTheUnregisteredCardsItWouldRemoveAndCancelKeepsThem) {
+  ProgramDir dir;
+  ScriptedAnswers answers;
+  prepare(dir.path());
+  withCard(dir.path(), [&](Program& p, CustomerWindow* card) {
+    // A new card whose name is still being typed when the command comes.
+    card->findChild<QPushButton*>(QStringLiteral("newCard"))->click();
+    auto* name = card->findChild<QLineEdit*>(QStringLiteral("ctname1"));
+    QApplication::processEvents();
+    QApplication::setActiveWindow(&p.window);
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("New Partner"));
+    ASSERT_EQ(name->text().trimmed(), QStringLiteral("New Partner"));
+    ASSERT_TRUE(name->hasFocus());
+    answers.replies = {false};
+    p.action("actionSetup")->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(answers.seen.size(), 1u);
+    const std::string asked = answers.seen[0].text.toStdString();
+    EXPECT_NE(asked.find("(New Partner)"), std::string::npos) << asked;
+    EXPECT_NE(asked.find("지워집니다"), std::string::npos) << asked;
+    EXPECT_TRUE(p.shell.windows().isOpen(CustomerWindow::kName));
+    EXPECT_EQ(p.window.findChild<QWidget*>(QStringLiteral("reindex")), nullptr);
+    EXPECT_EQ(cardNamed(dir.path(), "New Partner").name, "New Partner");
+
+    answers.replies = {true};
+    whenReady(&p.window,
+              [&] {
+                auto* w = p.window.findChild<QWidget*>(QStringLiteral("reindex"));
+                return w && w->findChild<QPushButton*>(QStringLiteral("reindexContinue"))->isEnabled();
+              },
+              [&] {
+                auto* w = p.window.findChild<QWidget*>(QStringLiteral("reindex"));
+                QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("reindexContinue")), Qt::LeftButton);
+              });
+    p.action("actionSetup")->trigger();
+    EXPECT_EQ(answers.seen.size(), 2u);
+  });
+  EXPECT_EQ(cardNamed(dir.path(), "New Partner").name, "");
+}
+
 TEST(CustomerWindow, TheTelephoneDialogDialsAfterOkAndMarksTheNumberAfterCancelToo) {
   ProgramDir dir;
   ScriptedAnswers answers;

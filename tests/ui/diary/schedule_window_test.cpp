@@ -16,6 +16,7 @@
 #include "store/workspace.h"
 #include "ui/diary/schedule_window.h"
 #include "ui/widgets/condition_panel.h"
+#include "ui/widgets/cursor_grid.h"
 #include "ui/widgets/cursor_grid_model.h"
 #include "ui/widgets/date_box.h"
 #include "ui/widgets/option_group.h"
@@ -155,6 +156,21 @@ TEST(ScheduleWindow, ListsShowTheirRowsWithTheColoursOfTheirKind) {
   s.focus(s.window->personalView());
   s.focus(s.window->agreementView());
   EXPECT_EQ(customer.trimmed("ctcode4"), "CA00001");
+}
+
+// The lists' columns end at the right edge of their grids: the remarks or
+// content column takes the width the others leave.
+TEST(ScheduleWindow, ListColumnsReachTheRightEdgeWithTheRemarksColumnWidest) {
+  Schedule s;
+  s.settle();
+  for (auto [name, note] : {std::pair{"personal", 2}, {"agreements", 3}, {"memos", 4}}) {
+    auto* grid = s.find<CursorGrid>(QString::fromUtf8(name));
+    ASSERT_NE(grid, nullptr);
+    int sum = 0;
+    for (int i = 0; i < grid->model()->columnCount(); ++i) sum += grid->columnWidth(i);
+    EXPECT_EQ(sum, grid->viewport()->width()) << name;
+    EXPECT_EQ(grid->fillColumn(), note) << name;
+  }
 }
 
 TEST(ScheduleWindow, AddAndDeleteGoThroughTheMessageBoxes) {

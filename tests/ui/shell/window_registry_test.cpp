@@ -254,39 +254,63 @@ TEST(WindowRegistry, PositionIsRestoredFromTheUsersRecordAndStoredWhenTheWindowC
   });
 }
 
-TEST(WindowRegistry, AlwaysOnTopStaysAboveWhenAnotherSubWindowIsActivated) {
+TEST(WindowRegistry, AlwaysOnTopStaysAboveOrdinaryWindowsButNotAboveANewerOneOrTheHelp) {
   inProgram([](Program& p) {
     WindowRegistry& reg = p.shell.windows();
-    Probe a, b, c;
+    Probe a, b, c, d;
     registerProbe(reg, plain("otpu", true), a);
     registerProbe(reg, plain("oept"), b);
     registerProbe(reg, plain("obtp"), c);
+    registerProbe(reg, plain("otpe", true), d);
     QMdiArea* area = p.window.mdiArea();
     auto top = [&] { return area->subWindowList(QMdiArea::StackingOrder).last(); };
 
     WindowBase* onTop = reg.show("otpu");
+    QCoreApplication::processEvents();
     WindowBase* first = reg.show("oept");
+    QCoreApplication::processEvents();
     EXPECT_EQ(top(), onTop->frame());
     WindowBase* second = reg.show("obtp");
+    QCoreApplication::processEvents();
     EXPECT_EQ(top(), onTop->frame());
-    EXPECT_TRUE(onTop->frame()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
     // Activating an ordinary window raises it above the other ordinary one,
     // but not above the window kept on top.
     area->setActiveSubWindow(first->frame());
+    QCoreApplication::processEvents();
     EXPECT_EQ(area->activeSubWindow(), first->frame());
     auto order = area->subWindowList(QMdiArea::StackingOrder);
     EXPECT_GT(order.indexOf(first->frame()), order.indexOf(second->frame()));
     EXPECT_EQ(top(), onTop->frame());
-
-    // So does a sub-window outside the registry.
-    p.shell.showHelp(0);
-    EXPECT_EQ(top(), onTop->frame());
     // And a window brought forward by a later request.
     reg.show("obtp");
+    QCoreApplication::processEvents();
     EXPECT_EQ(area->activeSubWindow(), second->frame());
     EXPECT_EQ(top(), onTop->frame());
-    reg.show("obtp");  // already the active one
+
+    // A newer window kept on top opens over the older one, and the older one,
+    // activated again, comes over it; an ordinary window then goes under both,
+    // which keep their order.
+    WindowBase* newer = reg.show("otpe");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(top(), newer->frame());
+    area->setActiveSubWindow(onTop->frame());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(top(), onTop->frame());
+    area->setActiveSubWindow(first->frame());
+    QCoreApplication::processEvents();
+    order = area->subWindowList(QMdiArea::StackingOrder);
+    EXPECT_EQ(order.last(), onTop->frame());
+    EXPECT_EQ(order[order.size() - 2], newer->frame());
+
+    // The help window is in front of them all until an ordinary window is
+    // activated.
+    p.shell.showHelp(0);
+    QCoreApplication::processEvents();
+    EXPECT_NE(top(), onTop->frame());
+    EXPECT_EQ(top(), area->activeSubWindow());
+    area->setActiveSubWindow(second->frame());
+    QCoreApplication::processEvents();
     EXPECT_EQ(top(), onTop->frame());
     // The probes live in this scope: the windows still open close here.
     EXPECT_TRUE(reg.closeAll());

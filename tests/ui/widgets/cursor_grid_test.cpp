@@ -301,6 +301,48 @@ TEST_F(CursorGridTest, ColoursAndFontsComeFromTheRowAndTheCell) {
   EXPECT_EQ(g->currentIndex().row(), 1);
 }
 
+// The columns reach the view's right edge: the widest text column (not the
+// wider number column) takes what the others leave, never less than its own
+// width, and gives or takes what a column dragged by the user changes.
+TEST_F(CursorGridTest, TheWidestTextColumnFillsTheViewAndAColumnMarkedFillTakesItsPlace) {
+  std::vector<GridColumn> cols = diaryColumns();
+  for (auto [column, width] : {std::pair{kYmd, 80}, {kItem, 60}, {kNote, 120}, {kCheck, 40}, {kQty, 200}, {kRecno, 40}})
+    cols[static_cast<std::size_t>(column)].width = width;
+  CursorGrid g(m_ws, "diary1");
+  g.setColumns(cols);
+  g.resize(900, 200);
+  g.show();
+  QCoreApplication::processEvents();
+  auto total = [&] {
+    int sum = 0;
+    for (int i = 0; i < g.gridModel().columnCount(); ++i) sum += g.columnWidth(i);
+    return sum;
+  };
+  const int view = g.viewport()->width();
+  ASSERT_GT(view, 600);
+  EXPECT_EQ(g.fillColumn(), kNote);
+  EXPECT_EQ(total(), view);
+  EXPECT_EQ(g.columnWidth(kNote), view - (80 + 60 + 40 + 200 + 40));
+  EXPECT_EQ(g.columnWidth(kQty), 200);
+
+  g.setColumnWidth(kItem, 100);  // the user widens a column
+  EXPECT_EQ(total(), view);
+  EXPECT_EQ(g.columnWidth(kItem), 100);
+
+  g.resize(300, 200);  // too narrow for all: the fill column keeps its own width
+  QCoreApplication::processEvents();
+  EXPECT_EQ(g.columnWidth(kNote), 120);
+  EXPECT_EQ(g.columnWidth(kYmd), 80);
+
+  cols[kItem].fill = true;
+  g.setColumns(cols);
+  g.resize(900, 200);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(g.fillColumn(), kItem);
+  EXPECT_EQ(g.columnWidth(kNote), 120);
+  EXPECT_EQ(total(), g.viewport()->width());
+}
+
 TEST(CursorGridMask, XbaseMasksBecomeQtMasksWithBlankPositions) {
   EXPECT_EQ(qtInputMask("9999.99.99"), "0000.00.00; ");
   EXPECT_EQ(qtInputMask("XX-A!"), "xx-a\\!; ");
