@@ -1034,7 +1034,7 @@ CdxFile::SortedKeys CdxFile::sortEntriesOf(const CdxTagInfo& info, std::string e
   std::vector<SortItem>().swap(items);
   std::vector<const char*> sorted(static_cast<std::size_t>(out - ordered.get()) / stride);
   for (std::size_t i = 0; i < sorted.size(); ++i) sorted[i] = ordered.get() + i * stride;
-  return SortedKeys{info, std::move(ordered), std::move(sorted)};
+  return SortedKeys{info, std::move(ordered), std::move(sorted), {}, {}};
 }
 
 void CdxFile::packLeaves(SortedKeys& keys, const std::string& fileName) {
