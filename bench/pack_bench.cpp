@@ -109,6 +109,11 @@ void BM_FloorPlainCopy(benchmark::State& state) {
   const fs::path to = folder() / "copy.dbf";
   std::vector<char> buffer(4 << 20);
   for (auto _ : state) {
+    // Into new files, as the pack writes its own: truncating the last round's
+    // copy would put the freeing of its pages on the clock.
+    state.PauseTiming();
+    for (const char* ext : {".dbf", ".fpt"}) fs::remove(withExt(to, ext));
+    state.ResumeTiming();
     for (const char* ext : {".dbf", ".fpt"}) {
       std::ifstream in(withExt(master(), ext), std::ios::binary);
       std::ofstream out(withExt(to, ext), std::ios::binary | std::ios::trunc);
