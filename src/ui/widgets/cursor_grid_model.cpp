@@ -121,9 +121,10 @@ void CursorGridModel::listAround(store::RecNo start, bool lookFurther) {
   try {
     if (m_listerCursor) {
       m_lister = std::make_unique<store::ViewLister>(*m_listerCursor, start);
-      m_lister->backward(m_before, kFirstBackward, kStepExamine);
       // Where a bounded near seek stopped, the rest is looked for in later steps.
-      m_lister->forward(m_after, kFirstForward, lookFurther ? kStepExamine : kStepExamine / 4);
+      const std::size_t examine = lookFurther ? kStepExamine : kStepExamine / 4;
+      m_lister->backward(m_before, kFirstBackward, examine);
+      m_lister->forward(m_after, kFirstForward, examine);
       // Nothing near the start within the bound: look a little further, still
       // bounded, so that a sparse view shows its nearest rows.
       if (lookFurther && m_before.empty() && m_after.empty()) {
