@@ -99,15 +99,23 @@ int commonPrefix(const char* a, const char* b, int n) {
 
 std::uint32_t mask(int bits) { return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1u; }
 
-// Writes the leaf layout for entries given by accessors.
-template <class KeyAt>
-void encodeLeafEntries(std::size_t n, KeyAt keyAt, const RecNo* recnos, int keyLength, char pad,
-                       std::uint16_t attributes, std::uint32_t left, std::uint32_t right, Page out) {
+// One entry of a leaf page as written: the key, its record number, and how many
+// leading bytes it shares with the key before it and trailing pad bytes it drops.
+struct LeafEntry {
+  const char* key;
+  RecNo recno;
+  int duplicate;
+  int trailing;
+};
+
+// Writes a leaf page of n entries of e bytes each: header, entry bits, and the
+// stored key parts packed from the page's end. entryAt(i) is called once for
+// each i, in order.
+template <class EntryAt>
+void writeLeaf(std::size_t n, int keyLength, int e, std::uint16_t attributes, std::uint32_t left,
+               std::uint32_t right, Page out, EntryAt entryAt) {
   std::memset(out.data(), 0, kPageSize);
-  RecNo maxRecno = 0;
-  for (std::size_t i = 0; i < n; ++i) maxRecno = std::max(maxRecno, recnos[i]);
   const int countBits = bitLength(static_cast<std::uint32_t>(keyLength));
-  const int e = entryBytesFor(maxRecno, keyLength);
   const int r = 8 * e - 2 * countBits;
   std::byte* p = out.data();
   writeLe16(p, attributes);
@@ -122,22 +130,34 @@ void encodeLeafEntries(std::size_t n, KeyAt keyAt, const RecNo* recnos, int keyL
   p[22] = static_cast<std::byte>(countBits);
   p[23] = static_cast<std::byte>(e);
   int keyEnd = static_cast<int>(kPageSize);
-  const char* prev = nullptr;
   for (std::size_t i = 0; i < n; ++i) {
-    const char* key = keyAt(i);
-    const int t = trailingPad(key, keyLength, pad);
-    const int d = prev ? std::min(commonPrefix(prev, key, keyLength), keyLength - t) : 0;
-    const int stored = keyLength - d - t;
+    const LeafEntry en = entryAt(i);
+    const int stored = keyLength - en.duplicate - en.trailing;
     keyEnd -= stored;
-    std::memcpy(p + keyEnd, key + d, static_cast<std::size_t>(stored));
-    const std::uint64_t entry = static_cast<std::uint64_t>(recnos[i]) | static_cast<std::uint64_t>(d) << r |
-                                static_cast<std::uint64_t>(t) << (r + countBits);
+    std::memcpy(p + keyEnd, en.key + en.duplicate, static_cast<std::size_t>(stored));
+    const std::uint64_t entry = static_cast<std::uint64_t>(en.recno) | static_cast<std::uint64_t>(en.duplicate) << r |
+                                static_cast<std::uint64_t>(en.trailing) << (r + countBits);
     std::byte* ep = p + kLeafHeader + static_cast<int>(i) * e;
     for (int b = 0; b < e; ++b) ep[b] = static_cast<std::byte>(entry >> (8 * b));
-    prev = key;
   }
   const int freeSpace = keyEnd - (kLeafHeader + static_cast<int>(n) * e);
   writeLe16(p + 12, static_cast<std::uint16_t>(freeSpace));
+}
+
+// Writes the leaf layout for entries given by accessors.
+template <class KeyAt>
+void encodeLeafEntries(std::size_t n, KeyAt keyAt, const RecNo* recnos, int keyLength, char pad,
+                       std::uint16_t attributes, std::uint32_t left, std::uint32_t right, Page out) {
+  RecNo maxRecno = 0;
+  for (std::size_t i = 0; i < n; ++i) maxRecno = std::max(maxRecno, recnos[i]);
+  const char* prev = nullptr;
+  writeLeaf(n, keyLength, entryBytesFor(maxRecno, keyLength), attributes, left, right, out, [&](std::size_t i) {
+    const char* key = keyAt(i);
+    const int t = trailingPad(key, keyLength, pad);
+    const int d = prev ? std::min(commonPrefix(prev, key, keyLength), keyLength - t) : 0;
+    prev = key;
+    return LeafEntry{key, recnos[i], d, t};
+  });
 }
 
 }  // namespace
@@ -280,38 +300,12 @@ bool LeafPacker::add(const char* key, RecNo recno) {
 }
 
 void LeafPacker::encode(std::uint16_t attributes, std::uint32_t left, std::uint32_t right, Page out) const {
-  // The layout encodeLeafEntries writes, from the counts add() worked out.
-  std::memset(out.data(), 0, kPageSize);
+  // The counts add() worked out, written as encodeLeafEntries writes them.
   const std::size_t n = m_keys.size();
-  const int countBits = bitLength(static_cast<std::uint32_t>(m_keyLength));
   const int e = n > 0 ? m_entryBytes : entryBytesFor(0, m_keyLength);
-  const int r = 8 * e - 2 * countBits;
-  std::byte* p = out.data();
-  writeLe16(p, attributes);
-  writeLe16(p + 2, static_cast<std::uint16_t>(n));
-  writeLe32(p + 4, left);
-  writeLe32(p + 8, right);
-  writeLe32(p + 14, mask(r));
-  p[18] = static_cast<std::byte>(mask(countBits));
-  p[19] = static_cast<std::byte>(mask(countBits));
-  p[20] = static_cast<std::byte>(r);
-  p[21] = static_cast<std::byte>(countBits);
-  p[22] = static_cast<std::byte>(countBits);
-  p[23] = static_cast<std::byte>(e);
-  int keyEnd = static_cast<int>(kPageSize);
-  for (std::size_t i = 0; i < n; ++i) {
-    const int d = m_counts[i].first;
-    const int t = m_counts[i].second;
-    const int stored = m_keyLength - d - t;
-    keyEnd -= stored;
-    std::memcpy(p + keyEnd, m_keys[i] + d, static_cast<std::size_t>(stored));
-    const std::uint64_t entry = static_cast<std::uint64_t>(m_recnos[i]) | static_cast<std::uint64_t>(d) << r |
-                                static_cast<std::uint64_t>(t) << (r + countBits);
-    std::byte* ep = p + kLeafHeader + static_cast<int>(i) * e;
-    for (int b = 0; b < e; ++b) ep[b] = static_cast<std::byte>(entry >> (8 * b));
-  }
-  const int freeSpace = keyEnd - (kLeafHeader + static_cast<int>(n) * e);
-  writeLe16(p + 12, static_cast<std::uint16_t>(freeSpace));
+  writeLeaf(n, m_keyLength, e, attributes, left, right, out, [this](std::size_t i) {
+    return LeafEntry{m_keys[i], m_recnos[i], m_counts[i].first, m_counts[i].second};
+  });
 }
 
 }  // namespace zentavo::store::cdx
