@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -113,6 +114,27 @@ inline void whenReady(QObject* owner, std::function<bool()> ready, std::function
     step();
   });
   timer->start();
+}
+
+// Calls `step` with the set-up window once it waits for its 진행 button (the
+// button enabled).
+inline void whenSetupWaits(QWidget& mainWindow, std::function<void(QWidget& setup)> step) {
+  auto setup = [&mainWindow] { return mainWindow.findChild<QWidget*>(QStringLiteral("reindex")); };
+  whenReady(
+      &mainWindow,
+      [setup] {
+        QWidget* w = setup();
+        auto* go = w ? w->findChild<QPushButton*>(QStringLiteral("reindexContinue")) : nullptr;
+        return go && go->isEnabled();
+      },
+      [setup, step = std::move(step)] { step(*setup()); });
+}
+
+// Presses the set-up window's 진행 button once it waits for it.
+inline void continueSetupWhenItWaits(QWidget& mainWindow) {
+  whenSetupWaits(mainWindow, [](QWidget& setup) {
+    QTest::mouseClick(setup.findChild<QPushButton*>(QStringLiteral("reindexContinue")), Qt::LeftButton);
+  });
 }
 
 }  // namespace zentavo::ui::testing

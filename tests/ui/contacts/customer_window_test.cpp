@@ -243,15 +243,7 @@ TEST(CustomerWindow, TheSetUpNamesTheUnregisteredCardsItWouldRemoveAndCancelKeep
     EXPECT_EQ(cardNamed(dir.path(), "New Partner").name, "New Partner");
 
     answers.replies = {true};
-    whenReady(&p.window,
-              [&] {
-                auto* w = p.window.findChild<QWidget*>(QStringLiteral("reindex"));
-                return w && w->findChild<QPushButton*>(QStringLiteral("reindexContinue"))->isEnabled();
-              },
-              [&] {
-                auto* w = p.window.findChild<QWidget*>(QStringLiteral("reindex"));
-                QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("reindexContinue")), Qt::LeftButton);
-              });
+    continueSetupWhenItWaits(p.window);
     p.action("actionSetup")->trigger();
     EXPECT_EQ(answers.seen.size(), 2u);
   });

@@ -232,20 +232,14 @@ TEST_P(SetupCommand, WaitsForAButtonThenRestoresTheMainMenu) {
   p.run([&] {
     p.action("actionHelp")->trigger();
     fs::remove(dir.path() / "project/stpu.dbf");  // a missing table the work creates
-    whenReady(&p.window,
-              [&] {
-                auto* w = p.window.findChild<QWidget*>(QStringLiteral("reindex"));
-                return w && w->findChild<QPushButton*>(QStringLiteral("reindexContinue"))->isEnabled();
-              },
-              [&] {
-                auto* w = p.window.findChild<QWidget*>(QStringLiteral("reindex"));
-                caption = w->windowTitle();
-                continueText = w->findChild<QPushButton*>(QStringLiteral("reindexContinue"))->text();
-                exitText = w->findChild<QPushButton*>(QStringLiteral("reindexExit"))->text();
-                reduced = p.window.menu() == MainWindow::Menu::Reduced;
-                windowsBefore = int(p.subWindows().size());
-                QTest::mouseClick(w->findChild<QPushButton*>(QLatin1String(GetParam().button)), Qt::LeftButton);
-              });
+    whenSetupWaits(p.window, [&](QWidget& setup) {
+      caption = setup.windowTitle();
+      continueText = setup.findChild<QPushButton*>(QStringLiteral("reindexContinue"))->text();
+      exitText = setup.findChild<QPushButton*>(QStringLiteral("reindexExit"))->text();
+      reduced = p.window.menu() == MainWindow::Menu::Reduced;
+      windowsBefore = int(p.subWindows().size());
+      QTest::mouseClick(setup.findChild<QPushButton*>(QLatin1String(GetParam().button)), Qt::LeftButton);
+    });
     p.action("actionSetup")->trigger();
     p.action("padExit")->trigger();
   });
@@ -287,12 +281,7 @@ TEST(DesktopShell, ClosingTheMainWindowWhileTheSetupWaitsEndsTheProgramInOrder) 
   Program p(dir.path(), "tester");
   p.run([&] {
     fs::remove(dir.path() / "project/stpu.dbf");
-    whenReady(&p.window,
-              [&] {
-                auto* w = p.window.findChild<QWidget*>(QStringLiteral("reindex"));
-                return w && w->findChild<QPushButton*>(QStringLiteral("reindexContinue"))->isEnabled();
-              },
-              [&] { p.window.close(); });
+    whenSetupWaits(p.window, [&](QWidget&) { p.window.close(); });
     p.action("actionSetup")->trigger();
   });
   EXPECT_FALSE(p.shell.eventLoopRunning());
@@ -310,16 +299,7 @@ TEST(DesktopShell, SetupRefusesATableInUseAndNamesADamagedFile) {
   ProgramDir dir;
   ScriptedAnswers answers;
   Program p(dir.path(), "tester");
-  auto clickContinue = [&] {
-    whenReady(&p.window,
-              [&] {
-                auto* w = p.window.findChild<QWidget*>(QStringLiteral("reindex"));
-                return w && w->findChild<QPushButton*>(QStringLiteral("reindexContinue"))->isEnabled();
-              },
-              [&] {
-                QTest::mouseClick(p.window.findChild<QPushButton*>(QStringLiteral("reindexContinue")), Qt::LeftButton);
-              });
-  };
+  auto clickContinue = [&] { continueSetupWhenItWaits(p.window); };
   std::size_t refusals = 0;
   MainWindow::Menu menuAfterRefusal = MainWindow::Menu::None;
   p.run([&] {
