@@ -435,6 +435,27 @@ std::optional<std::filesystem::path> Table::indexFile() const {
   return m_cdx->path();
 }
 
+namespace {
+
+// A tag's entries sorted and packed into leaf pages, ready for buildTag.
+CdxFile::SortedKeys sortedLeaves(const CdxTagInfo& info, std::string entries, const std::string& fileName) {
+  CdxFile::SortedKeys keys = CdxFile::sortEntryBlock(info, std::move(entries), fileName);
+  CdxFile::packLeaves(keys, fileName);
+  return keys;
+}
+
+// Writes a new index file of the tags, in their order, and syncs it.
+void writeIndexFile(const std::filesystem::path& path, std::vector<CdxFile::SortedKeys>& sorted) {
+  CdxFile fresh = CdxFile::create(path);
+  for (CdxFile::SortedKeys& keys : sorted) {
+    fresh.buildTag(std::move(keys));
+    keys = {};  // each tag's keys go as soon as it is written
+  }
+  fresh.sync();
+}
+
+}  // namespace
+
 void Table::buildIndexFile(const std::vector<const BoundTag*>& tags, DbfTable& rows, const std::filesystem::path& indexPath) {
   // One scan of the rows gives every tag's entries; each tag's entries are then
   // sorted and packed into leaf pages on a thread of its own, and the tags
@@ -448,8 +469,7 @@ void Table::buildIndexFile(const std::vector<const BoundTag*>& tags, DbfTable& r
     for (std::size_t i = 0; i < tags.size(); ++i) {
       threads.emplace_back([&, i] {
         try {
-          sorted[i] = CdxFile::sortEntryBlock(tags[i]->info, std::move(entries[i]), name);
-          CdxFile::packLeaves(sorted[i], name);
+          sorted[i] = sortedLeaves(tags[i]->info, std::move(entries[i]), name);
         } catch (...) {
           failures[i] = std::current_exception();
         }
@@ -459,12 +479,7 @@ void Table::buildIndexFile(const std::vector<const BoundTag*>& tags, DbfTable& r
   }
   for (const std::exception_ptr& e : failures)
     if (e) std::rethrow_exception(e);
-  CdxFile fresh = CdxFile::create(indexPath);
-  for (CdxFile::SortedKeys& keys : sorted) {
-    fresh.buildTag(std::move(keys));
-    keys = {};  // each tag's keys go as soon as it is written
-  }
-  fresh.sync();
+  writeIndexFile(indexPath, sorted);
 }
 
 // The pack's index: one thread per tag turns the copied rows into entries as
@@ -522,12 +537,7 @@ class Table::PackIndexBuild : public TableListener::PackIndex {
       std::vector<std::string> entries = m_table.collectEntries(tags, rows);
       for (std::size_t j = 0; j < m_later.size(); ++j) sortAndPack(m_later[j], std::move(entries[j]));
     }
-    CdxFile fresh = CdxFile::create(m_path);
-    for (CdxFile::SortedKeys& keys : m_sorted) {
-      fresh.buildTag(std::move(keys));
-      keys = {};  // each tag's keys go as soon as it is written
-    }
-    fresh.sync();
+    writeIndexFile(m_path, m_sorted);
   }
 
  private:
@@ -588,8 +598,7 @@ class Table::PackIndexBuild : public TableListener::PackIndex {
   }
 
   void sortAndPack(std::size_t i, std::string entries) {
-    m_sorted[i] = CdxFile::sortEntryBlock(m_tags[i]->info, std::move(entries), m_name);
-    CdxFile::packLeaves(m_sorted[i], m_name);
+    m_sorted[i] = sortedLeaves(m_tags[i]->info, std::move(entries), m_name);
   }
 
   // Tells the workers that no more rows come and waits for them.
