@@ -161,8 +161,10 @@ void DbfTable::pack() {
 
   // This table is now the packed one: take over its file, lock and all.
   work->m_file.setPath(m_path);
-  m_file.close();
-  m_memo.close();
+  // The replaced files are closed aside: the system frees their pages meanwhile.
+  m_file.closeAside();
+  if (rewriteMemos) m_memo.closeAside();
+  else m_memo.close();
   m_file = std::move(work->m_file);
   work->m_memo.close();
   work.reset();

@@ -1,13 +1,16 @@
 #include "store/file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #include "store/error.h"
 
@@ -71,6 +74,25 @@ void File::close() {
   if (m_fd >= 0) {
     m_fs->close(m_fd);
     m_fd = -1;
+  }
+}
+
+void File::closeAside() {
+  if (m_fd < 0 || m_fs != &FileSystem::standard()) {
+    close();
+    return;
+  }
+  const int fd = std::exchange(m_fd, -1);
+  void* map = std::exchange(m_map, nullptr);
+  const std::size_t length = std::exchange(m_mapLength, 0);
+  try {
+    std::thread([fd, map, length] {
+      if (map) ::munmap(map, length);
+      ::close(fd);
+    }).detach();
+  } catch (const std::system_error&) {  // no thread to be had: close it here
+    if (map) ::munmap(map, length);
+    ::close(fd);
   }
 }
 

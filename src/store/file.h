@@ -59,6 +59,11 @@ class File {
   void truncate(std::uint64_t size);
   void sync();
   void close();
+  // Closes a file that nothing will read again, such as one a rename has just
+  // replaced: on the real file system a thread of its own closes it, as handing
+  // back the pages of a large unlinked file takes a while. On any other file
+  // system it is closed now, through that file system.
+  void closeAside();
 
   // Byte-range locks. tryLock returns false when another open holds a conflicting lock.
   bool tryLock(std::uint64_t offset, std::uint64_t length, LockKind kind);

@@ -95,6 +95,7 @@ class MemoFile {
 
   void sync() { m_file.sync(); }
   void close() { m_file.close(); }
+  void closeAside() { m_file.closeAside(); }
   std::uint64_t fileSize() const { return m_file.size(); }
 
  private:

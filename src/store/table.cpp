@@ -437,11 +437,19 @@ std::optional<std::filesystem::path> Table::indexFile() const {
 
 namespace {
 
-// A tag's entries sorted and packed into leaf pages, ready for buildTag.
-CdxFile::SortedKeys sortedLeaves(const CdxTagInfo& info, std::string entries, const std::string& fileName) {
-  CdxFile::SortedKeys keys = CdxFile::sortEntryBlock(info, std::move(entries), fileName);
-  CdxFile::packLeaves(keys, fileName);
+// A tag's entries sorted (on up to `threads` threads) and packed into leaf
+// pages, ready for buildTag.
+CdxFile::SortedKeys sortedLeaves(const CdxTagInfo& info, std::string entries, const std::string& fileName,
+                                 unsigned threads) {
+  CdxFile::SortedKeys keys = CdxFile::sortEntryBlock(info, std::move(entries), fileName, threads);
+  CdxFile::packLeaves(keys, fileName, threads);
   return keys;
+}
+
+// The threads each of `tags` tags sorted at once may use: the machine's share.
+unsigned sortThreads(std::size_t tags) {
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  return std::max(1u, static_cast<unsigned>(cores / std::max<std::size_t>(tags, 1)));
 }
 
 // Writes a new index file of the tags, in their order, and syncs it.
@@ -466,10 +474,11 @@ void Table::buildIndexFile(const std::vector<const BoundTag*>& tags, DbfTable& r
   {
     std::vector<std::thread> threads;
     const std::string name = indexPath.string();
+    const unsigned each = sortThreads(tags.size());
     for (std::size_t i = 0; i < tags.size(); ++i) {
       threads.emplace_back([&, i] {
         try {
-          sorted[i] = sortedLeaves(tags[i]->info, std::move(entries[i]), name);
+          sorted[i] = sortedLeaves(tags[i]->info, std::move(entries[i]), name, each);
         } catch (...) {
           failures[i] = std::current_exception();
         }
@@ -598,7 +607,7 @@ class Table::PackIndexBuild : public TableListener::PackIndex {
   }
 
   void sortAndPack(std::size_t i, std::string entries) {
-    m_sorted[i] = sortedLeaves(m_tags[i]->info, std::move(entries), m_name);
+    m_sorted[i] = sortedLeaves(m_tags[i]->info, std::move(entries), m_name, sortThreads(m_tags.size()));
   }
 
   // Tells the workers that no more rows come and waits for them.

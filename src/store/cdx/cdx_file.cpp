@@ -5,11 +5,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
+#include <utility>
 
 #include "store/ascii_text.h"
 #include "store/cdx/cdx_state.h"
+#include "store/on_threads.h"
 
 namespace zentavo::store {
 
@@ -990,56 +994,211 @@ CdxTag CdxFile::buildTag(const CdxTagInfo& in, std::string_view packedKeys, cons
   return buildTag(sortEntriesOf(info, std::move(flat), m_state->name));
 }
 
-CdxFile::SortedKeys CdxFile::sortEntryBlock(const CdxTagInfo& in, std::string entries, const std::string& fileName) {
+CdxFile::SortedKeys CdxFile::sortEntryBlock(const CdxTagInfo& in, std::string entries, const std::string& fileName,
+                                            unsigned threads) {
   const CdxTagInfo info = cdx::normalised(in, fileName);
   if (entries.size() % (static_cast<std::size_t>(info.keyLength) + 4) != 0)
     throwError(ErrorCode::Invalid, fileName + ": tag " + info.name + ": entries are not of key length " +
                                        std::to_string(info.keyLength) + " plus a record number");
-  return sortEntriesOf(info, std::move(entries), fileName);
+  return sortEntriesOf(info, std::move(entries), fileName, threads);
 }
 
 CdxTag CdxFile::buildTagFromEntries(const CdxTagInfo& info, std::string entries) {
   return buildTag(sortEntryBlock(info, std::move(entries), m_state->name));
 }
 
-CdxFile::SortedKeys CdxFile::sortEntriesOf(const CdxTagInfo& info, std::string entries, const std::string& fileName) {
-  auto owned = std::make_unique<std::string>(std::move(entries));
-  std::string& flat = *owned;
-  const auto k = static_cast<std::size_t>(info.keyLength);
-  const std::size_t stride = k + 4;
-  std::vector<SortItem> items(flat.size() / stride);
-  for (std::size_t i = 0; i < items.size(); ++i) items[i].entry = flat.data() + i * stride;
-  std::vector<SortItem> scratch;
-  sortEntries(items.data(), items.size(), 0, stride, scratch);
-  std::vector<SortItem>().swap(scratch);
-  // The entries are copied out in tag order, so that what follows reads them
-  // end to end instead of all over memory.
-  std::unique_ptr<char[]> ordered(new char[flat.size()]);  // no need to clear what is written over
-  char* out = ordered.get();
+namespace {
+
+// Whether entry `e`, which follows `previous` in tag order, is left out of the
+// tag: a later record of a key in a unique tag, or the same entry twice. Throws
+// for a duplicate key in a candidate tag.
+bool leftOut(const CdxTagInfo& info, std::size_t k, const char* previous, const char* e, const std::string& fileName) {
+  if (!previous || std::memcmp(previous, e, k) != 0) return false;
+  if (info.candidate) throwError(ErrorCode::Invalid, fileName + ": uniqueness of index " + info.name + " is violated");
+  return info.unique || std::memcmp(previous + k, e + k, 4) == 0;
+}
+
+// Copies the sorted items' entries out end to end from `out` on, leaving out
+// what leftOut says; returns the number copied. Reading the entries in tag
+// order jumps around memory, so they are fetched ahead.
+std::size_t copyOut(const CdxTagInfo& info, const SortItem* items, std::size_t n, std::size_t stride, char* out,
+                    const std::string& fileName) {
+  const std::size_t k = stride - 4;
   const char* previous = nullptr;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i + 16 < items.size()) __builtin_prefetch(items[i + 16].entry);
+  char* const begin = out;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + 16 < n) __builtin_prefetch(items[i + 16].entry);
     const char* e = items[i].entry;
-    if (previous && std::memcmp(previous, e, k) == 0) {
-      if (info.candidate)
-        throwError(ErrorCode::Invalid, fileName + ": uniqueness of index " + info.name + " is violated");
-      if (info.unique) continue;
-      if (std::memcmp(previous + k, e + k, 4) == 0) continue;  // the same entry twice
-    }
+    if (leftOut(info, k, previous, e, fileName)) continue;
     std::memcpy(out, e, stride);
     previous = out;
     out += stride;
   }
-  owned.reset();
-  std::vector<SortItem>().swap(items);
-  std::vector<const char*> sorted(static_cast<std::size_t>(out - ordered.get()) / stride);
-  for (std::size_t i = 0; i < sorted.size(); ++i) sorted[i] = ordered.get() + i * stride;
+  return static_cast<std::size_t>(out - begin) / stride;
+}
+
+constexpr std::size_t kEntriesPerThread = 1u << 16;  // fewer than this are not worth a thread
+
+// Eight bytes of an entry from `offset` on as one big-endian integer, zeros
+// past its end.
+std::uint64_t headAt(const char* e, std::size_t offset, std::size_t stride) {
+  std::uint64_t head = 0;
+  if (offset + 8 <= stride) {
+    std::memcpy(&head, e + offset, 8);
+    return __builtin_bswap64(head);
+  }
+  for (std::size_t b = 0; b < 8; ++b)
+    head = head << 8 | (offset + b < stride ? static_cast<unsigned char>(e[offset + b]) : 0u);
+  return head;
+}
+
+// Sorts the entries on several threads; returns them end to end in tag order
+// and how many were kept. A sample of the entries gives the bounds of buckets
+// small enough to sort within the cache; each thread deals the entries of its
+// share into them, and the buckets are then sorted each on its own, in place.
+// Entries left out at the seam of two buckets are closed up last.
+std::pair<std::unique_ptr<char[]>, std::size_t> sortInBuckets(const CdxTagInfo& info, std::unique_ptr<std::string> flat,
+                                                              std::size_t stride, unsigned threads,
+                                                              const std::string& fileName) {
+  const std::size_t n = flat->size() / stride;
+  const char* base = flat->data();
+  auto less = [stride](const char* a, const char* b) { return std::memcmp(a, b, stride) < 0; };
+  const std::size_t buckets = std::clamp<std::size_t>(n / 8192, std::size_t{threads} * 4, 255);
+  // Bounds from an even sample; entries differ in their record numbers, so even
+  // a tag of one key value splits evenly.
+  const std::size_t perBucket = 32;
+  std::vector<const char*> sample;
+  sample.reserve(buckets * perBucket);
+  for (std::size_t j = 0; j < buckets * perBucket; ++j) sample.push_back(base + (j * n / (buckets * perBucket)) * stride);
+  std::sort(sample.begin(), sample.end(), less);
+  std::vector<const char*> bounds;  // bucket b holds the entries from bounds[b-1] up to bounds[b]
+  for (std::size_t b = 1; b < buckets; ++b) bounds.push_back(sample[b * perBucket]);
+  // The bounds are told apart by eight bytes past what they all share; only
+  // entries equal to a bound there are compared whole.
+  std::size_t shared = 0;
+  while (shared < stride && std::all_of(bounds.begin(), bounds.end(), [&](const char* b) { return b[shared] == bounds[0][shared]; }))
+    ++shared;
+  std::vector<std::uint64_t> heads(bounds.size());
+  for (std::size_t b = 0; b < bounds.size(); ++b) heads[b] = headAt(bounds[b], shared, stride);
+  auto bucketOf = [&](const char* e) -> std::size_t {
+    const int c = std::memcmp(e, bounds[0], shared);
+    if (c != 0) return c < 0 ? 0 : buckets - 1;
+    const std::uint64_t h = headAt(e, shared, stride);
+    auto lo = std::lower_bound(heads.begin(), heads.end(), h);
+    auto hi = std::upper_bound(lo, heads.end(), h);
+    const auto first = static_cast<std::size_t>(lo - heads.begin());
+    if (lo == hi) return first;
+    const auto last = static_cast<std::size_t>(hi - heads.begin());
+    return static_cast<std::size_t>(std::upper_bound(bounds.begin() + first, bounds.begin() + last, e, less) -
+                                    bounds.begin());
+  };
+
+  // Deal: each thread counts its share's entries per bucket, then moves them.
+  std::vector<std::uint8_t> dealt(n);
+  std::vector<std::vector<std::size_t>> at(threads, std::vector<std::size_t>(buckets, 0));
+  auto share = [&](unsigned t) { return std::pair{n * t / threads, n * (t + 1) / threads}; };
+  onThreads(threads, [&](unsigned t) {
+    auto [from, to] = share(t);
+    std::vector<std::size_t>& c = at[t];
+    for (std::size_t i = from; i < to; ++i) {
+      const std::size_t b = bucketOf(base + i * stride);
+      dealt[i] = static_cast<std::uint8_t>(b);
+      ++c[b];
+    }
+  });
+  std::vector<std::size_t> bucketStart(buckets + 1, 0);
+  std::size_t sum = 0;
+  for (std::size_t b = 0; b < buckets; ++b) {
+    bucketStart[b] = sum;
+    for (unsigned t = 0; t < threads; ++t) sum += std::exchange(at[t][b], sum);
+  }
+  bucketStart[buckets] = sum;
+  std::unique_ptr<char[]> out(new char[flat->size()]);  // no need to clear what is written over
+  char* const dst = out.get();
+  onThreads(threads, [&](unsigned t) {
+    auto [from, to] = share(t);
+    std::vector<std::size_t>& place = at[t];
+    for (std::size_t i = from; i < to; ++i) std::memcpy(dst + place[dealt[i]]++ * stride, base + i * stride, stride);
+  });
+  flat.reset();
+  std::vector<std::uint8_t>().swap(dealt);
+
+  // Sort each bucket where it lies, the largest first.
+  std::vector<std::size_t> order(buckets);
+  for (std::size_t b = 0; b < buckets; ++b) order[b] = b;
+  auto size = [&](std::size_t b) { return bucketStart[b + 1] - bucketStart[b]; };
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return size(a) > size(b); });
+  std::vector<std::size_t> keptIn(buckets, 0);
+  std::atomic<std::size_t> next{0};
+  onThreads(threads, [&](unsigned) {
+    std::vector<SortItem> items;
+    std::vector<SortItem> scratch;
+    std::vector<char> sorted;
+    for (std::size_t j; (j = next.fetch_add(1)) < buckets;) {
+      const std::size_t b = order[j];
+      char* region = dst + bucketStart[b] * stride;
+      const std::size_t count = size(b);
+      items.assign(count, SortItem{});
+      for (std::size_t i = 0; i < count; ++i) items[i].entry = region + i * stride;
+      sortEntries(items.data(), count, 0, stride, scratch);
+      sorted.resize(count * stride);
+      keptIn[b] = copyOut(info, items.data(), count, stride, sorted.data(), fileName);
+      std::memcpy(region, sorted.data(), keptIn[b] * stride);
+    }
+  });
+
+  // Close up the buckets, leaving out what follows the last entry of the bucket
+  // before at each seam.
+  const std::size_t k = stride - 4;
+  std::size_t kept = 0;
+  for (std::size_t b = 0; b < buckets; ++b) {
+    const char* from = dst + bucketStart[b] * stride;
+    std::size_t count = keptIn[b];
+    const char* previous = kept > 0 ? dst + (kept - 1) * stride : nullptr;
+    while (count > 0 && leftOut(info, k, previous, from, fileName)) {
+      from += stride;
+      --count;
+    }
+    char* to = dst + kept * stride;
+    if (to != from && count > 0) std::memmove(to, from, count * stride);
+    kept += count;
+  }
+  return {std::move(out), kept};
+}
+
+}  // namespace
+
+CdxFile::SortedKeys CdxFile::sortEntriesOf(const CdxTagInfo& info, std::string entries, const std::string& fileName,
+                                           unsigned threads) {
+  auto flat = std::make_unique<std::string>(std::move(entries));
+  const auto k = static_cast<std::size_t>(info.keyLength);
+  const std::size_t stride = k + 4;
+  const std::size_t n = flat->size() / stride;
+  std::unique_ptr<char[]> ordered;
+  std::size_t kept = 0;
+  threads = static_cast<unsigned>(std::min<std::size_t>(threads, n / kEntriesPerThread));
+  if (threads > 1) {
+    std::tie(ordered, kept) = sortInBuckets(info, std::move(flat), stride, threads, fileName);
+  } else {
+    std::vector<SortItem> items(n);
+    for (std::size_t i = 0; i < n; ++i) items[i].entry = flat->data() + i * stride;
+    std::vector<SortItem> scratch;
+    sortEntries(items.data(), n, 0, stride, scratch);
+    std::vector<SortItem>().swap(scratch);
+    // The entries are copied out in tag order, so that what follows reads them
+    // end to end instead of all over memory.
+    ordered.reset(new char[flat->size()]);  // no need to clear what is written over
+    kept = copyOut(info, items.data(), n, stride, ordered.get(), fileName);
+  }
+  flat.reset();
+  std::vector<const char*> sorted(kept);
+  for (std::size_t i = 0; i < kept; ++i) sorted[i] = ordered.get() + i * stride;
   return SortedKeys{info, std::move(ordered), std::move(sorted), {}, {}};
 }
 
-void CdxFile::packLeaves(SortedKeys& keys, const std::string& fileName) {
+void CdxFile::packLeaves(SortedKeys& keys, const std::string& fileName, unsigned threads) {
   cdx::packLeaves(keys.info.keyLength, keys.info.binaryKey ? '\0' : ' ', keys.sorted, fileName, keys.leafPages,
-                  keys.leafLasts);
+                  keys.leafLasts, threads);
 }
 
 CdxTag CdxFile::buildTag(SortedKeys keys) {

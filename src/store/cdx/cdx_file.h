@@ -202,12 +202,14 @@ class CdxFile {
   // duplicate in a candidate tag.
   static SortedKeys sortKeys(const CdxTagInfo& info, std::vector<std::pair<std::string, RecNo>> keys,
                              const std::string& fileName);
-  // Sorts entries as buildTagFromEntries takes them, without touching any file.
-  static SortedKeys sortEntryBlock(const CdxTagInfo& info, std::string entries, const std::string& fileName);
+  // Sorts entries as buildTagFromEntries takes them, without touching any file,
+  // on up to `threads` threads (a large tag is split among them).
+  static SortedKeys sortEntryBlock(const CdxTagInfo& info, std::string entries, const std::string& fileName,
+                                   unsigned threads = 1);
   // Packs the sorted keys into leaf pages ahead of buildTag, without touching any
-  // file (so on the thread that sorted them). Throws Invalid naming `fileName`
-  // for a key that fits no leaf.
-  static void packLeaves(SortedKeys& keys, const std::string& fileName);
+  // file (so on the thread that sorted them, with up to `threads` threads of
+  // its own). Throws Invalid naming `fileName` for a key that fits no leaf.
+  static void packLeaves(SortedKeys& keys, const std::string& fileName, unsigned threads = 1);
   CdxTag buildTag(SortedKeys keys);
 
   // Structural faults of every walkable tag, one line each (empty when sound):
@@ -244,7 +246,8 @@ class CdxFile {
   explicit CdxFile(std::unique_ptr<cdx::FileState> state);
   // Sorts entries of keyLength key bytes plus a big-endian record number (the
   // info already normalised).
-  static SortedKeys sortEntriesOf(const CdxTagInfo& info, std::string entries, const std::string& fileName);
+  static SortedKeys sortEntriesOf(const CdxTagInfo& info, std::string entries, const std::string& fileName,
+                                  unsigned threads = 1);
   std::unique_ptr<cdx::FileState> m_state;
 };
 

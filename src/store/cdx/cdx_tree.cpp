@@ -5,9 +5,11 @@
 // recno) of its child; nodes of one level are chained left to right; the root
 // carries the root attribute and the tree header points at it.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "store/cdx/cdx_state.h"
+#include "store/on_threads.h"
 
 namespace zentavo::store::cdx {
 
@@ -443,31 +445,69 @@ std::vector<std::uint32_t> treePages(FileState& fs, const Tree& tree) {
   return pages;
 }
 
+namespace {
+
+// Packs the leaf that starts at sorted[from] and ends before `to` at the latest
+// into a new page at the end of `pages`; returns where the next leaf starts.
+std::size_t packLeaf(LeafPacker& packer, int keyLength, const std::vector<const char*>& sorted, std::size_t from,
+                     std::size_t to, const std::string& fileName, std::vector<std::byte>& pages,
+                     std::vector<const char*>& lasts) {
+  packer.reset();
+  std::size_t i = from;
+  for (; i < to; ++i) {
+    const char* entry = sorted[i];
+    if (!packer.add(entry, readBe32(reinterpret_cast<const std::byte*>(entry + keyLength)))) break;
+  }
+  if (i == from && from < to) throwError(ErrorCode::Invalid, fileName + ": key does not fit an index leaf");
+  pages.resize(pages.size() + kPageSize);
+  // Sibling links are filled in when the leaves are placed.
+  packer.encode(kAttrLeaf, 0, 0, Page(pages.data() + pages.size() - kPageSize, kPageSize));
+  lasts.push_back(packer.count() > 0 ? packer.lastKey() : nullptr);
+  return i;
+}
+
+// Leaves are packed in stretches of this many entries, each on a thread of its
+// own, as if the entries before did not exist: a leaf begins where a stretch
+// does, so the leaf before is cut short there. What a leaf holds so depends on
+// the entries alone, never on the machine's threads.
+constexpr std::size_t kLeafStretch = 1u << 17;
+
+}  // namespace
+
 void packLeaves(int keyLength, char pad, const std::vector<const char*>& sorted, const std::string& fileName,
-                std::vector<std::byte>& pages, std::vector<const char*>& lasts) {
+                std::vector<std::byte>& pages, std::vector<const char*>& lasts, unsigned threads) {
   pages.clear();
   lasts.clear();
-  LeafPacker packer(keyLength, pad);
-  auto recnoOf = [&](const char* entry) { return readBe32(reinterpret_cast<const std::byte*>(entry + keyLength)); };
-  auto flushLeaf = [&] {
-    pages.resize(pages.size() + kPageSize);
-    // Sibling links are filled in when the leaves are placed.
-    packer.encode(kAttrLeaf, 0, 0, Page(pages.data() + pages.size() - kPageSize, kPageSize));
-    lasts.push_back(packer.count() > 0 ? packer.lastKey() : nullptr);
-    packer.reset();
+  const std::size_t n = sorted.size();
+  const std::size_t count = std::max<std::size_t>(1, (n + kLeafStretch - 1) / kLeafStretch);
+  struct Stretch {
+    std::vector<std::byte> pages;
+    std::vector<const char*> lasts;
   };
-  for (std::size_t i = 0; i < sorted.size(); ++i) {
-    // The entries lie in the order they came, so a walk in key order jumps
-    // around memory: fetch ahead to hide the misses.
-    if (i + 16 < sorted.size()) __builtin_prefetch(sorted[i + 16]);
-    const char* entry = sorted[i];
-    const RecNo recno = recnoOf(entry);
-    if (!packer.add(entry, recno)) {
-      flushLeaf();
-      if (!packer.add(entry, recno)) throwError(ErrorCode::Invalid, fileName + ": key does not fit an index leaf");
-    }
+  std::vector<Stretch> stretches(count);
+  auto pack = [&](std::size_t j, std::vector<std::byte>& into, std::vector<const char*>& intoLasts) {
+    LeafPacker packer(keyLength, pad);
+    const std::size_t end = std::min(n, (j + 1) * kLeafStretch);
+    std::size_t i = j * kLeafStretch;
+    do i = packLeaf(packer, keyLength, sorted, i, end, fileName, into, intoLasts);
+    while (i < end);
+  };
+  if (count == 1) {
+    pack(0, pages, lasts);
+    return;
   }
-  flushLeaf();
+  std::atomic<std::size_t> next{0};
+  onThreads(static_cast<unsigned>(std::clamp<std::size_t>(threads, 1, count)), [&](unsigned) {
+    for (std::size_t j; (j = next.fetch_add(1)) < count;) pack(j, stretches[j].pages, stretches[j].lasts);
+  });
+  std::size_t bytes = 0;
+  for (const Stretch& st : stretches) bytes += st.pages.size();
+  pages.reserve(bytes);
+  for (Stretch& st : stretches) {
+    pages.insert(pages.end(), st.pages.begin(), st.pages.end());
+    lasts.insert(lasts.end(), st.lasts.begin(), st.lasts.end());
+    std::vector<std::byte>().swap(st.pages);
+  }
 }
 
 void placeLeaves(FileState& fs, Tree& tree, std::vector<std::byte>& pages, const std::vector<const char*>& lasts) {

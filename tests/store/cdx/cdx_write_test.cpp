@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <set>
@@ -437,6 +438,88 @@ TEST(CdxBulk, SortOrdersEntriesOfEveryShape) {
     for (std::size_t i = 0; i < expected.size(); ++i)
       ASSERT_EQ(std::string(sorted.sorted[i], stride), expected[i]) << s.prefix << " at " << i;
   }
+}
+
+// Entries of `keyLength` bytes in shuffled record order: most keys share
+// `prefix` and come from `distinct` values; every 50,000th is below the prefix
+// and the one after above it, so that some fall outside every sampled bound.
+std::string largeEntrySet(int keyLength, const std::string& prefix, unsigned distinct, RecNo count, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<RecNo> recnos(count);
+  for (RecNo r = 1; r <= count; ++r) recnos[r - 1] = r;
+  std::shuffle(recnos.begin(), recnos.end(), rng);
+  std::string entries;
+  for (std::size_t i = 0; i < recnos.size(); ++i) {
+    std::string key = prefix + std::to_string(rng() % distinct);
+    if (i % 50000 == 7) key = "!";
+    if (i % 50000 == 8) key = "~";
+    key.resize(static_cast<std::size_t>(keyLength), ' ');
+    entries += key;
+    const RecNo r = recnos[i];
+    const char be[4] = {char(r >> 24), char(r >> 16), char(r >> 8), char(r)};
+    entries.append(be, 4);
+  }
+  return entries;
+}
+
+// A large tag is sorted in buckets on several threads and its leaves packed
+// in stretches: the entries come out exactly as the one-thread sort gives
+// them, for plain and unique tags, whatever the key spread; the leaves are
+// the same whatever the thread count, and the tag built from them is sound.
+TEST(CdxBulk, SortAndLeavesOnSeveralThreadsMatchOneThread) {
+  struct Shape {
+    int keyLength;
+    std::string prefix;
+    unsigned distinct;
+    bool unique;
+  };
+  const Shape shapes[] = {{29, "2024.1", 60, false}, {19, "project_", 5000, true}, {10, "same", 1, false},
+                          {10, "same", 1, true},     {6, "", 1000000, false}};
+  TempDir dir;
+  for (const Shape& s : shapes) {
+    CdxTagInfo info = charTag("T", s.keyLength);
+    info.unique = s.unique;
+    const std::string entries = largeEntrySet(s.keyLength, s.prefix, s.distinct, 300000, s.distinct);
+    const std::size_t stride = static_cast<std::size_t>(s.keyLength) + 4;
+    CdxFile::SortedKeys one = CdxFile::sortEntryBlock(info, entries, "t.cdx", 1);
+    CdxFile::SortedKeys four = CdxFile::sortEntryBlock(info, entries, "t.cdx", 4);
+    ASSERT_EQ(four.sorted.size(), one.sorted.size()) << s.prefix;
+    for (std::size_t i = 0; i < one.sorted.size(); ++i)
+      ASSERT_EQ(std::string_view(four.sorted[i], stride), std::string_view(one.sorted[i], stride)) << s.prefix << " at " << i;
+    CdxFile::packLeaves(one, "t.cdx", 1);
+    CdxFile::packLeaves(four, "t.cdx", 4);
+    ASSERT_EQ(four.leafPages, one.leafPages) << s.prefix;
+    const std::size_t kept = one.sorted.size();
+    std::vector<CdxEntry> expected;
+    for (const char* e : one.sorted)
+      expected.push_back({std::string(e, static_cast<std::size_t>(s.keyLength)),
+                          RecNo(static_cast<unsigned char>(e[s.keyLength]) << 24 |
+                                static_cast<unsigned char>(e[s.keyLength + 1]) << 16 |
+                                static_cast<unsigned char>(e[s.keyLength + 2]) << 8 |
+                                static_cast<unsigned char>(e[s.keyLength + 3]))});
+    CdxFile cdx = CdxFile::create(dir / ("big" + std::to_string(&s - shapes) + ".cdx"));
+    CdxTag tag = cdx.buildTag(std::move(four));
+    EXPECT_EQ(cdx.check(300000), std::vector<std::string>{}) << s.prefix;
+    EXPECT_EQ(tag.keyCount(), kept) << s.prefix;
+    EXPECT_EQ(tag.entries(), expected) << s.prefix;
+  }
+}
+
+// A duplicate in a candidate tag is refused by the sort on several threads too,
+// wherever the two entries land.
+TEST(CdxBulk, CandidateDuplicateIsRefusedOnSeveralThreads) {
+  CdxTagInfo info = charTag("C", 8);
+  info.candidate = true;
+  std::string entries;
+  for (RecNo r = 1; r <= 300000; ++r) {
+    char key[9];
+    std::snprintf(key, sizeof key, "%08u", r == 150000 ? 7u : r);  // record 150,000 repeats record 7's key
+    entries.append(key, 8);
+    const char be[4] = {char(r >> 24), char(r >> 16), char(r >> 8), char(r)};
+    entries.append(be, 4);
+  }
+  EXPECT_THROW(CdxFile::sortEntryBlock(info, entries, "c.cdx", 4), Error);
+  EXPECT_THROW(CdxFile::sortEntryBlock(info, entries, "c.cdx", 1), Error);
 }
 
 }  // namespace

@@ -183,8 +183,9 @@ void bulkLoad(FileState& fs, Tree& tree, const std::vector<const char*>& sorted)
 // The two halves of that: the leaf pages packed from sorted entries (no file
 // needed), with their last entries; then the leaves placed at the end of the
 // file, their sibling links filled in, and the interior levels built over them.
+// Many entries are packed on up to `threads` threads, into the same pages.
 void packLeaves(int keyLength, char pad, const std::vector<const char*>& sorted, const std::string& fileName,
-                std::vector<std::byte>& pages, std::vector<const char*>& lasts);
+                std::vector<std::byte>& pages, std::vector<const char*>& lasts, unsigned threads = 1);
 void placeLeaves(FileState& fs, Tree& tree, std::vector<std::byte>& pages, const std::vector<const char*>& lasts);
 // Structural faults of one tree, appended to faults; pages seen are added to used.
 void checkTree(FileState& fs, const Tree& tree, const std::string& label, RecNo maxRecno, bool distinctKeys,
