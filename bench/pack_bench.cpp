@@ -1,13 +1,17 @@
 // Pack near its floor: a table of 1,000,000 rows with a memo on most rows and
 // three tags, a tenth of them marked deleted, packed (rows, memos and index
 // built anew) against the floor of a plain copy of the same files through one
-// buffer. Goal: the pack within 2 times the copy.
+// buffer. Goal: the pack within 2 times the copy. The same copy with its files
+// synced is timed beside it, for reference.
 // ZENTAVO_PACK_ROWS sets another row count. ZENTAVO_PACK_MASTER names a folder
 // that keeps the master table between runs (building it takes a while): it is
 // built there when missing or of another row count, and reused otherwise; the
 // benchmark only ever reads it.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -124,6 +128,34 @@ void BM_FloorPlainCopy(benchmark::State& state) {
   }
 }
 
+// For reference beside the floor: the same copy made durable, each file synced
+// to the disk before the next is begun, as the pack must sync its new files
+// before it may replace the old ones.
+void BM_FloorCopyAndSync(benchmark::State& state) {
+  const fs::path to = folder() / "synced.dbf";
+  std::vector<char> buffer(4 << 20);
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (const char* ext : {".dbf", ".fpt"}) fs::remove(withExt(to, ext));
+    state.ResumeTiming();
+    for (const char* ext : {".dbf", ".fpt"}) {
+      std::FILE* in = std::fopen(withExt(master(), ext).c_str(), "rb");
+      std::FILE* out = std::fopen(withExt(to, ext).c_str(), "wb");
+      if (!in || !out) {
+        state.SkipWithError("cannot open the copy");
+        if (in) std::fclose(in);
+        if (out) std::fclose(out);
+        return;
+      }
+      for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0;) std::fwrite(buffer.data(), 1, got, out);
+      std::fflush(out);
+      ::fdatasync(::fileno(out));
+      std::fclose(out);
+      std::fclose(in);
+    }
+  }
+}
+
 void BM_PackWithMemosAndThreeTags(benchmark::State& state) {
   const fs::path work = folder() / "work.dbf";
   for (auto _ : state) {
@@ -136,8 +168,9 @@ void BM_PackWithMemosAndThreeTags(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_FloorPlainCopy)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
-BENCHMARK(BM_PackWithMemosAndThreeTags)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_FloorPlainCopy)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_FloorCopyAndSync)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_PackWithMemosAndThreeTags)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
 
 struct Cleanup {
   ~Cleanup() {

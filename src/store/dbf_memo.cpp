@@ -48,16 +48,25 @@ std::string DbfTable::memo(RecordView row, int field) const {
 }
 
 void DbfTable::putMemoPointer(Record& row, int field, std::uint32_t block) const {
+  putMemoPointer(row.bytes.data(), field, block);
+}
+
+void DbfTable::putMemoPointer(char* row, int field, std::uint32_t block) const {
   const Field& f = this->field(field);
-  char* p = row.bytes.data() + f.offset;
+  char* p = row + f.offset;
   if (f.length == 4) {
     putLe32(p, block);
     return;
   }
-  std::string digits = block == 0 ? std::string() : std::to_string(block);
-  std::string cell(static_cast<std::size_t>(f.length) - digits.size(), ' ');
-  cell += digits;
-  std::memcpy(p, cell.data(), cell.size());
+  // Digits at the right, blanks before them (all blanks for no memo).
+  char digits[10];
+  int n = 0;
+  for (std::uint32_t v = block; v != 0; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
+  const int width = static_cast<int>(f.length);
+  if (n > width)
+    throwError(ErrorCode::Overflow, m_path.string() + ": memo block " + std::to_string(block) + " does not fit field " + f.name);
+  std::memset(p, ' ', static_cast<std::size_t>(width - n));
+  for (int i = 0; i < n; ++i) p[width - 1 - i] = digits[i];
 }
 
 void DbfTable::setMemo(Record& row, int field, std::string_view bytes, std::uint32_t type) {

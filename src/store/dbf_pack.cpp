@@ -2,8 +2,15 @@
 #include "store/dbf_table.h"
 
 #include <array>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "store/date_text.h"
 #include "store/dbf_internal.h"
@@ -16,6 +23,135 @@ using namespace dbf_internal;
 
 // ---------------------------------------------------------------------------
 // Pack and zap
+
+namespace {
+
+// Writes the packed files' buffers on a thread of its own, in the order they
+// come, so that copying rows and memos goes on while the system takes each
+// buffer; at most kAhead bytes wait at once. A write that fails is rethrown
+// on the packing thread at its next call, and what was queued after it is
+// dropped. Destroyed, it waits for the write under way and drops the rest.
+class WriteBehind {
+ public:
+  WriteBehind() : m_thread([this] { run(); }) {}
+  ~WriteBehind() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_stopping = true;
+      m_jobs.clear();
+    }
+    m_ready.notify_all();
+    m_thread.join();
+  }
+  WriteBehind(const WriteBehind&) = delete;
+  WriteBehind& operator=(const WriteBehind&) = delete;
+
+  // Bytes shared with others (the index's key threads read the same rows).
+  void write(File& file, std::uint64_t offset, std::shared_ptr<const std::string> bytes) {
+    const std::size_t size = bytes->size();
+    queue({&file, offset, std::move(bytes), {}, {}}, size);
+  }
+  // Bytes of its own; gives back a spent buffer to fill again, when one is back.
+  std::string write(File& file, std::uint64_t offset, std::string bytes) {
+    const std::size_t size = bytes.size();
+    queue({&file, offset, {}, std::move(bytes), {}}, size);
+    std::lock_guard lock(m_mutex);
+    if (m_spare.empty()) return {};
+    std::string spare = std::move(m_spare.back());
+    m_spare.pop_back();
+    return spare;
+  }
+  // Runs `call` once what was queued before it is written (a sync, say).
+  void then(std::function<void()> call) { queue({nullptr, 0, {}, {}, std::move(call)}, 0); }
+  // Waits until every write queued is done (calls queued may still run);
+  // rethrows the first failure.
+  void waitForWrites() {
+    std::unique_lock lock(m_mutex);
+    m_room.wait(lock, [&] { return m_writes == 0; });
+    if (m_failure) std::rethrow_exception(m_failure);
+  }
+  // Waits until everything queued is done; rethrows the first failure.
+  void wait() {
+    std::unique_lock lock(m_mutex);
+    m_room.wait(lock, [&] { return m_jobs.empty() && !m_busy; });
+    if (m_failure) std::rethrow_exception(m_failure);
+  }
+
+ private:
+  static constexpr std::size_t kAhead = 16u << 20;
+  struct Job {
+    File* file = nullptr;
+    std::uint64_t offset = 0;
+    std::shared_ptr<const std::string> shared;
+    std::string owned;
+    std::function<void()> call;  // in place of a write
+  };
+
+  void queue(Job job, std::size_t size) {
+    {
+      std::unique_lock lock(m_mutex);
+      m_room.wait(lock, [&] { return m_failure || m_queued == 0 || m_queued + size <= kAhead; });
+      if (m_failure) std::rethrow_exception(m_failure);
+      m_queued += size;
+      if (!job.call) ++m_writes;
+      m_jobs.push_back(std::move(job));
+    }
+    m_ready.notify_one();
+  }
+
+  void run() {
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock lock(m_mutex);
+        m_ready.wait(lock, [&] { return m_stopping || !m_jobs.empty(); });
+        if (m_jobs.empty()) return;
+        job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        m_busy = true;
+      }
+      std::exception_ptr failed;
+      const std::string& bytes = job.shared ? *job.shared : job.owned;
+      try {
+        if (job.call) job.call();
+        else job.file->writeAt(job.offset, asBytes(bytes));
+      } catch (...) {
+        failed = std::current_exception();
+      }
+      {
+        std::lock_guard lock(m_mutex);
+        m_busy = false;
+        m_queued -= bytes.size();
+        if (!job.call) --m_writes;
+        if (failed && !m_failure) m_failure = failed;
+        if (m_failure) {
+          m_jobs.clear();
+          m_queued = 0;
+          m_writes = 0;
+        }
+        if (!job.shared && job.owned.capacity() > 0 && m_spare.size() < 2) {
+          job.owned.clear();
+          m_spare.push_back(std::move(job.owned));
+        }
+      }
+      m_room.notify_all();
+    }
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_ready;  // a job came, or stop
+  std::condition_variable m_room;   // a job is done
+  std::deque<Job> m_jobs;
+  std::vector<std::string> m_spare;
+  std::size_t m_queued = 0;
+  std::size_t m_writes = 0;  // writes queued or under way
+  bool m_busy = false;
+  bool m_stopping = false;
+  std::exception_ptr m_failure;
+  std::thread m_thread;
+};
+
+}  // namespace
 
 void DbfTable::pack() {
   requireExclusive("pack");
@@ -52,8 +188,12 @@ void DbfTable::pack() {
     std::unique_ptr<TableListener::PackIndex> index;
     if (indexPath) index = m_listener->beginPackIndex(newIndex);
     {
+      WriteBehind writes;  // done with before the files it writes are
       std::optional<MemoFile::Writer> memoWriter;
-      if (rewriteMemos) memoWriter.emplace(memoOut);
+      if (rewriteMemos)
+        memoWriter.emplace(memoOut, 1u << 20, [&](File& file, std::uint64_t offset, std::string bytes) {
+          return writes.write(file, offset, std::move(bytes));
+        });
       MemoFile::Reader memoReader(m_memo);
       std::string buffer;
       buffer.reserve(kMaxPending + m_recordLength + 1);
@@ -61,48 +201,46 @@ void DbfTable::pack() {
       RecNo runFirst = 1;
       // Writes the buffered rows (and what follows them) and hands the rows on.
       auto writeRows = [&] {
-        out.writeAt(writeAt, asBytes(buffer));
-        writeAt += buffer.size();
-        if (index) {
-          auto run = std::make_shared<const std::string>(std::move(buffer));
-          index->addRows(run, runFirst, kept + 1 - runFirst);
-          buffer = std::string();
-          buffer.reserve(kMaxPending + m_recordLength + 1);
-        } else {
-          buffer.clear();
-        }
+        auto run = std::make_shared<const std::string>(std::move(buffer));
+        writes.write(out, writeAt, run);
+        writeAt += run->size();
+        if (index) index->addRows(run, runFirst, kept + 1 - runFirst);
+        buffer = std::string();
+        buffer.reserve(kMaxPending + m_recordLength + 1);
         runFirst = kept + 1;
       };
       Scanner scan(*this, 1, 1u << 20);
       RecordView row;
-      Record copy;
       while (scan.next(row)) {
         if (deleted(row)) continue;
-        copy.recno = ++kept;
-        copy.bytes.assign(row.bytes);
+        ++kept;
+        const std::size_t at = buffer.size();
+        buffer.append(row.bytes);
         if (rewriteMemos) {
           for (int f : memoFields) {
             std::uint32_t block = memoBlock(row, f);
             if (block == 0) continue;
             std::uint32_t type = kMemoTypeText;
             std::string_view text = memoReader.view(block, type);
-            putMemoPointer(copy, f, memoWriter->add(text, type));
+            putMemoPointer(buffer.data() + at, f, memoWriter->add(text, type));
           }
         }
-        buffer.append(copy.bytes);
         if (buffer.size() >= kMaxPending) writeRows();
       }
       buffer.push_back('\x1A');
       writeRows();
       if (index) index->endRows();
       if (memoWriter) memoWriter->finish();
+      // Both new files are synced at once, the memos on the writing thread.
+      if (rewriteMemos) writes.then([&] { memoOut.sync(); });
+      writes.waitForWrites();
+      std::array<char, 7> b{};
+      headerDate(b.data());
+      putLe32(b.data() + 3, kept);
+      out.writeAt(1, std::as_bytes(std::span(b)));
+      out.sync();
+      writes.wait();
     }
-    std::array<char, 7> b{};
-    headerDate(b.data());
-    putLe32(b.data() + 3, kept);
-    out.writeAt(1, std::as_bytes(std::span(b)));
-    out.sync();
-    if (rewriteMemos) memoOut.sync();
     // The work table holds the packed table's open lock from here on, so that
     // once it is renamed into place nobody opens it before this process is done.
     if (!out.tryLock(kOpenLockOffset, 1, LockKind::Exclusive))

@@ -281,6 +281,8 @@ class DbfTable {
   void requireExclusive(const char* what) const;
   void requireType(int field, std::initializer_list<FieldType> types, const char* what) const;
   void putMemoPointer(Record& row, int field, std::uint32_t block) const;
+  // The same into a row's bytes.
+  void putMemoPointer(char* row, int field, std::uint32_t block) const;
   std::string fieldLabel(int field) const;
   // Encodes text for a field; an Encoding error names the field.
   std::string encodeFor(int field, std::string_view utf8) const;

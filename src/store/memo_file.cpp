@@ -204,8 +204,8 @@ std::string_view MemoFile::Reader::view(std::uint32_t block, std::uint32_t& type
   return std::string_view(m_window.data() + (offset + 8 - m_start), static_cast<std::size_t>(length));
 }
 
-MemoFile::Writer::Writer(MemoFile& file, std::size_t buffer)
-    : m_file(file), m_capacity(buffer), m_next(std::max(file.nextFree(), (kFptHeaderSize + file.m_blockSize - 1) / file.m_blockSize)) {
+MemoFile::Writer::Writer(MemoFile& file, std::size_t buffer, Spill spill)
+    : m_file(file), m_spill(std::move(spill)), m_capacity(buffer), m_next(std::max(file.nextFree(), (kFptHeaderSize + file.m_blockSize - 1) / file.m_blockSize)) {
   m_bufferStart = static_cast<std::uint64_t>(m_next) * m_file.m_blockSize;
   m_buffer.reserve(m_capacity + 64 * 1024);
 }
@@ -230,9 +230,16 @@ std::uint32_t MemoFile::Writer::add(std::string_view data, std::uint32_t type) {
 
 void MemoFile::Writer::spill() {
   if (m_buffer.empty()) return;
-  m_file.m_file.writeAt(m_bufferStart, asBytes(m_buffer));
-  m_bufferStart += m_buffer.size();
-  m_buffer.clear();
+  const std::size_t size = m_buffer.size();
+  if (m_spill) {
+    m_buffer = m_spill(m_file.m_file, m_bufferStart, std::move(m_buffer));
+    m_buffer.clear();
+    m_buffer.reserve(m_capacity + 64 * 1024);
+  } else {
+    m_file.m_file.writeAt(m_bufferStart, asBytes(m_buffer));
+    m_buffer.clear();
+  }
+  m_bufferStart += size;
 }
 
 void MemoFile::Writer::finish() {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,13 +81,17 @@ class MemoFile {
   // left and the header's next-free pointer.
   class Writer {
    public:
-    explicit Writer(MemoFile& file, std::size_t buffer = 4u << 20);
+    // Takes a full buffer (its bytes and where in which file they go) in place
+    // of writing it, and gives back an empty buffer to fill next.
+    using Spill = std::function<std::string(File& file, std::uint64_t offset, std::string bytes)>;
+    explicit Writer(MemoFile& file, std::size_t buffer = 4u << 20, Spill spill = {});
     std::uint32_t add(std::string_view data, std::uint32_t type = kMemoTypeText);
     void finish();
 
    private:
     void spill();
     MemoFile& m_file;
+    Spill m_spill;
     std::size_t m_capacity;
     std::uint32_t m_next;          // the block the next memo takes
     std::uint64_t m_bufferStart;   // file offset of m_buffer[0]

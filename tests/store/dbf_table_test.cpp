@@ -395,6 +395,33 @@ TEST_P(DbfFixture, OpensAndReads) {
   EXPECT_EQ(t->valueText(r, t->requireField(c.field)), c.value);
 }
 
+// A FoxPro 2 table keeps its memo pointers as digits: pack rewrites them as
+// digits at the right, and every kept row still reads its own memo.
+TEST(DbfFixturePack, PackRewritesDigitMemoPointers) {
+  TestDir dir;
+  for (const char* ext : {".dbf", ".fpt"})
+    std::filesystem::copy_file(test::fixture(std::string("infused-dbf/dbase_f5") + ext), dir / (std::string("f5") + ext));
+  auto t = DbfTable::open(dir / "f5.dbf", OpenMode::Exclusive);
+  const int obse = t->requireField("OBSE");
+  std::vector<std::string> kept;
+  for (RecNo n = 1; n <= t->recordCount(); ++n) {
+    if (n % 3 == 0) t->setDeleted(n, true);
+    else kept.push_back(t->memo(t->read(n), obse));
+  }
+  t->pack();
+  ASSERT_EQ(t->recordCount(), kept.size());
+  EXPECT_TRUE(t->check().empty());
+  for (RecNo n = 1; n <= t->recordCount(); ++n) {
+    const Record r = t->read(n);
+    ASSERT_EQ(t->memo(r, obse), kept[n - 1]) << "row " << n;
+    const std::string_view cell = std::string_view(r.bytes).substr(t->field(obse).offset, 10);
+    const std::size_t digits = cell.find_first_not_of(' ');
+    ASSERT_TRUE(digits == std::string_view::npos ||
+                cell.substr(digits).find_first_not_of("0123456789") == std::string_view::npos)
+        << "row " << n << ": \"" << cell << "\"";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, DbfFixture,
     testing::Values(FixtureCase{"dbd-xbase/rooms.dbf", 0x03, 42, "ROOMNAME", 1, " None"},
