@@ -113,8 +113,14 @@ class WriteBehind {
       std::exception_ptr failed;
       const std::string& bytes = job.shared ? *job.shared : job.owned;
       try {
-        if (job.call) job.call();
-        else job.file->writeAt(job.offset, asBytes(bytes));
+        if (job.call) {
+          job.call();
+        } else {
+          job.file->writeAt(job.offset, asBytes(bytes));
+          // On its way to the disk now, so that the sync before the commit
+          // finds little left to write.
+          job.file->startWriteback(job.offset, bytes.size());
+        }
       } catch (...) {
         failed = std::current_exception();
       }

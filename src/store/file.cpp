@@ -158,6 +158,10 @@ void File::sync() {
   if (m_fs->sync(m_fd) != 0) fail("sync failed");
 }
 
+void File::startWriteback(std::uint64_t offset, std::uint64_t length) {
+  m_fs->startWriteback(m_fd, static_cast<off_t>(offset), static_cast<off_t>(length));
+}
+
 bool File::isAt(const std::filesystem::path& path) const {
   struct stat mine {}, named {};
   if (::fstat(m_fd, &mine) != 0 || ::stat(path.c_str(), &named) != 0) return false;

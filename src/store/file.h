@@ -58,6 +58,9 @@ class File {
   const std::byte* mappedPrefix(std::size_t length);
   void truncate(std::uint64_t size);
   void sync();
+  // Starts those bytes on their way to the disk without waiting (a hint that
+  // makes a later sync shorter; failures are left to that sync to report).
+  void startWriteback(std::uint64_t offset, std::uint64_t length);
   void close();
   // Closes a file that nothing will read again, such as one a rename has just
   // replaced: on the real file system a thread of its own closes it, as handing

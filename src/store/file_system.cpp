@@ -1,5 +1,6 @@
 #include "store/file_system.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +33,10 @@ int FileSystem::size(int fd, std::uint64_t* size) {
 int FileSystem::truncate(int fd, off_t size) { return ::ftruncate(fd, size); }
 
 int FileSystem::sync(int fd) { return ::fdatasync(fd); }
+
+int FileSystem::startWriteback(int fd, off_t offset, off_t length) {
+  return ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
+}
 
 int FileSystem::setLock(int fd, struct flock* lock) { return ::fcntl(fd, F_OFD_SETLK, lock); }
 

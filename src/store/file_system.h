@@ -29,6 +29,10 @@ class FileSystem {
   virtual int size(int fd, std::uint64_t* size);
   virtual int truncate(int fd, off_t size);
   virtual int sync(int fd);
+  // Asks for the bytes [offset, offset + length) to start on their way to the
+  // disk without waiting for them (sync_file_range), so that a later sync has
+  // less to wait for. A hint: 0 or -1, and a failure changes nothing.
+  virtual int startWriteback(int fd, off_t offset, off_t length);
   // fcntl(fd, F_OFD_SETLK, lock).
   virtual int setLock(int fd, struct flock* lock);
   // mmap(length, PROT_READ, MAP_SHARED) of the file from offset 0; nullptr on failure.

@@ -691,7 +691,9 @@ void CdxFile::sync() { m_state->file.sync(); }
 
 void CdxFile::reopen() {
   FileState& fs = *m_state;
-  fs.file = File::open(fs.file.path(), fs.writable ? File::Access::ReadWrite : File::Access::ReadOnly);
+  File fresh = File::open(fs.file.path(), fs.writable ? File::Access::ReadWrite : File::Access::ReadOnly);
+  fs.file.closeAside();  // the replaced file: the system frees its pages meanwhile
+  fs.file = std::move(fresh);
   fs.reset();
   fs.versionKnown = false;
   for (auto& [tagName, tag] : fs.tags) tag->present = false;
@@ -1191,23 +1193,20 @@ CdxFile::SortedKeys CdxFile::sortEntriesOf(const CdxTagInfo& info, std::string e
     kept = copyOut(info, items.data(), n, stride, ordered.get(), fileName);
   }
   flat.reset();
-  std::vector<const char*> sorted(kept);
-  for (std::size_t i = 0; i < kept; ++i) sorted[i] = ordered.get() + i * stride;
-  return SortedKeys{info, std::move(ordered), std::move(sorted), {}, {}};
+  return SortedKeys{info, std::move(ordered), kept, {}, {}};
 }
 
 void CdxFile::packLeaves(SortedKeys& keys, const std::string& fileName, unsigned threads) {
-  cdx::packLeaves(keys.info.keyLength, keys.info.binaryKey ? '\0' : ' ', keys.sorted, fileName, keys.leafPages,
+  cdx::packLeaves(keys.info.keyLength, keys.info.binaryKey ? '\0' : ' ', keys.entries.get(), keys.count, fileName, keys.leafPages,
                   keys.leafLasts, threads);
 }
 
 CdxTag CdxFile::buildTag(SortedKeys keys) {
   const CdxTagInfo& info = keys.info;
-  const std::vector<const char*>& sorted = keys.sorted;
   return m_state->writeOp([&] {
     FileState& fs = *m_state;
     auto load = [&](cdx::Tree& tree) {
-      if (keys.leafLasts.empty()) cdx::bulkLoad(fs, tree, sorted);
+      if (keys.leafLasts.empty()) cdx::bulkLoad(fs, tree, keys.entries.get(), keys.count);
       else cdx::placeLeaves(fs, tree, keys.leafPages, keys.leafLasts);
     };
     auto it = fs.tags.find(info.name);

@@ -187,10 +187,14 @@ class CdxFile {
   // one after the other with buildTag(SortedKeys).
   struct SortedKeys {
     CdxTagInfo info;
-    // Key bytes and big-endian record number, end to end; held on the heap so
-    // that `sorted` stays valid when the struct moves.
+    // `count` entries of key bytes and big-endian record number, end to end in
+    // tag order; held on the heap so that the leaves' last entries stay valid
+    // when the struct moves.
     std::unique_ptr<char[]> entries;
-    std::vector<const char*> sorted;  // into *entries, in tag order
+    std::size_t count = 0;
+    const char* entry(std::size_t i) const {
+      return entries.get() + i * (static_cast<std::size_t>(info.keyLength) + 4);
+    }
     // The leaf pages, when packLeaves made them ahead: complete but for their
     // sibling links, which buildTag fills in once it knows where they go. Each
     // leaf's last entry (null for the one empty leaf of an empty tag) is kept

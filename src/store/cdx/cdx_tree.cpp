@@ -447,15 +447,15 @@ std::vector<std::uint32_t> treePages(FileState& fs, const Tree& tree) {
 
 namespace {
 
-// Packs the leaf that starts at sorted[from] and ends before `to` at the latest
+// Packs the leaf that starts at entry `from` and ends before `to` at the latest
 // into a new page at the end of `pages`; returns where the next leaf starts.
-std::size_t packLeaf(LeafPacker& packer, int keyLength, const std::vector<const char*>& sorted, std::size_t from,
+std::size_t packLeaf(LeafPacker& packer, int keyLength, const char* sorted, std::size_t from,
                      std::size_t to, const std::string& fileName, std::vector<std::byte>& pages,
                      std::vector<const char*>& lasts) {
   packer.reset();
   std::size_t i = from;
   for (; i < to; ++i) {
-    const char* entry = sorted[i];
+    const char* entry = sorted + i * (static_cast<std::size_t>(keyLength) + 4);
     if (!packer.add(entry, readBe32(reinterpret_cast<const std::byte*>(entry + keyLength)))) break;
   }
   if (i == from && from < to) throwError(ErrorCode::Invalid, fileName + ": key does not fit an index leaf");
@@ -474,11 +474,10 @@ constexpr std::size_t kLeafStretch = 1u << 17;
 
 }  // namespace
 
-void packLeaves(int keyLength, char pad, const std::vector<const char*>& sorted, const std::string& fileName,
+void packLeaves(int keyLength, char pad, const char* sorted, std::size_t n, const std::string& fileName,
                 std::vector<std::byte>& pages, std::vector<const char*>& lasts, unsigned threads) {
   pages.clear();
   lasts.clear();
-  const std::size_t n = sorted.size();
   const std::size_t count = std::max<std::size_t>(1, (n + kLeafStretch - 1) / kLeafStretch);
   struct Stretch {
     std::vector<std::byte> pages;
@@ -558,15 +557,17 @@ void placeLeaves(FileState& fs, Tree& tree, std::vector<std::byte>& pages, const
 
   fs.file.writeAt(base, pages);
   if (!interior.empty()) fs.file.writeAt(base + static_cast<std::uint32_t>(pages.size()), interior);
+  // A bulk build ends in a sync: these pages start on their way now.
+  fs.file.startWriteback(base, pages.size() + interior.size());
   fs.allocateAtEnd((nextPage - base) / kPageSize);
   tree.root = root;
   tree.freeHead = 0;
 }
 
-void bulkLoad(FileState& fs, Tree& tree, const std::vector<const char*>& sorted) {
+void bulkLoad(FileState& fs, Tree& tree, const char* sorted, std::size_t count) {
   std::vector<std::byte> pages;
   std::vector<const char*> lasts;
-  packLeaves(tree.keyLength, tree.pad, sorted, fs.name, pages, lasts);
+  packLeaves(tree.keyLength, tree.pad, sorted, count, fs.name, pages, lasts);
   placeLeaves(fs, tree, pages, lasts);
 }
 

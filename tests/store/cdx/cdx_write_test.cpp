@@ -434,9 +434,9 @@ TEST(CdxBulk, SortOrdersEntriesOfEveryShape) {
       return std::memcmp(a.data(), b.data(), a.size()) < 0;
     });
     const CdxFile::SortedKeys sorted = CdxFile::sortEntryBlock(charTag("T", s.keyLength), entries, "t.cdx");
-    ASSERT_EQ(sorted.sorted.size(), expected.size()) << s.prefix;
+    ASSERT_EQ(sorted.count, expected.size()) << s.prefix;
     for (std::size_t i = 0; i < expected.size(); ++i)
-      ASSERT_EQ(std::string(sorted.sorted[i], stride), expected[i]) << s.prefix << " at " << i;
+      ASSERT_EQ(std::string(sorted.entry(i), stride), expected[i]) << s.prefix << " at " << i;
   }
 }
 
@@ -483,20 +483,22 @@ TEST(CdxBulk, SortAndLeavesOnSeveralThreadsMatchOneThread) {
     const std::size_t stride = static_cast<std::size_t>(s.keyLength) + 4;
     CdxFile::SortedKeys one = CdxFile::sortEntryBlock(info, entries, "t.cdx", 1);
     CdxFile::SortedKeys four = CdxFile::sortEntryBlock(info, entries, "t.cdx", 4);
-    ASSERT_EQ(four.sorted.size(), one.sorted.size()) << s.prefix;
-    for (std::size_t i = 0; i < one.sorted.size(); ++i)
-      ASSERT_EQ(std::string_view(four.sorted[i], stride), std::string_view(one.sorted[i], stride)) << s.prefix << " at " << i;
+    ASSERT_EQ(four.count, one.count) << s.prefix;
+    for (std::size_t i = 0; i < one.count; ++i)
+      ASSERT_EQ(std::string_view(four.entry(i), stride), std::string_view(one.entry(i), stride)) << s.prefix << " at " << i;
     CdxFile::packLeaves(one, "t.cdx", 1);
     CdxFile::packLeaves(four, "t.cdx", 4);
     ASSERT_EQ(four.leafPages, one.leafPages) << s.prefix;
-    const std::size_t kept = one.sorted.size();
+    const std::size_t kept = one.count;
     std::vector<CdxEntry> expected;
-    for (const char* e : one.sorted)
+    for (std::size_t i = 0; i < kept; ++i) {
+      const char* e = one.entry(i);
       expected.push_back({std::string(e, static_cast<std::size_t>(s.keyLength)),
                           RecNo(static_cast<unsigned char>(e[s.keyLength]) << 24 |
                                 static_cast<unsigned char>(e[s.keyLength + 1]) << 16 |
                                 static_cast<unsigned char>(e[s.keyLength + 2]) << 8 |
                                 static_cast<unsigned char>(e[s.keyLength + 3]))});
+    }
     CdxFile cdx = CdxFile::create(dir / ("big" + std::to_string(&s - shapes) + ".cdx"));
     CdxTag tag = cdx.buildTag(std::move(four));
     EXPECT_EQ(cdx.check(300000), std::vector<std::string>{}) << s.prefix;

@@ -176,15 +176,16 @@ bool insertEntry(FileState& fs, Tree& tree, std::string_view key, RecNo recno);
 bool removeEntry(FileState& fs, Tree& tree, std::string_view key, RecNo recno);
 // Every page of a tree (nodes only), for dropping it.
 std::vector<std::uint32_t> treePages(FileState& fs, const Tree& tree);
-// Writes a new tree at the end of the file from sorted entries and sets
+// Writes a new tree at the end of the file from `count` sorted entries, end to
+// end, and sets
 // tree.root. Each entry points at keyLength key bytes followed by the record
 // number as 4 big-endian bytes.
-void bulkLoad(FileState& fs, Tree& tree, const std::vector<const char*>& sorted);
+void bulkLoad(FileState& fs, Tree& tree, const char* sorted, std::size_t count);
 // The two halves of that: the leaf pages packed from sorted entries (no file
 // needed), with their last entries; then the leaves placed at the end of the
 // file, their sibling links filled in, and the interior levels built over them.
 // Many entries are packed on up to `threads` threads, into the same pages.
-void packLeaves(int keyLength, char pad, const std::vector<const char*>& sorted, const std::string& fileName,
+void packLeaves(int keyLength, char pad, const char* sorted, std::size_t count, const std::string& fileName,
                 std::vector<std::byte>& pages, std::vector<const char*>& lasts, unsigned threads = 1);
 void placeLeaves(FileState& fs, Tree& tree, std::vector<std::byte>& pages, const std::vector<const char*>& lasts);
 // Structural faults of one tree, appended to faults; pages seen are added to used.
