@@ -26,11 +26,12 @@ using namespace dbf_internal;
 
 namespace {
 
-// Writes the packed files' buffers on a thread of its own, in the order they
-// come, so that copying rows and memos goes on while the system takes each
-// buffer; at most kAhead bytes wait at once. A write that fails is rethrown
-// on the packing thread at its next call, and what was queued after it is
-// dropped. Destroyed, it waits for the write under way and drops the rest.
+// Writes buffers to the packed files, and runs other steps of the pack handed
+// to it, on a thread of its own in the order they come, so that the packing
+// thread goes on meanwhile; at most kAhead bytes wait at once. A step that
+// fails is rethrown on the packing thread at its next call, and what was
+// queued after it is dropped. Destroyed, it waits for the step under way and
+// drops the rest.
 class WriteBehind {
  public:
   WriteBehind() : m_thread([this] { run(); }) {}
@@ -49,20 +50,23 @@ class WriteBehind {
   // Bytes shared with others (the index's key threads read the same rows).
   void write(File& file, std::uint64_t offset, std::shared_ptr<const std::string> bytes) {
     const std::size_t size = bytes->size();
-    queue({&file, offset, std::move(bytes), {}, {}}, size);
+    queue({&file, offset, std::move(bytes), {}, {}, 0}, size);
   }
   // Bytes of its own; gives back a spent buffer to fill again, when one is back.
   std::string write(File& file, std::uint64_t offset, std::string bytes) {
     const std::size_t size = bytes.size();
-    queue({&file, offset, {}, std::move(bytes), {}}, size);
+    queue({&file, offset, {}, std::move(bytes), {}, 0}, size);
     std::lock_guard lock(m_mutex);
     if (m_spare.empty()) return {};
     std::string spare = std::move(m_spare.back());
     m_spare.pop_back();
     return spare;
   }
-  // Runs `call` once what was queued before it is written (a sync, say).
-  void then(std::function<void()> call) { queue({nullptr, 0, {}, {}, std::move(call)}, 0); }
+  // Runs `call` once what was queued before it is done (a sync, say); `weight`
+  // counts as bytes waiting until it has run.
+  void then(std::function<void()> call, std::size_t weight = 0) {
+    queue({nullptr, 0, {}, {}, std::move(call), weight}, weight);
+  }
   // Waits until every write queued is done (calls queued may still run);
   // rethrows the first failure.
   void waitForWrites() {
@@ -85,6 +89,7 @@ class WriteBehind {
     std::shared_ptr<const std::string> shared;
     std::string owned;
     std::function<void()> call;  // in place of a write
+    std::size_t weight = 0;      // of a call
   };
 
   void queue(Job job, std::size_t size) {
@@ -127,7 +132,7 @@ class WriteBehind {
       {
         std::lock_guard lock(m_mutex);
         m_busy = false;
-        m_queued -= bytes.size();
+        m_queued -= job.call ? job.weight : bytes.size();
         if (!job.call) --m_writes;
         if (failed && !m_failure) m_failure = failed;
         if (m_failure) {
@@ -201,16 +206,39 @@ void DbfTable::pack() {
           return writes.write(file, offset, std::move(bytes));
         });
       MemoFile::Reader memoReader(m_memo);
+      // Copies the memos of a run of rows into the new memo file and points the
+      // rows at their new places.
+      auto copyMemos = [&](std::string& rows, RecNo count) {
+        for (RecNo i = 0; i < count; ++i) {
+          char* bytes = rows.data() + static_cast<std::size_t>(i) * m_recordLength;
+          const RecordView row{0, std::string_view(bytes, m_recordLength)};
+          for (int f : memoFields) {
+            std::uint32_t block = memoBlock(row, f);
+            if (block == 0) continue;
+            std::uint32_t type = kMemoTypeText;
+            std::string_view text = memoReader.view(block, type);
+            putMemoPointer(bytes, f, memoWriter->add(text, type));
+          }
+        }
+      };
+      // The memos are copied on a thread of their own while this one goes on
+      // picking the rows; each run goes on from there to be written and keyed.
+      WriteBehind memoCopy;
       std::string buffer;
       buffer.reserve(kMaxPending + m_recordLength + 1);
       std::uint64_t writeAt = m_headerLength;
       RecNo runFirst = 1;
-      // Writes the buffered rows (and what follows them) and hands the rows on.
+      // Hands the buffered rows (and what follows them) on.
       auto writeRows = [&] {
-        auto run = std::make_shared<const std::string>(std::move(buffer));
-        writes.write(out, writeAt, run);
+        auto run = std::make_shared<std::string>(std::move(buffer));
+        auto handOn = [&, run, at = writeAt, first = runFirst, count = kept + 1 - runFirst] {
+          if (rewriteMemos) copyMemos(*run, count);
+          writes.write(out, at, run);
+          if (index) index->addRows(run, first, count);
+        };
         writeAt += run->size();
-        if (index) index->addRows(run, runFirst, kept + 1 - runFirst);
+        if (rewriteMemos) memoCopy.then(handOn, run->size());
+        else handOn();
         buffer = std::string();
         buffer.reserve(kMaxPending + m_recordLength + 1);
         runFirst = kept + 1;
@@ -220,21 +248,12 @@ void DbfTable::pack() {
       while (scan.next(row)) {
         if (deleted(row)) continue;
         ++kept;
-        const std::size_t at = buffer.size();
         buffer.append(row.bytes);
-        if (rewriteMemos) {
-          for (int f : memoFields) {
-            std::uint32_t block = memoBlock(row, f);
-            if (block == 0) continue;
-            std::uint32_t type = kMemoTypeText;
-            std::string_view text = memoReader.view(block, type);
-            putMemoPointer(buffer.data() + at, f, memoWriter->add(text, type));
-          }
-        }
         if (buffer.size() >= kMaxPending) writeRows();
       }
       buffer.push_back('\x1A');
       writeRows();
+      memoCopy.wait();
       if (index) index->endRows();
       if (memoWriter) memoWriter->finish();
       // Both new files are synced at once, the memos on the writing thread.

@@ -1041,18 +1041,86 @@ std::size_t copyOut(const CdxTagInfo& info, const SortItem* items, std::size_t n
 
 constexpr std::size_t kEntriesPerThread = 1u << 16;  // fewer than this are not worth a thread
 
-// Eight bytes of an entry from `offset` on as one big-endian integer, zeros
-// past its end.
-std::uint64_t headAt(const char* e, std::size_t offset, std::size_t stride) {
-  std::uint64_t head = 0;
-  if (offset + 8 <= stride) {
-    std::memcpy(&head, e + offset, 8);
-    return __builtin_bswap64(head);
+// Finds the bucket of an entry among sorted bounds (the number of bounds not
+// above it) with few compares: entries are told apart by up to eight of the
+// byte positions where the bounds differ, read as one integer. An entry must
+// hold what every bound holds at the other positions before the last of
+// those; one that does not, or that ties a bound there, is compared whole.
+class BucketFinder {
+ public:
+  BucketFinder(const std::vector<const char*>& bounds, std::size_t stride) : m_bounds(bounds), m_stride(stride) {
+    auto varies = [&](std::size_t p) {
+      return std::any_of(bounds.begin(), bounds.end(), [&](const char* b) { return b[p] != bounds.front()[p]; });
+    };
+    for (std::size_t p = 0; p < stride && m_positions.size() < 8; ++p)
+      if (!bounds.empty() && varies(p)) m_positions.push_back(p);
+    const std::size_t span = m_positions.empty() ? stride : m_positions.back() + 1;
+    for (std::size_t at = 0; at < span; at += 8) {
+      Word w;
+      w.offset = at;
+      w.length = std::min<std::size_t>(8, stride - at);
+      for (std::size_t b = 0; b < w.length && at + b < span; ++b) {
+        if (std::find(m_positions.begin(), m_positions.end(), at + b) != m_positions.end()) continue;
+        w.mask |= std::uint64_t{0xFF} << (8 * b);
+        w.expected |= std::uint64_t{static_cast<unsigned char>(bounds.front()[at + b])} << (8 * b);
+      }
+      if (w.mask != 0) m_words.push_back(w);
+    }
+    for (const char* b : bounds) m_heads.push_back(head(b));
   }
-  for (std::size_t b = 0; b < 8; ++b)
-    head = head << 8 | (offset + b < stride ? static_cast<unsigned char>(e[offset + b]) : 0u);
-  return head;
-}
+
+  std::size_t operator()(const char* e) const {
+    if (!matches(e)) return whole(e, 0, m_bounds.size());
+    const std::uint64_t h = head(e);
+    // The first head above h, by halving without a branch to mispredict.
+    const std::uint64_t* base = m_heads.data();
+    std::size_t n = m_heads.size();
+    if (n == 0) return 0;
+    while (n > 1) {
+      const std::size_t half = n / 2;
+      base += static_cast<std::size_t>(base[half - 1] <= h) * half;
+      n -= half;
+    }
+    const std::size_t hi = static_cast<std::size_t>(base - m_heads.data()) + static_cast<std::size_t>(*base <= h);
+    std::size_t lo = hi;
+    while (lo > 0 && m_heads[lo - 1] == h) --lo;
+    return lo == hi ? lo : whole(e, lo, hi);
+  }
+
+ private:
+  struct Word {
+    std::size_t offset = 0, length = 8;
+    std::uint64_t mask = 0, expected = 0;  // little-endian, as loaded
+  };
+  bool matches(const char* e) const {
+    for (const Word& w : m_words) {
+      std::uint64_t v = 0;
+      if (w.length == 8) std::memcpy(&v, e + w.offset, 8);
+      else
+        for (std::size_t b = 0; b < w.length; ++b) v |= std::uint64_t{static_cast<unsigned char>(e[w.offset + b])} << (8 * b);
+      if ((v & w.mask) != w.expected) return false;
+    }
+    return true;
+  }
+  std::uint64_t head(const char* e) const {
+    std::uint64_t h = 0;
+    for (std::size_t p : m_positions) h = h << 8 | static_cast<unsigned char>(e[p]);
+    return h << (8 * (8 - m_positions.size()) % 64);
+  }
+  std::size_t whole(const char* e, std::size_t from, std::size_t to) const {
+    const std::size_t stride = m_stride;
+    return static_cast<std::size_t>(
+        std::upper_bound(m_bounds.begin() + static_cast<std::ptrdiff_t>(from), m_bounds.begin() + static_cast<std::ptrdiff_t>(to), e,
+                         [stride](const char* a, const char* b) { return std::memcmp(a, b, stride) < 0; }) -
+        m_bounds.begin());
+  }
+
+  const std::vector<const char*>& m_bounds;
+  std::size_t m_stride;
+  std::vector<std::size_t> m_positions;  // where the bounds differ, the first eight
+  std::vector<Word> m_words;
+  std::vector<std::uint64_t> m_heads;
+};
 
 // Sorts the entries on several threads; returns them end to end in tag order
 // and how many were kept. A sample of the entries gives the bounds of buckets
@@ -1075,25 +1143,7 @@ std::pair<std::unique_ptr<char[]>, std::size_t> sortInBuckets(const CdxTagInfo& 
   std::sort(sample.begin(), sample.end(), less);
   std::vector<const char*> bounds;  // bucket b holds the entries from bounds[b-1] up to bounds[b]
   for (std::size_t b = 1; b < buckets; ++b) bounds.push_back(sample[b * perBucket]);
-  // The bounds are told apart by eight bytes past what they all share; only
-  // entries equal to a bound there are compared whole.
-  std::size_t shared = 0;
-  while (shared < stride && std::all_of(bounds.begin(), bounds.end(), [&](const char* b) { return b[shared] == bounds[0][shared]; }))
-    ++shared;
-  std::vector<std::uint64_t> heads(bounds.size());
-  for (std::size_t b = 0; b < bounds.size(); ++b) heads[b] = headAt(bounds[b], shared, stride);
-  auto bucketOf = [&](const char* e) -> std::size_t {
-    const int c = std::memcmp(e, bounds[0], shared);
-    if (c != 0) return c < 0 ? 0 : buckets - 1;
-    const std::uint64_t h = headAt(e, shared, stride);
-    auto lo = std::lower_bound(heads.begin(), heads.end(), h);
-    auto hi = std::upper_bound(lo, heads.end(), h);
-    const auto first = static_cast<std::size_t>(lo - heads.begin());
-    if (lo == hi) return first;
-    const auto last = static_cast<std::size_t>(hi - heads.begin());
-    return static_cast<std::size_t>(std::upper_bound(bounds.begin() + first, bounds.begin() + last, e, less) -
-                                    bounds.begin());
-  };
+  const BucketFinder bucketOf(bounds, stride);
 
   // Deal: each thread counts its share's entries per bucket, then moves them.
   std::vector<std::uint8_t> dealt(n);

@@ -470,7 +470,7 @@ std::size_t packLeaf(LeafPacker& packer, int keyLength, const char* sorted, std:
 // own, as if the entries before did not exist: a leaf begins where a stretch
 // does, so the leaf before is cut short there. What a leaf holds so depends on
 // the entries alone, never on the machine's threads.
-constexpr std::size_t kLeafStretch = 1u << 17;
+constexpr std::size_t kLeafStretch = 1u << 16;
 
 }  // namespace
 

@@ -441,9 +441,11 @@ TEST(CdxBulk, SortOrdersEntriesOfEveryShape) {
 }
 
 // Entries of `keyLength` bytes in shuffled record order: most keys share
-// `prefix` and come from `distinct` values; every 50,000th is below the prefix
-// and the one after above it, so that some fall outside every sampled bound.
-std::string largeEntrySet(int keyLength, const std::string& prefix, unsigned distinct, RecNo count, unsigned seed) {
+// `prefix` and come from `distinct` values (when `tail` is set: eight digits of
+// 0 to 2, then one of `tail` values); every 50,000th is below the prefix and
+// the one after above it, so that some fall outside every sampled bound.
+std::string largeEntrySet(int keyLength, const std::string& prefix, unsigned distinct, unsigned tail, RecNo count,
+                          unsigned seed) {
   std::mt19937 rng(seed);
   std::vector<RecNo> recnos(count);
   for (RecNo r = 1; r <= count; ++r) recnos[r - 1] = r;
@@ -451,6 +453,11 @@ std::string largeEntrySet(int keyLength, const std::string& prefix, unsigned dis
   std::string entries;
   for (std::size_t i = 0; i < recnos.size(); ++i) {
     std::string key = prefix + std::to_string(rng() % distinct);
+    if (tail > 0) {
+      key = prefix;
+      for (int d = 0; d < 8; ++d) key += static_cast<char>('0' + rng() % 3);
+      key += "-" + std::to_string(rng() % tail);
+    }
     if (i % 50000 == 7) key = "!";
     if (i % 50000 == 8) key = "~";
     key.resize(static_cast<std::size_t>(keyLength), ' ');
@@ -471,15 +478,18 @@ TEST(CdxBulk, SortAndLeavesOnSeveralThreadsMatchOneThread) {
     int keyLength;
     std::string prefix;
     unsigned distinct;
+    unsigned tail;
     bool unique;
   };
-  const Shape shapes[] = {{29, "2024.1", 60, false}, {19, "project_", 5000, true}, {10, "same", 1, false},
-                          {10, "same", 1, true},     {6, "", 1000000, false}};
+  // The last shape's keys differ in more places than the buckets are told
+  // apart by, so that many tie a bound there and are compared whole.
+  const Shape shapes[] = {{29, "2024.1", 60, 0, false}, {19, "project_", 5000, 0, true}, {10, "same", 1, 0, false},
+                          {10, "same", 1, 0, true},     {6, "", 1000000, 0, false},    {20, "", 1, 1000, false}};
   TempDir dir;
   for (const Shape& s : shapes) {
     CdxTagInfo info = charTag("T", s.keyLength);
     info.unique = s.unique;
-    const std::string entries = largeEntrySet(s.keyLength, s.prefix, s.distinct, 300000, s.distinct);
+    const std::string entries = largeEntrySet(s.keyLength, s.prefix, s.distinct, s.tail, 300000, s.distinct);
     const std::size_t stride = static_cast<std::size_t>(s.keyLength) + 4;
     CdxFile::SortedKeys one = CdxFile::sortEntryBlock(info, entries, "t.cdx", 1);
     CdxFile::SortedKeys four = CdxFile::sortEntryBlock(info, entries, "t.cdx", 4);
