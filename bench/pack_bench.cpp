@@ -9,6 +9,7 @@
 // benchmark only ever reads it.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -102,9 +103,18 @@ const fs::path& master() {
   return path;
 }
 
+// The table to pack, copied from the master and on the disk before the clock
+// runs: a table packed is one that was written long before, and writing back
+// the fresh copy would otherwise fall into the pack's time.
 void copyTable(const fs::path& to) {
-  for (const char* ext : {".dbf", ".fpt", ".cdx"})
+  for (const char* ext : {".dbf", ".fpt", ".cdx"}) {
     fs::copy_file(withExt(master(), ext), withExt(to, ext), fs::copy_options::overwrite_existing);
+    const int fd = ::open(withExt(to, ext).c_str(), O_RDONLY);
+    if (fd >= 0) {
+      ::fdatasync(fd);
+      ::close(fd);
+    }
+  }
 }
 
 // The floor: the table's record and memo files read and written once through a

@@ -176,6 +176,56 @@ TEST(DbfRows, DeleteRecallPackAndZap) {
   EXPECT_EQ(DbfTable::open(dir / "a.dbf")->recordCount(), 0u);
 }
 
+// Pack copies every kept row's memos whole, wherever they lie in the memo file:
+// far apart, out of row order, longer than the reading window, or last in it.
+TEST(DbfRows, PackCopiesMemosWhereverTheyLie) {
+  TestDir dir;
+  auto t = DbfTable::create(dir / "m.dbf", parseFieldList("n N(6,0), note M, other M"));
+  auto text = [](int i, std::size_t length) {
+    std::string s = "memo " + std::to_string(i) + " ";
+    while (s.size() < length) s += static_cast<char>('a' + (s.size() + static_cast<std::size_t>(i)) % 26);
+    s.resize(length);
+    return s;
+  };
+  std::vector<std::pair<std::string, std::string>> memos;
+  for (int i = 1; i <= 12000; ++i) {
+    Record r = t->blank();
+    t->setNumber(r, 0, i);
+    const std::size_t length = i % 1000 == 0 ? 800000 : 20 + static_cast<std::size_t>(i % 90);
+    std::string note = i % 5 == 0 ? std::string() : text(i, length);
+    std::string other = i % 3 == 0 ? text(-i, 40) : std::string();
+    t->setText(r, 1, note);
+    t->setText(r, 2, other);
+    t->append(r);
+    memos.push_back({note, other});
+  }
+  // Every 7th row's note written again lands at the end of the memo file, out
+  // of row order and, after the long memos, more than 8 MB from its row's
+  // neighbours; the last row's memo is the file's last.
+  for (int i = 7; i <= 12000; i += 7) {
+    Record r = t->read(static_cast<RecNo>(i));
+    memos[static_cast<std::size_t>(i - 1)].first = text(i * 10, 30 + static_cast<std::size_t>(i % 50));
+    t->setText(r, 1, memos[static_cast<std::size_t>(i - 1)].first);
+    t->write(r);
+  }
+  Record last = t->read(12000);
+  memos.back().second = text(99, 70000);
+  t->setText(last, 2, memos.back().second);
+  t->write(last);
+  for (RecNo n = 2; n <= 12000; n += 4) t->setDeleted(n, true);
+  t->pack();
+  ASSERT_EQ(t->recordCount(), 9000u);
+  EXPECT_TRUE(t->check().empty());
+  RecNo n = 0;
+  for (int i = 1; i <= 12000; ++i) {
+    if (i % 4 == 2) continue;
+    const Record r = t->read(++n);
+    ASSERT_EQ(static_cast<int>(t->number(r, 0)), i);
+    ASSERT_EQ(t->memo(r, 1), memos[static_cast<std::size_t>(i - 1)].first) << "row " << i;
+    ASSERT_EQ(t->memo(r, 2), memos[static_cast<std::size_t>(i - 1)].second) << "row " << i;
+  }
+}
+
 TEST(DbfRows, PackAndZapNeedAnExclusiveOpen) {
   TestDir dir;
   DbfTable::create(dir / "a.dbf", parseFieldList("n N(5,0)"))->close();
