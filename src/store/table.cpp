@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -452,12 +453,17 @@ unsigned sortThreads(std::size_t tags) {
   return std::max(1u, static_cast<unsigned>(cores / std::max<std::size_t>(tags, 1)));
 }
 
-// Writes a new index file of the tags, in their order, and syncs it.
-void writeIndexFile(const std::filesystem::path& path, std::vector<CdxFile::SortedKeys>& sorted) {
+// Writes a new index file of the tags, in their order, and syncs it. Each tag
+// is written as soon as ready(i) returns, which waits until sorted[i] holds its
+// keys (or throws why they never will), so that a tag sorted early is written
+// while later ones are still being sorted.
+void writeIndexFile(const std::filesystem::path& path, std::vector<CdxFile::SortedKeys>& sorted,
+                    const std::function<void(std::size_t)>& ready) {
   CdxFile fresh = CdxFile::create(path);
-  for (CdxFile::SortedKeys& keys : sorted) {
-    fresh.buildTag(std::move(keys));
-    keys = {};  // each tag's keys go as soon as it is written
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    ready(i);
+    fresh.buildTag(std::move(sorted[i]));
+    sorted[i] = {};  // each tag's keys go as soon as it is written
   }
   fresh.sync();
 }
@@ -471,8 +477,12 @@ void Table::buildIndexFile(const std::vector<const BoundTag*>& tags, DbfTable& r
   std::vector<std::string> entries = collectEntries(tags, rows);
   std::vector<CdxFile::SortedKeys> sorted(tags.size());
   std::vector<std::exception_ptr> failures(tags.size());
-  {
-    std::vector<std::thread> threads;
+  std::vector<std::thread> threads;
+  auto joinAll = [&] {
+    for (std::thread& t : threads)
+      if (t.joinable()) t.join();
+  };
+  try {
     const std::string name = indexPath.string();
     const unsigned each = sortThreads(tags.size());
     for (std::size_t i = 0; i < tags.size(); ++i) {
@@ -484,11 +494,14 @@ void Table::buildIndexFile(const std::vector<const BoundTag*>& tags, DbfTable& r
         }
       });
     }
-    for (std::thread& t : threads) t.join();
+    writeIndexFile(indexPath, sorted, [&](std::size_t i) {
+      threads[i].join();
+      if (failures[i]) std::rethrow_exception(failures[i]);
+    });
+  } catch (...) {
+    joinAll();
+    throw;
   }
-  for (const std::exception_ptr& e : failures)
-    if (e) std::rethrow_exception(e);
-  writeIndexFile(indexPath, sorted);
 }
 
 // The pack's index: one thread per tag turns the copied rows into entries as
@@ -538,15 +551,23 @@ class Table::PackIndexBuild : public TableListener::PackIndex {
   }
 
   void write(DbfTable& rows) override {
+    if (m_later.empty()) {
+      // Each tag is written once its own worker is done, while later ones sort.
+      endRows();
+      writeIndexFile(m_path, m_sorted, [&](std::size_t i) {
+        Worker& w = *m_workers[i];
+        if (w.thread.joinable()) w.thread.join();
+        if (w.failure) std::rethrow_exception(w.failure);
+      });
+      return;
+    }
     stop();
     rethrowFirst();
-    if (!m_later.empty()) {
-      std::vector<const BoundTag*> tags;
-      for (std::size_t i : m_later) tags.push_back(m_tags[i]);
-      std::vector<std::string> entries = m_table.collectEntries(tags, rows);
-      for (std::size_t j = 0; j < m_later.size(); ++j) sortAndPack(m_later[j], std::move(entries[j]));
-    }
-    writeIndexFile(m_path, m_sorted);
+    std::vector<const BoundTag*> tags;
+    for (std::size_t i : m_later) tags.push_back(m_tags[i]);
+    std::vector<std::string> entries = m_table.collectEntries(tags, rows);
+    for (std::size_t j = 0; j < m_later.size(); ++j) sortAndPack(m_later[j], std::move(entries[j]));
+    writeIndexFile(m_path, m_sorted, [](std::size_t) {});
   }
 
  private:
