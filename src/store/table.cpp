@@ -447,10 +447,20 @@ CdxFile::SortedKeys sortedLeaves(const CdxTagInfo& info, std::string entries, co
   return keys;
 }
 
-// The threads each of `tags` tags sorted at once may use: the machine's share.
-unsigned sortThreads(std::size_t tags) {
+// The threads a tag sorted at once with others may use: its share of the
+// machine by the length of its entries (a sort takes time by it), out of
+// `total`, the entry lengths of all of them.
+unsigned sortThreads(int keyLength, std::size_t total) {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  return std::max(1u, static_cast<unsigned>(cores / std::max<std::size_t>(tags, 1)));
+  const std::size_t mine = static_cast<std::size_t>(keyLength) + 4;
+  return std::max(1u, static_cast<unsigned>(cores * mine / std::max(total, mine)));
+}
+
+template <class Tags>
+std::size_t entryLengths(const Tags& tags) {
+  std::size_t total = 0;
+  for (const auto* t : tags) total += static_cast<std::size_t>(t->info.keyLength) + 4;
+  return total;
 }
 
 // Writes a new index file of the tags, in their order, and syncs it. Each tag
@@ -484,11 +494,11 @@ void Table::buildIndexFile(const std::vector<const BoundTag*>& tags, DbfTable& r
   };
   try {
     const std::string name = indexPath.string();
-    const unsigned each = sortThreads(tags.size());
     for (std::size_t i = 0; i < tags.size(); ++i) {
       threads.emplace_back([&, i] {
         try {
-          sorted[i] = sortedLeaves(tags[i]->info, std::move(entries[i]), name, each);
+          sorted[i] = sortedLeaves(tags[i]->info, std::move(entries[i]), name,
+                                   sortThreads(tags[i]->info.keyLength, entryLengths(tags)));
         } catch (...) {
           failures[i] = std::current_exception();
         }
@@ -628,7 +638,8 @@ class Table::PackIndexBuild : public TableListener::PackIndex {
   }
 
   void sortAndPack(std::size_t i, std::string entries) {
-    m_sorted[i] = sortedLeaves(m_tags[i]->info, std::move(entries), m_name, sortThreads(m_tags.size()));
+    m_sorted[i] = sortedLeaves(m_tags[i]->info, std::move(entries), m_name,
+                               sortThreads(m_tags[i]->info.keyLength, entryLengths(m_tags)));
   }
 
   // Tells the workers that no more rows come and waits for them.
