@@ -117,34 +117,15 @@ void copyTable(const fs::path& to) {
   }
 }
 
-// The floor: the table's record and memo files read and written once through a
-// large buffer, as a copy program would.
-void BM_FloorPlainCopy(benchmark::State& state) {
-  const fs::path to = folder() / "copy.dbf";
+// The table's record and memo files read and written once into new files
+// through a large buffer, as a copy program would; `sync` syncs each file to
+// the disk before the next is begun.
+void copyFiles(benchmark::State& state, const char* name, bool sync) {
+  const fs::path to = folder() / name;
   std::vector<char> buffer(4 << 20);
   for (auto _ : state) {
     // Into new files, as the pack writes its own: truncating the last round's
     // copy would put the freeing of its pages on the clock.
-    state.PauseTiming();
-    for (const char* ext : {".dbf", ".fpt"}) fs::remove(withExt(to, ext));
-    state.ResumeTiming();
-    for (const char* ext : {".dbf", ".fpt"}) {
-      std::ifstream in(withExt(master(), ext), std::ios::binary);
-      std::ofstream out(withExt(to, ext), std::ios::binary | std::ios::trunc);
-      while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)
-        out.write(buffer.data(), in.gcount());
-      out.flush();
-    }
-  }
-}
-
-// For reference beside the floor: the same copy made durable, each file synced
-// to the disk before the next is begun, as the pack must sync its new files
-// before it may replace the old ones.
-void BM_FloorCopyAndSync(benchmark::State& state) {
-  const fs::path to = folder() / "synced.dbf";
-  std::vector<char> buffer(4 << 20);
-  for (auto _ : state) {
     state.PauseTiming();
     for (const char* ext : {".dbf", ".fpt"}) fs::remove(withExt(to, ext));
     state.ResumeTiming();
@@ -159,12 +140,19 @@ void BM_FloorCopyAndSync(benchmark::State& state) {
       }
       for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0;) std::fwrite(buffer.data(), 1, got, out);
       std::fflush(out);
-      ::fdatasync(::fileno(out));
+      if (sync) ::fdatasync(::fileno(out));
       std::fclose(out);
       std::fclose(in);
     }
   }
 }
+
+// The floor.
+void BM_FloorPlainCopy(benchmark::State& state) { copyFiles(state, "copy.dbf", false); }
+
+// For reference beside the floor: the same copy made durable, as the pack must
+// sync its new files before it may replace the old ones.
+void BM_FloorCopyAndSync(benchmark::State& state) { copyFiles(state, "synced.dbf", true); }
 
 void BM_PackWithMemosAndThreeTags(benchmark::State& state) {
   const fs::path work = folder() / "work.dbf";
