@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -103,23 +102,27 @@ const fs::path& master() {
   return path;
 }
 
+// Writes what the system holds of the file to the disk.
+void syncFile(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return;
+  ::fdatasync(fd);
+  ::close(fd);
+}
+
 // The table to pack, copied from the master and on the disk before the clock
 // runs: a table packed is one that was written long before, and writing back
 // the fresh copy would otherwise fall into the pack's time.
 void copyTable(const fs::path& to) {
   for (const char* ext : {".dbf", ".fpt", ".cdx"}) {
     fs::copy_file(withExt(master(), ext), withExt(to, ext), fs::copy_options::overwrite_existing);
-    const int fd = ::open(withExt(to, ext).c_str(), O_RDONLY);
-    if (fd >= 0) {
-      ::fdatasync(fd);
-      ::close(fd);
-    }
+    syncFile(withExt(to, ext));
   }
 }
 
 // The table's record and memo files read and written once into new files
-// through a large buffer, as a copy program would; `sync` syncs each file to
-// the disk before the next is begun.
+// through a large buffer, as a copy program would; `sync` then syncs each file
+// to the disk before the next is begun.
 void copyFiles(benchmark::State& state, const char* name, bool sync) {
   const fs::path to = folder() / name;
   std::vector<char> buffer(4 << 20);
@@ -130,19 +133,14 @@ void copyFiles(benchmark::State& state, const char* name, bool sync) {
     for (const char* ext : {".dbf", ".fpt"}) fs::remove(withExt(to, ext));
     state.ResumeTiming();
     for (const char* ext : {".dbf", ".fpt"}) {
-      std::FILE* in = std::fopen(withExt(master(), ext).c_str(), "rb");
-      std::FILE* out = std::fopen(withExt(to, ext).c_str(), "wb");
-      if (!in || !out) {
-        state.SkipWithError("cannot open the copy");
-        if (in) std::fclose(in);
-        if (out) std::fclose(out);
-        return;
+      {
+        std::ifstream in(withExt(master(), ext), std::ios::binary);
+        std::ofstream out(withExt(to, ext), std::ios::binary | std::ios::trunc);
+        while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)
+          out.write(buffer.data(), in.gcount());
+        out.flush();
       }
-      for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0;) std::fwrite(buffer.data(), 1, got, out);
-      std::fflush(out);
-      if (sync) ::fdatasync(::fileno(out));
-      std::fclose(out);
-      std::fclose(in);
+      if (sync) syncFile(withExt(to, ext));
     }
   }
 }

@@ -199,11 +199,14 @@ void DbfTable::pack() {
     std::unique_ptr<TableListener::PackIndex> index;
     if (indexPath) index = m_listener->beginPackIndex(newIndex);
     {
-      WriteBehind writes;  // done with before the files it writes are
+      // The two new files are written each on a thread of its own; both are
+      // done with before the files they write are.
+      WriteBehind writes;
+      WriteBehind memoWrites;
       std::optional<MemoFile::Writer> memoWriter;
       if (rewriteMemos)
         memoWriter.emplace(memoOut, 1u << 20, [&](File& file, std::uint64_t offset, std::string bytes) {
-          return writes.write(file, offset, std::move(bytes));
+          return memoWrites.write(file, offset, std::move(bytes));
         });
       MemoFile::Reader memoReader(m_memo);
       // Copies the memos of a run of rows into the new memo file and points the
@@ -257,13 +260,14 @@ void DbfTable::pack() {
       if (index) index->endRows();
       if (memoWriter) memoWriter->finish();
       // Both new files are synced at once, the memos on the writing thread.
-      if (rewriteMemos) writes.then([&] { memoOut.sync(); });
+      if (rewriteMemos) memoWrites.then([&] { memoOut.sync(); });
       writes.waitForWrites();
       std::array<char, 7> b{};
       headerDate(b.data());
       putLe32(b.data() + 3, kept);
       out.writeAt(1, std::as_bytes(std::span(b)));
       out.sync();
+      memoWrites.wait();
       writes.wait();
     }
     // The work table holds the packed table's open lock from here on, so that
