@@ -168,13 +168,6 @@ BENCHMARK(BM_FloorPlainCopy)->Unit(benchmark::kMillisecond)->Iterations(1)->Repe
 BENCHMARK(BM_FloorCopyAndSync)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->UseRealTime();
 BENCHMARK(BM_PackWithMemosAndThreeTags)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->UseRealTime();
 
-struct Cleanup {
-  ~Cleanup() {
-    std::error_code ec;
-    fs::remove_all(folder(), ec);
-  }
-} cleanup;
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,5 +175,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  // Removed here, not by a static's destructor: the folder's path is itself a
+  // function's static, gone by then.
+  std::error_code ec;
+  fs::remove_all(folder(), ec);
   return 0;
 }
