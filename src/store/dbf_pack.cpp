@@ -162,6 +162,80 @@ class WriteBehind {
   std::thread m_thread;
 };
 
+// The old memo file read through large windows for the pack: each memo comes
+// with a hold on the window it lies in, so that it can be copied out on another
+// thread after the reading has moved on; windows let go come back for reuse.
+// Memos mostly lie in row order; one behind the window or far ahead of it (a
+// memo written again since, say) is read on its own and the window stays.
+class MemoWindows {
+ public:
+  struct Memo {
+    std::shared_ptr<const std::string> hold;
+    std::string_view bytes;
+    std::uint32_t type = kMemoTypeText;
+  };
+  explicit MemoWindows(const MemoFile& memo) : m_memo(memo), m_size(memo.fileSize()), m_blockSize(memo.blockSize()) {}
+
+  Memo at(std::uint32_t block) {
+    const std::uint64_t offset = std::uint64_t{block} * m_blockSize;
+    if (offset >= kFptHeaderSize && offset + 8 <= m_size) {
+      if (!inWindow(offset, 8)) {
+        if (m_window && (offset < m_start || offset >= m_start + m_window->size() + kWindow)) return alone(block);
+        load(offset);
+      }
+      std::uint64_t length = be32(m_window->data() + (offset - m_start) + 4);
+      if (!inWindow(offset + 8, length) && 8 + length <= kWindow && offset + 8 + length <= m_size) load(offset);
+      if (inWindow(offset + 8, length)) {
+        const char* head = m_window->data() + (offset - m_start);
+        return {m_window, std::string_view(head + 8, static_cast<std::size_t>(length)), be32(head)};
+      }
+    }
+    // Longer than a window, or not within the file (whose reading names the fault).
+    return alone(block);
+  }
+
+ private:
+  static constexpr std::size_t kWindow = 4u << 20;
+  Memo alone(std::uint32_t block) {
+    MemoFile::Block read = m_memo.read(block);
+    auto hold = std::make_shared<const std::string>(std::move(read.data));
+    return {hold, std::string_view(*hold), read.type};
+  }
+  bool inWindow(std::uint64_t at, std::uint64_t length) const {
+    return m_window && at >= m_start && at + length <= m_start + m_window->size();
+  }
+  void load(std::uint64_t offset) {
+    std::string bytes;
+    {
+      std::lock_guard lock(m_spares->mutex);
+      if (!m_spares->free.empty()) {
+        bytes = std::move(m_spares->free.back());
+        m_spares->free.pop_back();
+      }
+    }
+    bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kWindow, m_size - offset)));
+    if (m_memo.readAt(offset, std::as_writable_bytes(std::span(bytes.data(), bytes.size()))) != bytes.size())
+      throwError(ErrorCode::Corrupt, m_memo.path().string() + ": memo file shorter than it was");
+    m_window = std::shared_ptr<const std::string>(new std::string(std::move(bytes)), [spares = m_spares](const std::string* done) {
+      std::lock_guard lock(spares->mutex);
+      if (spares->free.size() < 8) spares->free.push_back(std::move(*const_cast<std::string*>(done)));
+      delete done;
+    });
+    m_start = offset;
+  }
+
+  struct Spares {
+    std::mutex mutex;
+    std::vector<std::string> free;
+  };
+  const MemoFile& m_memo;
+  std::uint64_t m_size;
+  std::uint64_t m_blockSize;
+  std::shared_ptr<Spares> m_spares = std::make_shared<Spares>();
+  std::shared_ptr<const std::string> m_window;
+  std::uint64_t m_start = 0;
+};
+
 }  // namespace
 
 void DbfTable::pack() {
@@ -208,24 +282,36 @@ void DbfTable::pack() {
         memoWriter.emplace(memoOut, 1u << 20, [&](File& file, std::uint64_t offset, std::string bytes) {
           return memoWrites.write(file, offset, std::move(bytes));
         });
-      MemoFile::Reader memoReader(m_memo);
-      // Copies the memos of a run of rows into the new memo file and points the
-      // rows at their new places.
-      auto copyMemos = [&](std::string& rows, RecNo count) {
+      // The memos are copied in two steps, each on a thread of its own: the
+      // first reads them from the old file, numbers their places in the new one
+      // and points the rows there (the rows then go on to be written and keyed);
+      // the second copies them into the new file, in the same order.
+      std::optional<MemoWindows> windows;
+      if (rewriteMemos) windows.emplace(m_memo);
+      std::uint64_t nextBlock = rewriteMemos ? memoWriter->next() : 0;
+      struct Placed {
+        MemoWindows::Memo memo;
+        std::uint32_t block;
+      };
+      auto placeMemos = [&](std::string& rows, RecNo count, std::vector<Placed>& placed) {
         for (RecNo i = 0; i < count; ++i) {
           char* bytes = rows.data() + static_cast<std::size_t>(i) * m_recordLength;
           const RecordView row{0, std::string_view(bytes, m_recordLength)};
           for (int f : memoFields) {
-            std::uint32_t block = memoBlock(row, f);
-            if (block == 0) continue;
-            std::uint32_t type = kMemoTypeText;
-            std::string_view text = memoReader.view(block, type);
-            putMemoPointer(bytes, f, memoWriter->add(text, type));
+            const std::uint32_t old = memoBlock(row, f);
+            if (old == 0) continue;
+            MemoWindows::Memo memo = windows->at(old);
+            const std::uint64_t blocks = memoWriter->blocksFor(memo.bytes.size());
+            if (nextBlock + blocks > 0xFFFFFFFFull)
+              throwError(ErrorCode::Overflow, memoOut.path().string() + ": memo file is full");
+            const auto block = static_cast<std::uint32_t>(blocks == 0 ? 0 : nextBlock);
+            nextBlock += blocks;
+            putMemoPointer(bytes, f, block);
+            if (blocks > 0) placed.push_back({std::move(memo), block});
           }
         }
       };
-      // The memos are copied on a thread of their own while this one goes on
-      // picking the rows; each run goes on from there to be written and keyed.
+      WriteBehind memoFill;
       WriteBehind memoCopy;
       std::string buffer;
       buffer.reserve(kMaxPending + m_recordLength + 1);
@@ -235,7 +321,19 @@ void DbfTable::pack() {
       auto writeRows = [&] {
         auto run = std::make_shared<std::string>(std::move(buffer));
         auto handOn = [&, run, at = writeAt, first = runFirst, count = kept + 1 - runFirst] {
-          if (rewriteMemos) copyMemos(*run, count);
+          if (rewriteMemos) {
+            auto placed = std::make_shared<std::vector<Placed>>();
+            placeMemos(*run, count, *placed);
+            std::size_t bytes = 0;
+            for (const Placed& p : *placed) bytes += p.memo.bytes.size();
+            memoFill.then(
+                [&, placed] {
+                  for (const Placed& p : *placed)
+                    if (memoWriter->add(p.memo.bytes, p.memo.type) != p.block)
+                      throwError(ErrorCode::Invalid, memoOut.path().string() + ": memo blocks out of step");
+                },
+                bytes);
+          }
           writes.write(out, at, run);
           if (index) index->addRows(run, first, count);
         };
@@ -257,6 +355,7 @@ void DbfTable::pack() {
       buffer.push_back('\x1A');
       writeRows();
       memoCopy.wait();
+      memoFill.wait();
       if (index) index->endRows();
       if (memoWriter) memoWriter->finish();
       // Both new files are synced at once, the memos on the writing thread.

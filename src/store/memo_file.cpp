@@ -173,37 +173,6 @@ std::uint32_t MemoFile::append(std::string_view data, std::uint32_t type) {
 // ---------------------------------------------------------------------------
 // Reading and writing in bulk
 
-MemoFile::Block MemoFile::Reader::read(std::uint32_t block) {
-  Block out;
-  out.data.assign(view(block, out.type));
-  return out;
-}
-
-std::string_view MemoFile::Reader::view(std::uint32_t block, std::uint32_t& type) {
-  auto apart = [&] {
-    m_apart = m_file.read(block);
-    type = m_apart.type;
-    return std::string_view(m_apart.data);
-  };
-  if (block == 0 || m_file.m_kind != Kind::Fpt) return apart();
-  if (m_size == 0) m_size = m_file.m_file.size();
-  const std::uint64_t offset = static_cast<std::uint64_t>(block) * m_file.m_blockSize;
-  auto inWindow = [&](std::uint64_t at, std::uint64_t length) {
-    return at >= m_start && at + length <= m_start + m_window.size();
-  };
-  if (!inWindow(offset, 8)) {
-    if (offset < kFptHeaderSize || offset + 8 > m_size) return apart();  // its errors name the fault
-    m_start = offset;
-    m_window.resize(static_cast<std::size_t>(std::min<std::uint64_t>(m_capacity, m_size - offset)));
-    m_file.m_file.readExact(offset, std::as_writable_bytes(std::span(m_window.data(), m_window.size())), "memo data");
-  }
-  const auto* head = reinterpret_cast<const std::byte*>(m_window.data() + (offset - m_start));
-  const std::uint64_t length = be32(head + 4);
-  if (!inWindow(offset + 8, length)) return apart();  // a long memo, or one past the window
-  type = be32(head);
-  return std::string_view(m_window.data() + (offset + 8 - m_start), static_cast<std::size_t>(length));
-}
-
 MemoFile::Writer::Writer(MemoFile& file, std::size_t buffer, Spill spill)
     : m_file(file), m_spill(std::move(spill)), m_capacity(buffer), m_next(std::max(file.nextFree(), (kFptHeaderSize + file.m_blockSize - 1) / file.m_blockSize)) {
   m_bufferStart = static_cast<std::uint64_t>(m_next) * m_file.m_blockSize;

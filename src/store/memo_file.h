@@ -59,24 +59,6 @@ class MemoFile {
   // Undoes appends: the next free block goes back to `nextFree` and the file is
   // cut there (an append that failed or was rolled back).
   void cutBack(std::uint32_t nextFree);
-  // Reads FoxPro memos through a large window of the file, for walks that meet
-  // them mostly in file order (pack); a memo outside the window moves it.
-  class Reader {
-   public:
-    explicit Reader(const MemoFile& file, std::size_t window = 4u << 20) : m_file(file), m_capacity(window) {}
-    Block read(std::uint32_t block);
-    // The same without a copy: the memo's bytes, valid until the next call, and
-    // its type in `type`.
-    std::string_view view(std::uint32_t block, std::uint32_t& type);
-
-   private:
-    const MemoFile& m_file;
-    std::size_t m_capacity;
-    std::uint64_t m_start = 0;
-    std::uint64_t m_size = 0;  // the memo file's size, read once
-    std::string m_window;
-    Block m_apart;  // a memo that view() could not show in the window
-  };
   // Fills a new FoxPro memo file through a large buffer; finish() writes what is
   // left and the header's next-free pointer.
   class Writer {
@@ -87,6 +69,12 @@ class MemoFile {
     explicit Writer(MemoFile& file, std::size_t buffer = 4u << 20, Spill spill = {});
     std::uint32_t add(std::string_view data, std::uint32_t type = kMemoTypeText);
     void finish();
+    // The block the next memo added takes, and how many blocks a memo of
+    // `size` bytes takes (none when empty), for numbering memos ahead.
+    std::uint32_t next() const { return m_next; }
+    std::uint64_t blocksFor(std::size_t size) const {
+      return size == 0 ? 0 : (8 + size + m_file.m_blockSize - 1) / m_file.m_blockSize;
+    }
 
    private:
     void spill();
@@ -102,6 +90,9 @@ class MemoFile {
   void close() { m_file.close(); }
   void closeAside() { m_file.closeAside(); }
   std::uint64_t fileSize() const { return m_file.size(); }
+  // Reads up to out.size() bytes at `offset` (fewer at the end of the file) as
+  // they stand.
+  std::size_t readAt(std::uint64_t offset, std::span<std::byte> out) const { return m_file.readAt(offset, out); }
 
  private:
   static constexpr std::size_t kWindow = 64 * 1024;

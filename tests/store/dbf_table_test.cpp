@@ -191,7 +191,7 @@ TEST(DbfRows, PackCopiesMemosWhereverTheyLie) {
   for (int i = 1; i <= 12000; ++i) {
     Record r = t->blank();
     t->setNumber(r, 0, i);
-    const std::size_t length = i % 1000 == 0 ? 800000 : 20 + static_cast<std::size_t>(i % 90);
+    const std::size_t length = i == 6001 ? 5000000 : i % 1000 == 0 ? 800000 : 20 + static_cast<std::size_t>(i % 90);
     std::string note = i % 5 == 0 ? std::string() : text(i, length);
     std::string other = i % 3 == 0 ? text(-i, 40) : std::string();
     t->setText(r, 1, note);
