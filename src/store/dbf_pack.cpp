@@ -169,10 +169,12 @@ class WriteBehind {
 // memo written again since, say) is read on its own and the window stays.
 class MemoWindows {
  public:
+  // A memo's bytes and type, and the hold that keeps the bytes (the window's,
+  // or the memo's own), valid until the next call.
   struct Memo {
-    std::shared_ptr<const std::string> hold;
     std::string_view bytes;
     std::uint32_t type = kMemoTypeText;
+    const std::shared_ptr<const std::string>* hold = nullptr;
   };
   explicit MemoWindows(const MemoFile& memo) : m_memo(memo), m_size(memo.fileSize()), m_blockSize(memo.blockSize()) {}
 
@@ -187,7 +189,7 @@ class MemoWindows {
       if (!inWindow(offset + 8, length) && 8 + length <= kWindow && offset + 8 + length <= m_size) load(offset);
       if (inWindow(offset + 8, length)) {
         const char* head = m_window->data() + (offset - m_start);
-        return {m_window, std::string_view(head + 8, static_cast<std::size_t>(length)), be32(head)};
+        return {std::string_view(head + 8, static_cast<std::size_t>(length)), be32(head), &m_window};
       }
     }
     // Longer than a window, or not within the file (whose reading names the fault).
@@ -198,8 +200,8 @@ class MemoWindows {
   static constexpr std::size_t kWindow = 4u << 20;
   Memo alone(std::uint32_t block) {
     MemoFile::Block read = m_memo.read(block);
-    auto hold = std::make_shared<const std::string>(std::move(read.data));
-    return {hold, std::string_view(*hold), read.type};
+    m_alone = std::make_shared<const std::string>(std::move(read.data));
+    return {std::string_view(*m_alone), read.type, &m_alone};
   }
   bool inWindow(std::uint64_t at, std::uint64_t length) const {
     return m_window && at >= m_start && at + length <= m_start + m_window->size();
@@ -233,6 +235,7 @@ class MemoWindows {
   std::uint64_t m_blockSize;
   std::shared_ptr<Spares> m_spares = std::make_shared<Spares>();
   std::shared_ptr<const std::string> m_window;
+  std::shared_ptr<const std::string> m_alone;
   std::uint64_t m_start = 0;
 };
 
@@ -290,24 +293,34 @@ void DbfTable::pack() {
       if (rewriteMemos) windows.emplace(m_memo);
       std::uint64_t nextBlock = rewriteMemos ? memoWriter->next() : 0;
       struct Placed {
-        MemoWindows::Memo memo;
+        std::string_view bytes;
+        std::uint32_t type;
         std::uint32_t block;
       };
-      auto placeMemos = [&](std::string& rows, RecNo count, std::vector<Placed>& placed) {
+      // A run's memos, with holds on the windows (or memos) their bytes lie in:
+      // one per window rather than per memo, so the threads do not take turns
+      // at one counter for every memo.
+      struct PlacedRun {
+        std::vector<std::shared_ptr<const std::string>> holds;
+        std::vector<Placed> memos;
+      };
+      auto placeMemos = [&](std::string& rows, RecNo count, PlacedRun& placed) {
         for (RecNo i = 0; i < count; ++i) {
           char* bytes = rows.data() + static_cast<std::size_t>(i) * m_recordLength;
           const RecordView row{0, std::string_view(bytes, m_recordLength)};
           for (int f : memoFields) {
             const std::uint32_t old = memoBlock(row, f);
             if (old == 0) continue;
-            MemoWindows::Memo memo = windows->at(old);
+            const MemoWindows::Memo memo = windows->at(old);
             const std::uint64_t blocks = memoWriter->blocksFor(memo.bytes.size());
             if (nextBlock + blocks > 0xFFFFFFFFull)
               throwError(ErrorCode::Overflow, memoOut.path().string() + ": memo file is full");
             const auto block = static_cast<std::uint32_t>(blocks == 0 ? 0 : nextBlock);
             nextBlock += blocks;
             putMemoPointer(bytes, f, block);
-            if (blocks > 0) placed.push_back({std::move(memo), block});
+            if (blocks == 0) continue;
+            if (placed.holds.empty() || placed.holds.back() != *memo.hold) placed.holds.push_back(*memo.hold);
+            placed.memos.push_back({memo.bytes, memo.type, block});
           }
         }
       };
@@ -322,14 +335,14 @@ void DbfTable::pack() {
         auto run = std::make_shared<std::string>(std::move(buffer));
         auto handOn = [&, run, at = writeAt, first = runFirst, count = kept + 1 - runFirst] {
           if (rewriteMemos) {
-            auto placed = std::make_shared<std::vector<Placed>>();
+            auto placed = std::make_shared<PlacedRun>();
             placeMemos(*run, count, *placed);
             std::size_t bytes = 0;
-            for (const Placed& p : *placed) bytes += p.memo.bytes.size();
+            for (const Placed& p : placed->memos) bytes += p.bytes.size();
             memoFill.then(
                 [&, placed] {
-                  for (const Placed& p : *placed)
-                    if (memoWriter->add(p.memo.bytes, p.memo.type) != p.block)
+                  for (const Placed& p : placed->memos)
+                    if (memoWriter->add(p.bytes, p.type) != p.block)
                       throwError(ErrorCode::Invalid, memoOut.path().string() + ": memo blocks out of step");
                 },
                 bytes);
