@@ -109,8 +109,16 @@ void Table::openIndex() {
 Table::BoundTag Table::bindTag(const CdxTagInfo& info) const {
   RowScope scope(*m_dbf);
   Expression key = parse(info.keyExpression, m_dbf->codec());
-  BoundTag tag{info, bind(key, scope), std::nullopt};
+  BoundTag tag{info, bind(key, scope), std::nullopt, {}};
   if (!info.forExpression.empty()) tag.forCondition = bindCondition(parse(info.forExpression, m_dbf->codec()), scope);
+  if (!tag.forCondition && !info.nullByte) {
+    std::size_t bytes = 0;
+    for (const FieldRef& f : tag.key.plainTextFields()) {
+      tag.rawKey.push_back({f.field.offset, static_cast<std::size_t>(f.field.length)});
+      bytes += static_cast<std::size_t>(f.field.length);
+    }
+    if (bytes != static_cast<std::size_t>(info.keyLength)) tag.rawKey.clear();
+  }
   // The file does not record whether keys are padded with blanks or zeros; the
   // key expression's type says it.
   bool binary = tag.key.kind() != ValueKind::Text;
@@ -228,6 +236,13 @@ std::vector<std::string> Table::collectEntries(const std::vector<const BoundTag*
 void Table::appendEntry(const BoundTag& tag, RecordView row, TableRow& adapter, std::string& key, std::string& entries,
                         const std::filesystem::path& table) const {
   const auto k = static_cast<std::size_t>(tag.info.keyLength);
+  if (!tag.rawKey.empty()) {
+    for (const auto& [offset, length] : tag.rawKey) entries.append(row.bytes.data() + offset, length);
+    char recno[4];
+    putBe32(recno, row.recno);
+    entries.append(recno, 4);
+    return;
+  }
   if (tag.info.nullByte) {
     std::optional<std::string> whole = entryKey(tag, row, adapter);
     if (!whole) return;

@@ -124,6 +124,10 @@ class Table : public TableListener {
     CdxTagInfo info;
     BoundExpression key;
     std::optional<BoundExpression> forCondition;
+    // Where in the record the key's bytes lie, a stretch per field, when the
+    // key is always exactly those bytes end to end (every row has an entry):
+    // entries are then made by copying them.
+    std::vector<std::pair<std::size_t, std::size_t>> rawKey;
   };
   class PackIndexBuild;
 

@@ -671,6 +671,20 @@ std::optional<FieldRef> BoundExpression::singleField() const {
   return m_root->ref;
 }
 
+std::vector<FieldRef> BoundExpression::plainTextFields() const {
+  auto plain = [](const Node& n) {
+    return n.op == ExprOp::Field && n.ref.field.type == FieldType::Character && n.ref.field.nullBit < 0;
+  };
+  if (plain(*m_root)) return {m_root->ref};
+  if (m_root->op != ExprOp::Add || m_root->kind != ValueKind::Text) return {};
+  std::vector<FieldRef> out;
+  for (const auto& arg : m_root->args) {
+    if (!plain(*arg)) return {};
+    out.push_back(arg->ref);
+  }
+  return out;
+}
+
 std::vector<FieldRef> BoundExpression::fields() const {
   std::vector<FieldRef> out;
   std::vector<const Node*> todo{m_root.get()};

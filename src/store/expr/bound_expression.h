@@ -119,6 +119,10 @@ class BoundExpression {
   int keyLength() const;
   // The field when the whole expression is one field reference.
   std::optional<FieldRef> singleField() const;
+  // The fields whose stored bytes, end to end, are always this expression's
+  // value: a character field that cannot be null, or a concatenation of such
+  // fields. Empty for anything else.
+  std::vector<FieldRef> plainTextFields() const;
   // The fields the expression reads, each once.
   std::vector<FieldRef> fields() const;
   // The cursor slots the expression reads (fields, DELETED(), RECNO()), sorted.
