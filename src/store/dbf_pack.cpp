@@ -1,14 +1,17 @@
 // DbfTable: pack (rewriting the table and its memos without the deleted rows) and zap.
 #include "store/dbf_table.h"
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <functional>
-#include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -312,13 +315,9 @@ void DbfTable::pack() {
             const std::uint32_t old = memoBlock(row, f);
             if (old == 0) continue;
             const MemoWindows::Memo memo = windows->at(old);
-            const std::uint64_t blocks = memoWriter->blocksFor(memo.bytes.size());
-            if (nextBlock + blocks > 0xFFFFFFFFull)
-              throwError(ErrorCode::Overflow, memoOut.path().string() + ": memo file is full");
-            const auto block = static_cast<std::uint32_t>(blocks == 0 ? 0 : nextBlock);
-            nextBlock += blocks;
+            const std::uint32_t block = memoWriter->place(nextBlock, memo.bytes.size());
             putMemoPointer(bytes, f, block);
-            if (blocks == 0) continue;
+            if (block == 0) continue;
             if (placed.holds.empty() || placed.holds.back() != *memo.hold) placed.holds.push_back(*memo.hold);
             placed.memos.push_back({memo.bytes, memo.type, block});
           }

@@ -179,20 +179,28 @@ MemoFile::Writer::Writer(MemoFile& file, std::size_t buffer, Spill spill)
   m_buffer.reserve(m_capacity + 64 * 1024);
 }
 
-std::uint32_t MemoFile::Writer::add(std::string_view data, std::uint32_t type) {
-  if (data.empty()) return 0;
+std::uint32_t MemoFile::Writer::place(std::uint64_t& next, std::size_t size) const {
+  if (size == 0) return 0;
   const std::uint32_t bs = m_file.m_blockSize;
-  const std::uint64_t blocks = (8 + data.size() + bs - 1) / bs;
-  if (static_cast<std::uint64_t>(m_next) + blocks > 0xFFFFFFFFull)
-    throwError(ErrorCode::Overflow, m_file.path().string() + ": memo file is full");
-  const std::uint32_t block = m_next;
+  const std::uint64_t blocks = (8 + size + bs - 1) / bs;
+  if (next + blocks > 0xFFFFFFFFull) throwError(ErrorCode::Overflow, m_file.path().string() + ": memo file is full");
+  const auto block = static_cast<std::uint32_t>(next);
+  next += blocks;
+  return block;
+}
+
+std::uint32_t MemoFile::Writer::add(std::string_view data, std::uint32_t type) {
+  std::uint64_t next = m_next;
+  const std::uint32_t block = place(next, data.size());
+  if (block == 0) return 0;
+  const std::size_t bytes = static_cast<std::size_t>(next - m_next) * m_file.m_blockSize;
   std::array<std::byte, 8> head{};
   putBe32(head.data(), type);
   putBe32(head.data() + 4, static_cast<std::uint32_t>(data.size()));
   m_buffer.append(reinterpret_cast<const char*>(head.data()), head.size());
   m_buffer.append(data);
-  m_buffer.resize(m_buffer.size() + static_cast<std::size_t>(blocks * bs - 8 - data.size()), '\0');
-  m_next = static_cast<std::uint32_t>(m_next + blocks);
+  m_buffer.resize(m_buffer.size() + bytes - 8 - data.size(), '\0');
+  m_next = static_cast<std::uint32_t>(next);
   if (m_buffer.size() >= m_capacity) spill();
   return block;
 }

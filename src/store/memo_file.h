@@ -69,12 +69,13 @@ class MemoFile {
     explicit Writer(MemoFile& file, std::size_t buffer = 4u << 20, Spill spill = {});
     std::uint32_t add(std::string_view data, std::uint32_t type = kMemoTypeText);
     void finish();
-    // The block the next memo added takes, and how many blocks a memo of
-    // `size` bytes takes (none when empty), for numbering memos ahead.
+    // The block the next memo added takes.
     std::uint32_t next() const { return m_next; }
-    std::uint64_t blocksFor(std::size_t size) const {
-      return size == 0 ? 0 : (8 + size + m_file.m_blockSize - 1) / m_file.m_blockSize;
-    }
+    // Where a memo of `size` bytes goes when the next free block is `next`,
+    // which moves past it: the rule add() numbers by, for numbering memos ahead.
+    // 0 (and `next` as it was) for an empty memo; Overflow when the file would
+    // pass its last block number.
+    std::uint32_t place(std::uint64_t& next, std::size_t size) const;
 
    private:
     void spill();

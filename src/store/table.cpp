@@ -509,11 +509,12 @@ void Table::buildIndexFile(const std::vector<const BoundTag*>& tags, DbfTable& r
   };
   try {
     const std::string name = indexPath.string();
+    const std::size_t total = entryLengths(tags);
     for (std::size_t i = 0; i < tags.size(); ++i) {
       threads.emplace_back([&, i] {
         try {
           sorted[i] = sortedLeaves(tags[i]->info, std::move(entries[i]), name,
-                                   sortThreads(tags[i]->info.keyLength, entryLengths(tags)));
+                                   sortThreads(tags[i]->info.keyLength, total));
         } catch (...) {
           failures[i] = std::current_exception();
         }
