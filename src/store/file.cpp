@@ -39,12 +39,14 @@ File File::create(const std::filesystem::path& path, bool truncate) {
     if (errno == EEXIST) throwError(ErrorCode::Invalid, path.string() + ": file already exists");
     throwError(ErrorCode::Io, path.string() + ": cannot create: " + errnoText());
   }
-  return File(&fs, fd, path, Access::ReadWrite);
+  File created(&fs, fd, path, Access::ReadWrite);
+  created.m_unsynced = true;  // its name and size are new
+  return created;
 }
 
 File::File(File&& other) noexcept
     : m_fs(other.m_fs), m_fd(other.m_fd), m_map(other.m_map), m_mapLength(other.m_mapLength),
-      m_path(std::move(other.m_path)), m_access(other.m_access) {
+      m_path(std::move(other.m_path)), m_access(other.m_access), m_unsynced(other.m_unsynced.load()) {
   other.m_fd = -1;
   other.m_map = nullptr;
 }
@@ -59,6 +61,7 @@ File& File::operator=(File&& other) noexcept {
     other.m_map = nullptr;
     m_path = std::move(other.m_path);
     m_access = other.m_access;
+    m_unsynced = other.m_unsynced.load();
     other.m_fd = -1;
   }
   return *this;
@@ -121,6 +124,7 @@ void File::readExact(std::uint64_t offset, std::span<std::byte> buffer, const ch
 
 void File::writeAt(std::uint64_t offset, std::span<const std::byte> data) {
   if (m_access != Access::ReadWrite) throwError(ErrorCode::Invalid, m_path.string() + ": opened read-only");
+  m_unsynced.store(true, std::memory_order_relaxed);
   std::size_t done = 0;
   while (done < data.size()) {
     ssize_t n = m_fs->pwrite(m_fd, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
@@ -151,11 +155,16 @@ const std::byte* File::mappedPrefix(std::size_t length) {
 }
 
 void File::truncate(std::uint64_t size) {
+  m_unsynced.store(true, std::memory_order_relaxed);
   if (m_fs->truncate(m_fd, static_cast<off_t>(size)) != 0) fail("truncate failed");
 }
 
 void File::sync() {
-  if (m_fs->sync(m_fd) != 0) fail("sync failed");
+  if (!m_unsynced.exchange(false, std::memory_order_relaxed)) return;
+  if (m_fs->sync(m_fd) != 0) {
+    m_unsynced.store(true, std::memory_order_relaxed);
+    fail("sync failed");
+  }
 }
 
 void File::startWriteback(std::uint64_t offset, std::uint64_t length) {

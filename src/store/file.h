@@ -8,6 +8,7 @@
 // does not drop them, and two opens in one process conflict like two processes.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -57,6 +58,9 @@ class File {
   // not let the file shrink below `length` meanwhile.
   const std::byte* mappedPrefix(std::size_t length);
   void truncate(std::uint64_t size);
+  // Makes what this open wrote durable. Skipped when it wrote nothing since its
+  // last sync: even a sync with nothing to write waits for the file system's
+  // journal, which after a pack is busy handing back the replaced files' blocks.
   void sync();
   // Starts those bytes on their way to the disk without waiting (a hint that
   // makes a later sync shorter; failures are left to that sync to report).
@@ -85,6 +89,9 @@ class File {
   std::size_t m_mapLength = 0;
   std::filesystem::path m_path;
   Access m_access = Access::ReadOnly;
+  // Written (or created, or cut) since the last sync. Atomic: some files are
+  // written from several threads at once.
+  std::atomic<bool> m_unsynced{false};
 };
 
 // Writes a whole file to a temporary name beside it, syncs and renames it into place.

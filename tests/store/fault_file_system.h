@@ -1,5 +1,5 @@
 // A file system for tests that stores writes up to a byte budget and then fails
-// them (a short write, or a full disk), and that can refuse renames.
+// them (a short write, or a full disk), and that can refuse renames and syncs.
 #pragma once
 
 #include <cerrno>
@@ -26,11 +26,22 @@ class FaultFileSystem : public store::FileSystem {
     m_renameError = error;
     m_renamesLeft = after;
   }
+  // The next `count` syncs fail with EIO, as a disk that lost a write reports it.
+  void failSyncs(int count) {
+    std::lock_guard lock(m_mutex);
+    m_syncFailures = count;
+  }
   // Every call succeeds again.
   void heal() {
     std::lock_guard lock(m_mutex);
     m_budget = -1;
     m_renameError = 0;
+    m_syncFailures = 0;
+  }
+  // Syncs that reached this file system, failed ones included.
+  int syncs() const {
+    std::lock_guard lock(m_mutex);
+    return m_syncs;
   }
   int failures() const {
     std::lock_guard lock(m_mutex);
@@ -68,6 +79,20 @@ class FaultFileSystem : public store::FileSystem {
     return n;
   }
 
+  int sync(int fd) override {
+    {
+      std::lock_guard lock(m_mutex);
+      ++m_syncs;
+      if (m_syncFailures > 0) {
+        --m_syncFailures;
+        ++m_failures;
+        errno = EIO;
+        return -1;
+      }
+    }
+    return FileSystem::sync(fd);
+  }
+
   void rename(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec) override {
     {
       std::lock_guard lock(m_mutex);
@@ -86,6 +111,8 @@ class FaultFileSystem : public store::FileSystem {
   int m_writeError = EIO;
   int m_renameError = 0;
   int m_renamesLeft = 0;
+  int m_syncFailures = 0;
+  int m_syncs = 0;
   int m_failures = 0;
   std::int64_t m_written = 0;
 };

@@ -171,5 +171,35 @@ TEST(FaultInjection, FullDiskWhileReindexingLeavesTheIndexAsItWas) {
   }
 }
 
+// A sync is skipped only when nothing was written since the last one that
+// succeeded: a sync the disk failed is reported, and the next flush tries again.
+TEST(FaultInjection, FailedSyncIsReportedAndTriedAgain) {
+  TestDir dir;
+  const auto path = dir / "s.dbf";
+  makeTable(path, 10);
+  FaultFileSystem fs;
+  FileSystem::Scoped use(fs);
+  auto t = Table::open(path, OpenMode::Exclusive);
+  DbfTable& d = t->dbf();
+  d.flush();
+  const int clean = fs.syncs();
+  d.flush();
+  EXPECT_EQ(fs.syncs(), clean) << "nothing written, yet synced";
+
+  store::Record r = d.blank();
+  d.setText(r, 0, "동기화");
+  d.setText(r, 2, "메모");
+  d.append(r);
+  fs.failSyncs(1);
+  const std::string message = ioErrorOf([&] { d.flush(); });
+  EXPECT_NE(message.find("sync failed"), std::string::npos) << message;
+  const int failed = fs.syncs();
+  d.flush();
+  EXPECT_GE(fs.syncs(), failed + 2) << "the failed file and the memo file are synced at the retry";
+  const int retried = fs.syncs();
+  d.flush();
+  EXPECT_EQ(fs.syncs(), retried);
+}
+
 }  // namespace
 }  // namespace zentavo::test
