@@ -332,7 +332,7 @@ void DbfTable::pack() {
       // Hands the buffered rows (and what follows them) on.
       auto writeRows = [&] {
         auto run = std::make_shared<std::string>(std::move(buffer));
-        auto handOn = [&, run, at = writeAt, first = runFirst, count = kept + 1 - runFirst] {
+        auto handOn = [&, run, at = writeAt, count = kept + 1 - runFirst] {
           if (rewriteMemos) {
             auto placed = std::make_shared<PlacedRun>();
             placeMemos(*run, count, *placed);
@@ -347,8 +347,11 @@ void DbfTable::pack() {
                 bytes);
           }
           writes.write(out, at, run);
-          if (index) index->addRows(run, first, count);
         };
+        // The keys are worked out while the memo step rewrites the rows' memo
+        // pointers: no tag keyed here reads a memo field (see PackIndex), so the
+        // two touch different bytes of the run.
+        if (index) index->addRows(run, runFirst, kept + 1 - runFirst);
         writeAt += run->size();
         if (rewriteMemos) memoCopy.then(handOn, run->size());
         else handOn();
@@ -366,9 +369,9 @@ void DbfTable::pack() {
       }
       buffer.push_back('\x1A');
       writeRows();
+      if (index) index->endRows();  // the keys are sorted from here on
       memoCopy.wait();
       memoFill.wait();
-      if (index) index->endRows();
       if (memoWriter) memoWriter->finish();
       // Both new files are synced at once, the memos on the writing thread.
       if (rewriteMemos) memoWrites.then([&] { memoOut.sync(); });

@@ -56,8 +56,9 @@ class TableListener {
   virtual void rowsCutBack(RecNo count) = 0;
   // Pack: the index of the packed rows, gathered while pack copies them. Pack
   // hands over each run of copied rows as it goes (`count` rows of this table's
-  // layout end to end, the first numbered `first`; their memo pointers lead into
-  // the new memo file, which may not be readable yet) and says when the last
+  // layout end to end, the first numbered `first`; their memo pointers are being
+  // rewritten meanwhile, so they must not be read from these rows: a tag that
+  // reads a memo is keyed from the packed table in write()) and says when the last
   // has come (the keys are sorted meanwhile, while pack syncs the new table);
   // write() then builds the new index file of the packed table, complete and
   // synced.

@@ -532,9 +532,11 @@ void Table::buildIndexFile(const std::vector<const BoundTag*>& tags, DbfTable& r
 
 // The pack's index: one thread per tag turns the copied rows into entries as
 // pack hands them over, and sorts and packs them into leaf pages once the rows
-// are all there, while pack syncs the new table. A tag whose key or condition
-// reads a memo is keyed from the packed table afterwards instead, as its memos
-// are only readable there once they are all written.
+// are all there; one more writes the new index file from the sorted tags, all
+// while pack finishes its memos and syncs the new table. A tag whose key or
+// condition reads a memo is keyed from the packed table afterwards instead, as
+// its memos are only readable there once they are all written; the index file
+// is then written last.
 class Table::PackIndexBuild : public TableListener::PackIndex {
  public:
   // `rows`: about how many rows will come, to size the entries up front.
@@ -556,7 +558,10 @@ class Table::PackIndexBuild : public TableListener::PackIndex {
       throw;
     }
   }
-  ~PackIndexBuild() override { stop(); }
+  ~PackIndexBuild() override {
+    if (m_writer.joinable()) m_writer.join();
+    stop();
+  }
 
   void addRows(std::shared_ptr<const std::string> rows, RecNo first, RecNo count) override {
     if (m_workers.empty() || count == 0) return;
@@ -571,20 +576,32 @@ class Table::PackIndexBuild : public TableListener::PackIndex {
   void endRows() override {
     {
       std::lock_guard lock(m_mutex);
+      if (m_stopping) return;
       m_stopping = true;
     }
     m_ready.notify_all();
+    if (!m_later.empty()) return;
+    // Each tag is written once its own worker is done, while later ones sort.
+    // The writer joins the workers from here on; the destructor waits for it
+    // before it joins what is left.
+    m_writer = std::thread([this] {
+      try {
+        writeIndexFile(m_path, m_sorted, [&](std::size_t i) {
+          Worker& w = *m_workers[i];
+          if (w.thread.joinable()) w.thread.join();
+          if (w.failure) std::rethrow_exception(w.failure);
+        });
+      } catch (...) {
+        m_writeFailure = std::current_exception();
+      }
+    });
   }
 
   void write(DbfTable& rows) override {
     if (m_later.empty()) {
-      // Each tag is written once its own worker is done, while later ones sort.
       endRows();
-      writeIndexFile(m_path, m_sorted, [&](std::size_t i) {
-        Worker& w = *m_workers[i];
-        if (w.thread.joinable()) w.thread.join();
-        if (w.failure) std::rethrow_exception(w.failure);
-      });
+      m_writer.join();
+      if (m_writeFailure) std::rethrow_exception(m_writeFailure);
       return;
     }
     stop();
@@ -680,6 +697,8 @@ class Table::PackIndexBuild : public TableListener::PackIndex {
   std::vector<CdxFile::SortedKeys> m_sorted;
   std::vector<std::size_t> m_later;  // tags keyed from the packed table
   std::vector<std::unique_ptr<Worker>> m_workers;
+  std::thread m_writer;  // writes the index file when no tag reads a memo
+  std::exception_ptr m_writeFailure;
   std::mutex m_mutex;
   std::condition_variable m_ready;
   bool m_stopping = false;
