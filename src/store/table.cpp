@@ -550,6 +550,7 @@ class Table::PackIndexBuild : public TableListener::PackIndex {
         continue;
       }
       m_workers.push_back(std::make_unique<Worker>(i));
+      m_workers.back()->dealt = dealtEntries(*m_tags[i]);
     }
     try {
       for (auto& w : m_workers) w->thread = std::thread([this, worker = w.get()] { run(*worker); });
@@ -622,6 +623,7 @@ class Table::PackIndexBuild : public TableListener::PackIndex {
   struct Worker {
     explicit Worker(std::size_t tag) : tag(tag) {}
     std::size_t tag;
+    std::optional<CdxFile::DealtEntries> dealt;
     std::deque<Run> queue;
     std::thread thread;
     std::exception_ptr failure;
@@ -642,8 +644,10 @@ class Table::PackIndexBuild : public TableListener::PackIndex {
       // packed serves as the layout; no memo is read (see readsMemo).
       TableRow adapter(m_table.dbf());
       const std::size_t length = m_table.dbf().recordLength();
+      // Each run's entries are dealt into buckets as they come, when there are
+      // bounds; else they are gathered whole for the sort.
       std::string entries;
-      entries.reserve(static_cast<std::size_t>(m_rows) * (static_cast<std::size_t>(tag.info.keyLength) + 4));
+      if (!w.dealt) entries.reserve(static_cast<std::size_t>(m_rows) * (static_cast<std::size_t>(tag.info.keyLength) + 4));
       std::string key;
       for (;;) {
         Run run;
@@ -660,8 +664,17 @@ class Table::PackIndexBuild : public TableListener::PackIndex {
           row.bytes = std::string_view(*run.rows).substr(static_cast<std::size_t>(i) * length, length);
           m_table.appendEntry(tag, row, adapter, key, entries, m_table.dbf().path());
         }
+        if (w.dealt) {
+          w.dealt->deal(entries);
+          entries.clear();
+        }
       }
-      sortAndPack(w.tag, std::move(entries));
+      if (w.dealt) {
+        m_sorted[w.tag] = CdxFile::sortDealt(std::move(*w.dealt), m_name, threadsFor(w.tag));
+        CdxFile::packLeaves(m_sorted[w.tag], m_name, threadsFor(w.tag));
+      } else {
+        sortAndPack(w.tag, std::move(entries));
+      }
     } catch (...) {
       std::lock_guard lock(m_mutex);
       w.failure = std::current_exception();
@@ -670,9 +683,27 @@ class Table::PackIndexBuild : public TableListener::PackIndex {
     }
   }
 
+  unsigned threadsFor(std::size_t i) const { return sortThreads(m_tags[i]->info.keyLength, entryLengths(m_tags)); }
+
   void sortAndPack(std::size_t i, std::string entries) {
-    m_sorted[i] = sortedLeaves(m_tags[i]->info, std::move(entries), m_name,
-                               sortThreads(m_tags[i]->info.keyLength, entryLengths(m_tags)));
+    m_sorted[i] = sortedLeaves(m_tags[i]->info, std::move(entries), m_name, threadsFor(i));
+  }
+
+  // Buckets for a large tag's entries, bounded by entries spread over the
+  // tag's tree in the index being replaced: its keys are those of the rows
+  // kept, and of the rows dropped. None for a small table, or when the old
+  // tree cannot give them (the sort then finds its own bounds).
+  std::optional<CdxFile::DealtEntries> dealtEntries(const BoundTag& tag) const {
+    constexpr RecNo kDealFrom = 1u << 17;
+    if (m_rows < kDealFrom || !m_table.m_cdx) return std::nullopt;
+    try {
+      const CdxTag old = m_table.m_cdx->tag(tag.info.name);
+      if (old.info().keyLength != tag.info.keyLength) return std::nullopt;
+      const std::size_t buckets = std::min<std::size_t>(m_rows / 8192, 255);
+      return CdxFile::DealtEntries(tag.info, old.spacedEntries(buckets - 1), m_rows, m_name);
+    } catch (const Error&) {
+      return std::nullopt;
+    }
   }
 
   // Tells the workers that no more rows come and waits for them.

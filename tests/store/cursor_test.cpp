@@ -234,6 +234,39 @@ TEST(CursorOrders, PackKeysRowsOfManyRunsAndTagsThatReadMemos) {
   EXPECT_LT(packed["formemo"].size(), 2000u);
 }
 
+// A large table's keys are dealt into buckets bounded by its old index as pack
+// copies the rows; the tags come out as a fresh build over the packed rows
+// would make them, a unique tag among them.
+TEST(CursorOrders, PackOfALargeTableBuildsTheTagsAFreshBuildWould) {
+  TestDir dir;
+  const auto path = dir / "big.dbf";
+  DbfTable::create(path, parseFieldList("pname C(12), ymd C(10)"))->close();
+  const RecNo rows = 140000;
+  const RecNo kept = rows - (rows + 1) / 3;  // every third row, from the second, is deleted
+  std::map<std::string, std::vector<CdxEntry>> packed;
+  {
+    auto t = Table::open(path, OpenMode::Exclusive);
+    std::mt19937 rng(11);
+    for (RecNo i = 0; i < rows; ++i) {
+      Record r = t->dbf().blank();
+      t->dbf().setText(r, 0, "p" + std::to_string(rng() % 20000));
+      t->dbf().setText(r, 1, "2024.0" + std::to_string(1 + rng() % 9));
+      if (i % 3 == 1) DbfTable::setDeleted(r, true);
+      t->dbf().append(r);
+    }
+    t->createTag({"pname", "pname", "", false, false});
+    t->createTag({"once", "ymd+pname", "", false, true});
+    t->dbf().pack();
+    EXPECT_EQ(t->dbf().recordCount(), kept);
+    EXPECT_EQ(t->check(), std::vector<std::string>{});
+    for (const char* name : {"pname", "once"}) packed[name] = t->tag(name).entries();
+    t->reindex();
+    for (const char* name : {"pname", "once"}) EXPECT_EQ(t->tag(name).entries(), packed[name]) << name;
+  }
+  EXPECT_EQ(packed["pname"].size(), kept);
+  EXPECT_LT(packed["once"].size(), packed["pname"].size());
+}
+
 TEST(CursorFilters, FilterReadsOtherCursorsAndIsEvaluatedAnew) {
   TestDir dir;
   makeWork(dir / "w.dbf", kRows);

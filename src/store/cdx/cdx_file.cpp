@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -605,6 +607,28 @@ double CdxTag::fraction(const CdxPosition& pos) const {
   });
 }
 
+std::vector<std::string> CdxTag::spacedEntries(std::size_t count) const {
+  return m_file->readOp([&] {
+    TagState& t = m_file->usable(m_tag);
+    const auto k = static_cast<std::size_t>(t.tree.keyLength);
+    std::vector<std::string> out;
+    out.reserve(count);
+    for (std::size_t j = 1; j <= count; ++j) {
+      const Place p = cdx::placeAtFraction(*m_file, t.tree, static_cast<double>(j) / static_cast<double>(count + 1));
+      if (!p.valid) continue;
+      const cdx::Node& n = m_file->node(t.tree, p.leaf);
+      std::string e(n.key(p.index, t.tree.keyLength));
+      if (e.size() > k) continue;
+      e.resize(k, t.tree.pad);
+      char recno[4];
+      cdx::writeBe32(reinterpret_cast<std::byte*>(recno), n.recnos[p.index]);
+      e.append(recno, 4);
+      out.push_back(std::move(e));
+    }
+    return out;
+  });
+}
+
 CdxPosition CdxTag::atFraction(double fraction) const {
   return m_file->readOp([&] {
     TagState& t = m_file->usable(m_tag);
@@ -1122,6 +1146,57 @@ class BucketFinder {
   std::vector<std::uint64_t> m_heads;
 };
 
+// Sorts each bucket's entries, which lie at from[b] (the count its place in
+// `dst` has, from bucketStart[b] on), into that place, the largest bucket
+// first, each on its own thread; from[b] may be the place itself. Then closes
+// up the buckets, leaving out what follows the last entry of the bucket before
+// at each seam; returns how many entries were kept. Calls done(b), when set,
+// as soon as bucket b's source is no longer needed.
+std::size_t sortBucketsInto(const CdxTagInfo& info, std::size_t stride, unsigned threads, const std::string& fileName,
+                            const std::vector<const char*>& from, const std::vector<std::size_t>& bucketStart, char* dst,
+                            const std::function<void(std::size_t)>& done) {
+  const std::size_t buckets = from.size();
+  std::vector<std::size_t> order(buckets);
+  for (std::size_t b = 0; b < buckets; ++b) order[b] = b;
+  auto size = [&](std::size_t b) { return bucketStart[b + 1] - bucketStart[b]; };
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return size(a) > size(b); });
+  std::vector<std::size_t> keptIn(buckets, 0);
+  std::atomic<std::size_t> next{0};
+  onThreads(std::max(1u, threads), [&](unsigned) {
+    std::vector<SortItem> items;
+    std::vector<SortItem> scratch;
+    std::vector<char> sorted;
+    for (std::size_t j; (j = next.fetch_add(1)) < buckets;) {
+      const std::size_t b = order[j];
+      const char* source = from[b];
+      const std::size_t count = size(b);
+      items.assign(count, SortItem{});
+      for (std::size_t i = 0; i < count; ++i) items[i].entry = source + i * stride;
+      sortEntries(items.data(), count, 0, stride, scratch);
+      sorted.resize(count * stride);
+      keptIn[b] = copyOut(info, items.data(), count, stride, sorted.data(), fileName);
+      std::memcpy(dst + bucketStart[b] * stride, sorted.data(), keptIn[b] * stride);
+      if (done) done(b);
+    }
+  });
+
+  const std::size_t k = stride - 4;
+  std::size_t kept = 0;
+  for (std::size_t b = 0; b < buckets; ++b) {
+    const char* at = dst + bucketStart[b] * stride;
+    std::size_t count = keptIn[b];
+    const char* previous = kept > 0 ? dst + (kept - 1) * stride : nullptr;
+    while (count > 0 && leftOut(info, k, previous, at, fileName)) {
+      at += stride;
+      --count;
+    }
+    char* to = dst + kept * stride;
+    if (to != at && count > 0) std::memmove(to, at, count * stride);
+    kept += count;
+  }
+  return kept;
+}
+
 // Sorts the entries on several threads; returns them end to end in tag order
 // and how many were kept. A sample of the entries gives the bounds of buckets
 // small enough to sort within the cache; each thread deals the entries of its
@@ -1175,50 +1250,90 @@ std::pair<std::unique_ptr<char[]>, std::size_t> sortInBuckets(const CdxTagInfo& 
   flat.reset();
   std::vector<std::uint8_t>().swap(dealt);
 
-  // Sort each bucket where it lies, the largest first.
-  std::vector<std::size_t> order(buckets);
-  for (std::size_t b = 0; b < buckets; ++b) order[b] = b;
-  auto size = [&](std::size_t b) { return bucketStart[b + 1] - bucketStart[b]; };
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return size(a) > size(b); });
-  std::vector<std::size_t> keptIn(buckets, 0);
-  std::atomic<std::size_t> next{0};
-  onThreads(threads, [&](unsigned) {
-    std::vector<SortItem> items;
-    std::vector<SortItem> scratch;
-    std::vector<char> sorted;
-    for (std::size_t j; (j = next.fetch_add(1)) < buckets;) {
-      const std::size_t b = order[j];
-      char* region = dst + bucketStart[b] * stride;
-      const std::size_t count = size(b);
-      items.assign(count, SortItem{});
-      for (std::size_t i = 0; i < count; ++i) items[i].entry = region + i * stride;
-      sortEntries(items.data(), count, 0, stride, scratch);
-      sorted.resize(count * stride);
-      keptIn[b] = copyOut(info, items.data(), count, stride, sorted.data(), fileName);
-      std::memcpy(region, sorted.data(), keptIn[b] * stride);
-    }
-  });
-
-  // Close up the buckets, leaving out what follows the last entry of the bucket
-  // before at each seam.
-  const std::size_t k = stride - 4;
-  std::size_t kept = 0;
-  for (std::size_t b = 0; b < buckets; ++b) {
-    const char* from = dst + bucketStart[b] * stride;
-    std::size_t count = keptIn[b];
-    const char* previous = kept > 0 ? dst + (kept - 1) * stride : nullptr;
-    while (count > 0 && leftOut(info, k, previous, from, fileName)) {
-      from += stride;
-      --count;
-    }
-    char* to = dst + kept * stride;
-    if (to != from && count > 0) std::memmove(to, from, count * stride);
-    kept += count;
-  }
+  std::vector<const char*> from(buckets);
+  for (std::size_t b = 0; b < buckets; ++b) from[b] = dst + bucketStart[b] * stride;
+  const std::size_t kept = sortBucketsInto(info, stride, threads, fileName, from, bucketStart, dst, nullptr);
   return {std::move(out), kept};
 }
 
 }  // namespace
+
+struct CdxFile::DealtEntries::Buckets {
+  Buckets(const CdxTagInfo& in, std::vector<std::string> given, std::size_t expected, const std::string& fileName)
+      : info(cdx::normalised(in, fileName)), stride(static_cast<std::size_t>(info.keyLength) + 4) {
+    // Buckets of some 8,192 entries sort within the cache.
+    const std::size_t want = std::clamp<std::size_t>(expected / 8192, 1, 255);
+    std::vector<std::string> sorted;
+    for (std::string& e : given)
+      if (e.size() == stride) sorted.push_back(std::move(e));
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    // Every so many of them, down to the count wanted.
+    const std::size_t step = std::max<std::size_t>(1, (sorted.size() + want - 1) / want);
+    for (std::size_t i = step / 2; i < sorted.size(); i += step) store.push_back(std::move(sorted[i]));
+    for (const std::string& e : store) bounds.push_back(e.data());
+    if (!bounds.empty()) finder.emplace(bounds, stride);
+    parts.resize(bounds.size() + 1);
+    const std::size_t each = expected / parts.size() * stride;
+    for (std::string& part : parts) part.reserve(each + each / 4);
+  }
+  CdxTagInfo info;
+  std::size_t stride;
+  std::vector<std::string> store;  // the bounds' bytes
+  std::vector<const char*> bounds;
+  std::optional<BucketFinder> finder;
+  std::vector<std::string> parts;  // part b holds the entries from bounds[b-1] up to bounds[b]
+};
+
+CdxFile::DealtEntries::DealtEntries(const CdxTagInfo& info, std::vector<std::string> bounds, std::size_t expected,
+                                    const std::string& fileName)
+    : m_buckets(std::make_unique<Buckets>(info, std::move(bounds), expected, fileName)) {}
+CdxFile::DealtEntries::DealtEntries(DealtEntries&&) noexcept = default;
+CdxFile::DealtEntries& CdxFile::DealtEntries::operator=(DealtEntries&&) noexcept = default;
+CdxFile::DealtEntries::~DealtEntries() = default;
+
+void CdxFile::DealtEntries::deal(std::string_view entries) {
+  Buckets& b = *m_buckets;
+  if (entries.size() % b.stride != 0)
+    throwError(ErrorCode::Invalid, "tag " + b.info.name + ": entries are not of key length " +
+                                       std::to_string(b.info.keyLength) + " plus a record number");
+  for (std::size_t at = 0; at < entries.size(); at += b.stride) {
+    const char* e = entries.data() + at;
+    b.parts[b.finder ? (*b.finder)(e) : 0].append(e, b.stride);
+  }
+}
+
+CdxFile::SortedKeys CdxFile::sortDealt(DealtEntries dealt, const std::string& fileName, unsigned threads) {
+  DealtEntries::Buckets& d = *dealt.m_buckets;
+  const std::size_t stride = d.stride;
+  const std::size_t buckets = d.parts.size();
+  std::vector<std::size_t> bucketStart(buckets + 1, 0);
+  std::size_t largest = 0;
+  for (std::size_t b = 0; b < buckets; ++b) {
+    const std::size_t count = d.parts[b].size() / stride;
+    bucketStart[b + 1] = bucketStart[b] + count;
+    largest = std::max(largest, count);
+  }
+  const std::size_t n = bucketStart[buckets];
+  threads = std::max(1u, static_cast<unsigned>(std::min<std::size_t>(threads, n / kEntriesPerThread)));
+  // Bounds that left one bucket with a large share (an old tree far from the
+  // new keys): the entries are sorted together instead, split as they lie.
+  if (largest > std::max<std::size_t>(kEntriesPerThread, 4 * n / buckets)) {
+    std::string flat;
+    flat.reserve(n * stride);
+    for (std::string& part : d.parts) {
+      flat.append(part);
+      std::string().swap(part);
+    }
+    return sortEntriesOf(d.info, std::move(flat), fileName, threads);
+  }
+  std::unique_ptr<char[]> out(new char[std::max<std::size_t>(1, n * stride)]);
+  std::vector<const char*> from(buckets);
+  for (std::size_t b = 0; b < buckets; ++b) from[b] = d.parts[b].data();
+  const std::size_t kept = sortBucketsInto(d.info, stride, threads, fileName, from, bucketStart, out.get(),
+                                           [&](std::size_t b) { std::string().swap(d.parts[b]); });
+  return SortedKeys{d.info, std::move(out), kept, {}, {}};
+}
 
 CdxFile::SortedKeys CdxFile::sortEntriesOf(const CdxTagInfo& info, std::string entries, const std::string& fileName,
                                            unsigned threads) {

@@ -120,6 +120,9 @@ class CdxTag {
   // The entry at about that fraction (the inverse of fraction); atEnd for an
   // empty tag.
   CdxPosition atFraction(double fraction) const;
+  // About `count` entries spread evenly over the tag, as DealtEntries takes its
+  // bounds (found by position in the tree, not by walking it).
+  std::vector<std::string> spacedEntries(std::size_t count) const;
 
   // Keys shorter than the key length are padded with the pad byte; longer ones
   // are refused (Invalid). insert returns false when a unique tag already holds
@@ -210,6 +213,31 @@ class CdxFile {
   // on up to `threads` threads (a large tag is split among them).
   static SortedKeys sortEntryBlock(const CdxTagInfo& info, std::string entries, const std::string& fileName,
                                    unsigned threads = 1);
+  // Entries dealt into buckets as they are made, so that their sort starts
+  // with the buckets already filled: bounds known ahead (entries of the tag's
+  // old tree, say) split the key range, and each entry goes into the bucket
+  // between the two bounds around it. Bounds that split the entries badly cost
+  // time, never the order.
+  class DealtEntries {
+   public:
+    // `bounds`: entries as buildTagFromEntries takes them, in any order;
+    // `expected`: about how many entries will come, to size the buckets.
+    DealtEntries(const CdxTagInfo& info, std::vector<std::string> bounds, std::size_t expected,
+                 const std::string& fileName);
+    DealtEntries(DealtEntries&&) noexcept;
+    DealtEntries& operator=(DealtEntries&&) noexcept;
+    ~DealtEntries();
+    // Deals entries lying end to end. Throws Invalid for a length that is not
+    // a whole number of entries.
+    void deal(std::string_view entries);
+
+   private:
+    friend class CdxFile;
+    struct Buckets;
+    std::unique_ptr<Buckets> m_buckets;
+  };
+  // Sorts dealt entries, each bucket on its own, on up to `threads` threads.
+  static SortedKeys sortDealt(DealtEntries dealt, const std::string& fileName, unsigned threads = 1);
   // Packs the sorted keys into leaf pages ahead of buildTag, without touching any
   // file (so on the thread that sorted them, with up to `threads` threads of
   // its own). Throws Invalid naming `fileName` for a key that fits no leaf.

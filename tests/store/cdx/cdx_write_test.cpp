@@ -517,6 +517,59 @@ TEST(CdxBulk, SortAndLeavesOnSeveralThreadsMatchOneThread) {
   }
 }
 
+// Entries dealt into buckets as they come sort exactly as the block sort does,
+// whatever the bounds: taken from a tree of the same keys, none at all, all
+// below every entry (one bucket holds everything), or out of order and
+// repeated.
+TEST(CdxBulk, DealtEntriesSortAsTheBlockSortDoes) {
+  struct Shape {
+    int keyLength;
+    std::string prefix;
+    unsigned distinct;
+    bool unique;
+  };
+  const Shape shapes[] = {{29, "2024.1", 60, false}, {19, "project_", 5000, true}, {10, "same", 1, true}};
+  TempDir dir;
+  for (const Shape& s : shapes) {
+    CdxTagInfo info = charTag("T", s.keyLength);
+    info.unique = s.unique;
+    const RecNo count = 200000;
+    const std::string entries = largeEntrySet(s.keyLength, s.prefix, s.distinct, 0, count, s.distinct + 1);
+    const std::size_t stride = static_cast<std::size_t>(s.keyLength) + 4;
+    const CdxFile::SortedKeys one = CdxFile::sortEntryBlock(info, entries, "t.cdx", 1);
+    std::vector<std::string> spaced;
+    {
+      CdxFile cdx = CdxFile::create(dir / ("old" + std::to_string(&s - shapes) + ".cdx"));
+      spaced = cdx.buildTagFromEntries(info, entries).spacedEntries(23);
+    }
+    ASSERT_GT(spaced.size(), 15u) << s.prefix;
+    std::vector<std::string> jumbled = spaced;
+    jumbled.insert(jumbled.end(), spaced.rbegin(), spaced.rend());
+    const std::vector<std::pair<const char*, std::vector<std::string>>> boundSets = {
+        {"spaced", spaced}, {"none", {}}, {"below", {std::string(stride, ' ')}}, {"jumbled", jumbled}};
+    for (const auto& [name, bounds] : boundSets) {
+      SCOPED_TRACE(s.prefix + " " + name);
+      CdxFile::DealtEntries dealt(info, bounds, count, "t.cdx");
+      // In uneven pieces, as runs of rows come.
+      for (std::size_t at = 0; at < entries.size();) {
+        const std::size_t piece = std::min(entries.size() - at, stride * (1000 + at % 7919));
+        dealt.deal(std::string_view(entries).substr(at, piece));
+        at += piece;
+      }
+      const CdxFile::SortedKeys sorted = CdxFile::sortDealt(std::move(dealt), "t.cdx", 4);
+      ASSERT_EQ(sorted.count, one.count);
+      for (std::size_t i = 0; i < one.count; ++i)
+        ASSERT_EQ(std::string_view(sorted.entry(i), stride), std::string_view(one.entry(i), stride)) << " at " << i;
+    }
+  }
+  CdxTagInfo candidate = charTag("C", 8);
+  candidate.candidate = true;
+  CdxFile::DealtEntries twice(candidate, {}, 2, "c.cdx");
+  twice.deal(std::string("00000007") + std::string("\0\0\0\1", 4) + "00000007" + std::string("\0\0\0\2", 4));
+  EXPECT_THROW(CdxFile::sortDealt(std::move(twice), "c.cdx", 1), Error);
+  EXPECT_THROW(CdxFile::DealtEntries(candidate, {}, 1, "c.cdx").deal("short"), Error);
+}
+
 // A duplicate in a candidate tag is refused by the sort on several threads too,
 // wherever the two entries land.
 TEST(CdxBulk, CandidateDuplicateIsRefusedOnSeveralThreads) {
