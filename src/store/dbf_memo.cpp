@@ -29,8 +29,9 @@ void DbfTable::openMemo() {
   m_memo = MemoFile::open(*memoPath, kind, m_mode != OpenMode::ReadOnly);
 }
 
-std::uint32_t DbfTable::memoBlock(RecordView row, int field) const {
-  std::string_view r = raw(row, field);
+std::uint32_t DbfTable::memoBlock(RecordView row, int field) const { return memoPointer(raw(row, field)); }
+
+std::uint32_t DbfTable::memoPointer(std::string_view r) {
   if (r.size() == 4) return le32(r.data());
   std::uint32_t v = 0;
   for (char c : r) {

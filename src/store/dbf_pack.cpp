@@ -181,6 +181,13 @@ class MemoWindows {
   };
   explicit MemoWindows(const MemoFile& memo) : m_memo(memo), m_size(memo.fileSize()), m_blockSize(memo.blockSize()) {}
 
+  // Starts bringing the head of the memo at `block` into the cache, when it
+  // lies in the window.
+  void prefetch(std::uint32_t block) const {
+    const std::uint64_t offset = std::uint64_t{block} * m_blockSize;
+    if (block != 0 && inWindow(offset, 8)) __builtin_prefetch(m_window->data() + (offset - m_start));
+  }
+
   Memo at(std::uint32_t block) {
     const std::uint64_t offset = std::uint64_t{block} * m_blockSize;
     if (offset >= kFptHeaderSize && offset + 8 <= m_size) {
@@ -307,16 +314,32 @@ void DbfTable::pack() {
         std::vector<std::shared_ptr<const std::string>> holds;
         std::vector<Placed> memos;
       };
+      struct MemoSlot {
+        int field;
+        std::size_t offset, length;
+      };
+      std::vector<MemoSlot> slots;
+      for (int f : memoFields) slots.push_back({f, field(f).offset, static_cast<std::size_t>(field(f).length)});
       auto placeMemos = [&](std::string& rows, RecNo count, PlacedRun& placed) {
+        placed.memos.reserve(static_cast<std::size_t>(count) * slots.size());
+        // The memos' heads are fetched some rows ahead: a memo's length is
+        // needed before the next can be placed.
+        constexpr RecNo kFetchAhead = 16;
+        auto fetch = [&](RecNo i) {
+          const char* bytes = rows.data() + static_cast<std::size_t>(i) * m_recordLength;
+          for (const MemoSlot& s : slots) windows->prefetch(memoPointer(std::string_view(bytes + s.offset, s.length)));
+        };
+        for (RecNo i = 0; i < std::min(count, kFetchAhead); ++i) fetch(i);
         for (RecNo i = 0; i < count; ++i) {
+          if (i + kFetchAhead < count) fetch(i + kFetchAhead);
           char* bytes = rows.data() + static_cast<std::size_t>(i) * m_recordLength;
-          const RecordView row{0, std::string_view(bytes, m_recordLength)};
-          for (int f : memoFields) {
-            const std::uint32_t old = memoBlock(row, f);
+          for (const MemoSlot& s : slots) {
+            const std::uint32_t old = memoPointer(std::string_view(bytes + s.offset, s.length));
             if (old == 0) continue;
             const MemoWindows::Memo memo = windows->at(old);
             const std::uint32_t block = memoWriter->place(nextBlock, memo.bytes.size());
-            putMemoPointer(bytes, f, block);
+            if (s.length == 4) putLe32(bytes + s.offset, block);
+            else putMemoPointer(bytes, s.field, block);
             if (block == 0) continue;
             if (placed.holds.empty() || placed.holds.back() != *memo.hold) placed.holds.push_back(*memo.hold);
             placed.memos.push_back({memo.bytes, memo.type, block});

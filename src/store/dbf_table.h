@@ -155,6 +155,8 @@ class DbfTable {
   // The raw bytes of an M, G or W field's memo ("" when none).
   std::string memo(RecordView row, int field) const;
   std::uint32_t memoBlock(RecordView row, int field) const;
+  // The block a memo field's stored bytes point to (4 bytes binary, or digits).
+  static std::uint32_t memoPointer(std::string_view stored);
 
   // Setters change the record in memory only; write() or append() stores it. Text
   // longer than a C field is cut at a character boundary; text the code page cannot

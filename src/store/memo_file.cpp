@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <vector>
 
 #include "store/byte_order.h"
@@ -174,20 +175,14 @@ std::uint32_t MemoFile::append(std::string_view data, std::uint32_t type) {
 // Reading and writing in bulk
 
 MemoFile::Writer::Writer(MemoFile& file, std::size_t buffer, Spill spill)
-    : m_file(file), m_spill(std::move(spill)), m_capacity(buffer), m_next(std::max(file.nextFree(), (kFptHeaderSize + file.m_blockSize - 1) / file.m_blockSize)) {
+    : m_file(file), m_blockSize(file.m_blockSize),
+      m_blockShift(std::has_single_bit(file.m_blockSize) ? std::countr_zero(file.m_blockSize) : -1),
+      m_spill(std::move(spill)), m_capacity(buffer), m_next(std::max(file.nextFree(), (kFptHeaderSize + file.m_blockSize - 1) / file.m_blockSize)) {
   m_bufferStart = static_cast<std::uint64_t>(m_next) * m_file.m_blockSize;
   m_buffer.reserve(m_capacity + 64 * 1024);
 }
 
-std::uint32_t MemoFile::Writer::place(std::uint64_t& next, std::size_t size) const {
-  if (size == 0) return 0;
-  const std::uint32_t bs = m_file.m_blockSize;
-  const std::uint64_t blocks = (8 + size + bs - 1) / bs;
-  if (next + blocks > 0xFFFFFFFFull) throwError(ErrorCode::Overflow, m_file.path().string() + ": memo file is full");
-  const auto block = static_cast<std::uint32_t>(next);
-  next += blocks;
-  return block;
-}
+void MemoFile::Writer::full() const { throwError(ErrorCode::Overflow, m_file.path().string() + ": memo file is full"); }
 
 std::uint32_t MemoFile::Writer::add(std::string_view data, std::uint32_t type) {
   std::uint64_t next = m_next;

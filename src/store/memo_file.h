@@ -75,11 +75,23 @@ class MemoFile {
     // which moves past it: the rule add() numbers by, for numbering memos ahead.
     // 0 (and `next` as it was) for an empty memo; Overflow when the file would
     // pass its last block number.
-    std::uint32_t place(std::uint64_t& next, std::size_t size) const;
+    // Inline: pack numbers every memo by it.
+    std::uint32_t place(std::uint64_t& next, std::size_t size) const {
+      if (size == 0) return 0;
+      const std::uint64_t bytes = 8 + std::uint64_t{size} + m_blockSize - 1;
+      const std::uint64_t blocks = m_blockShift >= 0 ? bytes >> m_blockShift : bytes / m_blockSize;
+      if (next + blocks > 0xFFFFFFFFull) full();
+      const auto block = static_cast<std::uint32_t>(next);
+      next += blocks;
+      return block;
+    }
 
    private:
     void spill();
+    [[noreturn]] void full() const;
     MemoFile& m_file;
+    std::uint32_t m_blockSize;
+    int m_blockShift;  // log2 of the block size when it is a power of two, else -1
     Spill m_spill;
     std::size_t m_capacity;
     std::uint32_t m_next;          // the block the next memo takes
