@@ -295,35 +295,36 @@ void DbfTable::pack() {
         memoWriter.emplace(memoOut, 1u << 20, [&](File& file, std::uint64_t offset, std::string bytes) {
           return memoWrites.write(file, offset, std::move(bytes));
         });
-      // The memos are copied in two steps, each on a thread of its own: the
-      // first reads them from the old file, numbers their places in the new one
-      // and points the rows there (the rows then go on to be written and keyed);
-      // the second copies them into the new file, in the same order.
+      // The memos are copied in three steps, each on a thread of its own: the
+      // first finds them in the old file; the second numbers their places in
+      // the new one and points the rows there (the rows then go on to be
+      // written); the third copies them into the new file, in the same order.
       std::optional<MemoWindows> windows;
       if (rewriteMemos) windows.emplace(m_memo);
       std::uint64_t nextBlock = rewriteMemos ? memoWriter->next() : 0;
-      struct Placed {
-        std::string_view bytes;
-        std::uint32_t type;
-        std::uint32_t block;
-      };
-      // A run's memos, with holds on the windows (or memos) their bytes lie in:
-      // one per window rather than per memo, so the threads do not take turns
-      // at one counter for every memo.
-      struct PlacedRun {
-        std::vector<std::shared_ptr<const std::string>> holds;
-        std::vector<Placed> memos;
-      };
       struct MemoSlot {
         int field;
         std::size_t offset, length;
       };
       std::vector<MemoSlot> slots;
       for (int f : memoFields) slots.push_back({f, field(f).offset, static_cast<std::size_t>(field(f).length)});
-      auto placeMemos = [&](std::string& rows, RecNo count, PlacedRun& placed) {
-        placed.memos.reserve(static_cast<std::size_t>(count) * slots.size());
-        // The memos' heads are fetched some rows ahead: a memo's length is
-        // needed before the next can be placed.
+      struct RunMemo {
+        char* pointer;  // in the run's row
+        const MemoSlot* slot;
+        std::string_view bytes;
+        std::uint32_t type;
+        std::uint32_t block;  // in the new file, once numbered (0: empty)
+      };
+      // A run's memos, with holds on the windows (or memos) their bytes lie in:
+      // one per window rather than per memo, so the threads do not take turns
+      // at one counter for every memo.
+      struct RunMemos {
+        std::vector<std::shared_ptr<const std::string>> holds;
+        std::vector<RunMemo> memos;
+      };
+      auto findMemos = [&](std::string& rows, RecNo count, RunMemos& found) {
+        found.memos.reserve(static_cast<std::size_t>(count) * slots.size());
+        // The memos' heads are fetched some rows ahead, as each is read at once.
         constexpr RecNo kFetchAhead = 16;
         auto fetch = [&](RecNo i) {
           const char* bytes = rows.data() + static_cast<std::size_t>(i) * m_recordLength;
@@ -337,17 +338,22 @@ void DbfTable::pack() {
             const std::uint32_t old = memoPointer(std::string_view(bytes + s.offset, s.length));
             if (old == 0) continue;
             const MemoWindows::Memo memo = windows->at(old);
-            const std::uint32_t block = memoWriter->place(nextBlock, memo.bytes.size());
-            if (s.length == 4) putLe32(bytes + s.offset, block);
-            else putMemoPointer(bytes, s.field, block);
-            if (block == 0) continue;
-            if (placed.holds.empty() || placed.holds.back() != *memo.hold) placed.holds.push_back(*memo.hold);
-            placed.memos.push_back({memo.bytes, memo.type, block});
+            if (!memo.bytes.empty() && (found.holds.empty() || found.holds.back() != *memo.hold))
+              found.holds.push_back(*memo.hold);
+            found.memos.push_back({bytes + s.offset, &s, memo.bytes, memo.type, 0});
           }
         }
       };
+      auto numberMemos = [&](RunMemos& found) {
+        for (RunMemo& m : found.memos) {
+          m.block = memoWriter->place(nextBlock, m.bytes.size());
+          if (m.slot->length == 4) putLe32(m.pointer, m.block);
+          else putMemoPointer(m.pointer - m.slot->offset, m.slot->field, m.block);
+        }
+      };
       WriteBehind memoFill;
-      WriteBehind memoCopy;
+      WriteBehind memoNumber;
+      WriteBehind memoFind;  // last, so gone first: its steps hand on to the others
       std::string buffer;
       buffer.reserve(kMaxPending + m_recordLength + 1);
       std::uint64_t writeAt = m_headerLength;
@@ -355,29 +361,37 @@ void DbfTable::pack() {
       // Hands the buffered rows (and what follows them) on.
       auto writeRows = [&] {
         auto run = std::make_shared<std::string>(std::move(buffer));
-        auto handOn = [&, run, at = writeAt, count = kept + 1 - runFirst] {
-          if (rewriteMemos) {
-            auto placed = std::make_shared<PlacedRun>();
-            placeMemos(*run, count, *placed);
-            std::size_t bytes = 0;
-            for (const Placed& p : placed->memos) bytes += p.bytes.size();
-            memoFill.then(
-                [&, placed] {
-                  for (const Placed& p : placed->memos)
-                    if (memoWriter->add(p.bytes, p.type) != p.block)
-                      throwError(ErrorCode::Invalid, memoOut.path().string() + ": memo blocks out of step");
-                },
-                bytes);
-          }
-          writes.write(out, at, run);
-        };
-        // The keys are worked out while the memo step rewrites the rows' memo
+        const RecNo count = kept + 1 - runFirst;
+        // The keys are worked out while the memo steps rewrite the rows' memo
         // pointers: no tag keyed here reads a memo field (see PackIndex), so the
         // two touch different bytes of the run.
-        if (index) index->addRows(run, runFirst, kept + 1 - runFirst);
+        if (index) index->addRows(run, runFirst, count);
+        if (rewriteMemos) {
+          memoFind.then(
+              [&, run, count, at = writeAt] {
+                auto found = std::make_shared<RunMemos>();
+                findMemos(*run, count, *found);
+                memoNumber.then(
+                    [&, run, found, at] {
+                      numberMemos(*found);
+                      std::size_t bytes = 0;
+                      for (const RunMemo& m : found->memos) bytes += m.bytes.size();
+                      memoFill.then(
+                          [&, found] {
+                            for (const RunMemo& m : found->memos)
+                              if (m.block != 0 && memoWriter->add(m.bytes, m.type) != m.block)
+                                throwError(ErrorCode::Invalid, memoOut.path().string() + ": memo blocks out of step");
+                          },
+                          bytes);
+                      writes.write(out, at, run);
+                    },
+                    run->size());
+              },
+              run->size());
+        } else {
+          writes.write(out, writeAt, run);
+        }
         writeAt += run->size();
-        if (rewriteMemos) memoCopy.then(handOn, run->size());
-        else handOn();
         buffer = std::string();
         buffer.reserve(kMaxPending + m_recordLength + 1);
         runFirst = kept + 1;
@@ -393,7 +407,8 @@ void DbfTable::pack() {
       buffer.push_back('\x1A');
       writeRows();
       if (index) index->endRows();  // the keys are sorted from here on
-      memoCopy.wait();
+      memoFind.wait();
+      memoNumber.wait();
       memoFill.wait();
       if (memoWriter) memoWriter->finish();
       // Both new files are synced at once, the memos on the writing thread.
