@@ -344,16 +344,29 @@ void DbfTable::pack() {
           }
         }
       };
-      auto numberMemos = [&](RunMemos& found) {
-        for (RunMemo& m : found.memos) {
+      WriteBehind memoFill;
+      // Numbers the run's memos, points its rows at them, and hands the memos
+      // on to be copied.
+      auto numberMemos = [&](std::shared_ptr<RunMemos> found) {
+        std::size_t bytes = 0;
+        for (RunMemo& m : found->memos) {
           m.block = memoWriter->place(nextBlock, m.bytes.size());
           if (m.slot->length == 4) putLe32(m.pointer, m.block);
           else putMemoPointer(m.pointer - m.slot->offset, m.slot->field, m.block);
+          bytes += m.bytes.size();
         }
+        memoFill.then(
+            [&, found] {
+              for (const RunMemo& m : found->memos)
+                if (m.block != 0 && memoWriter->add(m.bytes, m.type) != m.block)
+                  throwError(ErrorCode::Invalid, memoOut.path().string() + ": memo blocks out of step");
+            },
+            bytes);
       };
-      WriteBehind memoFill;
+      // Declared after the steps they run, and each after the one it hands on
+      // to, so that each is gone (its thread done) before what it uses.
       WriteBehind memoNumber;
-      WriteBehind memoFind;  // last, so gone first: its steps hand on to the others
+      WriteBehind memoFind;
       std::string buffer;
       buffer.reserve(kMaxPending + m_recordLength + 1);
       std::uint64_t writeAt = m_headerLength;
@@ -373,16 +386,7 @@ void DbfTable::pack() {
                 findMemos(*run, count, *found);
                 memoNumber.then(
                     [&, run, found, at] {
-                      numberMemos(*found);
-                      std::size_t bytes = 0;
-                      for (const RunMemo& m : found->memos) bytes += m.bytes.size();
-                      memoFill.then(
-                          [&, found] {
-                            for (const RunMemo& m : found->memos)
-                              if (m.block != 0 && memoWriter->add(m.bytes, m.type) != m.block)
-                                throwError(ErrorCode::Invalid, memoOut.path().string() + ": memo blocks out of step");
-                          },
-                          bytes);
+                      numberMemos(found);
                       writes.write(out, at, run);
                     },
                     run->size());

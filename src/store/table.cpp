@@ -453,13 +453,18 @@ std::optional<std::filesystem::path> Table::indexFile() const {
 
 namespace {
 
+// Sorted keys packed into leaf pages (on up to `threads` threads), ready for
+// buildTag.
+CdxFile::SortedKeys withLeaves(CdxFile::SortedKeys keys, const std::string& fileName, unsigned threads) {
+  CdxFile::packLeaves(keys, fileName, threads);
+  return keys;
+}
+
 // A tag's entries sorted (on up to `threads` threads) and packed into leaf
 // pages, ready for buildTag.
 CdxFile::SortedKeys sortedLeaves(const CdxTagInfo& info, std::string entries, const std::string& fileName,
                                  unsigned threads) {
-  CdxFile::SortedKeys keys = CdxFile::sortEntryBlock(info, std::move(entries), fileName, threads);
-  CdxFile::packLeaves(keys, fileName, threads);
-  return keys;
+  return withLeaves(CdxFile::sortEntryBlock(info, std::move(entries), fileName, threads), fileName, threads);
 }
 
 // The threads a tag sorted at once with others may use: its share of the
@@ -669,12 +674,10 @@ class Table::PackIndexBuild : public TableListener::PackIndex {
           entries.clear();
         }
       }
-      if (w.dealt) {
-        m_sorted[w.tag] = CdxFile::sortDealt(std::move(*w.dealt), m_name, threadsFor(w.tag));
-        CdxFile::packLeaves(m_sorted[w.tag], m_name, threadsFor(w.tag));
-      } else {
+      if (w.dealt)
+        m_sorted[w.tag] = withLeaves(CdxFile::sortDealt(std::move(*w.dealt), m_name, threadsFor(w.tag)), m_name, threadsFor(w.tag));
+      else
         sortAndPack(w.tag, std::move(entries));
-      }
     } catch (...) {
       std::lock_guard lock(m_mutex);
       w.failure = std::current_exception();

@@ -1260,7 +1260,7 @@ std::pair<std::unique_ptr<char[]>, std::size_t> sortInBuckets(const CdxTagInfo& 
 
 struct CdxFile::DealtEntries::Buckets {
   Buckets(const CdxTagInfo& in, std::vector<std::string> given, std::size_t expected, const std::string& fileName)
-      : info(cdx::normalised(in, fileName)), stride(static_cast<std::size_t>(info.keyLength) + 4) {
+      : info(cdx::normalised(in, fileName)), stride(static_cast<std::size_t>(info.keyLength) + 4), name(fileName) {
     // Buckets of some 8,192 entries sort within the cache.
     const std::size_t want = std::clamp<std::size_t>(expected / 8192, 1, 255);
     std::vector<std::string> sorted;
@@ -1279,6 +1279,7 @@ struct CdxFile::DealtEntries::Buckets {
   }
   CdxTagInfo info;
   std::size_t stride;
+  std::string name;  // of the index file, for errors
   std::vector<std::string> store;  // the bounds' bytes
   std::vector<const char*> bounds;
   std::optional<BucketFinder> finder;
@@ -1295,7 +1296,7 @@ CdxFile::DealtEntries::~DealtEntries() = default;
 void CdxFile::DealtEntries::deal(std::string_view entries) {
   Buckets& b = *m_buckets;
   if (entries.size() % b.stride != 0)
-    throwError(ErrorCode::Invalid, "tag " + b.info.name + ": entries are not of key length " +
+    throwError(ErrorCode::Invalid, b.name + ": tag " + b.info.name + ": entries are not of key length " +
                                        std::to_string(b.info.keyLength) + " plus a record number");
   for (std::size_t at = 0; at < entries.size(); at += b.stride) {
     const char* e = entries.data() + at;
