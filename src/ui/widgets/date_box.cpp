@@ -1,16 +1,35 @@
 #include "ui/widgets/date_box.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
+
 #include "store/date_text.h"
 
 namespace zentavo::ui {
 
 DateBox::DateBox(QWidget* parent) : QLineEdit(parent) {
   setInputMask(QString::fromLatin1(kMask));
-  connect(this, &QLineEdit::editingFinished, this, [this] {
-    const QString d = date();
-    if (isEmptyDate() || isValidDate()) emit dateEntered(d);
-    else emit invalidDateEntered(d);
-  });
+  connect(this, &QLineEdit::editingFinished, this, &DateBox::finished);
+}
+
+void DateBox::finished() {
+  const QString d = date();
+  if (isEmptyDate() || isValidDate()) emit dateEntered(d);
+  else emit invalidDateEntered(d);
+}
+
+// The mask's digits are required, so the line edit finishes only a full text;
+// an empty or partly typed date is finished here, on the same keys and focus.
+void DateBox::keyPressEvent(QKeyEvent* event) {
+  const bool finishing = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !hasAcceptableInput();
+  QLineEdit::keyPressEvent(event);
+  if (finishing) finished();
+}
+
+void DateBox::focusOutEvent(QFocusEvent* event) {
+  const bool finishing = event->reason() != Qt::PopupFocusReason && !hasAcceptableInput();
+  QLineEdit::focusOutEvent(event);
+  if (finishing) finished();
 }
 
 QString DateBox::date() const {

@@ -36,6 +36,13 @@ class DateBox : public QLineEdit {
  signals:
   void dateEntered(const QString& date);
   void invalidDateEntered(const QString& text);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  void finished();
 };
 
 }  // namespace zentavo::ui

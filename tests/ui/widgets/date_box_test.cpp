@@ -27,6 +27,7 @@ TEST(DateBox, TextIsTheDateWithTheMaskBlanks) {
 TEST(DateBox, TypedDatesAreCheckedWhenFinished) {
   testing::FocusWindow win;
   auto* box = win.add(new DateBox);
+  auto* next = win.add(new QLineEdit);
   ASSERT_TRUE(win.show());
   QSignalSpy entered(box, &DateBox::dateEntered);
   QSignalSpy invalid(box, &DateBox::invalidDateEntered);
@@ -52,6 +53,20 @@ TEST(DateBox, TypedDatesAreCheckedWhenFinished) {
   EXPECT_EQ(box->date(), QStringLiteral("2026.1 .  "));
   EXPECT_FALSE(box->isValidDate());
   EXPECT_FALSE(box->isEmptyDate());
+
+  // Emptied again, the box reports the empty date as entered.
+  box->selectAll();
+  QTest::keyClick(box, Qt::Key_Delete);
+  QTest::keyClick(box, Qt::Key_Return);
+  ASSERT_EQ(entered.size(), 2);
+  EXPECT_EQ(entered[1][0].toString(), QStringLiteral("    .  .  "));
+  EXPECT_EQ(invalid.size(), 1);
+  // Leaving a partly typed date finishes it too.
+  QTest::keyClicks(box, "2026");
+  testing::focus(next);
+  ASSERT_EQ(invalid.size(), 2);
+  EXPECT_EQ(invalid[1][0].toString(), QStringLiteral("2026.  .  "));
+  EXPECT_EQ(entered.size(), 2);
 }
 
 }  // namespace
