@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,92 @@ TEST(FaultInjection, FailedRenameWhilePackingLeavesTheTableAsItWas) {
   Table::open(path, OpenMode::Exclusive)->dbf().pack();
   EXPECT_EQ(Table::open(path, OpenMode::ReadOnly)->dbf().recordCount(), 48u);
   EXPECT_EQ(checkOf(path), std::vector<std::string>{});
+}
+
+// Records, in order, the files made, written, synced and renamed, by file name.
+class RecordingFileSystem : public FaultFileSystem {
+ public:
+  std::vector<std::string> events() const {
+    std::lock_guard lock(m_mutex);
+    return m_events;
+  }
+  int open(const std::filesystem::path& path, int flags, mode_t mode) override {
+    const int fd = FaultFileSystem::open(path, flags, mode);
+    if (fd >= 0) {
+      std::lock_guard lock(m_mutex);
+      m_names[fd] = path.filename().string();
+      if (flags & O_CREAT) m_events.push_back("create " + m_names[fd]);
+    }
+    return fd;
+  }
+  int close(int fd) override {
+    {
+      std::lock_guard lock(m_mutex);
+      m_names.erase(fd);
+    }
+    return FaultFileSystem::close(fd);
+  }
+  ssize_t pwrite(int fd, const void* data, std::size_t size, off_t offset) override {
+    note("write", fd);
+    return FaultFileSystem::pwrite(fd, data, size, offset);
+  }
+  int sync(int fd) override {
+    note("sync", fd);
+    return FaultFileSystem::sync(fd);
+  }
+  void rename(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec) override {
+    {
+      std::lock_guard lock(m_mutex);
+      m_events.push_back("rename " + from.filename().string());
+    }
+    FaultFileSystem::rename(from, to, ec);
+  }
+
+ private:
+  void note(const char* what, int fd) {
+    std::lock_guard lock(m_mutex);
+    auto it = m_names.find(fd);
+    m_events.push_back(std::string(what) + " " + (it == m_names.end() ? "?" : it->second));
+  }
+  mutable std::mutex m_mutex;
+  std::map<int, std::string> m_names;
+  std::vector<std::string> m_events;
+};
+
+// The commit marker makes the new files the table even if the process dies right
+// after it: so each of them is written and synced in full before the marker is
+// made, and the marker is synced before the first rename.
+TEST(FaultInjection, PackSyncsTheNewFilesBeforeItWritesTheCommitMarker) {
+  TestDir dir;
+  const auto path = dir / "p.dbf";
+  makeTable(path, 60);
+  RecordingFileSystem fs;
+  {
+    FileSystem::Scoped use(fs);
+    Table::open(path, OpenMode::Exclusive)->dbf().pack();
+  }
+  EXPECT_EQ(Table::open(path, OpenMode::ReadOnly)->dbf().recordCount(), 48u);
+  const std::vector<std::string> events = fs.events();
+  auto last = [&](const std::string& event, std::size_t before) {
+    for (std::size_t i = before; i-- > 0;)
+      if (events[i] == event) return static_cast<long>(i);
+    return -1L;
+  };
+  const auto marker = std::find(events.begin(), events.end(), "create p.dbf.packed");
+  ASSERT_NE(marker, events.end());
+  const std::size_t made = static_cast<std::size_t>(marker - events.begin());
+  const auto renamed = std::find_if(events.begin(), events.end(), [](const std::string& e) { return e.starts_with("rename "); });
+  ASSERT_NE(renamed, events.end());
+  const std::size_t firstRename = static_cast<std::size_t>(renamed - events.begin());
+  for (const char* work : {"p.dbf.pack", "p.fpt.pack", "p.cdx.pack"}) {
+    SCOPED_TRACE(work);
+    const long written = last(std::string("write ") + work, firstRename);
+    const long synced = last(std::string("sync ") + work, made);
+    EXPECT_GE(written, 0);
+    EXPECT_GE(synced, 0) << "not synced before the marker";
+    EXPECT_GT(synced, written) << "written after its last sync before the marker";
+  }
+  EXPECT_GT(last("sync p.dbf.packed", firstRename), static_cast<long>(made)) << "the marker is not synced before the renames";
 }
 
 // The disk fills while the tags are rebuilt: the error reaches the caller and the

@@ -122,6 +122,18 @@ TEST_F(AnniversaryCalendar, TheExportedFilePassesLibicalsParser) {
        e = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
     icaltimetype start = icalcomponent_get_dtstart(e);
     EXPECT_TRUE(start.is_date);
+    // An all-day event ends, exclusively, on the next day.
+    icalproperty* dtend = icalcomponent_get_first_property(e, ICAL_DTEND_PROPERTY);
+    if (!dtend) {
+      ADD_FAILURE() << "no DTEND";
+      continue;
+    }
+    icaltimetype end = icalproperty_get_dtend(dtend);
+    icaltimetype next = start;
+    icaltime_adjust(&next, 1, 0, 0, 0);
+    EXPECT_TRUE(end.is_date);
+    EXPECT_EQ(icaltime_compare_date_only(end, next), 0)
+        << icaltime_as_ical_string(start) << " ends " << icaltime_as_ical_string(end);
     char day[16];
     std::snprintf(day, sizeof day, "%04d.%02d.%02d", start.year, start.month, start.day);
     if (std::string(icalcomponent_get_summary(e)) == "생신 - 김철수") starts.push_back(day);

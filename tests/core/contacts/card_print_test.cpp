@@ -106,6 +106,23 @@ TEST_F(CardPrintTest, TaxInvoiceCarriesTheOwnCompanyAndTheChosenCard) {
   EXPECT_EQ(labels(), (std::vector<std::string>{"A:|B:", "A:|B:"}));
 }
 
+TEST_F(CardPrintTest, WithoutAMarkedMailRowTheOwnCompanysFirstMailIsPrinted) {
+  {
+    store::Cursor& mail = useContactTable(ws, dir.session, "ctmail", "ctmail", "ctm1");
+    for (const char* address : {"first@own.example", "second@own.example"})
+      mail.appendBlank([&](store::DbfTable& t, store::Record& r) {
+        t.setText(r, t.requireField("ctcode4"), "0000000");
+        t.setText(r, t.requireField("ctmail"), address);
+      });
+  }
+  writeCardPrintText(ws, dir.session, CardLayout::Dm1, "", "");
+  const std::string text = jobText();
+  const std::size_t line = text.find("\r\nLine11=");
+  ASSERT_NE(line, std::string::npos) << text;
+  const std::string line11 = text.substr(line + 2, text.find("\r\n", line + 2) - line - 2);
+  EXPECT_TRUE(line11.ends_with(";first@own.example;")) << line11;
+}
+
 TEST_F(CardPrintTest, WithoutAnOwnCompanyCardItsFieldsAreEmpty) {
   {
     store::Cursor& own = useContactTable(ws, dir.session, "customer", "own", "ctc4");

@@ -74,6 +74,38 @@ TEST_F(VCardTest, ExportImportExportGivesTheSameFile) {
   EXPECT_EQ(exportVCards(otherCustomer), first);
 }
 
+// Whole UTF-8 sequences only: a reader that decodes each physical line on its
+// own must not meet a character cut in two.
+bool wholeUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const std::size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return false;
+    for (std::size_t k = 1; k < len; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += len;
+  }
+  return true;
+}
+
+TEST_F(VCardTest, LongKoreanLinesAreFoldedBetweenCharacters) {
+  std::string memo;
+  for (int i = 0; i < 12; ++i) memo += "가나다라마바사아자차카타파하 ";
+  addCards({{{"ctcode4", "AA00001"}, {"ctname1", "접는상사"}, {"ctmemo", memo}}});
+  const std::string text = exportVCards(customer());
+  ASSERT_NE(text.find("NOTE:"), std::string::npos);
+  int continuations = 0;
+  for (std::size_t at = 0, end; at < text.size(); at = end + 2) {
+    end = text.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "every line ends with CR LF";
+    const std::string_view line(text.data() + at, end - at);
+    EXPECT_LE(line.size(), 75u) << line;
+    EXPECT_TRUE(wholeUtf8(line)) << "line at byte " << at;
+    continuations += line.starts_with(" ");
+  }
+  EXPECT_GE(continuations, 3);
+}
+
 TEST_F(VCardTest, ImportGivesCodesThroughTheGroupCounterAndNeverOverwrites) {
   std::string text =
       "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:새 거래처\r\nTEL;TYPE=work:02-123-4567\r\nCATEGORIES:지원업체\r\n"
@@ -107,6 +139,24 @@ TEST_F(VCardTest, ImportGivesCodesThroughTheGroupCounterAndNeverOverwrites) {
   VCardImport again = importVCards(customer(), text);
   EXPECT_EQ(again.added, 0);
   EXPECT_EQ(again.report.size(), 4u);
+}
+
+TEST_F(VCardTest, OfSeveralPreferredNumbersOnlyTheFirstIsMarked) {
+  VCardImport r = importVCards(customer(),
+                               "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:우선 둘\r\nTEL;TYPE=work:02-111-1111\r\n"
+                               "TEL;PREF=1:010-2222-3333\r\nTEL;TYPE=cell;PREF=1:010-4444-5555\r\n"
+                               "EMAIL;PREF=1:a@two.example\r\nEMAIL;PREF=1:b@two.example\r\nEND:VCARD\r\n");
+  ASSERT_EQ(r.added, 1) << (r.report.empty() ? "" : r.report[0]);
+  auto entries = [&](const char* table, const char* field) {
+    store::Workspace own;
+    store::Cursor& c = own.use(schemaTable(table).path(dir.path()), table);
+    std::vector<std::string> out;
+    for (c.goTop(); !c.eof(); c.skip())
+      if (c.trimmed("ctcode4") == "JA00001") out.push_back(c.trimmed(field) + "|" + c.trimmed("id"));
+    return out;
+  };
+  EXPECT_EQ(entries("cttel", "cttel"), (std::vector<std::string>{"02-111-1111|", "010-2222-3333|@", "010-4444-5555|"}));
+  EXPECT_EQ(entries("ctmail", "ctmail"), (std::vector<std::string>{"a@two.example|@", "b@two.example|"}));
 }
 
 }  // namespace

@@ -178,6 +178,24 @@ TEST_F(UnitPriceLookupTest, APickedTypeNameRenamesTheSelectedLevel) {
   EXPECT_EQ(library.boxes().header, "건00");
 }
 
+TEST_F(UnitPriceLookupTest, ANameStandsUnderEveryKindItIsChosenFor) {
+  // 기초 is a process, 시멘트 a utility and 건설 a type already.
+  const std::pair<std::string_view, const char*> added[] = {
+      {kKindType, "기초"}, {kKindProcess, "시멘트"}, {kKindUtility, "건설"}};
+  for (auto [kind, name] : added) addCatalogueEntry(ws, dir.path(), kind, name);
+  // A level of the template library named as a process is: the type is chosen.
+  dir.makeTable("apjt", {{{"type", "골조"}, {"pname", "골00"}}});
+  TemplateLibrary library(ws, dir.session, prompts());
+  library.open();
+  lookup.open();
+  const std::pair<int, std::vector<std::string>> cases[] = {
+      {2, {"건설", "골조", "기초"}}, {3, {"골조", "기초", "시멘트"}}, {4, {"건설", "모래", "시멘트"}}};
+  for (const auto& [category, items] : cases) {
+    lookup.setCategory(category);
+    EXPECT_EQ(shownItems(), items) << category;
+  }
+}
+
 // The working project window as the lookup sees it: a daily work record and
 // the handling of its cells, whose quantity handling computes the amount.
 class FakeDailyWork : public PickTarget {
@@ -223,6 +241,7 @@ TEST_F(UnitPriceLookupTest, ADailyWorkPickMakesTheQuantityFromTheCapacityOrTeach
   const Case cases[] = {
       {"시멘트", "0", "0", 10, "5.000|30.00|150.00", "0.500|30.00", {"utility", "qtty"}},
       {"시멘트", "8", "0", 10, "8.000|30.00|240.00", "0.800|30.00", {"utility", "price"}},
+      {"시멘트", "8", "25", 10, "8.000|30.00|240.00", "0.800|30.00", {"utility", "price"}},  // the standard's price wins
       {"모래", "4", "25", 10, "4.000|25.00|100.00", "0.400|25.00", {"utility", "price"}},
       {"모래", "4", "25", 0, "4.000|25.00|", "2.000|25.00", {"utility"}},
   };

@@ -37,6 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ChartWindowTest,
     testing::Values(
         WindowCase{"April at 80%", {"2026.04.01", "2026.04.30"}, {}, 80, "2026.03.29", "2026.05.03", 36, 30},
+        WindowCase{"May at 80%: 37.2 days round up", {"2026.05.01", "2026.05.31"}, {}, 80, "2026.04.28", "2026.06.04",
+                   38, 31},
         WindowCase{"April at 100%", {"2026.04.01", "2026.04.30"}, {}, 100, "2026.04.01", "2026.04.30", 30, 30},
         WindowCase{"two days widened to six", {"2026.04.10", "2026.04.11"}, {}, 100, "2026.04.08", "2026.04.13", 6, 6},
         WindowCase{"actual before the plan", {"2026.04.01", "2026.04.30"}, {"2026.03.20", "2026.04.02"}, 100,

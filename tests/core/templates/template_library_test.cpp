@@ -185,6 +185,27 @@ TEST_F(LibraryWithTypes, ARefusedRenameChangesNothing) {
   EXPECT_EQ(templates(), before);
 }
 
+TEST_F(LibraryWithTypes, ALevelKeepsItsOwnNameThroughTheNameBoxAndThePick) {
+  library.open();
+  auto names = [&] { return live("apjt", {"type", "item1", "item2", "item3"}); };
+  const auto before = names();
+  // 영농/밭 has two records; 건설 a subtree below it.
+  for (const char* path : {"건설", "영농/밭", "건설/상가/주상/고층"}) {
+    SCOPED_TRACE(path);
+    const Levels levels = levelsOf(path);
+    const std::string own = levels[static_cast<std::size_t>(levelOf(levels) - 1)];
+    selectPath(path);
+    shown.clear();
+    library.nameTyped(own);
+    EXPECT_TRUE(library.editProtocol().lostFocus(kNameCell));
+    library.pickName(own);
+    EXPECT_EQ(shown, std::vector<Shown>{});
+    EXPECT_EQ(library.boxes().path, path);
+    EXPECT_EQ(library.boxes().name, own);
+    EXPECT_EQ(names(), before);
+  }
+}
+
 TEST_F(LibraryWithTypes, ALongNameIsCutAtACharacterBoundaryAndSiblingsMayShareNamesUnderOtherParents) {
   library.open();
   selectPath("영농/밭");

@@ -254,6 +254,25 @@ TEST_F(TemplateStepsTest, RenamingAMajorStepCarriesTheNameIntoItsMinorStepsResou
   EXPECT_EQ(live("stpu", {"sort", "item"}).back(), "process|b");
 }
 
+TEST_F(TemplateStepsTest, RenamingACommonMinorStepCarriesOnlyTheResourcesOfItsOwnMajorStep) {
+  dir.makeTable("apjt11", {{{"pname", "건00"}, {"order1", " 1"}, {"process1", "A"}},
+                           {{"pname", "건00"}, {"order1", " 2"}, {"process1", "B"}}});
+  dir.makeTable("apjt12", {{{"pname", "건00"}, {"order1", " 1"}, {"process1", "A"}, {"order2", " 1"}, {"process2", "공통"}},
+                           {{"pname", "건00"}, {"order1", " 2"}, {"process1", "B"}, {"order2", " 1"}, {"process2", "공통"}}});
+  dir.makeTable("apjt22", {{{"pname", "건00"}, {"process1", "A"}, {"process2", "공통"}, {"utility", "시멘트"}},
+                           {{"pname", "건00"}, {"process1", "B"}, {"process2", "공통"}, {"utility", "모래"}},
+                           {{"pname", "영00"}, {"process1", "A"}, {"process2", "공통"}, {"utility", "자갈"}}});
+  openSteps();
+  pick(steps.majors(), "process1", "A");
+  pick(steps.minors(), "process2", "공통");
+  type(steps.minors(), "process2", steps_cell::kMinorName, "터파기");
+  EXPECT_EQ(live("apjt12", {"process1", "process2"}), (std::vector<std::string>{"A|터파기", "B|공통"}));
+  EXPECT_EQ(live("apjt22", {"pname", "process1", "process2", "utility"}),
+            (std::vector<std::string>{"건00|A|터파기|시멘트", "건00|B|공통|모래", "영00|A|공통|자갈"}));
+  pick(steps.majors(), "process1", "B");
+  EXPECT_EQ(view(steps.resources(), {"process2", "utility"}), (std::vector<std::string>{"공통|모래"}));
+}
+
 class StepResourcesTest : public TemplateStepsTest {
  protected:
   void SetUp() override {

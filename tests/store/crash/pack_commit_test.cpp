@@ -13,6 +13,7 @@
 
 #include "store/cli/tool_runner.h"
 #include "store/error.h"
+#include "store/fault_file_system.h"
 #include "store/table.h"
 #include "store/test_dir.h"
 
@@ -137,6 +138,79 @@ TEST(IntentMark, ALeftOverMarkIsReportedUntilAWritableOpenMendsIt) {
   ToolResult after = runTool({"check", path.string()});
   EXPECT_EQ(after.status, 0) << after.out;
   EXPECT_EQ(Table::open(path, OpenMode::ReadOnly)->dbf().recordCount(), 10u);
+}
+
+// The mark is made in two writes, its body and then its kind byte: a first write
+// cut short anywhere leaves a mark that reads as nothing in flight.
+TEST(IntentMark, AMarkCutShortInItsFirstWriteSaysNothingIsInFlight) {
+  TestDir dir;
+  const auto table = dir / "t.dbf";
+  store::Intent intent;
+  intent.kind = store::Intent::Kind::Write;
+  intent.count = 10;
+  intent.recno = 3;
+  intent.before = std::string(100, 'r');
+  // Inside the fixed part, inside the before-image, and the body whole but the kind byte lost.
+  for (std::int64_t budget : {20, 50, 132}) {
+    SCOPED_TRACE(budget);
+    std::filesystem::remove(store::IntentFile::pathFor(table));
+    FaultFileSystem fs;
+    {
+      store::FileSystem::Scoped use(fs);
+      store::IntentFile mark;
+      mark.bind(table, true);
+      fs.failWritesAfter(budget, EIO);
+      EXPECT_THROW(mark.set(intent), store::Error);
+      mark.close();
+    }
+    store::IntentFile reader;
+    reader.bind(table, false);
+    std::optional<store::Intent> read;
+    EXPECT_NO_THROW(read = reader.read());
+    EXPECT_FALSE(read) << read->describe();
+  }
+  // Whole, the same mark reads back.
+  std::filesystem::remove(store::IntentFile::pathFor(table));
+  store::IntentFile mark;
+  mark.bind(table, true);
+  mark.set(intent);
+  std::optional<store::Intent> read = mark.read();
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->kind, store::Intent::Kind::Write);
+  EXPECT_EQ(read->before, intent.before);
+}
+
+// Rows mended by an open without the index leave the index marked stale, and
+// the changes after it keep that mark: the next open with the index rebuilds it.
+TEST(IntentMark, TheIndexLeftBehindByAMendIsRebuiltEvenAfterLaterChanges) {
+  TestDir dir;
+  const auto path = dir / "t.dbf";
+  makeTable(path, 10);
+  {
+    auto raw = DbfTable::open(path, OpenMode::Exclusive);
+    store::Record r = raw->blank();
+    raw->setText(r, 0, "half done");
+    raw->append(r);
+    raw->flush();
+  }
+  store::IntentFile mark;
+  mark.bind(path, true);
+  store::Intent intent;
+  intent.kind = store::Intent::Kind::Append;
+  intent.count = 10;
+  mark.set(intent);
+  mark.close();
+  {
+    auto raw = DbfTable::open(path, OpenMode::Shared);  // mends the rows, without the index
+    EXPECT_EQ(raw->recordCount(), 10u);
+    store::Record r = raw->blank();
+    raw->setText(r, 0, "after");
+    raw->append(r);  // a change of its own, marked and cleared
+    raw->flush();
+  }
+  auto t = Table::open(path, OpenMode::Shared);
+  EXPECT_EQ(t->check(), std::vector<std::string>{});
+  EXPECT_EQ(t->tag("name").entries().size(), 11u);
 }
 
 }  // namespace

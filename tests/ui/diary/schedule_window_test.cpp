@@ -313,6 +313,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RuleCase{"PastedTooLong", true, "가나다라마", "", "6바이트(한글 3자"},
                       RuleCase{"NumberLettersAreNotTaken", false, "12a", "12.0", ""},
                       RuleCase{"NumberStopsAtTheWholeDigitsTheFieldHolds", false, "1234", "123.0", ""},
+                      RuleCase{"NumberTheSignTakesAPosition", false, "-999", "-99.0", ""},
                       RuleCase{"NumberPastedWithLetters", true, "12a", "0.0", "'강수량'에는 숫자와"},
                       RuleCase{"NumberTwoPoints", true, "1.2.3", "0.0", "소수점 하나"},
                       RuleCase{"NumberSignInside", true, "12-3", "0.0", "-99.9부터 999.9까지"}),

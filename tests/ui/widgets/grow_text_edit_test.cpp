@@ -1,7 +1,10 @@
 // The multi-line box that grows while focused; Korean input per box.
 #include "ui/widgets/grow_text_edit.h"
 
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
 
 #include "ui/widgets/korean_input.h"
 #include "widget_focus.h"
@@ -32,6 +35,38 @@ TEST(GrowTextEdit, GrowsWhileFocusedAndShrinksBack) {
   testing::focus(other);
   EXPECT_EQ(memo->size(), QSize(378, 20));
   EXPECT_FALSE(memo->grown());
+}
+
+TEST(GrowTextEdit, StaysGrownWhileItsOwnContextMenuIsOpen) {
+  testing::FocusWindow win;
+  auto* note = new GrowTextEdit(&win.window());
+  note->setHeights(75, 20);
+  auto* other = win.add(new QLineEdit);
+  ASSERT_TRUE(win.show());
+  testing::focus(note);
+  ASSERT_EQ(note->height(), 75);
+
+  // Looked at from inside the menu's own event loop, once the events of its
+  // showing have been handled, then the menu is closed.
+  QMenu* menu = nullptr;
+  int heightWhileOpen = 0;
+  QTimer::singleShot(0, [&] {
+    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QApplication::processEvents();
+    heightWhileOpen = note->height();
+    if (menu) menu->close();
+  });
+  const QPoint at(5, 5);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, note->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(note->viewport(), &event);
+  QApplication::processEvents();
+  ASSERT_NE(menu, nullptr) << "no context menu opened";
+  EXPECT_EQ(heightWhileOpen, 75);
+  EXPECT_EQ(note->height(), 75);
+  EXPECT_TRUE(note->grown());
+
+  testing::focus(other);
+  EXPECT_EQ(note->height(), 20);
 }
 
 TEST(KoreanInput, OffTakesNoInputMethodAndAsksForLatinOnWithdrawsThat) {
