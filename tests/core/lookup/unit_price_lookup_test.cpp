@@ -246,7 +246,7 @@ TEST_F(UnitPriceLookupTest, ADailyWorkPickMakesTheQuantityFromTheCapacityOrTeach
       {"모래", "4", "25", 0, "4.000|25.00|", "2.000|25.00", {"utility"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.item) + " qtty " + c.qtty);
+    SCOPED_TRACE(std::string(c.item) + " qtty " + c.qtty + " uprice " + c.uprice);
     ws.closeAll();
     dir.makeTable("stpu", {{{"sort", "utility"}, {"item", "시멘트"}, {"uqtty", "0.5"}, {"uprice", "30"}},
                            {{"sort", "utility"}, {"item", "모래"}, {"uqtty", "2"}, {"uprice", "0"}}});
