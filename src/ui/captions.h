@@ -88,4 +88,49 @@ inline constexpr const char* kNothingToRegister = "등록할 줄이 없습니다
 inline constexpr const char* kRegistered = "기념일로 등록했습니다: ";
 inline constexpr const char* kAlreadyRegistered = "이미 기념일에 있습니다: ";
 
+
+// The anniversary editor.
+inline constexpr const char* kAnniversaryEditor = "기초자료 입력-기념일";
+inline constexpr const char* kEditorSearch = "찾기";
+inline constexpr const char* kEditorRows = "기념일 자료";
+inline constexpr const char* kCode = "Code";
+inline constexpr const char* kName = "Name";
+inline constexpr const char* kKindChoice = "양/음";
+inline constexpr const char* kYear = "년";
+inline constexpr const char* kMonth = "월";
+inline constexpr const char* kDay = "일";
+inline constexpr const char* kRepeatChoice = "년/월";
+inline constexpr const char* kSolarShort = "양";
+inline constexpr const char* kLunarShort = "음";
+inline constexpr const char* kLeapShort = "윤";
+inline constexpr const char* kYearly = "년간";
+inline constexpr const char* kMonthly = "월간";
+inline constexpr const char* kOneOff = "수시";
+inline constexpr const char* kFind = "...";
+inline constexpr const char* kAndButton = "And";
+inline constexpr const char* kOrButton = "Or";
+inline constexpr const char* kAtOrAfterButton = ">=";
+inline constexpr const char* kAtOrBeforeButton = "<=";
+inline constexpr const char* kClearButton = "Cl";
+inline constexpr const char* kNewButton = "New";
+inline constexpr const char* kDelButton = "Del";
+inline constexpr const char* kToSchedule = "<<";
+inline constexpr const char* kFilterBox = "조건";
+inline constexpr const char* kNewRowContact = "새 기념일의 거래처 기호";
+inline constexpr const char* kRowKind = "양/음/윤";
+inline constexpr const char* kRowRepetition = "년간/월간/수시";
+inline constexpr const char* kNoContactNamed = "이 이름이 든 거래처가 없습니다: ";
+inline constexpr const char* kExpanded = "기념일을 펼쳤습니다: ";
+inline constexpr const char* kNoScheduleWindow = "스케줄 창이 없어 펼치지 않았습니다.";
+
+// The past-data search.
+inline constexpr const char* kPastPersonal = "지난 자료 찾기-기념일";
+inline constexpr const char* kPastAgreements = "지난 자료 찾기-약정일";
+inline constexpr const char* kPastSearch = "찾기";
+inline constexpr const char* kPastList = "지난 자료";
+inline constexpr const char* kDateRangeChoice = "날짜  ><=";
+inline constexpr const char* kMonthDayChoice = "날짜   =";
+inline constexpr const char* kPastTip = "이태릭:정기,노랑바탕:음력기준,파랑글씨:윤달";
+inline constexpr const char* kCopiedIntoSchedule = "스케줄의 고른 날에 옮겼습니다: ";
+
 }  // namespace zentavo::ui::caption

@@ -4,6 +4,8 @@
 #include "ui/contacts/customer_window.h"
 #include "ui/contacts/group_picker_window.h"
 #include "ui/contacts/postal_lookup_window.h"
+#include "ui/diary/anniversary_editor_window.h"
+#include "ui/diary/past_data_window.h"
 #include "ui/diary/schedule_window.h"
 #include "ui/projects/project_window.h"
 #include "ui/shell/window_registry.h"
@@ -13,6 +15,8 @@ namespace zentavo::ui {
 
 void registerSystemWindows(WindowRegistry& registry) {
   registerScheduleWindow(registry);
+  registerAnniversaryEditor(registry);
+  registerPastDataWindow(registry);
   registerTemplateWindows(registry);
   registerCustomerWindow(registry);
   registerGroupPickerWindow(registry);

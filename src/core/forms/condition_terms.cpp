@@ -94,7 +94,27 @@ struct TermParts {
 };
 
 // Recognises the node as one of the term shapes, whatever its field.
+bool isNumberLiteral(const ExprNode& n, double value) {
+  return n.op == ExprOp::Literal && n.literal.kind() == store::ValueKind::Number && n.literal.number() == value;
+}
+
+// SUBSTR(field, 6, 5): the month and day of a yyyy.mm.dd field.
+std::optional<FieldList> monthDayFieldOf(const ExprNode& n) {
+  if (n.op != ExprOp::Call || n.func != store::ExprFunc::Substr || n.args.size() != 3) return std::nullopt;
+  if (!isNumberLiteral(*n.args[1], 6) || !isNumberLiteral(*n.args[2], 5)) return std::nullopt;
+  return fieldOf(*n.args[0], store::ExprFunc::None);
+}
+
 std::optional<TermParts> termParts(const ExprNode& n) {
+  if (n.op == ExprOp::Call && n.func == store::ExprFunc::Empty && n.args.size() == 1) {
+    if (auto f = fieldOf(*n.args[0], store::ExprFunc::None)) return TermParts{TermKind::Blank, std::move(*f), nullptr};
+    return std::nullopt;
+  }
+  if (n.op == ExprOp::Not && n.args.size() == 1) {
+    auto inner = termParts(*n.args[0]);
+    if (inner && inner->kind == TermKind::Blank) return TermParts{TermKind::NotBlank, std::move(inner->fields), nullptr};
+    return std::nullopt;
+  }
   if (n.args.size() != 2) return std::nullopt;
   const ExprNode& l = *n.args[0];
   const ExprNode& r = *n.args[1];
@@ -104,6 +124,7 @@ std::optional<TermParts> termParts(const ExprNode& n) {
       if (auto f = fieldOf(r, store::ExprFunc::None)) return TermParts{TermKind::Contains, std::move(*f), &l};
       if (auto f = fieldOf(r, store::ExprFunc::Upper))
         return TermParts{TermKind::ContainsIgnoringCase, std::move(*f), &l};
+      if (auto f = monthDayFieldOf(r)) return TermParts{TermKind::MonthDayContains, std::move(*f), &l};
       return std::nullopt;
     case ExprOp::Equal:
     case ExprOp::GreaterEqual:
@@ -141,7 +162,8 @@ std::optional<Condition> rebuild(const TermGrammar& grammar, const ExprNode& n) 
     if (shape.kind != parts->kind) continue;
     if (fieldList(shape.field) != parts->fields) continue;
     try {
-      return grammar.term(shape.field, shape.kind, grammar.codec().decode(parts->literal->literal.text()));
+      std::string value = parts->literal ? grammar.codec().decode(parts->literal->literal.text()) : std::string();
+      return grammar.term(shape.field, shape.kind, value);
     } catch (const store::Error&) {
       return std::nullopt;  // e.g. a date term whose text is not a date
     }
@@ -195,6 +217,20 @@ Condition TermGrammar::term(std::string_view field, TermKind kind, std::string_v
     case TermKind::DateAtOrAfter: return b.dateAtOrAfter(field, value);
     case TermKind::DateAtOrBefore: return b.dateAtOrBefore(field, value);
     case TermKind::CodeEquals: return b.codeEquals(field, value);
+    case TermKind::MonthDayContains: {
+      // The builder makes the literal and checks the name; the field is cut
+      // to its characters 6 to 10.
+      Condition c = b.contains(field, value);
+      store::ExprPtr cut = store::expr::call(
+          store::ExprFunc::Substr,
+          {c.tree()->args[1], store::expr::literal(store::Value::number(6)), store::expr::literal(store::Value::number(5))});
+      return Condition(store::expr::binary(ExprOp::Contains, c.tree()->args[0], cut), *m_codec);
+    }
+    case TermKind::Blank:
+    case TermKind::NotBlank: {
+      store::ExprPtr empty = store::expr::call(store::ExprFunc::Empty, {b.isTrue(field).tree()});
+      return Condition(kind == TermKind::Blank ? empty : store::expr::unary(ExprOp::Not, empty), *m_codec);
+    }
   }
   store::throwError(store::ErrorCode::Invalid, "unknown term kind");
 }
@@ -205,10 +241,14 @@ AppendResult UserCondition::append(Joiner joiner, std::string_view field, TermKi
   std::string_view v = trimTermValue(value);
   if (v.empty() || (isDateKind(kind) && store::isEmptyDate(v))) return AppendResult::EmptyValue;
   if (isDateKind(kind) && !store::isValidDate(v)) return AppendResult::InvalidDate;
-  Condition t = m_grammar.term(field, kind, v);
+  appendTerm(joiner, m_grammar.term(field, kind, v));
+  return AppendResult::Appended;
+}
+
+void UserCondition::appendTerm(Joiner joiner, const store::Condition& t) {
   if (!m_condition) {
-    m_condition = std::move(t);
-    return AppendResult::Appended;
+    m_condition = t;
+    return;
   }
   const Condition& c = *m_condition;
   if (joiner == Joiner::Or) {
@@ -221,7 +261,6 @@ AppendResult UserCondition::append(Joiner joiner, std::string_view field, TermKi
   } else {
     m_condition = c && t;
   }
-  return AppendResult::Appended;
 }
 
 bool UserCondition::readBack(std::string_view text) {

@@ -8,6 +8,9 @@
 //   DateAtOrAfter         field >= "yyyy.mm.dd"
 //   DateAtOrBefore        field <= "yyyy.mm.dd"
 //   CodeEquals            RTRIM(field) == "code"
+//   MonthDayContains      "mm.dd" $ SUBSTR(field, 6, 5)   (a yyyy.mm.dd field's month and day)
+//   Blank                 EMPTY(field)                   (no value taken)
+//   NotBlank              NOT EMPTY(field)               (no value taken)
 //
 // Terms are built with store::ConditionBuilder, so the user's text is only ever a
 // literal: no quote, bracket or operator in it can end the term or add another.
@@ -35,7 +38,17 @@ class Codec;
 
 namespace zentavo::core {
 
-enum class TermKind { Contains, ContainsIgnoringCase, DateAt, DateAtOrAfter, DateAtOrBefore, CodeEquals };
+enum class TermKind {
+  Contains,
+  ContainsIgnoringCase,
+  DateAt,
+  DateAtOrAfter,
+  DateAtOrBefore,
+  CodeEquals,
+  MonthDayContains,
+  Blank,
+  NotBlank,
+};
 
 // A term a panel offers: a field ("name" or "alias.name") and the kind of term.
 // A contains term may search several fields joined, spelled "a+b+c": the text is
@@ -93,6 +106,9 @@ class UserCondition {
   // condition when it is empty). Throws like TermGrammar::term for a shape not
   // offered or text the code page cannot hold; the condition is then unchanged.
   AppendResult append(Joiner joiner, std::string_view field, TermKind kind, std::string_view value);
+  // Appends a term built elsewhere (of this grammar's shapes, so that the box's
+  // text reads back), joined as append() joins.
+  void appendTerm(Joiner joiner, const store::Condition& term);
   // "Cl".
   void clear() { m_condition.reset(); }
   // Reads a hand-edited text (see readUserCondition). When it reads, it becomes

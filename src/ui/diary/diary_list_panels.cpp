@@ -46,7 +46,8 @@ QHBoxLayout* listButtons(ScheduleWindow& w, DiaryList list, QWidget* parent) {
                    {{caption::kAdd, (prefix + "Add").c_str(), [&w, list] { w.add(list); }},
                     {caption::kDelete, (prefix + "Delete").c_str(), [&w, list] { w.remove(list); }},
                     {caption::kRegister, (prefix + "Register").c_str(), [&w, list] { w.registerRow(list); }},
-                    {caption::kPastData, (prefix + "Past").c_str(), {}}});  // the past-data search: its own window
+                    {caption::kPastData, (prefix + "Past").c_str(),
+                     opener(w, core::window::obdr, list == DiaryList::Personal ? "obdr1" : "obdr2")}});
 }
 
 }  // namespace

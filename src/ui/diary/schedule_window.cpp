@@ -4,6 +4,7 @@
 #include <QStatusBar>
 
 #include "ui/captions.h"
+#include "ui/diary/anniversary_editor_window.h"
 #include "ui/diary/schedule_panels.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/window_registry.h"
@@ -118,7 +119,12 @@ void ScheduleWindow::registerRow(core::DiaryList list) {
         const QString item = QString::fromStdString(workspace().cursor("memorial").trimmed("item"));
         tell(QString::fromUtf8(registration->added ? caption::kRegistered : caption::kAlreadyRegistered) + item);
         // The anniversary editor opens on it when that window exists.
-        if (registry().hasFactory(core::window::ombs)) registry().show(core::window::ombs, registration->mode);
+        if (!registry().hasFactory(core::window::ombs)) return;
+        auto* editor = qobject_cast<AnniversaryEditorWindow*>(registry().show(core::window::ombs, registration->mode));
+        if (editor && list == core::DiaryList::Agreement)
+          editor->takeContact(registration->contactCode, registration->contactName);
+        else if (editor)
+          editor->takeContact({}, {});
       },
       {"memorial"});
 }

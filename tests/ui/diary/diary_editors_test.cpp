@@ -1,0 +1,164 @@
+// The anniversary editor and the past-data search opened from the schedule
+// window, as the user reaches them: registering a row and expanding it, the
+// cells and filter of the editor, and a found row copied into the chosen day.
+#include <QDate>
+#include <QPushButton>
+#include <QTest>
+#include <QLineEdit>
+#include <QStatusBar>
+
+#include "core/diary/anniversary_editor.h"
+#include "core/diary/past_data_search.h"
+#include "store/workspace.h"
+#include "ui/diary/anniversary_editor_window.h"
+#include "ui/diary/past_data_window.h"
+#include "ui/diary/schedule_window.h"
+#include "ui/widgets/cursor_grid.h"
+#include "ui/widgets/option_group.h"
+#include "ui/window_harness.h"
+
+namespace zentavo::ui::testing {
+namespace {
+
+std::string dayAfter(int days) {
+  return QDate::currentDate().addDays(days).toString(QStringLiteral("yyyy.MM.dd")).toStdString();
+}
+
+// A calendar of 40 days either side of today and two personal rows: a yearly
+// birthday three days on and a one-off visit a year ago.
+class Diary : public WindowHarness {
+ public:
+  Diary()
+      : WindowHarness([](store::Workspace& ws, const fs::path& dir) {
+          store::Cursor& calendar = ws.use(dir / "diary" / "calendar.dbf");
+          for (int d = -40; d <= 40; ++d)
+            calendar.appendBlank(
+                [d](store::DbfTable& t, store::Record& r) { t.setText(r, t.requireField("ymd"), dayAfter(d)); });
+          store::Cursor& mdiary = ws.use(dir / "diary" / "mdiary.dbf");
+          const std::pair<std::string, const char*> rows[] = {{dayAfter(3), "생일"}, {dayAfter(-365), "방문"}};
+          for (const auto& [ymd, item] : rows)
+            mdiary.appendBlank([&](store::DbfTable& t, store::Record& r) {
+              t.setText(r, t.requireField("ymd"), ymd);
+              t.setText(r, t.requireField("item"), item);
+              t.setText(r, t.requireField("id2"), std::string(item) == "생일" ? "1" : "");
+            });
+        }) {
+    schedule = open<ScheduleWindow>("oscd");
+  }
+
+  // The texts of one column of a grid, top to bottom.
+  QStringList column(CursorGrid* grid, int c) {
+    QStringList out;
+    CursorGridModel& m = grid->gridModel();
+    for (int r = 0; r < m.rowCount(); ++r) out << m.data(m.index(r, c)).toString().trimmed();
+    return out;
+  }
+
+  // Controls of one window: the schedule window has boxes and buttons of the
+  // same names.
+  template <class T = QWidget>
+  T* in(QWidget* window, const char* name) {
+    T* found = window->findChild<T*>(QString::fromUtf8(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  void pressIn(QWidget* window, const char* name) {
+    QTest::mouseClick(in<QPushButton>(window, name), Qt::LeftButton);
+    settle();
+  }
+  void typeIn(QWidget* window, const char* name, const QString& text) {
+    auto* box = in<QLineEdit>(window, name);
+    focus(box);
+    box->selectAll();
+    typeKeys(box, text);
+  }
+
+  ScheduleWindow* schedule = nullptr;
+};
+
+TEST(DiaryEditors, ARegisteredRowOpensTheEditorOnItAndExpandsIntoTheSchedule) {
+  Diary s;
+  CursorGrid* personal = s.schedule->personalView();
+  // Every date, standing on the first from today.
+  ASSERT_EQ(s.column(personal, 1), (QStringList{QStringLiteral("방문"), QStringLiteral("생일")}));
+  s.focus(personal);
+  personal->setCurrentIndex(personal->gridModel().index(1, 1));
+  s.press(QStringLiteral("personalRegister"));
+  auto* editor = qobject_cast<AnniversaryEditorWindow*>(s.registry.window(core::window::ombs));
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->mode(), "oscd1");
+  // The editor stands on the new anniversary, dated the chosen day.
+  store::Cursor& row = editor->editor().list();
+  EXPECT_EQ(row.trimmed("item"), "생일");
+  const std::string today = dayAfter(0);
+  EXPECT_EQ(row.text("yyyy") + "." + row.text("mm") + "." + row.text("dd"), today);
+  EXPECT_EQ(s.find<OptionGroup>(QStringLiteral("rowRepetition"))->value(), 1);  // 년간
+
+  // A month typed as one digit is stored as two.
+  const int month = 4;  // the grid's 월 column (after Code and Name)
+  s.typeInCell(QStringLiteral("anniversaries"), editor->list()->currentIndex().row(), month, QStringLiteral("3"));
+  s.settle();
+  EXPECT_EQ(row.text("mm"), "03");
+  s.typeInCell(QStringLiteral("anniversaries"), editor->list()->currentIndex().row(), month,
+               QString::fromStdString(today.substr(5, 2)));
+  s.settle();
+
+  // "<<": this year's occurrence, on today, in the schedule's list.
+  s.session.dyyyy = today.substr(0, 4);
+  s.pressIn(editor, "expand");
+  EXPECT_TRUE(s.main.statusBar()->currentMessage().startsWith(QStringLiteral("기념일을 펼쳤습니다")));
+  EXPECT_EQ(s.column(personal, 1),
+            (QStringList{QStringLiteral("방문"), QStringLiteral("생일"), QStringLiteral("생일")}));
+  EXPECT_EQ(personal->cursor().text("ymd"), today);
+}
+
+TEST(DiaryEditors, TheEditorsFilterStaysItsOwnAndReadsBack) {
+  Diary s;
+  s.focus(s.schedule->personalView());
+  s.schedule->personalView()->setCurrentIndex(s.schedule->personalView()->gridModel().index(1, 1));
+  s.press(QStringLiteral("personalRegister"));
+  auto* editor = qobject_cast<AnniversaryEditorWindow*>(s.registry.window(core::window::ombs));
+  ASSERT_NE(editor, nullptr);
+  s.typeIn(editor, "item", QStringLiteral("없음"));
+  s.pressIn(editor, "and");
+  EXPECT_EQ(editor->list()->gridModel().rowCount(), 0);
+  EXPECT_EQ(s.in<QLineEdit>(editor, "filter")->text(), QStringLiteral("\"없음\" $ ITEM"));
+  // The shared cursor keeps every row: registering again finds the anniversary.
+  EXPECT_EQ(s.workspace.cursor("memorial").filter(), "");
+  s.pressIn(editor, "cl");
+  EXPECT_EQ(editor->list()->gridModel().rowCount(), 1);
+  // Typed by hand, the box's text is read back when it is left.
+  s.typeIn(editor, "filter", QStringLiteral("\"생\" $ ITEM"));
+  s.leave();
+  EXPECT_EQ(editor->list()->gridModel().rowCount(), 1);
+  s.typeIn(editor, "filter", QStringLiteral("NOT DELETED()"));
+  s.leave();
+  // Not applied: the box shows the condition in force again.
+  EXPECT_EQ(s.in<QLineEdit>(editor, "filter")->text(), QStringLiteral("\"생\" $ ITEM"));
+  EXPECT_EQ(editor->list()->gridModel().rowCount(), 1);
+}
+
+TEST(DiaryEditors, AFoundRowIsCopiedIntoTheChosenDay) {
+  Diary s;
+  s.press(QStringLiteral("personalPast"));
+  auto* search = qobject_cast<PastDataWindow*>(s.registry.window(core::window::obdr));
+  ASSERT_NE(search, nullptr);
+  EXPECT_EQ(search->windowTitle(), QStringLiteral("지난 자료 찾기-기념일"));
+  s.typeIn(search, "name", QStringLiteral("방"));
+  s.pressIn(search, "and");
+  ASSERT_EQ(s.column(search->list(), 2), QStringList{QStringLiteral("방문")});
+  s.pressIn(search, "copy");
+  // A year ago, today and three days on.
+  EXPECT_EQ(s.column(s.schedule->personalView(), 1),
+            (QStringList{QStringLiteral("방문"), QStringLiteral("방문"), QStringLiteral("생일")}));
+  EXPECT_EQ(s.schedule->personalView()->cursor().text("ymd"), dayAfter(0));
+  // The search filtered its own cursor only.
+  EXPECT_EQ(s.workspace.cursor("mdiary").filter(), "");
+  // The date choice relabels the compose buttons.
+  s.focus(s.in<QLineEdit>(search, "date"));
+  EXPECT_EQ(s.in<QPushButton>(search, "and")->text(), QStringLiteral(">="));
+  EXPECT_EQ(s.in<QPushButton>(search, "or")->accessibleName(), QStringLiteral("<="));
+}
+
+}  // namespace
+}  // namespace zentavo::ui::testing
