@@ -70,9 +70,9 @@ struct ComposeCase {
   Dates expected;
 };
 
-class Compose : public Search, public testing::WithParamInterface<ComposeCase> {};
+class PastCompose : public Search, public testing::WithParamInterface<ComposeCase> {};
 
-TEST_P(Compose, TermNarrowsTheList) {
+TEST_P(PastCompose, TermNarrowsTheList) {
   const ComposeCase& c = GetParam();
   openSearch(c.mode);
   search->setChoice(c.choice);
@@ -97,7 +97,7 @@ PastDataBoxes name(const char* n) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Compose,
+    Cases, PastCompose,
     testing::Values(
         // Month and day only: 2003.12.03 holds "03.12" at its year's end.
         ComposeCase{"MonthDayIsMonthAndDay", PastDataMode::Personal, PastDataSearchChoice::MonthDay, Joiner::And,
