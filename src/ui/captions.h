@@ -133,4 +133,26 @@ inline constexpr const char* kMonthDayChoice = "날짜   =";
 inline constexpr const char* kPastTip = "이태릭:정기,노랑바탕:음력기준,파랑글씨:윤달";
 inline constexpr const char* kCopiedIntoSchedule = "스케줄의 고른 날에 옮겼습니다: ";
 
+
+// The memo search and the daily work search.
+inline constexpr const char* kProjectSearch = "지난 자료 찾기";
+inline constexpr const char* kProjectNameHeader = "프로젝트 명";
+inline constexpr const char* kMemoProjectOnly = "해당 프로젝트만 보기";
+inline constexpr const char* kWorkProjectOnly = "선택된 프로젝트만 보기";
+inline constexpr const char* kProjectMemoBox = "프로젝트 메모";
+inline constexpr const char* kDatePicker = "찾아갈 날짜";
+inline constexpr const char* kFieldChoice = "조건 항목";
+inline constexpr const char* kMajorStepChoice = "대일정";
+inline constexpr const char* kMinorStepChoice = "소일정";
+inline constexpr const char* kResourceChoice = "자원(Utility)";
+inline constexpr const char* kSearchResults = "찾은 자료";
+inline constexpr const char* kProjectColumn = "프로젝트";
+inline constexpr const char* kQuantityColumn = "사용량";
+inline constexpr const char* kUnitPriceColumn = "단가";
+inline constexpr const char* kAmountColumn = "금액";
+inline constexpr const char* kContentColumn = "내용";
+inline constexpr const char* kNoStepShown = "작업 프로젝트 창에 소일정 탭이 열려 있지 않아 옮기지 않았습니다.";
+inline constexpr const char* kCopiedIntoProject = "작업 프로젝트에 옮겼습니다: ";
+inline constexpr const char* kMemoAppended = "작업 프로젝트의 메모 끝에 붙였습니다.";
+
 }  // namespace zentavo::ui::caption

@@ -7,6 +7,7 @@
 #include "ui/diary/anniversary_editor_window.h"
 #include "ui/diary/past_data_window.h"
 #include "ui/diary/schedule_window.h"
+#include "ui/lookup/project_search_window.h"
 #include "ui/projects/project_window.h"
 #include "ui/shell/window_registry.h"
 #include "ui/templates/template_window.h"
@@ -17,6 +18,7 @@ void registerSystemWindows(WindowRegistry& registry) {
   registerScheduleWindow(registry);
   registerAnniversaryEditor(registry);
   registerPastDataWindow(registry);
+  registerProjectSearchWindows(registry);
   registerTemplateWindows(registry);
   registerCustomerWindow(registry);
   registerGroupPickerWindow(registry);

@@ -1,0 +1,331 @@
+#include "ui/lookup/project_search_window.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "core/shell/picture.h"
+#include "store/date_text.h"
+#include "ui/captions.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/window_registry.h"
+#include "ui/widgets/cursor_grid.h"
+#include "ui/widgets/date_box.h"
+#include "ui/widgets/grid_columns.h"
+#include "ui/widgets/grow_text_edit.h"
+#include "ui/widgets/korean_input.h"
+#include "ui/widgets/option_group.h"
+#include "ui/widgets/panel.h"
+
+namespace zentavo::ui {
+
+using core::ProjectSearchChange;
+using Field = core::SearchField;
+
+namespace {
+
+QString q(const char* s) { return QString::fromUtf8(s); }
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+WindowDef searchDef(core::SearchKind kind) {
+  WindowDef def{kind == core::SearchKind::Memos ? core::window::obmd : core::window::obtd, q(caption::kProjectSearch)};
+  def.centred = true;
+  def.alwaysOnTop = true;
+  return def;
+}
+
+const QColor kSelectedProject(224, 224, 224);
+
+}  // namespace
+
+ProjectSearchWindow::ProjectSearchWindow(const WindowContext& context, core::SearchKind kind, const std::string& mode)
+    : WindowBase(context, searchDef(kind), mode), m_kind(kind) {
+  setObjectName(q(kind == core::SearchKind::Memos ? "sbmd" : "sbtd"));
+  m_search = std::make_unique<core::ProjectSearch>(workspace(), session(), kind);
+}
+
+ProjectSearchWindow::~ProjectSearchWindow() = default;
+
+bool ProjectSearchWindow::opening() {
+  const bool work = m_kind == core::SearchKind::DailyWork;
+  m_search->open({});
+
+  // The projects, the check box and the project's memo.
+  m_projects = listGrid(*this, m_search->projectsAlias(), QStringLiteral("projects"), q(caption::kProjectNameHeader),
+                        {{ColumnKind::Code, "pname", caption::kProjectNameHeader, "MMMMMMMMMMMMMMMMMMM"}}, this);
+  connect(m_projects->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          guard([this](const QModelIndex& current) {
+            if (current.isValid()) run([this] { return m_search->selectProject(inputs()); });
+          }));
+  m_only = new QCheckBox(q(work ? caption::kWorkProjectOnly : caption::kMemoProjectOnly), this);
+  m_only->setObjectName(QStringLiteral("projectOnly"));
+  connect(m_only, &QCheckBox::toggled, this, guard([this](bool on) {
+            run([&] { return m_search->setProjectOnly(on, inputs()); });
+            m_projects->setFocus(Qt::OtherFocusReason);
+          }));
+  m_memo = new GrowTextEdit(this);
+  m_memo->setObjectName(QStringLiteral("projectMemo"));
+  m_memo->setAccessibleName(q(caption::kProjectMemoBox));
+  m_memo->setSizes(QSize(500, 120), QSize(180, 60));
+  m_memo->installEventFilter(this);
+  connect(m_memo, &QPlainTextEdit::textChanged, this, [this] { m_memoEdited = m_memo->hasFocus(); });
+
+  // The date picker, the field choice and the inputs.
+  m_picker = new QDateEdit(this);
+  m_picker->setObjectName(QStringLiteral("datePicker"));
+  m_picker->setAccessibleName(q(caption::kDatePicker));
+  m_picker->setCalendarPopup(true);
+  m_picker->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
+  connect(m_picker, &QDateEdit::dateChanged, this, guard([this](const QDate& d) {
+            core::SearchInputs in = inputs();
+            run([&] { return m_search->goToDate(store::formatDate(store::Ymd{d.year(), d.month(), d.day()}), in); });
+            setInputs(in);
+          }));
+  m_field = new OptionGroup({q(caption::kMajorStepChoice), q(caption::kMinorStepChoice), q(caption::kResourceChoice),
+                             q(caption::kDateRangeChoice), q(caption::kMonthDayChoice)},
+                            Qt::Horizontal, this);
+  m_field->setObjectName(QStringLiteral("fieldChoice"));
+  m_field->setAccessibleName(q(caption::kFieldChoice));
+  if (!work) m_field->button(static_cast<int>(Field::Resource))->hide();
+  connect(m_field, &OptionGroup::valueChanged, this, [this] { fieldChosen(); });
+  m_major = input(new QLineEdit(this), "major", caption::kMajorStepChoice, Field::Major);
+  m_minor = input(new QLineEdit(this), "minor", caption::kMinorStepChoice, Field::Minor);
+  m_resource = input(new QLineEdit(this), "resource", caption::kResourceChoice, Field::Resource);
+  m_resource->setVisible(work);
+  m_date = new DateBox(this);
+  input(m_date, "date", caption::kDateRangeChoice, Field::DateRange);
+  m_monthDay = input(new QLineEdit(this), "monthDay", caption::kMonthDayChoice, Field::MonthDay);
+  m_monthDay->setInputMask(QStringLiteral("99.99"));
+  for (QLineEdit* b : {static_cast<QLineEdit*>(m_date), m_monthDay}) setKoreanInput(b, KoreanInput::Off);
+
+  QHBoxLayout* buttons = buttonRow(
+      *this, this,
+      {{caption::kFind, "find", [this] { run([this] { return m_search->find(inputs()); }); }},
+       {caption::kAndButton, "and", [this] { run([this] { return m_search->compose(core::Joiner::And, inputs()); }); }},
+       {caption::kOrButton, "or", [this] { run([this] { return m_search->compose(core::Joiner::Or, inputs()); }); }},
+       {caption::kClearButton, "cl", [this] { run([this] { return m_search->clear(); }); }}});
+  m_and = findChild<QPushButton*>(QStringLiteral("and"));
+  m_or = findChild<QPushButton*>(QStringLiteral("or"));
+  m_condition = new QLineEdit(this);
+  m_condition->setObjectName(QStringLiteral("condition"));
+  m_condition->setAccessibleName(q(caption::kFilterBox));
+  connect(m_condition, &QLineEdit::editingFinished, this, guard([this] {
+            if (!m_condition->isModified()) return;
+            m_condition->setModified(false);
+            run([this] { return m_search->readFilterBack(m_condition->text().toStdString()); });
+          }));
+  buttons->addWidget(m_condition, 1);
+
+  // The results: the selected project's rows on grey in the first four columns.
+  auto mark = [this](const GridRow& row) {
+    CellStyle s;
+    s.background = row.trimmed("pname") == m_search->selectedProject() ? kSelectedProject : QColor(Qt::white);
+    return s;
+  };
+  if (work) {
+    m_results = listGrid(*this, m_search->resultsAlias(), QStringLiteral("results"), q(caption::kSearchResults),
+                         {{ColumnKind::ReadDate, "ymd", caption::kDate, "0000.00.000", mark},
+                          {ColumnKind::Code, "process1", caption::kMajorStepChoice, "대일정대일정", mark},
+                          {ColumnKind::Code, "process2", caption::kMinorStepChoice, "대일정대일정", mark},
+                          {ColumnKind::Code, "utility", caption::kResourceChoice, "자원자원자원", mark}},
+                         this);
+    std::vector<GridColumn> columns;
+    for (int c = 0; c < m_results->gridModel().columnCount(); ++c) columns.push_back(m_results->gridModel().gridColumn(c));
+    const core::DisplayFormats& f = session().pdata;
+    const int width = m_results->fontMetrics().horizontalAdvance(QStringLiteral("000,000,000,000")) + 12;
+    for (auto [header, field, picture] :
+         {std::tuple{caption::kQuantityColumn, "qtty", f.quantity.value_or("9,999,999.999")},
+          {caption::kUnitPriceColumn, "uprice", f.unitPrice.value_or("999,999,999.99")},
+          {caption::kAmountColumn, "price", f.amount.value_or("999,999,999,999")}}) {
+      GridColumn c = GridColumn::computed(q(header), [field, picture](const GridRow& row) {
+        return q(core::formatPicture(row.number(field), "@Z " + picture));
+      });
+      c.width = width;
+      columns.push_back(std::move(c));
+    }
+    m_results->setColumns(std::move(columns));
+    connect(m_results, &QAbstractItemView::doubleClicked, this, guard([this] { copyIntoProject(); }));
+  } else {
+    // The project and step columns link a memo to its step: shown, not edited.
+    m_results = listGrid(*this, m_search->resultsAlias(), QStringLiteral("results"), q(caption::kSearchResults),
+                         {{ColumnKind::ReadDate, "ymd", caption::kDate, "0000.00.000", mark},
+                          {ColumnKind::Code, "pname", caption::kProjectColumn, "MMMMMMMMMMMMMMMM", mark},
+                          {ColumnKind::Code, "process1", caption::kMajorStepChoice, "대일정대일정", mark},
+                          {ColumnKind::Code, "process2", caption::kMinorStepChoice, "대일정대일정", mark},
+                          {ColumnKind::Text, "note", caption::kContentColumn, "MMMMMMMMMMMMMMMMMMMMMMMMMMMM", {}, {}, true},
+                          {ColumnKind::Check, "check", caption::kDone}},
+                         this);
+  }
+  connect(m_results->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          guard([this](const QModelIndex& current) {
+            if (current.isValid()) setInputs(core::inputsOfRow(m_search->results()));
+          }));
+  QHBoxLayout* copy = buttonRow(*this, this, {{caption::kToSchedule, "copy", [this] { copyIntoProject(); }}});
+  copy->insertStretch(0, 1);
+
+  auto* left = new QVBoxLayout;
+  left->addWidget(m_projects, 1);
+  left->addWidget(m_only);
+  left->addWidget(m_memo);
+  auto* boxes = new QGridLayout;
+  int column = 0;
+  for (auto [w, text] : std::initializer_list<std::pair<QWidget*, const char*>>{
+           {m_major, caption::kMajorStepChoice}, {m_minor, caption::kMinorStepChoice},
+           {m_resource, caption::kResourceChoice}, {m_date, caption::kDateRangeChoice},
+           {m_monthDay, caption::kMonthDayChoice}}) {
+    if (w == m_resource && !work) continue;
+    auto* label = new QLabel(q(text), this);
+    label->setBuddy(w);
+    boxes->addWidget(label, 0, column);
+    boxes->addWidget(w, 1, column++);
+  }
+  auto* top = new QHBoxLayout;
+  top->addWidget(m_picker);
+  top->addWidget(m_field, 1);
+  auto* right = new QVBoxLayout;
+  right->addLayout(top);
+  right->addLayout(boxes);
+  right->addLayout(buttons);
+  right->addWidget(m_results, 1);
+  right->addLayout(copy);
+  auto* layout = new QHBoxLayout(this);
+  layout->addLayout(left);
+  layout->addLayout(right, 1);
+  resize(960, 560);
+
+  // The saved day and field; the project list then takes the focus.
+  m_field->setValue(static_cast<int>(m_search->field()));
+  const std::string& d = m_search->day();
+  m_picker->blockSignals(true);
+  m_picker->setDate(QDate(std::stoi(d.substr(0, 4)), std::stoi(d.substr(5, 2)), std::stoi(d.substr(8, 2))));
+  m_picker->blockSignals(false);
+  run([this] { return m_search->selectProject(inputs()); });
+  setFirstFocus(m_projects);
+  return true;
+}
+
+void ProjectSearchWindow::closing() { m_search->close(); }
+
+QLineEdit* ProjectSearchWindow::input(QLineEdit* made, const char* objectName, const char* text, Field field) {
+  made->setObjectName(q(objectName));
+  made->setAccessibleName(q(text));
+  made->setProperty("searchField", static_cast<int>(field));
+  made->installEventFilter(this);
+  connect(made, &QLineEdit::returnPressed, this, guard([this] { run([this] { return m_search->find(inputs()); }); }));
+  return made;
+}
+
+bool ProjectSearchWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn)
+    if (auto* b = qobject_cast<QLineEdit*>(watched); b && b->property("searchField").isValid())
+      m_field->setValue(b->property("searchField").toInt());
+  if (watched == m_memo) {
+    // While the memo box is grown it covers the date picker, which hides.
+    if (event->type() == QEvent::FocusIn) m_picker->hide();
+    if (event->type() == QEvent::FocusOut) {
+      m_picker->show();
+      if (m_memoEdited) {
+        m_memoEdited = false;
+        guarded([this] { m_search->projects().setText("memo", m_memo->toPlainText().toStdString()); },
+                {m_search->projectsAlias(), "memo"});
+      }
+    }
+    if (event->type() == QEvent::MouseButtonDblClick) {
+      appendMemo();
+      return true;
+    }
+  }
+  return WindowBase::eventFilter(watched, event);
+}
+
+void ProjectSearchWindow::fieldChosen() {
+  const bool range = m_field->value() == static_cast<int>(Field::DateRange);
+  m_and->setText(q(range ? caption::kAtOrAfterButton : caption::kAndButton));
+  m_or->setText(q(range ? caption::kAtOrBeforeButton : caption::kOrButton));
+  m_and->setAccessibleName(m_and->text());
+  m_or->setAccessibleName(m_or->text());
+  if (m_field->value() > 0) m_search->setField(static_cast<Field>(m_field->value()));
+}
+
+void ProjectSearchWindow::run(const std::function<core::ProjectSearchChanges()>& operation) {
+  core::ProjectSearchChanges changes;
+  if (!guarded([&] { changes = operation(); }, {m_search->resultsAlias()}))
+    changes = {ProjectSearchChange::Results, ProjectSearchChange::Row};
+  apply(changes);
+}
+
+void ProjectSearchWindow::apply(core::ProjectSearchChanges changes) {
+  if (changes.has(ProjectSearchChange::Results)) m_results->refresh();
+  if (changes.has(ProjectSearchChange::Filter)) {
+    m_condition->setText(q(m_search->filterText()));
+    m_condition->setModified(false);
+    m_condition->setCursorPosition(m_condition->text().size());  // its end in view
+  }
+  if (changes.has(ProjectSearchChange::Memo) && !m_memo->hasFocus()) {
+    store::Cursor& p = m_search->projects();
+    m_memo->setPlainText(p.eof() ? QString() : q(p.text("memo")));
+    m_memoEdited = false;
+  }
+  if (changes.has(ProjectSearchChange::Row) && changes.has(ProjectSearchChange::Filter))
+    m_results->setFocus(Qt::OtherFocusReason);
+}
+
+core::SearchInputs ProjectSearchWindow::inputs() const {
+  return {m_major->text().toStdString(), m_minor->text().toStdString(), m_resource->text().toStdString(),
+          m_date->date().toStdString(), m_monthDay->text().toStdString()};
+}
+
+void ProjectSearchWindow::setInputs(const core::SearchInputs& in) {
+  m_major->setText(q(in.major));
+  m_minor->setText(q(in.minor));
+  m_resource->setText(q(in.resource));
+  m_date->setDate(q(in.date));
+  m_monthDay->setText(q(in.monthDay));
+}
+
+core::SearchCopyTarget* ProjectSearchWindow::target() const {
+  return dynamic_cast<core::SearchCopyTarget*>(registry().window(core::window::owpt));
+}
+
+void ProjectSearchWindow::copyIntoProject() {
+  core::SearchCopyTarget* project = target();
+  if (!project) return;
+  bool copied = false;
+  if (!guarded([&] { copied = m_search->copyInto(*project); }, {m_search->resultsAlias()})) return;
+  if (!copied) {
+    mainWindow().statusBar()->showMessage(q(caption::kNoStepShown), 10000);
+    return;
+  }
+  mainWindow().statusBar()->showMessage(
+      q(caption::kCopiedIntoProject) +
+          q(m_search->results().trimmed(m_kind == core::SearchKind::Memos ? "note" : "utility")),
+      10000);
+}
+
+void ProjectSearchWindow::appendMemo() {
+  core::SearchCopyTarget* project = target();
+  if (!project) return;
+  bool appended = false;
+  if (guarded([&] { appended = m_search->appendMemoTo(*project); }, {m_search->projectsAlias(), "memo"}) && appended)
+    mainWindow().statusBar()->showMessage(q(caption::kMemoAppended), 10000);
+}
+
+void registerProjectSearchWindows(WindowRegistry& registry) {
+  registry.registerFactory(core::window::obmd, [](const WindowContext& context, const std::string& mode) {
+    return std::make_unique<ProjectSearchWindow>(context, core::SearchKind::Memos, mode);
+  });
+  registry.registerFactory(core::window::obtd, [](const WindowContext& context, const std::string& mode) {
+    return std::make_unique<ProjectSearchWindow>(context, core::SearchKind::DailyWork, mode);
+  });
+}
+
+}  // namespace zentavo::ui

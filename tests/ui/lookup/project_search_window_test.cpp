@@ -1,0 +1,97 @@
+// The memo search and the daily work search as the user meets them: both open
+// at once on cursors of their own, the check box and composed clauses, the
+// date choice relabelling its buttons, and closing one while the other works.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "store/workspace.h"
+#include "ui/lookup/project_search_window.h"
+#include "ui/widgets/cursor_grid.h"
+#include "ui/widgets/option_group.h"
+#include "ui/window_harness.h"
+
+namespace zentavo::ui::testing {
+namespace {
+
+class Searches : public WindowHarness {
+ public:
+  Searches()
+      : WindowHarness([](store::Workspace& ws, const fs::path& dir) {
+          store::Cursor& p = ws.use(dir / "project" / "wpjt.dbf");
+          for (const char* name : {"교량_2026_001", "도로_2026_001"})
+            p.appendBlank([&](store::DbfTable& t, store::Record& r) { t.setText(r, t.requireField("pname"), name); });
+          store::Cursor& m = ws.use(dir / "project" / "mpjt.dbf");
+          store::Cursor& w = ws.use(dir / "project" / "wdpjt.dbf");
+          const char* rows[][4] = {{"2026.03.01", "교량_2026_001", "벽체", "시멘트"},
+                                   {"2026.03.02", "도로_2026_001", "다짐", "모래"},
+                                   {"2026.03.03", "교량_2026_001", "기둥", "자갈"}};
+          for (auto& row : rows) {
+            for (store::Cursor* c : {&m, &w})
+              c->appendBlank([&](store::DbfTable& t, store::Record& r) {
+                t.setText(r, t.requireField("ymd"), row[0]);
+                t.setText(r, t.requireField("pname"), row[1]);
+                t.setText(r, t.requireField("process2"), row[2]);
+                if (c == &w) t.setText(r, t.requireField("utility"), row[3]);
+              });
+          }
+        }) {}
+
+  template <class T = QWidget>
+  T* in(QWidget* window, const char* name) {
+    T* found = window->findChild<T*>(QString::fromUtf8(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  void pressIn(QWidget* window, const char* name) {
+    QTest::mouseClick(in<QPushButton>(window, name), Qt::LeftButton);
+    settle();
+  }
+  void typeIn(QWidget* window, const char* name, const QString& text) {
+    auto* box = in<QLineEdit>(window, name);
+    focus(box);
+    box->selectAll();
+    typeKeys(box, text);
+  }
+};
+
+TEST(ProjectSearchWindows, BothOpenTogetherAndClosingOneLeavesTheOther) {
+  Searches s;
+  auto* memos = s.open<ProjectSearchWindow>("obmd");
+  auto* work = s.open<ProjectSearchWindow>("obtd");
+  ASSERT_TRUE(memos && work);
+  EXPECT_EQ(memos->results()->gridModel().rowCount(), 3);
+  // The memo search offers no resource.
+  EXPECT_FALSE(s.in<OptionGroup>(memos, "fieldChoice")->button(3)->isVisibleTo(memos));
+  EXPECT_TRUE(s.in<OptionGroup>(work, "fieldChoice")->button(3)->isVisibleTo(work));
+
+  // Only the selected project's memos.
+  QTest::mouseClick(s.in<QCheckBox>(memos, "projectOnly"), Qt::LeftButton);
+  s.settle();
+  EXPECT_EQ(memos->results()->gridModel().rowCount(), 2);
+  EXPECT_EQ(s.in<QLineEdit>(memos, "condition")->text(), QStringLiteral("RTRIM(PNAME) == \"교량_2026_001\""));
+
+  // In the other window: either resource.
+  s.typeIn(work, "resource", QStringLiteral("시멘트"));
+  s.pressIn(work, "and");
+  s.typeIn(work, "resource", QStringLiteral("모래"));
+  s.pressIn(work, "or");
+  EXPECT_EQ(work->results()->gridModel().rowCount(), 2);
+  // The date choice relabels the compose buttons.
+  s.focus(s.in<QLineEdit>(work, "date"));
+  EXPECT_EQ(s.in<QPushButton>(work, "and")->text(), QStringLiteral(">="));
+
+  memos->closeWindow();
+  s.settle();
+  EXPECT_EQ(s.registry.window(core::window::obmd), nullptr);
+  s.pressIn(work, "cl");
+  EXPECT_EQ(work->results()->gridModel().rowCount(), 3);
+  s.typeIn(work, "minor", QStringLiteral("다"));
+  s.pressIn(work, "and");
+  EXPECT_EQ(work->results()->gridModel().rowCount(), 1);
+}
+
+}  // namespace
+}  // namespace zentavo::ui::testing
