@@ -64,6 +64,10 @@ AnniversarySearchPanel::AnniversarySearchPanel(AnniversaryEditorWindow& window, 
                        {q(caption::kYearly), q(caption::kMonthly), q(caption::kOneOff)});
   m_item = box("item", caption::kAnniversaryName, 8, true);
   m_year->setMaxLength(4), m_month->setMaxLength(2), m_day->setMaxLength(2), m_code->setMaxLength(7);
+  // Boxes as wide as what they take; the name boxes take the rest.
+  const QFontMetrics fm(font());
+  for (auto [b, sample] : {std::pair{m_code, "MMMMMMM"}, {m_year, "00000"}, {m_month, "000"}, {m_day, "000"}})
+    b->setFixedWidth(fm.horizontalAdvance(QString::fromUtf8(sample)) + 16);
   for (OptionGroup* g : {m_kind, m_repetition}) {
     const int choice = g == m_kind ? 3 : 7;
     connect(g, &OptionGroup::activated, this, [this, choice] { m_choice->setValue(choice); });
@@ -90,8 +94,8 @@ AnniversarySearchPanel::AnniversarySearchPanel(AnniversaryEditorWindow& window, 
     boxes->addWidget(label, 0, column);
     boxes->addWidget(w, 1, column++);
   }
-  boxes->setColumnStretch(1, 2);
-  boxes->setColumnStretch(7, 2);
+  boxes->setColumnStretch(1, 1);
+  boxes->setColumnStretch(7, 1);
   const auto join = [this](core::Joiner j) {
     m_w.run([this, j] { return m_w.editor().addTerm(j, choice(), values()); });
   };

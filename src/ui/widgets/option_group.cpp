@@ -4,6 +4,8 @@
 #include <QButtonGroup>
 #include <QRadioButton>
 
+#include <utility>
+
 namespace zentavo::ui {
 
 OptionGroup::OptionGroup(const QStringList& captions, Qt::Orientation orientation, QWidget* parent)
@@ -20,12 +22,20 @@ OptionGroup::OptionGroup(const QStringList& captions, Qt::Orientation orientatio
     m_group->addButton(b, i + 1);
     layout->addWidget(b);
   }
-  // A choice by the user: clicks, and the arrow keys, which click the next button.
-  connect(m_group, &QButtonGroup::idClicked, this, [this](int id) { emit activated(id); });
+  // A choice by the user: clicks, the arrow keys (which click the next
+  // button), and a screen reader's toggle action, which toggles the button
+  // without clicking it. A click that toggles is told once.
+  connect(m_group, &QButtonGroup::idClicked, this, [this](int id) {
+    if (std::exchange(m_toldToggle, 0) == id) return;
+    emit activated(id);
+  });
   connect(m_group, &QButtonGroup::idToggled, this, [this](int id, bool on) {
     if (!on || id == m_value) return;
     m_value = id;
     emit valueChanged(id);
+    if (m_programChoice) return;
+    m_toldToggle = id;
+    emit activated(id);
   });
 }
 
@@ -44,7 +54,9 @@ void OptionGroup::setValue(int value) {
     emit valueChanged(0);
     return;
   }
+  m_programChoice = true;
   m_group->button(value)->setChecked(true);  // toggles, which sets m_value and signals
+  m_programChoice = false;
 }
 
 QRadioButton* OptionGroup::button(int value) const { return qobject_cast<QRadioButton*>(m_group->button(value)); }

@@ -34,12 +34,15 @@ class OptionGroup : public QFrame {
  signals:
   // Every change of the value, by the user or the program.
   void valueChanged(int value);
-  // Only a choice made by the user (click, arrow key, Space).
+  // Only a choice made by the user (click, arrow key, Space, a screen reader's
+  // toggle action).
   void activated(int value);
 
  private:
   QButtonGroup* m_group;
   int m_value = 0;
+  bool m_programChoice = false;  // setValue() is choosing
+  int m_toldToggle = 0;          // a toggle told as activated, before its click arrives
 };
 
 }  // namespace zentavo::ui

@@ -36,6 +36,22 @@ TEST(OptionGroup, ValueIsTheOneBasedButtonAndSignalsEveryChange) {
   EXPECT_EQ(g.caption(2), QStringLiteral("골조공사"));
 }
 
+TEST(OptionGroup, AScreenReadersToggleIsAChoiceOfTheUser) {
+  OptionGroup g({QStringLiteral("년간"), QStringLiteral("월간"), QStringLiteral("수시")});
+  g.setValue(3);
+  g.show();
+  QSignalSpy activated(&g, &OptionGroup::activated);
+  // The accessible toggle action toggles the button without a click.
+  g.button(1)->toggle();
+  ASSERT_EQ(activated.size(), 1);
+  EXPECT_EQ(activated[0][0].toInt(), 1);
+  // A click that toggles is one choice, not two; a click on the chosen button is one too.
+  QTest::mouseClick(g.button(2), Qt::LeftButton);
+  QTest::mouseClick(g.button(2), Qt::LeftButton);
+  EXPECT_EQ(activated.size(), 3);
+  EXPECT_EQ(g.value(), 2);
+}
+
 TEST(OptionGroup, ArrowKeysMoveTheChoice) {
   testing::FocusWindow win;
   auto* g = win.add(new OptionGroup({QStringLiteral("기념일"), QStringLiteral("비고")}));
