@@ -3,6 +3,7 @@
 // cells and filter of the editor, and a found row copied into the chosen day.
 #include <QDate>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QLineEdit>
 #include <QStatusBar>
@@ -110,6 +111,27 @@ TEST(DiaryEditors, ARegisteredRowOpensTheEditorOnItAndExpandsIntoTheSchedule) {
   EXPECT_EQ(s.column(personal, 1),
             (QStringList{QStringLiteral("방문"), QStringLiteral("생일"), QStringLiteral("생일")}));
   EXPECT_EQ(personal->cursor().text("ymd"), today);
+}
+
+TEST(DiaryEditors, RegisteringWhileTheEditorIsOpenMovesItToTheNewAnniversary) {
+  Diary s;
+  CursorGrid* personal = s.schedule->personalView();
+  for (int row : {0, 1}) {
+    s.focus(personal);
+    personal->setCurrentIndex(personal->gridModel().index(row, 1));
+    s.press(QStringLiteral("personalRegister"));
+  }
+  auto* editor = qobject_cast<AnniversaryEditorWindow*>(s.registry.window(core::window::ombs));
+  ASSERT_NE(editor, nullptr);
+  s.settle();
+  EXPECT_EQ(editor->editor().list().trimmed("item"), "생일");
+  EXPECT_EQ(editor->list()->gridModel().data(editor->list()->currentIndex().siblingAtColumn(7)).toString().trimmed(),
+            QStringLiteral("생일"));
+  // The row group writes the row the user sees.
+  QTest::mouseClick(s.in<OptionGroup>(editor, "rowRepetition")->button(2), Qt::LeftButton);
+  s.settle();
+  EXPECT_EQ(editor->editor().list().trimmed("item"), "생일");
+  EXPECT_EQ(editor->editor().list().trimmed("id2"), "2");
 }
 
 TEST(DiaryEditors, TheEditorsFilterStaysItsOwnAndReadsBack) {
