@@ -123,7 +123,6 @@ bool PastDataWindow::opening() {
             m_filter->setModified(false);
             run([this] { return m_search->readFilterBack(m_filter->text().toStdString()) | PastDataChange::Filter; });
           }));
-  buttons->addWidget(m_filter, 1);
 
   auto* boxes = new QGridLayout;
   int row = 0;
@@ -139,6 +138,7 @@ bool PastDataWindow::opening() {
   right->addWidget(m_choice);
   right->addLayout(boxes);
   right->addLayout(buttons);
+  right->addWidget(m_filter);
   auto* searchLayout = new QHBoxLayout(search);
   searchLayout->addWidget(m_calendar);
   searchLayout->addLayout(right, 1);

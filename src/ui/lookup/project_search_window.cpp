@@ -123,7 +123,6 @@ bool ProjectSearchWindow::opening() {
             m_condition->setModified(false);
             run([this] { return m_search->readFilterBack(m_condition->text().toStdString()); });
           }));
-  buttons->addWidget(m_condition, 1);
 
   // The results: the selected project's rows on grey in the first four columns.
   auto mark = [this](const GridRow& row) {
@@ -195,6 +194,7 @@ bool ProjectSearchWindow::opening() {
   right->addLayout(top);
   right->addLayout(boxes);
   right->addLayout(buttons);
+  right->addWidget(m_condition);
   right->addWidget(m_results, 1);
   right->addLayout(copy);
   auto* layout = new QHBoxLayout(this);
