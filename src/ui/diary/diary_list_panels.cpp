@@ -171,10 +171,10 @@ MemoPanel::MemoPanel(ScheduleWindow& window, QWidget* parent)
     : SchedulePanel(window, caption::kMemos, "memoGroup", parent), m_w(window) {
   m_grid = listGrid(m_w, "mpjt", QStringLiteral("memos"), QString::fromUtf8(caption::kMemos),
                     {{ColumnKind::ReadDate, "ymd", caption::kDate, kDateSample, {}, QColor(255, 255, 128)},
-                     {ColumnKind::Text, "pname", caption::kProjectName, "MMMMMMMMMMMMMMMM"},
+                     {ColumnKind::Text, "pname", caption::kProjectName, "교량공사_2026_001"},
                      {ColumnKind::Text, "process1", caption::kMajorStep, "대일정대일정"},
                      {ColumnKind::Text, "process2", caption::kMinorStep, "대일정대일정"},
-                     {ColumnKind::Text, "note", caption::kContent, "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM"},
+                     {ColumnKind::Text, "note", caption::kContent, "MMMMMMMMMMMMMM", {}, {}, true},
                      {ColumnKind::Check, "check", caption::kDone}},
                     this);
   // Three rows: the diary lists above take the rest of the height.

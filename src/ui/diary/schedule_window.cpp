@@ -32,8 +32,9 @@ bool ScheduleWindow::opening() {
   m_form = new FieldForm(*this);
 
   // The left column: the day, its calendar values and its weather. The right:
-  // the contact above the two diary lists, which take what height there is;
-  // the memos below both.
+  // the contact above the two diary lists, which take what height there is,
+  // and the memos; so the window is no taller than its left column and fits
+  // a 1024x768 screen.
   m_day = new DayPanel(*this, this);
   auto* sky = new SkyPanel(*this, this);
   auto* weather = new WeatherPanel(*this, this);
@@ -43,7 +44,7 @@ bool ScheduleWindow::opening() {
   m_memos = new MemoPanel(*this, this);
   m_panels = {m_day, sky, weather, contact, m_personal, m_agreements, m_memos};
 
-  layPanels(this, {{{m_day}, {sky}, {weather}}, {{contact}, {m_personal, 2}, {m_agreements, 3}}}, {{m_memos}});
+  layPanels(this, {{{m_day}, {sky}, {weather}}, {{contact}, {m_personal, 2}, {m_agreements, 3}, {m_memos}}}, {});
   resize(1000, 760);
 
   m_opened = true;

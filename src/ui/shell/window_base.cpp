@@ -111,8 +111,11 @@ bool WindowBase::open() {
   area->addSubWindow(frame, flags);
   m_frame = frame;
   frame->show();
-  // A window that chose its size keeps it inside the sub-window's frame.
+  // A window that chose its size keeps it inside the sub-window's frame, as
+  // far as the work area holds it: on a small screen the window shrinks (its
+  // grids take what is left) rather than stick out of the area.
   if (sized && size() != inner) frame->resize(frame->size() + (inner - size()));
+  fitArea();
   fitCaption();
   // Placed once its size is final (the middle depends on it).
   restorePosition();
@@ -121,6 +124,9 @@ bool WindowBase::open() {
   });
   area->setActiveSubWindow(frame);
   QTimer::singleShot(0, this, [this] {
+    // Again once the main window has its size (the first window opens while
+    // the main window is still being shown).
+    fitArea();
     if (m_firstFocus && !m_closed) m_firstFocus->setFocus(Qt::OtherFocusReason);
   });
   if (m_def.alwaysOnTop) {
@@ -131,6 +137,18 @@ bool WindowBase::open() {
     });
   }
   return true;
+}
+
+void WindowBase::fitArea() {
+  if (!m_frame || m_closed) return;
+  const QSize room = m_context.main.mdiArea()->viewport()->size();
+  const QSize least = m_frame->minimumSizeHint();
+  const QSize now = m_frame->size();
+  const QSize fitted(std::max(std::min(now.width(), room.width()), least.width()),
+                     std::max(std::min(now.height(), room.height()), least.height()));
+  if (fitted != now) m_frame->resize(fitted);
+  m_frame->move(std::max(0, std::min(m_frame->x(), room.width() - m_frame->width())),
+                std::max(0, std::min(m_frame->y(), room.height() - m_frame->height())));
 }
 
 void WindowBase::keepOnTop(QMdiArea* area, QMdiSubWindow* activated) {

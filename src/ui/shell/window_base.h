@@ -197,6 +197,9 @@ class WindowBase : public QWidget {
   // A sub-window became active: the windows kept on top rise above it when it
   // is an ordinary window of the program.
   static void keepOnTop(QMdiArea* area, QMdiSubWindow* activated);
+  // Shrinks the sub-window to the work area where it sticks out (never below
+  // its layout's minimum), and moves it inside.
+  void fitArea();
   // Widens the sub-window, within the area, until its title bar shows the
   // whole caption.
   void fitCaption();

@@ -6,6 +6,8 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QStatusBar>
 
 #include "core/diary/anniversary_editor.h"
@@ -14,6 +16,7 @@
 #include "ui/diary/anniversary_editor_window.h"
 #include "ui/diary/past_data_window.h"
 #include "ui/diary/schedule_window.h"
+#include "ui/shell/main_window.h"
 #include "ui/widgets/cursor_grid.h"
 #include "ui/widgets/option_group.h"
 #include "ui/window_harness.h"
@@ -180,6 +183,32 @@ TEST(DiaryEditors, AFoundRowIsCopiedIntoTheChosenDay) {
   s.focus(s.in<QLineEdit>(search, "date"));
   EXPECT_EQ(s.in<QPushButton>(search, "and")->text(), QStringLiteral(">="));
   EXPECT_EQ(s.in<QPushButton>(search, "or")->accessibleName(), QStringLiteral("<="));
+}
+
+}  // namespace
+}  // namespace zentavo::ui::testing
+
+namespace zentavo::ui::testing {
+namespace {
+
+TEST(DiaryEditors, TheScheduleWindowAndTheSearchesFitA1024x768Screen) {
+  Diary s;
+  s.main.resize(1024, 768);
+  s.settle();
+  s.schedule->closeWindow();
+  s.settle();
+  for (auto [name, mode] : {std::pair{core::window::oscd, ""}, {core::window::ombs, "oscd1"},
+                            {core::window::obdr, "obdr2"}, {core::window::obmd, ""}, {core::window::obtd, ""}}) {
+    WindowBase* w = s.open(name, mode);
+    ASSERT_NE(w, nullptr) << name;
+    s.settle();
+    // The area as it is with no scroll bars: a window inside it needs none.
+    const QSize room = s.main.mdiArea()->size();
+    const QRect frame = w->frame()->geometry();
+    EXPECT_TRUE(QRect(QPoint(0, 0), room).contains(frame))
+        << name << ": " << frame.width() << "x" << frame.height() << " at " << frame.x() << "," << frame.y()
+        << " in " << room.width() << "x" << room.height();
+  }
 }
 
 }  // namespace
