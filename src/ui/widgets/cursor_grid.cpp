@@ -1,6 +1,8 @@
 #include "ui/widgets/cursor_grid.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -358,6 +360,42 @@ void CursorGrid::commitData(QWidget* editor) {
   m_committing = false;
   if (line && m_refusedColumn >= 0) reopenEditor(m_refusedRecno, m_refusedColumn, typed);
   m_refusedColumn = -1;
+}
+
+QWidget* CursorGrid::composingEditor() const {
+  if (state() != EditingState || !hasFocus()) return nullptr;
+  QWidget* editor = indexWidget(currentIndex());
+  return editor && !editor->hasFocus() ? editor : nullptr;
+}
+
+void CursorGrid::inputMethodEvent(QInputMethodEvent* event) {
+  // The view opens the editor with the first composing event and hands it on;
+  // the later ones of the composition go to the editor from here too.
+  if (QWidget* editor = composingEditor()) {
+    QCoreApplication::sendEvent(editor, event);
+    event->accept();
+    return;
+  }
+  QTableView::inputMethodEvent(event);
+}
+
+QVariant CursorGrid::inputMethodQuery(Qt::InputMethodQuery query) const {
+  // The input method asks where the composition stands: in the editor.
+  // (The rest of its questions the view answers: handing them to the editor
+  // made the input method start every key afresh.)
+  if (QWidget* editor = composingEditor(); editor && query == Qt::ImCursorRectangle)
+    return QRectF(editor->inputMethodQuery(query).toRectF().translated(editor->mapTo(this, QPoint(0, 0))));
+  return QTableView::inputMethodQuery(query);
+}
+
+void CursorGrid::keyPressEvent(QKeyEvent* event) {
+  // The composition is over: the editor takes the keyboard and the key.
+  if (QWidget* editor = composingEditor()) {
+    editor->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(editor, event);
+    return;
+  }
+  QTableView::keyPressEvent(event);
 }
 
 void CursorGrid::reopenEditor(store::RecNo recno, int column, const QString& typed) {

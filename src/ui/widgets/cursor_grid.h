@@ -159,9 +159,21 @@ class CursorGrid : public QTableView {
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void commitData(QWidget* editor) override;
+  // Korean typed through an input method into a cell that is not editing: the
+  // first composing event opens the cell's editor, and the composition goes on
+  // in it while the keyboard stays with the view. Moving the focus in the
+  // middle of a syllable makes the input method drop it (계약 stored as 계ㄱ),
+  // so the editor takes the keyboard only with the next key that is no
+  // composing (Enter, Tab, an arrow, Backspace) or a click.
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void onFocusChanged(QWidget* old, QWidget* now);
+  // The editor a composition begun on the view goes on in, while the view
+  // keeps the keyboard; null otherwise.
+  QWidget* composingEditor() const;
   // Widens or narrows the fill column to the width the others leave.
   void fitFillColumn();
   bool holds(const QWidget* widget) const;

@@ -6,6 +6,7 @@
 #include "ui/widgets/cursor_grid.h"
 
 #include <QAbstractItemModelTester>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -401,6 +402,40 @@ TEST_F(CursorGridWindowTest, CellsAreEnteredAndLeftWithTheCursorStillOnTheRowLef
   m_grid->syncToCursor();
   m_grid->refresh();
   EXPECT_TRUE(events.empty());
+}
+
+// A Korean input method composes each syllable in a pre-edit and commits it
+// when the next one starts. Into a cell that is not editing yet, the first
+// event opens the editor; the keyboard must stay with the view until the
+// composition ends, since an input method drops the syllable it is composing
+// when the focus moves (계약 was stored as 계ㄱ). The next plain key hands
+// the keyboard to the editor.
+TEST_F(CursorGridWindowTest, KoreanComposedIntoACellThatIsNotEditingArrivesWhole) {
+  m_grid->setFocus(Qt::TabFocusReason);
+  m_grid->setCurrentIndex(m_grid->gridModel().index(1, kItem));
+  ASSERT_EQ(editor(), nullptr);
+  std::vector<QWidget*> focused;
+  auto send = [&](const QString& preedit, const QString& commit) {
+    QInputMethodEvent e(preedit, {});
+    if (!commit.isEmpty()) e.setCommitString(commit);
+    QApplication::sendEvent(QApplication::focusWidget(), &e);
+    focused.push_back(QApplication::focusWidget());
+  };
+  // 계약 typed as r P d k r: ㄱ, 계, 곙, then 계 committed as 아 starts, ...
+  send(QStringLiteral("ㄱ"), {});
+  ASSERT_NE(editor(), nullptr);
+  send(QStringLiteral("계"), {});
+  send(QStringLiteral("곙"), {});
+  send({}, QStringLiteral("계"));
+  send(QStringLiteral("아"), {});
+  send(QStringLiteral("약"), {});
+  send({}, QStringLiteral("약"));
+  EXPECT_EQ(editor()->text(), QStringLiteral("계약"));
+  EXPECT_EQ(focused, std::vector<QWidget*>(focused.size(), m_grid));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor() == nullptr; }));
+  m_cursor->go(3);
+  EXPECT_EQ(m_cursor->trimmed("item"), "계약");
 }
 
 TEST_F(CursorGridWindowTest, TheDateMaskEditsTheStoredText) {
