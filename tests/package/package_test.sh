@@ -65,6 +65,8 @@ grep -qx /etc/zentavo/zentavo.conf "$tmp/control/conffiles" || fail "zentavo.con
 dpkg-deb -x "$deb" "$tmp/root"
 grep -Eq '^ProgramDirectory *= */var/lib/zentavo$' "$tmp/root/etc/zentavo/zentavo.conf" ||
   fail "zentavo.conf does not name /var/lib/zentavo"
+grep -Eq '^Installation *= */opt/zentavo$' "$tmp/root/etc/zentavo/zentavo.conf" ||
+  fail "zentavo.conf is not limited to /opt/zentavo"
 sh -n "$tmp/control/postinst" || fail "postinst is not valid sh"
 
 desktop-file-validate "$tmp/root/usr/share/applications/zentavo.desktop" || fail "desktop-file-validate"

@@ -3,8 +3,9 @@
 # ZENTAVO_DIR): each gets its own data and its copies of the delivered files,
 # the installation gets none; --dir comes before ZENTAVO_DIR; zentavo-db's
 # ics export follows the same choice; a folder that is missing or that the
-# user cannot write is named in the message and the start stops.
-#   program_dirs_test.sh PROGRAM_DIR ANSWERING
+# user cannot write is named in the message and the start stops; the
+# command line's --help, --version and refusals.
+#   program_dirs_test.sh PROGRAM_DIR ANSWERING VERSION
 # PROGRAM_DIR is the built program directory; ANSWERING the same program with
 # its message boxes answered and printed (offscreen nobody could press OK).
 set -euo pipefail
@@ -73,4 +74,19 @@ else
   chmod 755 "$tmp/locked"
 fi
 [ -z "$(ls "$tmp/locked")" ] || fail "something was written into the locked folder"
-echo "two program directories kept apart; unusable folders refused"
+# The command line, read before any window exists (no display here).
+z=$inst/zentavo
+[ "$(env -u DISPLAY "$z" --version)" = "zentavo $3" ] || fail "zentavo --version"
+env -u DISPLAY "$z" --help | grep -q -- '--dir <folder>' || fail "zentavo --help does not name --dir"
+[ "$("$db" --version)" = "zentavo-db $3" ] || fail "zentavo-db --version"
+for bad in --bogus "-x" "stray" "--dir"; do
+  status=0
+  env -u DISPLAY "$z" $bad > "$tmp/bad.out" 2>&1 || status=$?
+  [ "$status" -eq 2 ] || fail "zentavo $bad ended with $status, not 2"
+  grep -q "zentavo --help lists the options" "$tmp/bad.out" || fail "no message for zentavo $bad"
+done
+# Qt's own options pass: this start goes on to the folder check.
+status=0
+timeout 60 "$inst/zentavo-answering" -platform offscreen --dir "$tmp/missing" > /dev/null 2>&1 || status=$?
+[ "$status" -eq 1 ] || fail "-platform offscreen was not left to Qt (status $status)"
+echo "two program directories kept apart; unusable folders refused; command line checked"

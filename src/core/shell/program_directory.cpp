@@ -45,9 +45,15 @@ fs::path withoutTrailingSeparator(fs::path p) {
   return p;
 }
 
+bool sameFolder(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  if (fs::equivalent(a, b, ec)) return true;
+  return withoutTrailingSeparator(a.lexically_normal()) == withoutTrailingSeparator(b.lexically_normal());
+}
+
 }  // namespace
 
-std::optional<std::string> configuredProgramDirectory(std::string_view text) {
+std::optional<std::string> configValue(std::string_view text, std::string_view key) {
   std::optional<std::string> found;
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -58,7 +64,7 @@ std::optional<std::string> configuredProgramDirectory(std::string_view text) {
     if (line.empty() || line.front() == '#' || line.front() == ';' || line.front() == '[') continue;
     const std::size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
-    if (!sameWithoutCase(trimmed(line.substr(0, eq)), kProgramDirectoryKey)) continue;
+    if (!sameWithoutCase(trimmed(line.substr(0, eq)), key)) continue;
     std::string_view value = trimmed(line.substr(eq + 1));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
     found = value.empty() ? std::nullopt : std::optional<std::string>(value);
@@ -87,8 +93,11 @@ ProgramDirectory resolveProgramDirectory(const ProgramDirectoryInputs& in) {
       store::throwError(store::ErrorCode::Io, in.configFile.string() + ": cannot be read (" + std::strerror(errno) + ")");
     std::ostringstream text;
     text << file.rdbuf();
-    if (std::optional<std::string> value = configuredProgramDirectory(text.str()))
-      return choose(absoluteFrom(cwd, in.configFile).parent_path(), *value, ProgramDirectorySource::ConfigFile);
+    const fs::path base = absoluteFrom(cwd, in.configFile).parent_path();
+    const std::optional<std::string> forInstallation = configValue(text.str(), kInstallationKey);
+    const bool ours = !forInstallation || sameFolder(absoluteFrom(base, *forInstallation), absoluteFrom(cwd, out.installation));
+    if (std::optional<std::string> value = configValue(text.str(), kProgramDirectoryKey); value && ours)
+      return choose(base, *value, ProgramDirectorySource::ConfigFile);
   }
   out.path = withoutTrailingSeparator(absoluteFrom(cwd, out.installation));
   out.source = ProgramDirectorySource::Executable;
@@ -167,6 +176,8 @@ void passOnProgramDirectory(const ProgramDirectory& dir) {
   if (fs::equivalent(dir.installation, dir.path, ec)) return;
   ::setenv(kProgramDirectoryVariable, dir.path.c_str(), 1);
 }
+
+fs::path installedProgram(std::string_view name) { return programDirectoryOf(executablePath()) / name; }
 
 void shareWritesInGroupFolder(const fs::path& dir) {
   struct stat st {};

@@ -6,7 +6,10 @@
 //   1. the command line: `--dir PATH`;
 //   2. the environment variable ZENTAVO_DIR (an empty value counts as unset);
 //   3. the system's configuration file /etc/zentavo/zentavo.conf, key
-//      `ProgramDirectory` ("ProgramDirectory = /var/lib/zentavo");
+//      `ProgramDirectory` ("ProgramDirectory = /var/lib/zentavo"); when the
+//      file also has the key `Installation`, only for the programs in that
+//      folder (the Debian package writes "Installation = /opt/zentavo", so an
+//      unpacked archive or a build tree on the same PC keeps its own folder);
 //   4. the folder of the running executable (its parent when that folder is
 //      the `progs` folder of loose program modules).
 //
@@ -35,6 +38,7 @@ namespace zentavo::core {
 inline constexpr const char* kProgramDirectoryVariable = "ZENTAVO_DIR";
 inline constexpr const char* kSystemConfigFile = "/etc/zentavo/zentavo.conf";
 inline constexpr const char* kProgramDirectoryKey = "ProgramDirectory";
+inline constexpr const char* kInstallationKey = "Installation";
 
 enum class ProgramDirectorySource { CommandLine, Environment, ConfigFile, Executable };
 
@@ -63,11 +67,11 @@ ProgramDirectory resolveProgramDirectory(const ProgramDirectoryInputs& inputs);
 // configuration file and /proc/self/exe.
 ProgramDirectory chooseProgramDirectory(const std::optional<std::string>& commandLine = std::nullopt);
 
-// The ProgramDirectory value of a configuration file's text: "key = value"
-// lines, the key without regard to case, blanks around both cut, lines
-// starting with "#" or ";" and section headers skipped, the last one winning.
-// nullopt when there is none or it is empty.
-std::optional<std::string> configuredProgramDirectory(std::string_view text);
+// The value of `key` in a configuration file's text: "key = value" lines, the
+// key without regard to case, blanks around both and surrounding double quotes
+// cut, lines starting with "#" or ";" and section headers skipped, the last
+// one winning. nullopt when there is none or it is empty.
+std::optional<std::string> configValue(std::string_view text, std::string_view key);
 
 // "" when `dir` is a folder this process may write; otherwise the message that
 // names the folder and says what to do (also for a folder that does not exist).
@@ -89,6 +93,12 @@ int provideDeliveredFiles(const std::filesystem::path& installation, const std::
 // installation, so that the programs it starts (zentavop, started without
 // arguments) choose the same folder.
 void passOnProgramDirectory(const ProgramDirectory& dir);
+
+// A program of this installation (zentavop), in the folder of the running
+// executable: with a chosen program directory it is not in that directory.
+// Start it with the program directory as its working directory; it finds
+// the same folder through passOnProgramDirectory.
+std::filesystem::path installedProgram(std::string_view name);
 
 // In a folder with the set-group-id bit (a program directory shared by the
 // members of a group), files are made group-writable: the group-write bit is

@@ -78,6 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "opt/zentavo/zentavo", "opt/zentavo", ProgramDirectorySource::Executable},
         ChoiceCase{"ConfigWithEmptyValue", std::nullopt, std::nullopt, "ProgramDirectory =\n", "opt/z/zentavo",
                    "opt/z", ProgramDirectorySource::Executable},
+        ChoiceCase{"ConfigForThisInstallation", std::nullopt, std::nullopt,
+                   "Installation = ../opt/zentavo/\nProgramDirectory = ../shared\n", "opt/zentavo/zentavo",
+                   "shared", ProgramDirectorySource::ConfigFile},
+        ChoiceCase{"ConfigForAnotherInstallation", std::nullopt, std::nullopt,
+                   "ProgramDirectory = /srv/shared\nInstallation = /opt/zentavo\n", "unpacked/zentavo",
+                   "unpacked", ProgramDirectorySource::Executable},
         ChoiceCase{"NoConfigFile", std::nullopt, std::nullopt, std::nullopt, "share/progs/zentavo", "share",
                    ProgramDirectorySource::Executable}),
     [](const auto& info) { return std::string(info.param.name); });
