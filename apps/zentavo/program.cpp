@@ -62,7 +62,7 @@ CommandLine readCommandLine(int argc, char** argv) {
   parser.setApplicationDescription(QStringLiteral(
       "Zentavo: schedule and diary, card file, project templates and working projects.\n"
       "The data lives in the program directory: --dir, else ZENTAVO_DIR, else ProgramDirectory in\n"
-      "/etc/zentavo/zentavo.conf, else the folder of this program."));
+      "/etc/zentavo/zentavo.conf (for the installation it names), else the folder of this program."));
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help."));
   const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
