@@ -11,4 +11,4 @@ $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recomme
   libicu-dev libnova-dev fonts-nanum \
   python3 python3-dbf python3-dbfread libdbd-xbase-perl pgdbf \
   xvfb xauth \
-  dpkg-dev desktop-file-utils appstream
+  dpkg-dev file desktop-file-utils appstream
