@@ -1,11 +1,8 @@
 #include "core/shell/application.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <unistd.h>
 #include <vector>
 
 #include "core/data/schema.h"
