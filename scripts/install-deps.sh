@@ -10,4 +10,5 @@ $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recomme
   qt6-base-dev qt6-serialport-dev libical-dev libgl1-mesa-dev libxkbcommon-dev \
   libicu-dev libnova-dev fonts-nanum \
   python3 python3-dbf python3-dbfread libdbd-xbase-perl pgdbf \
-  xvfb xauth
+  xvfb xauth \
+  dpkg-dev file desktop-file-utils appstream

@@ -10,6 +10,7 @@
 #ifdef ZENTAVO_DB_WITH_SCHEMA
 #include "core/contacts/anniversary_calendar.h"
 #include "core/contacts/vcard.h"
+#include "core/shell/program_directory.h"
 #endif
 #ifdef ZENTAVO_DB_WITH_LIBICAL
 #include <libical/ical.h>
@@ -79,7 +80,8 @@ int runIcs([[maybe_unused]] Invocation& call, const Arguments& args) {
 #if defined(ZENTAVO_DB_WITH_SCHEMA) && defined(ZENTAVO_DB_WITH_LIBICAL)
   int from = yearOption(args, "--from"), to = yearOption(args, "--to");
   if (to < from) throw UsageError("--to comes before --from");
-  std::filesystem::path dir = args.option("--dir").value_or(".");
+  // Without --dir, the program directory that zentavo itself would choose.
+  const std::filesystem::path dir = core::chooseProgramDirectory(args.option("--dir")).path;
   call.table = (dir / "diary" / "memorial.dbf").string();
   std::vector<core::AnniversaryEvent> events = core::anniversaryEvents(dir, from, to);
 

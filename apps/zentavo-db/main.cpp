@@ -17,7 +17,7 @@ namespace {
 using namespace zentavo::cli;
 
 std::string usageText() {
-  std::string text = "usage: zentavo-db <command> <table> [arguments]\n\ncommands:\n";
+  std::string text = "usage: zentavo-db <command> <table> [arguments]\n       zentavo-db --help | --version\n\ncommands:\n";
   for (const Command& c : commands()) {
     std::string line = "  " + std::string(c.name) + " " + std::string(c.usage);
     text += line + "\n      " + std::string(c.summary) + "\n";
@@ -44,6 +44,10 @@ int run(int argc, char** argv) {
   if (args.empty()) {
     std::fputs(usageText().c_str(), stderr);
     return kExitRefused;
+  }
+  if (args[0] == "--version" || args[0] == "-v") {
+    std::printf("zentavo-db %s\n", ZENTAVO_VERSION);
+    return kExitOk;
   }
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     std::fputs(usageText().c_str(), stdout);

@@ -1,16 +1,14 @@
 #include "core/shell/application.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <unistd.h>
 #include <vector>
 
 #include "core/data/schema.h"
 #include "core/shell/config_tables.h"
 #include "core/shell/ini_file.h"
+#include "core/shell/program_directory.h"
 #include "store/error.h"
 #include "store/file.h"
 
@@ -155,12 +153,9 @@ Application::~Application() = default;
 bool Application::init() {
   if (!m_settingsProblem.empty()) m_shell.report(m_settingsProblem, "Zentavo");
   const fs::path& dir = m_session.programDir;
-  if (::access(dir.c_str(), W_OK) != 0) {
-    const int err = errno;
+  if (std::string problem = programDirectoryProblem(dir); !problem.empty()) {
     m_session.lcontinue = false;
-    m_shell.report("프로그램 폴더 " + dir.string() + " 에 쓸 수 없습니다 (" + std::strerror(err) + ").\n" +
-                       "이 폴더에 쓰기 권한을 주거나, 쓸 수 있는 폴더에 프로그램을 두고 다시 시작하십시오.",
-                   "Zentavo");
+    m_shell.report(problem, "Zentavo");
     return false;
   }
   fs::path marker = m_session.runMarker();
@@ -235,7 +230,8 @@ void Application::run() {
     const std::string question = changedefine(m_ws, *builtinText("update", "mess1"), m_session.clanguage);
     bool markerExists = fs::exists(m_session.runMarker());
     std::error_code ec;
-    auto modified = fs::last_write_time(m_session.programDir / "zentavo", ec);
+    // The running program's file: with a chosen program directory it is not there.
+    auto modified = fs::last_write_time(fs::read_symlink("/proc/self/exe", ec), ec);
     auto modifiedSys = ec ? std::chrono::system_clock::now()
                           : std::chrono::file_clock::to_sys(modified);
     UpdateReason reason = updateReason(markerExists, modifiedSys, std::chrono::system_clock::now());

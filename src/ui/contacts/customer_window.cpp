@@ -20,6 +20,7 @@
 
 #include "core/contacts/card_print.h"
 #include "core/contacts/contact_tables.h"
+#include "core/shell/program_directory.h"
 #include "ui/contacts/group_picker_window.h"
 #include "ui/contacts/postal_lookup_window.h"
 #include "ui/diary/schedule_window.h"
@@ -406,7 +407,7 @@ void CustomerWindow::print() {
   if (!waitForCompanion(session())) return;  // Esc: the job text stays
   core::writeCardLabels(workspace(), session(), *layout, m_card->start());
   m_list->refresh();
-  QString companion = q((session().programDir / "zentavop").string());
+  QString companion = q(core::installedProgram("zentavop").string());
   if (!QProcess::startDetached(companion, {}, q(session().programDir.string())))
     refuse(QStringLiteral("인쇄 프로그램(zentavop)을 시작하지 못했습니다. 인쇄 자료는 ") +
            q(session().printJobTable().filename().string()) + QStringLiteral("에 있습니다."));
