@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "core/printing/print_job.h"
 #include "core/shell/application.h"
 #include "store/cursor.h"
 #include "store/error.h"
@@ -59,9 +60,8 @@ int runProgram(int argc, char** argv, const std::function<void()>& started) {
     return 1;
   }
   session.cuser = core::userNameFrom(core::networkIdentification());
-  std::error_code ec;
-  std::filesystem::remove(session.printJobTable(), ec);
-  std::filesystem::remove(session.printJobText(), ec);
+  // Print job files of an earlier run, the staging table of a job it left included.
+  core::clearPrintFiles(session);
 
   store::Workspace workspace;
   ui::MainWindow window;
