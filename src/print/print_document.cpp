@@ -94,7 +94,10 @@ struct Pen {
     paintWords(p, r, flags, q(s), f);
   }
   // Draws s into r, narrowed (then cut) when it is wider.
-  void fit(const QRectF& r, int flags, const std::string& s, QFont f) const {
+  void fit(const QRectF& r, int flags, const std::string& text, QFont f) const {
+    // Stored fields come padded: their trailing blanks take no room.
+    std::string s = text;
+    while (!s.empty() && s.back() == ' ') s.pop_back();
     QFontMetricsF m(f, p.device());
     double w = m.horizontalAdvance(q(s));
     if (w > r.width() && w > 0) f.setStretch(std::max(50, static_cast<int>(100 * r.width() / w)));
@@ -407,6 +410,7 @@ Label labelOf(const core::PrintRow& r, char side) {
 void paintLabel(const Pen& pen, const QRectF& box, const Label& l, const JobPage& page, bool sender) {
   if (l.blank()) return;
   const double u = pen.u;
+  pen.p.setPen(Qt::black);
   const QRectF in = box.adjusted(12 * u, 8 * u, -12 * u, -8 * u);
   const double h = in.height() / 6;
   auto row = [&](int i, const std::string& s, double size, bool bold = false, int align = Qt::AlignLeft) {
