@@ -5,6 +5,7 @@
 #include "ui/contacts/group_picker_window.h"
 #include "ui/contacts/postal_lookup_window.h"
 #include "ui/diary/schedule_window.h"
+#include "ui/printing/daily_report_window.h"
 #include "ui/projects/project_window.h"
 #include "ui/shell/window_registry.h"
 #include "ui/templates/template_window.h"
@@ -19,6 +20,7 @@ void registerSystemWindows(WindowRegistry& registry) {
   registerPostalLookupWindow(registry);
   registerChannelsWindow(registry);
   registerProjectWindow(registry);
+  registerDailyReportWindow(registry);
 }
 
 }  // namespace zentavo::ui

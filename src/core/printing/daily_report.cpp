@@ -9,7 +9,9 @@
 #include "core/projects/working_project.h"
 #include "core/shell/config_tables.h"
 #include "core/shell/picture.h"
+#include "core/shell/settings.h"
 #include "store/date_text.h"
+#include "store/expr/expression.h"
 
 namespace zentavo::core {
 
@@ -114,18 +116,18 @@ void weatherRows(DailyReportTables& t, std::string_view ymd, std::vector<PrintRo
 
 }  // namespace
 
-DailyReportTables::DailyReportTables(store::Workspace& ws, const Session& session)
-    : projects(useContactTable(ws, session, "wpjt", "drwpjt", "pname")),
-      majors(useContactTable(ws, session, "wpjt11", "drwpjt11", "process1")),
-      minors(useContactTable(ws, session, "wpjt12", "drwpjt12", "process2")),
-      work(useContactTable(ws, session, "wdpjt", "drwdpjt", "wdpjt")),
-      memos(useContactTable(ws, session, "mpjt", "drmpjt", "mpjt")),
-      calendar(useContactTable(ws, session, "calendar", "drcalendar", "solar")),
-      diary(useContactTable(ws, session, "diary", "drdiary", "diary")) {}
+DailyReportTables::DailyReportTables(store::Workspace& ws, const Session& session, const std::string& prefix)
+    : projects(useContactTable(ws, session, "wpjt", prefix + "wpjt", "pname")),
+      majors(useContactTable(ws, session, "wpjt11", prefix + "wpjt11", "process1")),
+      minors(useContactTable(ws, session, "wpjt12", prefix + "wpjt12", "process2")),
+      work(useContactTable(ws, session, "wdpjt", prefix + "wdpjt", "wdpjt")),
+      memos(useContactTable(ws, session, "mpjt", prefix + "mpjt", "mpjt")),
+      calendar(useContactTable(ws, session, "calendar", prefix + "calendar", "solar")),
+      diary(useContactTable(ws, session, "diary", prefix + "diary", "diary")) {}
 
-void DailyReportTables::close(store::Workspace& ws) {
-  for (const char* alias : {"drwpjt", "drwpjt11", "drwpjt12", "drwdpjt", "drmpjt", "drcalendar", "drdiary"})
-    if (ws.isOpen(alias)) ws.close(alias);
+void DailyReportTables::close(store::Workspace& ws, const std::string& prefix) {
+  for (const char* table : {"wpjt", "wpjt11", "wpjt12", "wdpjt", "mpjt", "calendar", "diary"})
+    if (ws.isOpen(prefix + table)) ws.close(prefix + table);
 }
 
 std::string dailyReportHeading() {
@@ -300,6 +302,10 @@ PrintJob dailyReportJob(store::Workspace& ws, const Session& session, const Dail
                         std::string_view startBox, std::string_view endBox, std::string_view pname,
                         std::string_view mode) {
   DailyReportTables t(ws, session);
+  struct Closing {
+    store::Workspace& ws;
+    ~Closing() { DailyReportTables::close(ws, "drj"); }
+  } closing{ws};
   const std::string company = ownCompanyName(ws, session);
   const std::string start(startBox.substr(0, 10)), end(endBox.substr(0, 10));
   std::vector<PrintRow> rows;
@@ -315,6 +321,114 @@ PrintJob dailyReportJob(store::Workspace& ws, const Session& session, const Dail
   }
   return pagedJob("pddaily", std::move(rows), kDailyFirstPageRows, kDailyFurtherPageRows,
                   [&](int k, int pages) { return pagedJobText(company, form, mode, pageMark(k, pages), line1); });
+}
+
+// ---- the window's rules
+
+DailyReportView::DailyReportView(store::Workspace& ws, Session& session) : m_ws(ws), m_session(session) {}
+
+DailyReportChanges DailyReportView::open(std::string_view day) {
+  m_tables = std::make_unique<DailyReportTables>(m_ws, m_session, "dr");
+  if (std::optional<DailyReportChoice> saved = Settings(m_session.programDir).opdrymd()) {
+    m_options.kind = saved->printout == 2 ? 2 : 1;
+    m_options.resources = saved->checks[0];
+    m_options.workContent = saved->checks[1];
+    m_options.note = saved->checks[2];
+    m_options.weather = saved->checks[3];
+  }
+  m_start = m_end = std::string(day);
+  m_tables->projects.goTop();
+  applyFilters();
+  return {DailyReportChange::Kind, DailyReportChange::Dates, DailyReportChange::Grids, DailyReportChange::Note,
+          DailyReportChange::Options};
+}
+
+void DailyReportView::close() {
+  DailyReportChoice choice;
+  choice.printout = m_options.kind;
+  choice.checks = {m_options.resources, m_options.workContent, m_options.note, m_options.weather};
+  Settings(m_session.programDir).setOpdrymd(choice);
+  DailyReportTables::close(m_ws, "dr");
+  m_tables.reset();
+}
+
+DailyReportChanges DailyReportView::setOptions(const DailyReportOptions& options) {
+  DailyReportChanges changes{DailyReportChange::Options, DailyReportChange::Grids};
+  if (options.kind != m_options.kind) changes |= DailyReportChange::Kind;
+  m_options = options;
+  applyFilters();
+  return changes;
+}
+
+DailyReportChanges DailyReportView::setStart(std::string_view ymd) {
+  if (!store::isValidDate(ymd)) return {};
+  m_start = std::string(ymd);
+  applyFilters();
+  return {DailyReportChange::Dates, DailyReportChange::Grids, DailyReportChange::Note};
+}
+
+DailyReportChanges DailyReportView::setEnd(std::string_view ymd) {
+  if (!store::isValidDate(ymd)) return {};
+  m_end = std::string(ymd);
+  applyFilters();
+  return {DailyReportChange::Dates, DailyReportChange::Grids};
+}
+
+DailyReportChanges DailyReportView::chooseProject() {
+  store::Cursor& p = m_tables->projects;
+  if (p.eof()) return {};
+  if (store::isValidDate(p.text("ymd1"))) m_start = p.text("ymd1");
+  if (store::isValidDate(p.text("ymd2"))) m_end = p.text("ymd2");
+  applyFilters();
+  return {DailyReportChange::Dates, DailyReportChange::Grids, DailyReportChange::Note};
+}
+
+std::string DailyReportView::startBox() const { return dateBoxText(m_ws, m_session, m_start); }
+std::string DailyReportView::endBox() const { return dateBoxText(m_ws, m_session, m_end); }
+
+std::string DailyReportView::projectName() const {
+  const store::Cursor& p = m_tables->projects;
+  return p.eof() ? std::string() : p.text("pname");
+}
+
+std::string DailyReportView::note() {
+  return m_tables->diary.seek(m_start) ? m_tables->diary.text("note") : std::string();
+}
+
+DailyReportChanges DailyReportView::writeNote(std::string_view text) {
+  store::Cursor& d = m_tables->diary;
+  auto put = [&](store::DbfTable& t, store::Record& r) { t.setText(r, t.requireField("note"), text); };
+  if (d.seek(m_start)) {
+    d.replace(put);
+  } else {
+    d.appendBlank([&](store::DbfTable& t, store::Record& r) {
+      t.setText(r, t.requireField("ymd"), m_start);
+      put(t, r);
+    });
+  }
+  return {DailyReportChange::Note};
+}
+
+void DailyReportView::applyFilters() {
+  using store::ExprOp;
+  namespace ex = store::expr;
+  const store::Codec& codec = m_tables->work.dbf().codec();
+  for (store::Cursor* c : {&m_tables->work, &m_tables->memos}) {
+    if (m_options.kind == 1) {
+      c->setFilter(*ex::binary(ExprOp::Equal, ex::field("", "YMD"), ex::literal(store::Value::text(keyPart(m_start, 10)))));
+    } else {
+      auto pname = ex::binary(ExprOp::Equal, ex::field("", "PNAME"),
+                              ex::literal(store::Value::text(codec.encode(projectName()))));
+      auto from = ex::binary(ExprOp::GreaterEqual, ex::field("", "YMD"), ex::literal(store::Value::text(keyPart(m_start, 10))));
+      auto to = ex::binary(ExprOp::LessEqual, ex::field("", "YMD"), ex::literal(store::Value::text(keyPart(m_end, 10))));
+      c->setFilter(*ex::binary(ExprOp::And, pname, ex::binary(ExprOp::And, from, to)));
+    }
+    c->goTop();
+  }
+}
+
+PrintJob DailyReportView::job(std::string_view mode) {
+  return dailyReportJob(m_ws, m_session, m_options, startBox(), endBox(), projectName(), mode);
 }
 
 }  // namespace zentavo::core
