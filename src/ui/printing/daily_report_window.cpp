@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "store/date_text.h"
@@ -49,7 +50,8 @@ class KindPanel : public DailyReportPanel {
       m_boxes[i]->setObjectName(QString::fromLatin1(names[i]));
       m_boxes[i]->setToolTip(u8(boxes[i].second));
       grid->addWidget(m_boxes[i], 1 + i / 2, i % 2);
-      connect(m_boxes[i], &QCheckBox::clicked, this, w.guard([this, &w] { w.run([this, &w] { return w.view().setOptions(chosen()); }); }));
+      // Toggled, not clicked: a box toggled through its accessible action counts too.
+      connect(m_boxes[i], &QCheckBox::toggled, this, w.guard([this, &w] { w.run([this, &w] { return w.view().setOptions(chosen()); }); }));
     }
     connect(m_kind, &QComboBox::activated, this, w.guard([this, &w] { w.run([this, &w] { return w.view().setOptions(chosen()); }); }));
     grid->addLayout(buttonRow(w, this, {{caption::kPreview, "preview", [&w] { w.print("preview"); }},
@@ -61,7 +63,10 @@ class KindPanel : public DailyReportPanel {
     const core::DailyReportOptions& o = static_cast<DailyReportWindow&>(window()).view().options();
     m_kind->setCurrentIndex(o.kind == 2 ? 1 : 0);
     const bool on[] = {o.resources, o.workContent, o.note, o.weather};
-    for (int i = 0; i < 4; ++i) m_boxes[i]->setChecked(on[i]);
+    for (int i = 0; i < 4; ++i) {
+      QSignalBlocker quiet(m_boxes[i]);
+      m_boxes[i]->setChecked(on[i]);
+    }
     // The note and the weather details belong to the daily report only.
     m_boxes[2]->setVisible(o.kind == 1);
     m_boxes[3]->setVisible(o.kind == 1);
@@ -174,6 +179,9 @@ class ProjectsPanel : public DailyReportPanel {
     box->addWidget(m_list);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             w.guard([&w] { w.run([&w] { return w.view().chooseProject(); }); }, {"drwpjt"}));
+    // A click on the row already current chooses it too.
+    connect(m_list, &QAbstractItemView::clicked, this,
+            w.guard([&w] { w.run([&w] { return w.view().chooseProject(); }); }, {"drwpjt"}));
   }
   void redraw(Changes changes) override {
     if (changes.has(Change::Kind)) {
@@ -278,7 +286,8 @@ bool DailyReportWindow::opening() {
   auto* projects = new ProjectsPanel(*this, this);
   auto* rows = new RowsPanel(*this, this);
   m_panels = {kind, dates, projects, rows};
-  layPanels(this, {{{kind}, {dates}}, {{projects, 1}}, {{rows, 1}}}, {});
+  layPanels(this, {{{kind}, {dates}}, {{projects}, {rows, 1}}}, {});
+  setMinimumSize(940, 560);
   apply(first);
   setFirstFocus(dates);
   return true;

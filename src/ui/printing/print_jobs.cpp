@@ -3,6 +3,8 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <fstream>
+#include <string>
 
 #include <QApplication>
 #include <QProcess>
@@ -15,7 +17,15 @@ namespace zentavo::ui {
 
 namespace {
 
-bool processAlive(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
+// A process that ended but was not yet reaped (a zombie) counts as gone.
+bool processAlive(long pid) {
+  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return false;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t close = line.rfind(')');
+  return close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'Z';
+}
 
 }  // namespace
 
