@@ -187,6 +187,7 @@ PrintJobRunner::State PrintJobRunner::poll() {
       }
       return State::Waiting;
     }
+    m_pid.reset();  // the page it was started for is taken
     writePage(m_session, m_job->layout, m_job->pages[static_cast<std::size_t>(m_next)]);
     std::optional<long> pid = m_companion.start();
     if (!pid) {

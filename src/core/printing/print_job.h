@@ -96,7 +96,9 @@ class PrintJobRunner {
   PrintJobRunner(Session session, Companion companion);
   // The session whose files the next job writes (between jobs only).
   void setSession(const Session& session) {
-    if (!m_job) m_session = session;
+    if (m_job) return;
+    if (session.programDir != m_session.programDir || session.cuser != m_session.cuser) m_pid.reset();
+    m_session = session;
   }
 
   bool running() const { return m_job.has_value(); }
