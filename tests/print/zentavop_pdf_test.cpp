@@ -207,6 +207,41 @@ TEST_F(ZentavopPdf, LabelSheetsOfEightRowsAndEnvelopes) {
                 {"[1/2]", "DM 봉투", "한빛건설", "받는분 김대표 귀하", "[2/2]", "둘째분 김대표 귀하"});
 }
 
+TEST_F(ZentavopPdf, WorkListAndTheOtherLabelSheets) {
+  std::vector<PrintRow> rows{row("t", {{"memo", core::workListHeading()}}),
+                             row("1", {{"ymd", "2001.03.05"}, {"process", "기초/터파기"}, {"utility", "인부"}},
+                                 {{"qtty", 3}, {"price", 360000}}),
+                             row("2", {{"process", "기초/터파기"}, {"memo", "우천 중지"}})};
+  core::PrintJob list = core::pagedJob("pddaily", rows, 42, 46, [](int k, int p) {
+    return core::pagedJobText(kCompany, "dayrep2", "prompt", core::pageMark(k, p),
+                              "작업리스트;교량공사           (1,250.5 m);(토목/교량);" + kCompany +
+                                  ";2001.03.05.월~10.토;;;;;;;");
+  });
+  write(list, 0);
+  Run r = zentavop({QStringLiteral("--pdf"), pdfPath()});
+  ASSERT_EQ(r.code, 0) << r.out;
+  expectPages(1);
+  expectInOrder(pdf("pdftotext", {QStringLiteral("-layout")}),
+                {"[1/1]", "작업리스트", "교량공사", "(1,250.5 m)", "2001.03.05.월~10.토", "날짜", "프로젝트/대/소 일정",
+                 "2001.03.05", "기초/터파기", "인부", "3.000", "120,000.00", "360,000", "기초/터파기", "우천 중지"});
+
+  // Two across with the sender on every label; one across, 8 rows a sheet.
+  std::vector<PrintRow> two{label('a', "첫째분", "612-020")};
+  write(card("dmad2", ";;;;;;;", two), 0);
+  r = zentavop({QStringLiteral("--pdf"), pdfPath()});
+  ASSERT_EQ(r.code, 0) << r.out;
+  expectPages(1);
+  expectInOrder(pdf("pdftotext", {QStringLiteral("-layout")}),
+                {"주소 라벨", "첫째분 김대표 귀하", "보내는 곳: 한빛건설"});
+  std::vector<PrintRow> nine;
+  for (int i = 1; i <= 9; ++i) nine.push_back(label('a', "분" + std::to_string(i), ""));
+  write(card("dmad3", ";;;;;;;", nine), 0);
+  r = zentavop({QStringLiteral("--pdf"), pdfPath()});
+  ASSERT_EQ(r.code, 0) << r.out;
+  expectPages(2);
+  expectInOrder(pdf("pdftotext", {QStringLiteral("-layout")}), {"[1/2]", "분1 ", "분8 ", "[2/2]", "분9 "});
+}
+
 TEST_F(ZentavopPdf, NothingPendingIsAnErrorAndHelpNamesTheOptions) {
   Run none = zentavop({QStringLiteral("--pdf"), pdfPath()});
   EXPECT_EQ(none.code, 2);
