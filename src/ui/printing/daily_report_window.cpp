@@ -15,7 +15,9 @@
 #include "ui/captions.h"
 #include "ui/printing/print_jobs.h"
 #include "ui/shell/window_registry.h"
+#include "core/shell/picture.h"
 #include "ui/widgets/cursor_grid.h"
+#include "ui/widgets/cursor_grid_model.h"
 #include "ui/widgets/grid_columns.h"
 #include "ui/widgets/grow_text_edit.h"
 #include "ui/widgets/month_calendar.h"
@@ -205,11 +207,27 @@ class RowsPanel : public DailyReportPanel {
                        {ColumnKind::Code, "pname", caption::kProjectName, "가나다라마바"},
                        {ColumnKind::Code, "process1", caption::kMajorStep, "가나다라마"},
                        {ColumnKind::Code, "process2", caption::kMinorStep, "가나다라마"},
-                       {ColumnKind::Code, "utility", caption::kUtility, "가나다라마", {}, QColor(128, 255, 255)},
-                       {ColumnKind::Code, "qtty", caption::kQuantity, "9,999,999.999", {}, QColor(128, 255, 128)},
-                       {ColumnKind::Code, "uprice", caption::kUnitPrice, "999,999,999.99", {}, QColor(255, 128, 128)},
-                       {ColumnKind::Code, "price", caption::kAmount, "999,999,999,999"}},
+                       {ColumnKind::Code, "utility", caption::kUtility, "가나다라마", {}, QColor(128, 255, 255)}},
                       this);
+    // The numbers in the user's display formats, zero as blanks.
+    std::vector<GridColumn> columns;
+    for (int c = 0; c < m_work->gridModel().columnCount(); ++c) columns.push_back(m_work->gridModel().gridColumn(c));
+    const core::DisplayFormats& f = w.session().pdata;
+    const int width = m_work->fontMetrics().horizontalAdvance(QStringLiteral("000,000,000,000")) + 12;
+    auto shown = [width](const char* header, const char* field, std::string picture, QColor colour) {
+      GridColumn c = GridColumn::computed(u8(header), [field, picture](const GridRow& row) {
+        return q(core::formatPicture(row.number(field), picture));
+      });
+      c.headerBackground = colour;
+      c.width = width;
+      return c;
+    };
+    columns.push_back(shown(caption::kQuantity, "qtty", "@Z " + f.quantity.value_or("9,999,999.999"), QColor(128, 255, 128)));
+    columns.push_back(shown(caption::kUnitPrice, "uprice", "@Z " + f.unitPrice.value_or("999,999,999.99"),
+                            QColor(255, 128, 128)));
+    columns.push_back(shown(caption::kAmount, "price", "@Z " + f.amount.value_or("999,999,999,999"), QColor()));
+    m_work->setColumns(columns);
+    m_work->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The project and step columns are read-only: editing them would cut a memo loose from its step.
     m_memos = listGrid(w, "drmpjt", QStringLiteral("memoGrid"), u8(caption::kWorkContent),
                        {{ColumnKind::ReadDate, "ymd", caption::kDate, "0000.00.00", {}, QColor(255, 255, 128)},

@@ -78,6 +78,7 @@ TEST(DailyReportWindow, ShowsTheDayAndHandsItsReportOver) {
   auto* memos = h.find<CursorGrid>("memoGrid");
   EXPECT_EQ(work->model()->rowCount(), 1);
   EXPECT_EQ(memos->model()->rowCount(), 1);
+  EXPECT_EQ(work->model()->index(0, 7).data().toString().trimmed(), "600,000");  // the amount format
   // The memo's project and steps are read-only, its text is not.
   for (int c : {1, 2, 3}) EXPECT_FALSE(memos->model()->flags(memos->model()->index(0, c)) & Qt::ItemIsEditable) << c;
   EXPECT_TRUE(memos->model()->flags(memos->model()->index(0, 4)) & Qt::ItemIsEditable);
