@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
 
   std::optional<zentavo::print::JobPage> page;
   try {
-    page = zentavo::print::takePendingPage(dir, user);
+    page = zentavo::print::readPendingPage(dir, user);
   } catch (const std::exception& e) {
     const QString text = QStringLiteral("인쇄 자료를 읽을 수 없습니다: ") + QString::fromUtf8(e.what());
     if (pdfFile.isEmpty()) QMessageBox::warning(nullptr, QStringLiteral("zentavop"), text);
@@ -68,13 +68,19 @@ int main(int argc, char** argv) {
     return 2;
   }
   // Without --pdf, an instance of this user already running takes the page.
-  if (pdfFile.isEmpty() && zentavo::print::Companion::handOver(user, *page)) return 0;
+  if (pdfFile.isEmpty() && zentavo::print::Companion::handOver(user, *page)) {
+    zentavo::print::releasePendingPage(dir, user);
+    return 0;
+  }
 
   zentavo::print::Companion companion(dir, user, pdfFile, std::max(1, parser.value(wait).toInt()));
   if (!companion.serve(std::move(*page))) {
     std::cerr << "zentavop: cannot take the name zentavop-" << user << "\n";
     return 1;
   }
+  // Only now that this instance listens may the next page come: its start
+  // then finds this instance and hands its page over.
+  zentavo::print::releasePendingPage(dir, user);
   app.exec();
   return companion.exitCode();
 }

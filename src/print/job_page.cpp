@@ -97,7 +97,7 @@ std::filesystem::path jobTablePath(const std::filesystem::path& dir, const std::
   return dir / ("pd" + user + ".dbf");
 }
 
-std::optional<JobPage> takePendingPage(const std::filesystem::path& dir, const std::string& user) {
+std::optional<JobPage> readPendingPage(const std::filesystem::path& dir, const std::string& user) {
   const std::filesystem::path table = jobTablePath(dir, user);
   if (!std::filesystem::exists(table)) return std::nullopt;
   std::ifstream in(jobTextPath(dir, user), std::ios::binary);
@@ -123,8 +123,11 @@ std::optional<JobPage> takePendingPage(const std::filesystem::path& dir, const s
       page.rows.push_back(std::move(row));
     }
   }
-  std::filesystem::remove(table);
   return page;
+}
+
+void releasePendingPage(const std::filesystem::path& dir, const std::string& user) {
+  std::filesystem::remove(jobTablePath(dir, user));
 }
 
 QByteArray toJson(const JobPage& page) {

@@ -38,10 +38,13 @@ JobPage parseJobText(const std::string& text);
 std::filesystem::path jobTextPath(const std::filesystem::path& dir, const std::string& user);
 std::filesystem::path jobTablePath(const std::filesystem::path& dir, const std::string& user);
 
-// Reads both files of the pending page, then deletes pd<user>.dbf so that the
-// next page may come. nullopt when no page is pending (no pd<user>.dbf);
-// throws std::exception (store::Error among them) for files that do not read.
-std::optional<JobPage> takePendingPage(const std::filesystem::path& dir, const std::string& user);
+// Reads both files of the pending page. nullopt when no page is pending (no
+// pd<user>.dbf); throws std::exception (store::Error among them) for files
+// that do not read.
+std::optional<JobPage> readPendingPage(const std::filesystem::path& dir, const std::string& user);
+// Deletes pd<user>.dbf once its page is safe with the instance that shows it,
+// so that the next page may come.
+void releasePendingPage(const std::filesystem::path& dir, const std::string& user);
 
 QByteArray toJson(const JobPage& page);
 JobPage fromJson(const QByteArray& json);

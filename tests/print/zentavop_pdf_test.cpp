@@ -1,5 +1,7 @@
 // Each printed form rendered by `zentavop --pdf` from small job files, read
 // back with poppler's pdftotext, pdfinfo and pdffonts.
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -33,7 +35,10 @@ class ZentavopPdf : public testing::Test {
  protected:
   void SetUp() override {
     session.programDir = dir.path();
-    session.cuser = core::userNameFrom(core::networkIdentification());  // as the companion works it out
+    // A user of this test alone: the companion runs once per user, and tests
+    // run side by side must not hand their pages to each other.
+    static int n = 0;
+    session.cuser = "pdf" + std::to_string(::getpid()) + "n" + std::to_string(++n);
   }
 
   struct Run {
@@ -45,6 +50,7 @@ class ZentavopPdf : public testing::Test {
     p.setWorkingDirectory(QString::fromStdString(dir.path().string()));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (offscreen) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("USER"), QString::fromStdString(session.cuser));
     p.setProcessEnvironment(env);
     p.start(program, args);
     p.waitForFinished(60000);
@@ -120,6 +126,9 @@ TEST_F(ZentavopPdf, DailyReportOfTwoPagesGatheredFromTwoStarts) {
   write(job, 0);
   QProcess first;
   first.setWorkingDirectory(QString::fromStdString(dir.path().string()));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("USER"), QString::fromStdString(session.cuser));
+  first.setProcessEnvironment(env);
   first.start(QStringLiteral(ZENTAVOP), {QStringLiteral("--pdf"), pdfPath(), QStringLiteral("--wait"), QStringLiteral("20")});
   ASSERT_TRUE(first.waitForStarted());
   // The first instance takes page 1; the next start hands page 2 over to it.
