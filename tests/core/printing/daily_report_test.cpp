@@ -148,8 +148,9 @@ TEST_F(DailyReportTest, WorkListDayByDay) {
                                       "2||기초/하나|||터파기 시작",
                                       "1|2001.03.06|기초/하나|인부|240000|",
                                       "2||기초/하나|||우천 중지"}));
-  EXPECT_EQ(summary(workListRows(t, "교량공사", "2001.03.05", "2001.13.01", list)),
-            (std::vector<std::string>{"t|||||heading"}));
+  // An invalid date, or a start after the end: the heading alone.
+  for (auto [from, to] : {std::pair{"2001.03.05", "2001.13.01"}, {"2001.03.06", "2001.03.05"}})
+    EXPECT_EQ(summary(workListRows(t, "교량공사", from, to, list)), (std::vector<std::string>{"t|||||heading"})) << from;
 }
 
 }  // namespace
