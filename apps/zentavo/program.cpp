@@ -21,6 +21,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "core/printing/print_job.h"
 #include "core/shell/application.h"
 #include "core/shell/program_directory.h"
 #include "store/cursor.h"
@@ -143,9 +144,8 @@ int runProgram(int argc, char** argv, const std::function<void()>& started) {
     return 1;
   }
   session.cuser = core::userNameFrom(core::networkIdentification());
-  std::error_code ec;
-  std::filesystem::remove(session.printJobTable(), ec);
-  std::filesystem::remove(session.printJobText(), ec);
+  // Print job files of an earlier run, the staging table of a job it left included.
+  core::clearPrintFiles(session);
 
   store::Workspace workspace;
   ui::MainWindow window;

@@ -154,5 +154,32 @@ inline constexpr const char* kContentColumn = "내용";
 inline constexpr const char* kNoStepShown = "작업 프로젝트 창에 소일정 탭이 열려 있지 않아 옮기지 않았습니다.";
 inline constexpr const char* kCopiedIntoProject = "작업 프로젝트에 옮겼습니다: ";
 inline constexpr const char* kMemoAppended = "작업 프로젝트의 메모 끝에 붙였습니다.";
+// The daily report window and the project print.
+inline constexpr const char* kDailyReports = "인쇄하기-작업일지";
+inline constexpr const char* kReportKind = "인쇄 종류";
+inline constexpr const char* kDailyReport = "작업일지";
+inline constexpr const char* kWorkList = "리스트(List)";
+inline constexpr const char* kResources = "자원(Utility)";
+inline constexpr const char* kResourcesTip = "자원(Utility) 항목을 인쇄할지 여부를 지정합니다.";
+inline constexpr const char* kWorkContent = "작업내용";
+inline constexpr const char* kWorkContentTip = "작업내용을 인쇄할지 여부를 지정합니다.";
+inline constexpr const char* kNoteBox = "비고";
+inline constexpr const char* kNoteTip = "비고 항목을 인쇄할지 여부를 지정합니다.";
+inline constexpr const char* kWeatherDetails = "날씨 추가 정보";
+inline constexpr const char* kWeatherDetailsTip = "부가적인 상세날씨 정보를 인쇄할지 여부를 지정합니다.";
+inline constexpr const char* kStartDate = "시작일";
+inline constexpr const char* kEndDate = "종료일";
+inline constexpr const char* kPeriodMark = "~";
+inline constexpr const char* kDayBack = "<";
+inline constexpr const char* kDayForward = ">";
+inline constexpr const char* kUtility = "자원(Utility)";
+inline constexpr const char* kQuantity = "사용량";
+inline constexpr const char* kUnitPrice = "단가";
+inline constexpr const char* kAmount = "금액";
+inline constexpr const char* kPreview = "미리보기";
+inline constexpr const char* kPrint = "인쇄";
+inline constexpr const char* kProjectStatus = "프로젝트 현황";
+inline constexpr const char* kStatusWithResources = "현황+자원(Utility)";
+inline constexpr const char* kPrintChoice = "인쇄 내용";
 
 }  // namespace zentavo::ui::caption

@@ -8,6 +8,7 @@
 #include "ui/diary/past_data_window.h"
 #include "ui/diary/schedule_window.h"
 #include "ui/lookup/project_search_window.h"
+#include "ui/printing/daily_report_window.h"
 #include "ui/projects/project_window.h"
 #include "ui/shell/window_registry.h"
 #include "ui/templates/template_window.h"
@@ -25,6 +26,7 @@ void registerSystemWindows(WindowRegistry& registry) {
   registerPostalLookupWindow(registry);
   registerChannelsWindow(registry);
   registerProjectWindow(registry);
+  registerDailyReportWindow(registry);
 }
 
 }  // namespace zentavo::ui

@@ -1,7 +1,5 @@
 #include "core/contacts/card_print.h"
 
-#include <fstream>
-
 #include "core/contacts/contact_tables.h"
 #include "core/data/schema.h"
 #include "store/codepage.h"
@@ -21,7 +19,7 @@ std::string cardFields(store::Cursor& c) {
   for (const std::string& v : {trimBlanks(c.text("ctcode1")), trimBlanks(c.text("ctname1")),
                                trimBlanks(c.text("ctname3")), a.line1, a.line2, trimBlanks(c.text("ctcode2")),
                                trimBlanks(c.text("ctcode3"))})
-    out += v + ";";
+    out += jobField(v) + ";";
   return out;
 }
 
@@ -74,7 +72,7 @@ std::string cardPrintText(store::Workspace& ws, const Session& session, CardLayo
   store::Cursor& chosen = ws.cursor("customer");
   store::Cursor& own = ownCursor(ws, session, "customer", "pcustomer", "ctc4", kOwnCompanyCode);
   // A missing own company card reads blank: every field of it prints empty.
-  std::string ownName = own.eof() ? std::string(20, ' ') : own.text("ctname1");
+  std::string ownName = own.eof() ? std::string(20, ' ') : jobField(own.text("ctname1"));
   std::string fax, mail;
   if (!own.eof()) {
     store::Cursor& tel = ownCursor(ws, session, "cttel", "pcttel", "ctt1", kOwnCompanyCode);
@@ -96,69 +94,54 @@ std::string cardPrintText(store::Workspace& ws, const Session& session, CardLayo
     ws.close("pctmail");
   }
   std::string ownLine = own.eof() ? std::string(";;;;;;;") : cardFields(own);
-  std::string ownTel = own.eof() ? std::string(")") : trimBlanks(own.text("cttel1")) + ")" + trimBlanks(own.text("cttel2"));
+  std::string ownTel =
+      own.eof() ? std::string(")") : jobField(trimBlanks(own.text("cttel1")) + ")" + trimBlanks(own.text("cttel2")));
   ws.close("pcustomer");
 
   std::string line2;
   switch (layout) {
     case CardLayout::TaxInvoice: line2 = cardFields(chosen); break;
     case CardLayout::UserAddress: line2 = ";;;;;;;"; break;
-    default: line2 = std::string(freeText1) + ";" + std::string(freeText2) + ";" + ";;;;;"; break;
+    default: line2 = jobField(freeText1) + ";" + jobField(freeText2) + ";" + ";;;;;"; break;
   }
   const char* eol = "\r\n";
   std::string out = "[PrintData]";
   out += eol;
   out += "Title=" + ownName + ";lcustomerp;" + layoutName(layout) + ";;" + eol;
   out += "Line1=" + ownLine + eol;
-  out += "Line11=" + ownTel + ";" + fax + ";" + mail + ";" + eol;
+  out += "Line11=" + ownTel + ";" + jobField(fax) + ";" + jobField(mail) + ";" + eol;
   out += "Line2=" + line2 + eol;
   out += std::string("Line3=;;;;") + eol;
   out += std::string("Line4=;;") + eol;
   return out;
 }
 
-void writeCardPrintText(store::Workspace& ws, const Session& session, CardLayout layout, std::string_view freeText1,
-                        std::string_view freeText2) {
-  std::string bytes = store::Codec::cp949().encode(cardPrintText(ws, session, layout, freeText1, freeText2), "print job");
-  std::filesystem::path path = session.printJobText();
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) store::throwError(store::ErrorCode::Io, "cannot write " + path.string());
-}
-
-bool previousPrintPending(const Session& session) { return std::filesystem::exists(session.printJobTable()); }
-
-void writeCardLabels(store::Workspace& ws, const Session& session, CardLayout layout, LabelStart start) {
-  auto labels = store::DbfTable::create(session.printJobTable(), schemaTable("pdaddress").fields);
-  auto blankRows = [&](store::RecNo n) {
-    while (labels->recordCount() < n) labels->appendBlank();
+std::vector<PrintRow> cardLabels(store::Workspace& ws, CardLayout layout, LabelStart start) {
+  std::vector<PrintRow> labels;
+  auto blankRows = [&](std::size_t n) {
+    while (labels.size() < n) labels.emplace_back();
   };
   if (layout == CardLayout::UserAddress || layout == CardLayout::TaxInvoice) {
     blankRows(layout == CardLayout::TaxInvoice ? 2 : 1);
-    labels->close();
-    return;
+    return labels;
   }
   bool twoAcross = layout == CardLayout::Dm1 || layout == CardLayout::Dm2;
   store::Cursor& list = ws.cursor("customer");
   store::RecNo chosen = list.recno();
   bool chosenAtEnd = list.eof();
-  store::RecNo row = static_cast<store::RecNo>(start.row);
+  std::size_t row = static_cast<std::size_t>(start.row);
   bool columnB = twoAcross && start.column == 'b';
   for (list.goTop(); !list.eof(); list.skip()) {
     AddressLines a = splitAddress(list.text("ctadress"));
     blankRows(row);
-    store::Record r = labels->read(row);
+    PrintRow& r = labels[row - 1];
     const char* side = columnB ? "b" : "a";
-    auto put = [&](const char* field, const std::string& value) {
-      labels->setText(r, labels->requireField(std::string(side) + field), value);
-    };
+    auto put = [&](const char* field, const std::string& value) { r.text[std::string(side) + field] = value; };
     put("ctad1", a.line1);
     put("ctad2", a.line2);
     put("ctname1", list.text("ctname1"));
     put("ctname3", list.text("ctname3"));
     put("ctpos", list.text("ctpos"));
-    labels->write(r);
     if (!twoAcross) {
       ++row;
     } else if (!columnB) {
@@ -168,11 +151,22 @@ void writeCardLabels(store::Workspace& ws, const Session& session, CardLayout la
       ++row;
     }
   }
-  labels->close();
   if (chosenAtEnd)
     list.goBottom(), list.skip();
   else
     list.go(chosen);
+  return labels;
+}
+
+PrintJob cardPrintJob(store::Workspace& ws, const Session& session, CardLayout layout, std::string_view freeText1,
+                      std::string_view freeText2, LabelStart start) {
+  PrintJob job;
+  job.layout = "pdaddress";
+  PrintPage page;
+  page.text = cardPrintText(ws, session, layout, freeText1, freeText2);
+  page.rows = cardLabels(ws, layout, start);
+  job.pages.push_back(std::move(page));
+  return job;
 }
 
 }  // namespace zentavo::core

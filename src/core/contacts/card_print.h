@@ -4,9 +4,8 @@
 // label table pd<user>.dbf (address labels, one or two to a row, from the chosen
 // start position over every card of the list in its condition and order).
 //
-// The job text is written in code page 949, like the tables beside it. The label
-// table is written only when the previous one is gone (the companion deletes it
-// once read); the window waits for that, a second at a time, and Esc abandons.
+// Both go out as a one-page print job (core/printing/print_job.h): the runner
+// waits until the previous page is taken before it writes either file.
 #pragma once
 
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include <string_view>
 
 #include "core/contacts/customer_card.h"
+#include "core/printing/print_job.h"
 #include "core/shell/session.h"
 #include "store/cursor.h"
 
@@ -41,16 +41,13 @@ AddressLines splitAddress(std::string_view address);
 // list keeps its condition, order and row. Throws store::Error.
 std::string cardPrintText(store::Workspace& ws, const Session& session, CardLayout layout, std::string_view freeText1,
                           std::string_view freeText2);
-// Writes it to pd<user>.txt. Throws store::Error (Encoding for text code page
-// 949 cannot hold, Io when the file cannot be written).
-void writeCardPrintText(store::Workspace& ws, const Session& session, CardLayout layout, std::string_view freeText1,
-                        std::string_view freeText2);
-
-// Whether the companion has not yet taken the previous label table.
-bool previousPrintPending(const Session& session);
-// Creates pd<user>.dbf with the address label layout and fills it: one blank row
+// The rows of the label table pd<user>.dbf (layout "pdaddress"): one blank row
 // for "aaaa11", two for "tax1", the labels of every listed card for the DM
 // layouts. The list returns to the chosen card. Throws store::Error.
-void writeCardLabels(store::Workspace& ws, const Session& session, CardLayout layout, LabelStart start);
+std::vector<PrintRow> cardLabels(store::Workspace& ws, CardLayout layout, LabelStart start);
+
+// The whole job of "인쇄": one page, the text and the labels.
+PrintJob cardPrintJob(store::Workspace& ws, const Session& session, CardLayout layout, std::string_view freeText1,
+                      std::string_view freeText2, LabelStart start);
 
 }  // namespace zentavo::core

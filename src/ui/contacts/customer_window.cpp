@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -13,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -24,6 +22,7 @@
 #include "ui/contacts/group_picker_window.h"
 #include "ui/contacts/postal_lookup_window.h"
 #include "ui/diary/schedule_window.h"
+#include "ui/printing/print_jobs.h"
 #include "ui/shell/window_registry.h"
 #include "ui/widgets/box_table.h"
 #include "ui/widgets/cursor_grid.h"
@@ -42,29 +41,6 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 const char* const kOptionCaptions[] = {"명칭", "전화", "분류@", "주소@", "메모@"};
 const char* const kSearchNames[] = {"searchName", "searchTelephone", "searchGroup", "searchAddress", "searchRemarks"};
 const char* const kPrintChoices[] = {"세금계산서", "DM봉투1", "DM봉투2", "DM봉투3", "DM봉투4", "사용자주소"};
-
-// Waits while the companion has not taken the previous label table, testing
-// once a second; false when the user pressed Esc.
-bool waitForCompanion(const core::Session& session) {
-  if (!core::previousPrintPending(session)) return true;
-  struct EscWatch : QObject {
-    bool pressed = false;
-    bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) pressed = true;
-      return false;
-    }
-  } esc;
-  QCoreApplication::instance()->installEventFilter(&esc);
-  QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-  while (core::previousPrintPending(session) && !esc.pressed) {
-    QEventLoop wait;
-    QTimer::singleShot(1000, &wait, &QEventLoop::quit);
-    wait.exec();
-  }
-  QGuiApplication::restoreOverrideCursor();
-  QCoreApplication::instance()->removeEventFilter(&esc);
-  return !esc.pressed;
-}
 
 }  // namespace
 
@@ -402,15 +378,10 @@ void CustomerWindow::giveBack() {
 void CustomerWindow::print() {
   std::optional<core::CardLayout> layout = core::cardLayoutOf(m_printChoice->currentText().toStdString());
   if (!layout) return;
-  core::writeCardPrintText(workspace(), session(), *layout, m_freeText1->text().toStdString(),
-                           m_freeText2->text().toStdString());
-  if (!waitForCompanion(session())) return;  // Esc: the job text stays
-  core::writeCardLabels(workspace(), session(), *layout, m_card->start());
+  core::PrintJob job = core::cardPrintJob(workspace(), session(), *layout, m_freeText1->text().toStdString(),
+                                          m_freeText2->text().toStdString(), m_card->start());
   m_list->refresh();
-  QString companion = q(core::installedProgram("zentavop").string());
-  if (!QProcess::startDetached(companion, {}, q(session().programDir.string())))
-    refuse(QStringLiteral("인쇄 프로그램(zentavop)을 시작하지 못했습니다. 인쇄 자료는 ") +
-           q(session().printJobTable().filename().string()) + QStringLiteral("에 있습니다."));
+  PrintJobs::instance().run(this, session(), std::move(job));
 }
 
 void registerCustomerWindow(WindowRegistry& registry) {

@@ -1,8 +1,5 @@
 #include "core/contacts/card_print.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "contacts_fixture.h"
 #include "core/data/schema.h"
 
@@ -22,20 +19,14 @@ class CardPrintTest : public ContactsTest {
     card.find(SearchOption::Address, "부산");  // three cards listed
   }
 
-  std::string jobText() {
-    std::ifstream in(dir.session.printJobText(), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return store::Codec::cp949().decode(s.str());
-  }
-
-  // The label table's rows as "A:name|B:name", blank names empty.
-  std::vector<std::string> labels() {
-    auto t = store::DbfTable::open(dir.session.printJobTable(), store::OpenMode::ReadOnly);
+  // The label rows as "A:name|B:name", blank names empty.
+  static std::vector<std::string> names(const std::vector<PrintRow>& rows) {
     std::vector<std::string> out;
-    for (store::RecNo r = 1; r <= t->recordCount(); ++r) {
-      store::Record row = t->read(r);
-      auto name = [&](const char* f) { return trimBlanks(t->text(row, t->requireField(f))); };
+    for (const PrintRow& row : rows) {
+      auto name = [&](const char* f) {
+        auto it = row.text.find(f);
+        return it == row.text.end() ? std::string() : trimBlanks(it->second);
+      };
       out.push_back("A:" + name("actname1") + "|B:" + name("bctname1"));
     }
     return out;
@@ -88,8 +79,7 @@ TEST_F(CardPrintTest, TaxInvoiceCarriesTheOwnCompanyAndTheChosenCard) {
   card.cards().goTop();
   ASSERT_EQ(card.cards().trimmed("ctcode4"), "AA00001");
   store::RecNo chosen = card.cards().recno();
-  writeCardPrintText(ws, dir.session, CardLayout::TaxInvoice, "x", "y");
-  EXPECT_EQ(jobText(),
+  EXPECT_EQ(cardPrintText(ws, dir.session, CardLayout::TaxInvoice, "x", "y"),
             "[PrintData]\r\n"
             "Title=사용 회사명         ;lcustomerp;tax1;;\r\n"
             "Line1=111-22-33333;사용 회사명;이사장;" + std::string(40, 'a') + ";aa;;;\r\n"
@@ -100,10 +90,7 @@ TEST_F(CardPrintTest, TaxInvoiceCarriesTheOwnCompanyAndTheChosenCard) {
   EXPECT_EQ(card.cards().recno(), chosen);
   EXPECT_EQ(listed("customer", "ctcode4").size(), 3u);  // the list keeps its condition
 
-  ASSERT_FALSE(previousPrintPending(dir.session));
-  writeCardLabels(ws, dir.session, CardLayout::TaxInvoice, {'a', 1});
-  EXPECT_TRUE(previousPrintPending(dir.session));
-  EXPECT_EQ(labels(), (std::vector<std::string>{"A:|B:", "A:|B:"}));
+  EXPECT_EQ(names(cardLabels(ws, CardLayout::TaxInvoice, {'a', 1})), (std::vector<std::string>{"A:|B:", "A:|B:"}));
 }
 
 TEST_F(CardPrintTest, WithoutAMarkedMailRowTheOwnCompanysFirstMailIsPrinted) {
@@ -115,8 +102,7 @@ TEST_F(CardPrintTest, WithoutAMarkedMailRowTheOwnCompanysFirstMailIsPrinted) {
         t.setText(r, t.requireField("ctmail"), address);
       });
   }
-  writeCardPrintText(ws, dir.session, CardLayout::Dm1, "", "");
-  const std::string text = jobText();
+  const std::string text = cardPrintText(ws, dir.session, CardLayout::Dm1, "", "");
   const std::size_t line = text.find("\r\nLine11=");
   ASSERT_NE(line, std::string::npos) << text;
   const std::string line11 = text.substr(line + 2, text.find("\r\n", line + 2) - line - 2);
@@ -130,8 +116,7 @@ TEST_F(CardPrintTest, WithoutAnOwnCompanyCardItsFieldsAreEmpty) {
     own.markDeleted();
     ws.close("own");
   }
-  writeCardPrintText(ws, dir.session, CardLayout::Dm2, "보내는 분", "귀하");
-  EXPECT_EQ(jobText(),
+  EXPECT_EQ(cardPrintText(ws, dir.session, CardLayout::Dm2, "보내는 분", "귀하"),
             "[PrintData]\r\n"
             "Title=" + std::string(20, ' ') + ";lcustomerp;dmad2;;\r\n"
             "Line1=;;;;;;;\r\n"
@@ -139,31 +124,26 @@ TEST_F(CardPrintTest, WithoutAnOwnCompanyCardItsFieldsAreEmpty) {
             "Line2=보내는 분;귀하;;;;;;\r\n"
             "Line3=;;;;\r\n"
             "Line4=;;\r\n");
-  writeCardPrintText(ws, dir.session, CardLayout::UserAddress, "", "");
-  EXPECT_NE(jobText().find("aaaa11;;\r\nLine1=;;;;;;;\r\nLine11=);;;\r\nLine2=;;;;;;;\r\n"), std::string::npos);
+  EXPECT_NE(cardPrintText(ws, dir.session, CardLayout::UserAddress, "", "").find("aaaa11;;\r\nLine1=;;;;;;;\r\nLine11=);;;\r\nLine2=;;;;;;;\r\n"), std::string::npos);
 }
 
 TEST_F(CardPrintTest, TwoAcrossLabelsStartAtTheChosenColumnAndRow) {
   card.cards().goBottom();
   store::RecNo chosen = card.cards().recno();
-  writeCardLabels(ws, dir.session, CardLayout::Dm1, {'b', 3});
-  EXPECT_EQ(labels(), (std::vector<std::string>{"A:|B:", "A:|B:", "A:|B:가나상사", "A:다라물산|B:마바"}));
+  std::vector<PrintRow> rows = cardLabels(ws, CardLayout::Dm1, {'b', 3});
+  EXPECT_EQ(names(rows), (std::vector<std::string>{"A:|B:", "A:|B:", "A:|B:가나상사", "A:다라물산|B:마바"}));
   EXPECT_EQ(card.cards().recno(), chosen);
-
-  auto t = store::DbfTable::open(dir.session.printJobTable(), store::OpenMode::ReadOnly);
-  store::Record row = t->read(3);
-  EXPECT_EQ(trimBlanks(t->text(row, t->requireField("bctad1"))), "부산광역시 해운대구");
-  EXPECT_EQ(trimBlanks(t->text(row, t->requireField("bctad2"))), "우동 1번지");
-  EXPECT_EQ(trimBlanks(t->text(row, t->requireField("bctname3"))), "김대표");
-  EXPECT_EQ(trimBlanks(t->text(row, t->requireField("bctpos"))), "612-020");
+  EXPECT_EQ(trimBlanks(rows[2].text["bctad1"]), "부산광역시 해운대구");
+  EXPECT_EQ(trimBlanks(rows[2].text["bctad2"]), "우동 1번지");
+  EXPECT_EQ(trimBlanks(rows[2].text["bctname3"]), "김대표");
+  EXPECT_EQ(trimBlanks(rows[2].text["bctpos"]), "612-020");
 }
 
 TEST_F(CardPrintTest, OneAcrossLabelsIgnoreTheColumn) {
-  writeCardLabels(ws, dir.session, CardLayout::Dm3, {'a', 2});
-  EXPECT_EQ(labels(), (std::vector<std::string>{"A:|B:", "A:가나상사|B:", "A:다라물산|B:", "A:마바|B:"}));
-  std::filesystem::remove(dir.session.printJobTable());
-  writeCardLabels(ws, dir.session, CardLayout::Dm4, {'b', 1});
-  EXPECT_EQ(labels(), (std::vector<std::string>{"A:가나상사|B:", "A:다라물산|B:", "A:마바|B:"}));
+  EXPECT_EQ(names(cardLabels(ws, CardLayout::Dm3, {'a', 2})),
+            (std::vector<std::string>{"A:|B:", "A:가나상사|B:", "A:다라물산|B:", "A:마바|B:"}));
+  EXPECT_EQ(names(cardLabels(ws, CardLayout::Dm4, {'b', 1})),
+            (std::vector<std::string>{"A:가나상사|B:", "A:다라물산|B:", "A:마바|B:"}));
 }
 
 }  // namespace
