@@ -55,7 +55,7 @@ done
 [ "$(dpkg-deb -c "$deb" | awk '$6 == "./usr/bin/zentavo" {print $8}')" = /opt/zentavo/zentavo ] ||
   fail "/usr/bin/zentavo is not a link to /opt/zentavo/zentavo"
 depends=$(dpkg-deb -f "$deb" Depends)
-for p in libqt6widgets6 libqt6gui6 libqt6core6 libqt6serialport6 libical3 libnova-0.16-0 fonts-nanum; do
+for p in libqt6widgets6 libqt6gui6 libqt6core6 libqt6serialport6 libical3 libnova-0.16-0 fonts-nanum fonts-nanum-coding; do
   echo "$depends" | grep -q "\b$p\b" || fail "Depends lacks $p: $depends"
 done
 dpkg-deb -f "$deb" Recommends | grep -q 'fcitx5-frontend-qt6 | ibus' || fail "Recommends lacks the input method"
