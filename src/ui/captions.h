@@ -133,4 +133,23 @@ inline constexpr const char* kMonthDayChoice = "날짜   =";
 inline constexpr const char* kPastTip = "이태릭:정기,노랑바탕:음력기준,파랑글씨:윤달";
 inline constexpr const char* kCopiedIntoSchedule = "스케줄의 고른 날에 옮겼습니다: ";
 
+// The table browser.
+inline constexpr const char* kBrowseOrder = "순서";
+inline constexpr const char* kBrowseField = "필드";
+inline constexpr const char* kBrowseSearch = "찾을 글";
+inline constexpr const char* kBrowseSearchTip = "Enter: 순서의 열쇠로 찾기, @글: 고른 필드에 글이 든 줄만";
+inline constexpr const char* kBrowseDeleted = "삭제됨";
+inline constexpr const char* kBrowseFirst = "처음 줄";
+inline constexpr const char* kBrowseLast = "끝 줄";
+inline constexpr const char* kBrowseContainsTip = "고른 필드에 찾을 글이 든 줄만 (앞의 조건에 and로 더함)";
+inline constexpr const char* kBrowseFromTip = "같은 구조의 다른 표에서 없는 열쇠의 줄을 가져오기";
+inline constexpr const char* kBrowsePackTip = "삭제 표시된 줄을 지우기";
+inline constexpr const char* kBrowseOpenTip = "다른 표 열기";
+inline constexpr const char* kBrowseRecall = "복구";
+inline constexpr const char* kBrowseCopy = "복사";
+inline constexpr const char* kBrowseMarkTip = "누르면 삭제 표시를 바꿉니다. Shift+누르기: 앞서 누른 줄과의 사이 줄도";
+inline constexpr const char* kBrowseFileFilter = "표 (*.dbf *.DBF);;모든 파일 (*)";
+inline constexpr const char* kBrowsePackQuestion = "(%1) 표에서 삭제 표시된 %2줄을 지울까요(Pack)?";
+inline constexpr const char* kBrowseNothingMarked = "삭제 표시된 줄이 없습니다.";
+
 }  // namespace zentavo::ui::caption

@@ -4,6 +4,7 @@
 #include "ui/contacts/customer_window.h"
 #include "ui/contacts/group_picker_window.h"
 #include "ui/contacts/postal_lookup_window.h"
+#include "ui/data/table_browser_window.h"
 #include "ui/diary/anniversary_editor_window.h"
 #include "ui/diary/past_data_window.h"
 #include "ui/diary/schedule_window.h"
@@ -23,6 +24,7 @@ void registerSystemWindows(WindowRegistry& registry) {
   registerPostalLookupWindow(registry);
   registerChannelsWindow(registry);
   registerProjectWindow(registry);
+  registerTableBrowser(registry);
 }
 
 }  // namespace zentavo::ui

@@ -325,19 +325,19 @@ BrowseChanges TableBrowser::openFile(const fs::path& file, bool packPrevious) {
   return {BrowseChange::Table, BrowseChange::Rows, BrowseChange::Row};
 }
 
-long TableBrowser::importFrom(const fs::path& file, const std::function<bool()>& stop) {
+std::optional<long> TableBrowser::importFrom(const fs::path& file, const std::function<bool()>& stop) {
   m_message.clear();
   store::Cursor& c = cursor();
   if (c.order().empty()) {
     m_message = "순서(열쇠)를 고르지 않아 가져오지 않았습니다. 순서를 먼저 고르십시오.";
-    return 0;
+    return std::nullopt;
   }
   store::Cursor* from = nullptr;
   try {
     from = &m_ws.use(file, kFromAlias, store::OpenMode::ReadOnly);
   } catch (const store::Error&) {
     m_message = "표(dbf) 파일이 아니라 가져올 수 없습니다: " + file.filename().string();
-    return 0;
+    return std::nullopt;
   }
   struct Closer {
     store::Workspace& ws;
@@ -350,14 +350,14 @@ long TableBrowser::importFrom(const fs::path& file, const std::function<bool()>&
   if (src.fieldCount() != c.dbf().fieldCount()) {
     m_message = "필드 수가 달라(" + std::to_string(src.fieldCount()) + "개, 이 표는 " +
                 std::to_string(c.dbf().fieldCount()) + "개) 가져오지 않았습니다.";
-    return 0;
+    return std::nullopt;
   }
   std::optional<store::BoundExpression> key;
   try {
     key.emplace(c.table().bindTagKeyTo(c.order(), src));
   } catch (const store::Error&) {
     m_message = "가져올 표에 순서 '" + c.order() + "'의 열쇠 필드가 없어 가져오지 않았습니다.";
-    return 0;
+    return std::nullopt;
   }
   // Keys are looked up on a cursor of their own: every row of the table
   // counts, whatever the "@" condition shows.

@@ -130,8 +130,9 @@ class TableBrowser {
   // "From": rows of another table of the same number of fields whose key under
   // the current order the browsed table lacks are appended, each field copied
   // from the field of the same name. `stop` is asked before each row (Esc).
-  // Returns the rows imported; message() says what was done or why not.
-  long importFrom(const std::filesystem::path& file, const std::function<bool()>& stop = {});
+  // Returns the rows imported, or nullopt when nothing was imported because
+  // the table does not fit (message() says why).
+  std::optional<long> importFrom(const std::filesystem::path& file, const std::function<bool()>& stop = {});
 
  private:
   void closeTable(bool packFirst);

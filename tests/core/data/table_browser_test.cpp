@@ -196,18 +196,18 @@ TEST_F(TableBrowserTest, FromImportsRowsOfTheSameLayoutByKey) {
   fs::path other = makeNotes(dir / "other.dbf", {{"apple", "9", "green"}, {"kiwi", "7", "hairy"}, {"*lime", "1", ""}});
   fs::path wider = makeNotes(dir / "wider.dbf", {{"kiwi", "", ""}}, "n C(10), qty N(5,1), note M, extra C(2)");
   browser.openFile(notes, false);
-  EXPECT_EQ(browser.importFrom(wider), 0);
+  EXPECT_EQ(browser.importFrom(wider), std::nullopt);
   EXPECT_NE(browser.message().find("필드 수"), std::string::npos);
   browser.setOrder("");
-  EXPECT_EQ(browser.importFrom(other), 0);
+  EXPECT_EQ(browser.importFrom(other), std::nullopt);
   EXPECT_NE(browser.message().find("순서"), std::string::npos);
   browser.setOrder("n");
-  EXPECT_EQ(browser.importFrom(other), 1);
+  EXPECT_EQ(browser.importFrom(other), 1L);
   store::Cursor& c = browser.cursor();
   ASSERT_TRUE(c.seek("kiwi"));
   EXPECT_EQ(c.text("note"), "hairy");
   EXPECT_EQ(c.number("qty"), 7);
-  EXPECT_EQ(browser.importFrom(other, [] { return true; }), 0);  // Esc before the first row
+  EXPECT_EQ(browser.importFrom(other, [] { return true; }), 0L);  // Esc before the first row
 }
 
 TEST_F(TableBrowserTest, CopyMakesARowWithItsOwnMemo) {
