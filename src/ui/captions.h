@@ -152,4 +152,14 @@ inline constexpr const char* kBrowseFileFilter = "표 (*.dbf *.DBF);;모든 파�
 inline constexpr const char* kBrowsePackQuestion = "(%1) 표에서 삭제 표시된 %2줄을 지울까요(Pack)?";
 inline constexpr const char* kBrowseNothingMarked = "삭제 표시된 줄이 없습니다.";
 
+// The environment settings.
+inline constexpr const char* kEnvironment = "환경설정";
+inline constexpr const char* kEnvRegistration = "사용자등록정보";
+inline constexpr const char* kEnvDecimals = "소숫자리수";
+inline constexpr const char* kEnvPrinter = "전용 Printer";
+inline constexpr const char* kEnvPrinterTip = "프린터 선택 창에서 고릅니다 (두 번 누르기, 오른쪽 누르기, 글쇠)";
+inline constexpr const char* kEnvQuantity = "수량";
+inline constexpr const char* kEnvUnitPrice = "단가";
+inline constexpr const char* kEnvAmount = "금액";
+
 }  // namespace zentavo::ui::caption

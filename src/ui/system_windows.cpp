@@ -9,6 +9,7 @@
 #include "ui/diary/past_data_window.h"
 #include "ui/diary/schedule_window.h"
 #include "ui/projects/project_window.h"
+#include "ui/shell/environment_window.h"
 #include "ui/shell/window_registry.h"
 #include "ui/templates/template_window.h"
 
@@ -25,6 +26,7 @@ void registerSystemWindows(WindowRegistry& registry) {
   registerChannelsWindow(registry);
   registerProjectWindow(registry);
   registerTableBrowser(registry);
+  registerEnvironmentWindow(registry);
 }
 
 }  // namespace zentavo::ui

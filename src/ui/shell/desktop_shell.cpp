@@ -9,6 +9,7 @@
 
 #include "core/contacts/customer_card.h"
 #include "core/shell/window_ids.h"
+#include "ui/shell/environment_window.h"
 #include "ui/shell/help_window.h"
 #include "ui/shell/message_service.h"
 #include "ui/data/table_browser_window.h"
@@ -32,6 +33,7 @@ constexpr WindowCommand kWindowCommands[] = {
     {Command::Browse, TableBrowserWindow::kName},
     {Command::ConfigAll, TableBrowserWindow::kName},
     {Command::Define, TableBrowserWindow::kName},
+    {Command::ConfigItems, EnvironmentWindow::kName},
 };
 
 }  // namespace
@@ -249,7 +251,7 @@ void DesktopShell::onCommand(Command command) {
       showBrowser("ldefine.dbf");
       break;
     case Command::ConfigItems:
-      // Its window comes later; the menu keeps it disabled meanwhile.
+      m_windows.show(EnvironmentWindow::kName);
       break;
   }
 }
