@@ -162,4 +162,26 @@ inline constexpr const char* kEnvQuantity = "수량";
 inline constexpr const char* kEnvUnitPrice = "단가";
 inline constexpr const char* kEnvAmount = "금액";
 
+// Registering a running project as a template.
+inline constexpr const char* kRegCaption = "실행중인 프로젝트를 기초자료에 등록하기";
+inline constexpr const char* kRegNoProject = "등록할 프로젝트가 없습니다. 프로젝트 창에서 프로젝트를 먼저 고르십시오.";
+inline constexpr const char* kRegNoTemplate =
+    "등록할 기초자료(프로젝트 유형)가 없습니다. '주 항목 등록'으로 유형을 먼저 만드십시오.";
+inline constexpr const char* kRegDone = "기초자료에 성공적으로 등록하였습니다.";
+inline constexpr const char* kRegPlan = "계획자료";
+inline constexpr const char* kRegActual = "실시자료";
+inline constexpr const char* kRegSchedule = "대소일정";
+inline constexpr const char* kRegResources = "자원(Utility)";
+inline constexpr const char* kRegOf = "의";
+inline constexpr const char* kRegUse = "를 사용";
+inline constexpr const char* kRegBelow = "아래  프로젝트 유형의 대소일정및 자원(Utility)";
+inline constexpr const char* kRegAsTemplate = "기초자료로 등록합니다.";
+inline constexpr const char* kRegDate = "날짜";
+inline constexpr const char* kRegBefore = "전";
+inline constexpr const char* kRegAfter = "후";
+inline constexpr const char* kRegDays = "일간";
+inline constexpr const char* kRegPerUnit = "소요량/";
+inline constexpr const char* kRegUnitPrice = "단가";
+inline constexpr const char* kRegCancel = "취소";
+
 }  // namespace zentavo::ui::caption

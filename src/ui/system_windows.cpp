@@ -11,6 +11,7 @@
 #include "ui/projects/project_window.h"
 #include "ui/shell/environment_window.h"
 #include "ui/shell/window_registry.h"
+#include "ui/templates/registration_window.h"
 #include "ui/templates/template_window.h"
 
 namespace zentavo::ui {
@@ -27,6 +28,7 @@ void registerSystemWindows(WindowRegistry& registry) {
   registerProjectWindow(registry);
   registerTableBrowser(registry);
   registerEnvironmentWindow(registry);
+  registerRegistrationWindow(registry);
 }
 
 }  // namespace zentavo::ui

@@ -17,6 +17,7 @@
 
 #include "core/forms/changes.h"
 #include "core/shell/session.h"
+#include "core/templates/template_steps.h"  // kCommonStep
 #include "store/workspace.h"
 
 namespace zentavo::core {
@@ -26,7 +27,6 @@ inline constexpr char kRegMajors[] = "bpjt11";
 inline constexpr char kRegMinors[] = "bpjt12";
 inline constexpr char kRegMajorResources[] = "bpjt21";
 inline constexpr char kRegMinorResources[] = "bpjt22";
-inline constexpr std::string_view kCommonStep = "공통";
 
 // Which record is used: 1 the plan, 2 the actual record (the choices' numbers).
 enum class RecordSource { Plan = 1, Actual = 2 };
