@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -161,6 +162,12 @@ void EnvironmentWindow::chooseCard(int index) {
   if (QMdiSubWindow* frame = card->frame(); frame && m_card != card) {
     m_card = card;
     m_cardHeight = frame->height();
+    m_cardMinimum = card->minimumSize();
+    // The card keeps its size and the frame shows its top: the fields are cut
+    // off below, not squeezed together.
+    card->setMinimumSize(card->size());
+    if (QLayout* l = frame->layout()) l->setSizeConstraint(QLayout::SetNoConstraint);
+    frame->setMinimumSize(0, 0);
     frame->resize(frame->width(), kCardHeight + (frame->height() - card->height()));
   }
   if (auto* back = card->findChild<QPushButton*>(QStringLiteral("giveBack"))) back->hide();
@@ -169,7 +176,9 @@ void EnvironmentWindow::chooseCard(int index) {
 
 void EnvironmentWindow::releaseCard() {
   if (!m_card) return;
+  m_card->setMinimumSize(m_cardMinimum);
   if (QMdiSubWindow* frame = m_card->frame()) {
+    if (QLayout* l = frame->layout()) l->setSizeConstraint(QLayout::SetDefaultConstraint);
     frame->resize(frame->width(), m_cardHeight);
     frame->hide();
   }

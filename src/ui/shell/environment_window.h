@@ -68,6 +68,7 @@ class EnvironmentWindow : public WindowBase {
   // The customer card while this window has cut it down, with its own height.
   QPointer<CustomerWindow> m_card;
   int m_cardHeight = 0;
+  QSize m_cardMinimum;
 };
 
 void registerEnvironmentWindow(WindowRegistry& registry);
