@@ -143,6 +143,17 @@ TEST(TableBrowserWindow, MarksClickedInTheGridArePackedAfterTheQuestion) {
   t.press("pack");
   EXPECT_EQ(t.window->grid()->model()->rowCount(), rows - 2);
   EXPECT_EQ(t.window->browser().markedCount(), 0);
+
+  // "Open" asks before it packs the table it leaves; Cancel keeps the mark.
+  clickCell(t.window->grid(), 0, 0);
+  t.chosen = QString::fromStdString((t.dir() / "aconfig.dbf").string());
+  t.answers.replies = {false};
+  t.press("open");
+  ASSERT_EQ(t.answers.seen.size(), 3u);
+  EXPECT_TRUE(t.answers.seen[2].text.contains(QStringLiteral("(customer) 표에서 삭제 표시된 1줄")));
+  EXPECT_EQ(t.window->windowTitle(), t.chosen);
+  store::Workspace check;
+  EXPECT_EQ(check.use(t.dir() / "basedata" / "customer.dbf").viewRecords().size(), std::size_t(rows - 3));
 }
 
 // A cell takes what its field holds and refuses the rest with the write rule's
