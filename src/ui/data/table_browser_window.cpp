@@ -146,11 +146,12 @@ class BrowseControlPanel : public BrowsePanel {
                       caption::kBrowseContainsTip),
         commandButton(w, this, "retry", "retry", [this] { m_w.apply(BrowseChange::Table); }),
         commandButton(w, this, "From", "from", [this] { m_w.importRows(); }, caption::kBrowseFromTip),
-        commandButton(w, this, caption::kDelete, "delete", [this, &b] { m_w.run([&] { return b.markCurrent(true); }); }),
+        commandButton(w, this, caption::kDelete, "delete",
+                      [this, &b] { toGrid([&] { return b.markCurrent(true); }); }),
         commandButton(w, this, caption::kBrowseRecall, "recall",
-                      [this, &b] { m_w.run([&] { return b.markCurrent(false); }); }),
+                      [this, &b] { toGrid([&] { return b.markCurrent(false); }); }),
         commandButton(w, this, caption::kBrowseCopy, "copy", [this, &b] { m_w.run([&] { return b.copyRow(); }); }),
-        commandButton(w, this, caption::kAdd, "add", [this, &b] { m_w.run([&] { return b.add(); }); }),
+        commandButton(w, this, caption::kAdd, "add", [this, &b] { toGrid([&] { return b.add(); }); }),
     };
     m_pack = commandButton(w, this, "Pack", "pack", [this] { m_w.packTable(); }, caption::kBrowsePackTip);
     auto* open = commandButton(w, this, "Open", "open", [this] { m_w.openTable(); }, caption::kBrowseOpenTip);
@@ -175,6 +176,12 @@ class BrowseControlPanel : public BrowsePanel {
   }
 
   std::string field() const { return m_field->currentText().toStdString(); }
+
+  // Runs a row command and gives the grid the keyboard back.
+  void toGrid(const std::function<core::BrowseChanges()>& operation) {
+    m_w.run(operation);
+    if (CursorGrid* grid = m_w.grid()) grid->setFocus(Qt::OtherFocusReason);
+  }
 
   void redraw(core::BrowseChanges changes) override {
     core::TableBrowser& b = m_w.browser();
