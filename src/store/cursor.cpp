@@ -54,10 +54,12 @@ void Cursor::setEof() {
   m_pos = CdxPosition();
 }
 
+bool Cursor::deletedHidden() const { return !m_deletedShown && m_workspace.deletedHidden(); }
+
 bool Cursor::visible() {
   if (m_eof) return false;
   if (m_tag && !inScope(m_pos)) return false;
-  if (m_workspace.deletedHidden() && DbfTable::deleted(m_current)) return false;
+  if (deletedHidden() && DbfTable::deleted(m_current)) return false;
   if (m_filter && !m_filter->test(m_workspace)) return false;
   return true;
 }

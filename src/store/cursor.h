@@ -98,6 +98,12 @@ class Cursor {
   // Whether the current row is visible: not deleted when deleted rows are hidden,
   // and admitted by the filter.
   bool visible();
+  // Rows marked deleted shown in this cursor alone, whatever the workspace says
+  // (a table browser's own cursor); off, the workspace's setting holds.
+  void setDeletedShown(bool shown) { m_deletedShown = shown; }
+  bool deletedShown() const { return m_deletedShown; }
+  // Whether this cursor hides rows marked deleted.
+  bool deletedHidden() const;
 
   // The current row (blank at EOF).
   const Record& record() const { return m_current; }
@@ -171,6 +177,7 @@ class Cursor {
   std::string m_orderName;
   std::optional<CdxTag> m_tag;
   bool m_descending = false;
+  bool m_deletedShown = false;
   int m_keyLength = 0;
   ValueKind m_keyKind = ValueKind::Text;
   CdxPosition m_pos;

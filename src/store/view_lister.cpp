@@ -13,7 +13,7 @@ ViewLister::ViewLister(Cursor& cursor, RecNo start) : m_cursor(cursor) {
   m_tag = cursor.m_tag;
   m_descending = cursor.m_descending;
   if (m_tag) m_scope = cursor.m_scope;
-  m_hideDeleted = cursor.m_workspace.deletedHidden();
+  m_hideDeleted = cursor.deletedHidden();
   if (cursor.m_filter) m_filter.emplace(cursor.m_workspace.bindExpression(cursor.m_filter->expression(), cursor.m_alias));
   m_everyRow = !m_hideDeleted && !m_filter && m_scope.empty();
   bool inside = start >= 1 && start <= m_count;

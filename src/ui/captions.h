@@ -181,5 +181,55 @@ inline constexpr const char* kPrint = "인쇄";
 inline constexpr const char* kProjectStatus = "프로젝트 현황";
 inline constexpr const char* kStatusWithResources = "현황+자원(Utility)";
 inline constexpr const char* kPrintChoice = "인쇄 내용";
+// The table browser.
+inline constexpr const char* kBrowseOrder = "순서";
+inline constexpr const char* kBrowseField = "필드";
+inline constexpr const char* kBrowseSearch = "찾을 글";
+inline constexpr const char* kBrowseSearchTip = "Enter: 순서의 열쇠로 찾기, @글: 고른 필드에 글이 든 줄만";
+inline constexpr const char* kBrowseDeleted = "삭제됨";
+inline constexpr const char* kBrowseFirst = "처음 줄";
+inline constexpr const char* kBrowseLast = "끝 줄";
+inline constexpr const char* kBrowseContainsTip = "고른 필드에 찾을 글이 든 줄만 (앞의 조건에 and로 더함)";
+inline constexpr const char* kBrowseFromTip = "같은 구조의 다른 표에서 없는 열쇠의 줄을 가져오기";
+inline constexpr const char* kBrowsePackTip = "삭제 표시된 줄을 지우기";
+inline constexpr const char* kBrowseOpenTip = "다른 표 열기";
+inline constexpr const char* kBrowseRecall = "복구";
+inline constexpr const char* kBrowseCopy = "복사";
+inline constexpr const char* kBrowseMarkTip = "누르면 삭제 표시를 바꿉니다. Shift+누르기: 앞서 누른 줄과의 사이 줄도";
+inline constexpr const char* kBrowseFileFilter = "표 (*.dbf *.DBF);;모든 파일 (*)";
+inline constexpr const char* kBrowsePackQuestion = "(%1) 표에서 삭제 표시된 %2줄을 지울까요(Pack)?";
+inline constexpr const char* kBrowseNothingMarked = "삭제 표시된 줄이 없습니다.";
+
+// The environment settings.
+inline constexpr const char* kEnvironment = "환경설정";
+inline constexpr const char* kEnvRegistration = "사용자등록정보";
+inline constexpr const char* kEnvDecimals = "소숫자리수";
+inline constexpr const char* kEnvPrinter = "전용 Printer";
+inline constexpr const char* kEnvPrinterTip = "프린터 선택 창에서 고릅니다 (두 번 누르기, 오른쪽 누르기, 글쇠)";
+inline constexpr const char* kEnvQuantity = "수량";
+inline constexpr const char* kEnvUnitPrice = "단가";
+inline constexpr const char* kEnvAmount = "금액";
+
+// Registering a running project as a template.
+inline constexpr const char* kRegCaption = "실행중인 프로젝트를 기초자료에 등록하기";
+inline constexpr const char* kRegNoProject = "등록할 프로젝트가 없습니다. 프로젝트 창에서 프로젝트를 먼저 고르십시오.";
+inline constexpr const char* kRegNoTemplate =
+    "등록할 기초자료(프로젝트 유형)가 없습니다. '주 항목 등록'으로 유형을 먼저 만드십시오.";
+inline constexpr const char* kRegDone = "기초자료에 성공적으로 등록하였습니다.";
+inline constexpr const char* kRegPlan = "계획자료";
+inline constexpr const char* kRegActual = "실시자료";
+inline constexpr const char* kRegSchedule = "대소일정";
+inline constexpr const char* kRegResources = "자원(Utility)";
+inline constexpr const char* kRegOf = "의";
+inline constexpr const char* kRegUse = "를 사용";
+inline constexpr const char* kRegBelow = "아래  프로젝트 유형의 대소일정및 자원(Utility)";
+inline constexpr const char* kRegAsTemplate = "기초자료로 등록합니다.";
+inline constexpr const char* kRegDate = "날짜";
+inline constexpr const char* kRegBefore = "전";
+inline constexpr const char* kRegAfter = "후";
+inline constexpr const char* kRegDays = "일간";
+inline constexpr const char* kRegPerUnit = "소요량/";
+inline constexpr const char* kRegUnitPrice = "단가";
+inline constexpr const char* kRegCancel = "취소";
 
 }  // namespace zentavo::ui::caption

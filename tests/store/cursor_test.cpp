@@ -11,6 +11,7 @@
 #include <set>
 
 #include "store/error.h"
+#include "store/view_lister.h"
 #include "store/expr/expression.h"
 #include "test_dir.h"
 
@@ -44,6 +45,29 @@ std::vector<std::string> walk(Cursor& c, const char* field = "pname") {
 const std::vector<std::tuple<std::string, std::string, double>> kRows = {
     {"2024.03.02", "다리", 300}, {"2024.03.01", "도로", 100}, {"2024.10.01", "건물", -50},
     {"2024.03.01", "건물", 250}, {"2024.03.03", "도로", 0.5}};
+
+// A cursor that shows deleted rows shows them to itself alone: the other
+// cursors of the same table, and the workspace's setting, stay as they were,
+// in walks and in the stepwise listing of a grid alike.
+TEST(CursorMoves, DeletedRowsShownInOneCursorOnly) {
+  TestDir dir;
+  makeWork(dir / "w.dbf", kRows);
+  Workspace ws;
+  Cursor& shared = ws.use(dir / "w.dbf", "w");
+  Cursor& own = ws.use(dir / "w.dbf", "own");
+  shared.go(2);
+  shared.markDeleted();
+  own.setDeletedShown(true);
+  EXPECT_EQ(own.viewRecords().size(), 5u);
+  EXPECT_EQ(shared.viewRecords().size(), 4u);
+  EXPECT_TRUE(ws.deletedHidden());
+  ViewLister lister(own, 1);
+  std::vector<RecNo> listed;
+  lister.forward(listed, 10);
+  EXPECT_EQ(listed.size(), 5u);
+  own.setDeletedShown(false);
+  EXPECT_EQ(own.viewRecords().size(), 4u);
+}
 
 TEST(CursorMoves, PhysicalOrderWithDeletedRowsHiddenOrShown) {
   TestDir dir;

@@ -9,8 +9,10 @@
 
 #include "core/contacts/customer_card.h"
 #include "core/shell/window_ids.h"
+#include "ui/shell/environment_window.h"
 #include "ui/shell/help_window.h"
 #include "ui/shell/message_service.h"
+#include "ui/data/table_browser_window.h"
 #include "ui/shell/setup_window.h"
 
 namespace zentavo::ui {
@@ -28,6 +30,10 @@ constexpr WindowCommand kWindowCommands[] = {
     {Command::Schedule, core::window::oscd},
     {Command::Projects, core::window::owpt},
     {Command::Templates, core::window::oapt},
+    {Command::Browse, TableBrowserWindow::kName},
+    {Command::ConfigAll, TableBrowserWindow::kName},
+    {Command::Define, TableBrowserWindow::kName},
+    {Command::ConfigItems, EnvironmentWindow::kName},
 };
 
 }  // namespace
@@ -194,6 +200,19 @@ bool DesktopShell::setupMayRemoveCards() {
   return false;
 }
 
+void DesktopShell::showBrowser(const std::string& table) {
+  auto* browser = qobject_cast<TableBrowserWindow*>(m_windows.show(TableBrowserWindow::kName, table));
+  if (!browser || browser->property("setupLinked").toBool()) return;
+  browser->setProperty("setupLinked", true);
+  // A table opened with "Open" has its indexes rebuilt and the program's
+  // tables reopened by the set-up once the browser is gone.
+  connect(browser, &TableBrowserWindow::setupNeeded, this, [this] {
+    QTimer::singleShot(0, this, [this] {
+      if (m_app && !m_app->ended() && m_loopRunning) runSetup(2);
+    });
+  });
+}
+
 void DesktopShell::onCommand(Command command) {
   if (!m_app) return;
   switch (command) {
@@ -222,10 +241,17 @@ void DesktopShell::onCommand(Command command) {
         if (c.command == command) m_windows.show(c.name);
       break;
     case Command::Browse:
+      // Any table: the program's windows close first.
+      if (m_app->cleanup()) showBrowser("");
+      break;
     case Command::ConfigAll:
-    case Command::ConfigItems:
+      showBrowser("aconfig.dbf");
+      break;
     case Command::Define:
-      // Their windows come later; the menu keeps them disabled meanwhile.
+      showBrowser("ldefine.dbf");
+      break;
+    case Command::ConfigItems:
+      m_windows.show(EnvironmentWindow::kName);
       break;
   }
 }

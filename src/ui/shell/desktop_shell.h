@@ -64,6 +64,8 @@ class DesktopShell : public QObject, public core::Shell {
 
  private:
   void onCommand(Command command);
+  // The table browser on a table ("" for none), its closing linked to the set-up.
+  void showBrowser(const std::string& table);
   // Before the data set-up: the cards it would remove (never registered) are
   // named and the user asked; Cancel shows the card file instead.
   bool setupMayRemoveCards();

@@ -142,8 +142,11 @@ bool WindowBase::open() {
 void WindowBase::fitArea() {
   if (!m_frame || m_closed) return;
   const QSize room = m_context.main.mdiArea()->viewport()->size();
-  const QSize least = m_frame->minimumSizeHint();
   const QSize now = m_frame->size();
+  // Only a window that sticks out is touched: one that fits keeps the size its
+  // owner gave it (a card cut down on purpose stays so).
+  if (now.width() <= room.width() && now.height() <= room.height()) return;
+  const QSize least = m_frame->minimumSizeHint();
   const QSize fitted(std::max(std::min(now.width(), room.width()), least.width()),
                      std::max(std::min(now.height(), room.height()), least.height()));
   if (fitted != now) m_frame->resize(fitted);
