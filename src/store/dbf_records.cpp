@@ -106,9 +106,48 @@ void DbfTable::write(const Record& record) {
 }
 
 void DbfTable::setDeleted(RecNo recno, bool deleted) {
-  Record r = read(recno);
-  setDeleted(r, deleted);
-  write(r);
+  update(recno, [deleted](DbfTable&, Record& r) { setDeleted(r, deleted); });
+}
+
+Record DbfTable::update(RecNo recno, const std::function<void(DbfTable&, Record&)>& change) {
+  requireWritable("write");
+  const bool shared = m_mode == OpenMode::Shared;
+  const bool autoLock = shared && !holdsRecordLock(recno);
+  if (autoLock) lockRecord(recno);
+  Record r;
+  try {
+    if (shared) lockHeader();
+    try {
+      readInto(recno, r);
+      change(*this, r);
+      write(r);
+    } catch (...) {
+      if (shared) unlockHeader();
+      throw;
+    }
+    if (shared) unlockHeader();
+  } catch (...) {
+    if (autoLock) unlockRecord(recno);
+    throw;
+  }
+  if (autoLock) unlockRecord(recno);
+  return r;
+}
+
+Record DbfTable::addToNumbers(RecNo recno, const std::vector<std::pair<int, double>>& deltas) {
+  for (const auto& [field, delta] : deltas) {
+    (void)delta;
+    requireType(field, {FieldType::Numeric, FieldType::Float, FieldType::Integer, FieldType::Currency, FieldType::Double},
+                "numeric");
+  }
+  return update(recno, [&](DbfTable& t, Record& r) {
+    for (const auto& [field, delta] : deltas) t.setNumber(r, field, t.number(r, field) + delta);
+  });
+}
+
+double DbfTable::addToNumber(RecNo recno, int field, double delta) {
+  Record r = addToNumbers(recno, {{field, delta}});
+  return number(r, field);
 }
 
 void DbfTable::writeHeaderCount(RecNo count) {

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -135,6 +136,20 @@ class DbfTable {
   RecNo append(const Record& record);
   RecNo appendBlank();
   void setDeleted(RecNo recno, bool deleted);
+  // Read, change and write one record under its locks: the record lock (shared),
+  // then the header lock, whose first take mends or rolls back what a dead
+  // writer left; only then is the record read, as it stands, and given to
+  // `change`, and the result written. A change that throws leaves the record as
+  // it was. Returns the record as written. Every value derived from what is
+  // stored (a total, a counter) is changed this way, never from a value read
+  // before the lock.
+  Record update(RecNo recno, const std::function<void(DbfTable&, Record&)>& change);
+  // Adds each delta to its numeric field as the field stands under the lock,
+  // rounded to the field's decimals; throws Overflow (and writes nothing) when
+  // a sum does not fit. Returns the record as written.
+  Record addToNumbers(RecNo recno, const std::vector<std::pair<int, double>>& deltas);
+  // The same for one field; returns the value stored.
+  double addToNumber(RecNo recno, int field, double delta);
 
   // Typed access to fields of a record. Text is UTF-8; widths count stored bytes.
   static bool deleted(RecordView row) { return !row.bytes.empty() && row.bytes[0] == '*'; }
