@@ -67,12 +67,7 @@ std::filesystem::path absoluteOf(const std::filesystem::path& p) { return std::f
 
 std::filesystem::path setsPathFor(const std::filesystem::path& table) { return table.string() + ".sets"; }
 
-// Makes a new or renamed file's name durable.
-void syncFolderOf(const std::filesystem::path& file) {
-  std::filesystem::path dir = absoluteOf(file).parent_path();
-  if (FileSystem::current().syncDirectory(dir) != 0)
-    throwError(ErrorCode::Io, dir.string() + ": cannot sync the folder: " + std::strerror(errno));
-}
+void syncFolderOf(const std::filesystem::path& file) { syncFolder(file); }
 
 std::string entry(std::uint8_t kind, std::uint16_t table, RecNo recno, std::string_view payload) {
   std::string e(kEntryFixed, '\0');
