@@ -392,18 +392,23 @@ void ChangeSet::State::finish(bool commit) {
   open = false;
   for (auto& j : tables) {
     try {
-      if (j->table) {
-        if (j->table->m_setsFile.isOpen()) clearSlots(j->table->m_setsFile, slotNameFor(journalPath, j->path));
-        for (RecNo r : j->rows) j->table->m_setLocks.erase(r);
-        for (RecNo r : j->rows) j->table->unlockRecord(r);
-        j->table->m_changeSet = nullptr;
-      } else {
-        clearSlotsOf(j->path, journalPath);
-        j->kept.close();
-      }
+      if (j->table && j->table->m_setsFile.isOpen()) clearSlots(j->table->m_setsFile, slotNameFor(journalPath, j->path));
+      else if (!j->table) clearSlotsOf(j->path, journalPath);
     } catch (const Error&) {
       // A slot left set names a journal that is done or gone: the next look clears it.
     }
+    if (j->table) {
+      for (RecNo r : j->rows) j->table->m_setLocks.erase(r);
+      for (RecNo r : j->rows) {
+        try {
+          j->table->unlockRecord(r);
+        } catch (const Error&) {
+          // The lock goes with the file when it closes.
+        }
+      }
+      j->table->m_changeSet = nullptr;
+    }
+    j->kept.close();
   }
   journal.close();
   std::error_code ec;
@@ -418,7 +423,13 @@ void ChangeSet::State::abandon() {
     if (j->table) {
       j->table->m_changeSet = nullptr;
       for (RecNo r : j->rows) j->table->m_setLocks.erase(r);
-      for (RecNo r : j->rows) j->table->unlockRecord(r);
+      for (RecNo r : j->rows) {
+        try {
+          j->table->unlockRecord(r);
+        } catch (const Error&) {
+          // The lock goes with the file when it closes.
+        }
+      }
     }
     j->kept.close();
   }
@@ -515,6 +526,7 @@ void DbfTable::syncAll() {
   if (m_memo.isOpen()) m_memo.sync();
   if (m_listener) m_listener->syncIndex();
   m_file.sync();
+  m_intent.sync();
 }
 
 int DbfTable::recordLockWait(RecNo recno) const {

@@ -293,6 +293,7 @@ void DbfTable::flush() {
     if (m_sessionMarked && m_batchDepth == 0) {
       // Rows and index agree on the disk now: the session needs no mending.
       m_intent.clear();
+      m_intent.sync();
       m_sessionMarked = false;
     }
   }
