@@ -580,6 +580,37 @@ void ChangeSet::State::rollBackRows(DbfTable& t, const TableLog& log) {
   }
 }
 
+std::vector<std::string> DbfTable::leftOverChangeSets() {
+  std::vector<std::string> out;
+  std::error_code ec;
+  const auto sets = setsPathFor(m_path);
+  if (!std::filesystem::exists(sets, ec)) return out;
+  File file = File::open(sets, File::Access::ReadOnly);
+  std::string bytes(file.size(), '\0');
+  bytes.resize(file.readAt(0, std::as_writable_bytes(std::span(bytes.data(), bytes.size()))));
+  const std::filesystem::path self = absoluteOf(m_path);
+  for (std::size_t at = 0; at + kSlot <= bytes.size(); at += kSlot) {
+    if (bytes[at] == 0) continue;
+    std::string name(bytes.data() + at + 1, kSlot - 1);
+    name.resize(std::strlen(name.c_str()));
+    const std::filesystem::path journalPath = (self.parent_path() / name).lexically_normal();
+    if (isLiveHere(journalPath.string()) || !std::filesystem::exists(journalPath, ec)) continue;
+    try {
+      File journal = File::open(journalPath, File::Access::ReadOnly);
+      // Read-only, the lock taken is a shared one: had only while nobody owns the set.
+      if (!journal.tryLock(kOwnerLock, 1, LockKind::Shared)) continue;
+      JournalLog log = readJournal(journal, journalPath);
+      if (log.done) continue;
+      out.push_back("the change set \"" + log.operation + "\" of process " + std::to_string(log.pid) +
+                    " did not finish (" + journalPath.filename().string() +
+                    "); open the table for writing to undo it");
+    } catch (const Error& e) {
+      if (e.code() != ErrorCode::NotFound) throw;
+    }
+  }
+  return out;
+}
+
 // Returns false when a set named here is being rolled back by another
 // process, or cannot be now: the caller gives the header lock back and tries
 // again.

@@ -238,6 +238,9 @@ class DbfTable {
   // The mark of a change that was never finished, read under the header lock
   // (waiting for a change in flight to end); nullopt when there is none.
   std::optional<Intent> leftOverIntent();
+  // The change sets (change_set.h) that wrote this table and whose process
+  // died before they ended, one line each; nothing is written.
+  std::vector<std::string> leftOverChangeSets();
 
   // All or nothing: the appends made while a Batch is open are cut back (rows,
   // memos, index entries) unless commit() is called, and after a crash at the

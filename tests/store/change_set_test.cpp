@@ -129,9 +129,9 @@ struct Pair {
 
 // The writes of one set: a row of each table changed (memo too), one appended to
 // each, one marked deleted.
-void writeSet(store::Workspace& ws, const Pair& p) {
+void writeSet(store::Workspace& ws, const Pair& p, OpenMode mode = OpenMode::Shared) {
   for (const auto& path : {p.a, p.b}) {
-    store::Cursor& c = ws.use(path);
+    store::Cursor& c = ws.use(path, {}, mode);
     c.go(1);
     c.addToNumber("qty", 10);
     c.setText("note", "changed memo");
@@ -145,35 +145,40 @@ void writeSet(store::Workspace& ws, const Pair& p) {
 }
 
 TEST(ChangeSet, LandsWholeOnCommitAndNotAtAllWithout) {
-  Pair p;
-  const auto before = p.contents();
-  {
-    store::Workspace ws;
-    store::ChangeSet set("edit");
-    writeSet(ws, p);
-    EXPECT_NE(p.contents(), before);
-    EXPECT_EQ(p.journals().size(), 1u);
-  }  // no commit
-  EXPECT_EQ(p.contents(), before);
-  EXPECT_TRUE(p.journals().empty());
-  {
-    store::Workspace ws;
-    store::ChangeSet set("edit");
-    writeSet(ws, p);
-    set.commit();
+  for (OpenMode mode : {OpenMode::Shared, OpenMode::Exclusive}) {
+    SCOPED_TRACE(mode == OpenMode::Shared ? "shared" : "exclusive");
+    Pair p;
+    const auto before = p.contents();
+    {
+      store::Workspace ws;
+      store::ChangeSet set("edit");
+      writeSet(ws, p, mode);
+      EXPECT_EQ(p.journals().size(), 1u);
+    }  // no commit
+    EXPECT_EQ(p.contents(), before);
+    EXPECT_TRUE(p.journals().empty());
+    {
+      store::Workspace ws;
+      store::ChangeSet set("edit");
+      writeSet(ws, p, mode);
+      set.commit();
+    }
+    const auto after = p.contents();
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(p.journals().empty());
+    for (const auto& path : {p.a, p.b}) {
+      auto t = Table::open(path, OpenMode::Shared);
+      EXPECT_EQ(t->check(), std::vector<std::string>{}) << path;
+      EXPECT_DOUBLE_EQ(t->dbf().number(t->dbf().read(1), 1), 11);
+      EXPECT_EQ(t->dbf().recordCount(), 4u);
+    }
+    // A later open finds nothing to undo.
+    {
+      auto t = Table::open(p.a, OpenMode::Shared);
+      t->dbf().addToNumber(3, 1, 0);
+    }
+    EXPECT_EQ(p.contents(), after);
   }
-  const auto after = p.contents();
-  EXPECT_NE(after, before);
-  EXPECT_TRUE(p.journals().empty());
-  for (const auto& path : {p.a, p.b}) {
-    auto t = Table::open(path, OpenMode::Shared);
-    EXPECT_EQ(t->check(), std::vector<std::string>{}) << path;
-    EXPECT_DOUBLE_EQ(t->dbf().number(t->dbf().read(1), 1), 11);
-    EXPECT_EQ(t->dbf().recordCount(), 4u);
-  }
-  // A later open finds nothing to undo.
-  { auto t = Table::open(p.a, OpenMode::Shared); t->dbf().addToNumber(3, 1, 0); }
-  EXPECT_EQ(p.contents(), after);
 }
 
 TEST(ChangeSet, AnInnerSetLeftUncommittedUndoesTheOuterOne) {
@@ -242,6 +247,13 @@ TEST(ChangeSet, ASetLeftByAKilledProcessIsUndoneByTheNextWriterAndReportedOnce) 
   waitExit(child);
   close(fds[0]);
   close(fds[1]);
+  // A check reads what is left and writes nothing.
+  {
+    auto problems = Table::open(p.a, OpenMode::ReadOnly)->check();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("change set \"daily work\""), std::string::npos) << problems[0];
+    EXPECT_EQ(p.journals().size(), 1u);
+  }
   // The next write to either table rolls back both.
   {
     auto t = Table::open(p.b, OpenMode::Shared);
