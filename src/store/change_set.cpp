@@ -310,8 +310,8 @@ ChangeSet::State::Joined& ChangeSet::State::join(DbfTable& t) {
   joined->table = &t;
   joined->path = tableAbs;
   joined->index = static_cast<std::uint16_t>(tables.size());
+  // Synced with the entry that follows it, the row's, before the table is touched.
   append(entry(kEntryTable, joined->index, 0, tableAbs.lexically_relative(journalPath.parent_path()).string()));
-  journal.sync();
   t.m_changeSet = this;
   tables.push_back(std::move(joined));
   return *tables.back();
