@@ -378,15 +378,18 @@ void ChangeSet::State::finish(bool commit) {
         reopened = Table::open(j->path, OpenMode::Shared);
         t = &reopened->dbf();
       }
-      t->lockHeader();
+      // An exclusive table needs no header lock (and taking it would act on
+      // the session's own mark).
+      const bool shared = t->mode() == OpenMode::Shared;
+      if (shared) t->lockHeader();
       try {
         rollBackRows(*t, tl);
         t->syncAll();
       } catch (...) {
-        t->unlockHeader();
+        if (shared) t->unlockHeader();
         throw;
       }
-      t->unlockHeader();
+      if (shared) t->unlockHeader();
     }
   }
   // The moment the set has landed (or is undone): a journal marked done is

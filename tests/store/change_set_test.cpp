@@ -94,12 +94,14 @@ TEST(DeltaUnderLock, UsersAddingAtOnceLoseNoUpdate) {
   }
 }
 
-// Two tables of the same layout with a memo and a tag, three rows each.
+// Two tables of the same layout with a memo and a tag, three rows each, in two
+// folders side by side as the program's data folders are.
 struct Pair {
   TestDir dir;
-  std::filesystem::path a = dir / "a.dbf", b = dir / "b.dbf";
+  std::filesystem::path a = dir / "basedata" / "a.dbf", b = dir / "project" / "b.dbf";
   Pair() {
     for (const auto& path : {a, b}) {
+      std::filesystem::create_directories(path.parent_path());
       DbfTable::create(path, store::parseFieldList("name C(10), qty N(8,3), note M"))->close();
       auto t = Table::open(path, OpenMode::Exclusive);
       t->createTag({"name", "name", "", false, false});
@@ -121,7 +123,7 @@ struct Pair {
   // The files a set leaves beside the tables, but for the tables' own.
   std::vector<std::string> journals() const {
     std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
       if (e.path().extension() == ".zcs") out.push_back(e.path().filename().string());
     return out;
   }
