@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -181,6 +182,69 @@ TEST(ChangeSet, LandsWholeOnCommitAndNotAtAllWithout) {
     }
     EXPECT_EQ(p.contents(), after);
   }
+}
+
+// Fails every write call from the n-th on (a full disk, or a disk that fails).
+class FailFrom : public store::FileSystem {
+ public:
+  long calls = 0, failFrom = -1;
+  int error = ENOSPC;
+  ssize_t pwrite(int fd, const void* data, std::size_t size, off_t offset) override {
+    if (failFrom >= 0 && calls++ >= failFrom) {
+      errno = error;
+      return -1;
+    }
+    if (failFrom < 0) ++calls;
+    return FileSystem::pwrite(fd, data, size, offset);
+  }
+};
+
+TEST(ChangeSet, AFullDiskAtAnyWriteLeavesTheSetWholeOrUndone) {
+  Pair p;
+  const auto before = p.contents();
+  FailFrom fs;
+  {
+    store::FileSystem::Scoped use(fs);
+    store::Workspace ws;
+    store::ChangeSet set("edit");
+    writeSet(ws, p);
+    set.commit();
+  }
+  const auto after = p.contents();
+  const long calls = fs.calls;
+  ASSERT_GT(calls, 10);
+  store::setChangeSetRecoveryHandler({});
+  for (int error : {ENOSPC, EIO}) {
+    for (long call = 0; call < calls; ++call) {
+      SCOPED_TRACE("write call " + std::to_string(call) + " of " + std::to_string(calls) + " fails with " +
+                   std::to_string(error));
+      Pair q;
+      std::filesystem::remove_all(p.dir.path() / "basedata");
+      std::filesystem::remove_all(p.dir.path() / "project");
+      std::filesystem::copy(q.dir.path(), p.dir.path(), std::filesystem::copy_options::recursive);
+      fs.calls = 0;
+      fs.failFrom = call;
+      fs.error = error;
+      {
+        store::FileSystem::Scoped use(fs);
+        try {
+          store::Workspace ws;
+          store::ChangeSet set("edit");
+          writeSet(ws, p);
+          set.commit();
+        } catch (const store::Error&) {
+        }
+      }
+      // The next user's first write puts right whatever the failure left.
+      for (const auto& path : {p.a, p.b}) Table::open(path, OpenMode::Shared)->dbf().addToNumber(3, 1, 0);
+      const auto now = p.contents();
+      EXPECT_TRUE(now == before || now == after) << "neither before nor after";
+      for (const auto& path : {p.a, p.b}) EXPECT_EQ(Table::open(path, OpenMode::Shared)->check(), std::vector<std::string>{});
+      EXPECT_TRUE(p.journals().empty());
+      if (HasFailure()) return;
+    }
+  }
+  store::setChangeSetRecoveryHandler(nullptr);
 }
 
 TEST(ChangeSet, AnInnerSetLeftUncommittedUndoesTheOuterOne) {
