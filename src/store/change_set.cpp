@@ -29,11 +29,12 @@ namespace {
 // 1 done); 8 pid; 12 operation length; 16 the operation (at most 112 bytes).
 // Entry: kind (1 byte), table (2), recno (4), payload length (4), payload,
 // checksum (4, FNV-1a of all before it). Kinds: 1 a table joins (payload: its
-// path from the journal's folder), 2 a row's old bytes, 3 a row appended.
+// path from the journal's folder), 2 a row's old bytes, 3 a row appended, 4
+// every row from this one on appended (an exclusive table: nobody else appends).
 constexpr std::size_t kHead = 128;
 constexpr std::size_t kMaxOperation = 112;
 constexpr char kMagic[4] = {'Z', 'C', 'S', '1'};
-enum : std::uint8_t { kEntryTable = 1, kEntryImage = 2, kEntryAppend = 3 };
+enum : std::uint8_t { kEntryTable = 1, kEntryImage = 2, kEntryAppend = 3, kEntryAppendsFrom = 4 };
 constexpr std::size_t kEntryFixed = 11;
 
 // Side file of a table: slots of 128 bytes, byte 0 set while the slot is in
@@ -89,6 +90,7 @@ struct TableLog {
   std::filesystem::path path;  // absolute
   std::vector<std::pair<RecNo, std::string>> images;
   std::vector<RecNo> appended;
+  RecNo appendsFrom = 0;  // every row from this one on is the set's (0: none)
 };
 struct JournalLog {
   bool done = false;
@@ -129,6 +131,7 @@ JournalLog readJournal(const File& file, const std::filesystem::path& path) {
     } else if (table < log.tables.size()) {
       if (kind == kEntryImage) log.tables[table].images.emplace_back(recno, std::move(payload));
       else if (kind == kEntryAppend) log.tables[table].appended.push_back(recno);
+      else if (kind == kEntryAppendsFrom && log.tables[table].appendsFrom == 0) log.tables[table].appendsFrom = recno;
     }
   }
   return log;
@@ -185,6 +188,7 @@ struct ChangeSet::State {
     std::filesystem::path path;      // absolute
     std::uint16_t index = 0;
     std::set<RecNo> rows;            // rows imaged or appended: kept locked
+    RecNo appendsFrom = 0;           // exclusive: the first row the set appended
     File kept;                       // the closed table's file, holding its row locks
   };
 
@@ -324,7 +328,7 @@ void ChangeSet::State::append(const std::string& bytes) {
 
 void ChangeSet::State::beforeWrite(DbfTable& t, RecNo recno, const std::string& before) {
   Joined& j = join(t);
-  if (j.rows.count(recno)) return;
+  if (j.rows.count(recno) || (j.appendsFrom != 0 && recno >= j.appendsFrom)) return;
   append(entry(kEntryImage, j.index, recno, before));
   journal.sync();
   j.rows.insert(recno);
@@ -339,7 +343,17 @@ void ChangeSet::State::beforeAppend(DbfTable& t, RecNo recno) {
       throwError(ErrorCode::FileInUse, t.path().string() + ": record " + std::to_string(recno) + " is locked by another user");
     t.m_heldLocks.insert(recno);
   }
-  if (t.mode() == OpenMode::Shared) t.m_setLocks.insert(recno);
+  if (t.mode() == OpenMode::Shared) {
+    t.m_setLocks.insert(recno);
+  } else {
+    // Held exclusively, the table's rows from the set's first append on are
+    // all the set's: one entry covers them, however many there are.
+    if (j.appendsFrom != 0) return;
+    append(entry(kEntryAppendsFrom, j.index, recno, {}));
+    journal.sync();
+    j.appendsFrom = recno;
+    return;
+  }
   append(entry(kEntryAppend, j.index, recno, {}));
   journal.sync();
   j.rows.insert(recno);
@@ -556,6 +570,7 @@ void DbfTable::noteRecordLocked(RecNo recno) {
 }
 
 void ChangeSet::State::rollBackRows(DbfTable& t, const TableLog& log) {
+  if (log.appendsFrom != 0) t.undoAppendsFrom(log.appendsFrom);
   const std::set<RecNo> appended(log.appended.begin(), log.appended.end());
   if (!appended.empty()) {
     const RecNo count = t.recordCount();
@@ -575,7 +590,7 @@ void ChangeSet::State::rollBackRows(DbfTable& t, const TableLog& log) {
     }
   }
   for (const auto& [recno, bytes] : log.images) {
-    if (appended.count(recno) || bytes.size() != t.recordLength() || recno > t.recordCount()) continue;
+    if (appended.count(recno) || (log.appendsFrom != 0 && recno >= log.appendsFrom) || bytes.size() != t.recordLength() || recno > t.recordCount()) continue;
     Record r;
     r.recno = recno;
     r.bytes = bytes;

@@ -138,10 +138,13 @@ void writeSet(store::Workspace& ws, const Pair& p, OpenMode mode = OpenMode::Sha
     c.go(1);
     c.addToNumber("qty", 10);
     c.setText("note", "changed memo");
-    c.appendBlank([](DbfTable& t, store::Record& r) {
-      t.setText(r, 0, "new");
-      t.setText(r, 2, "new memo");
-    });
+    for (int i = 0; i < 3; ++i) {
+      c.appendBlank([i](DbfTable& t, store::Record& r) {
+        t.setText(r, 0, "new " + std::to_string(i));
+        t.setText(r, 2, "new memo");
+      });
+      c.addToNumber("qty", 1);  // a row of its own: no image needed
+    }
     c.go(2);
     c.markDeleted();
   }
@@ -173,7 +176,7 @@ TEST(ChangeSet, LandsWholeOnCommitAndNotAtAllWithout) {
       auto t = Table::open(path, OpenMode::Shared);
       EXPECT_EQ(t->check(), std::vector<std::string>{}) << path;
       EXPECT_DOUBLE_EQ(t->dbf().number(t->dbf().read(1), 1), 11);
-      EXPECT_EQ(t->dbf().recordCount(), 4u);
+      EXPECT_EQ(t->dbf().recordCount(), 6u);
     }
     // A later open finds nothing to undo.
     {
