@@ -229,6 +229,10 @@ std::set<std::string> g_live;
 std::set<std::string> g_recovering;
 
 thread_local ChangeSet* t_current = nullptr;
+// Dead sets this thread is rolling back: while it holds one table's header lock
+// it waits for others' only briefly, so that two such rollbacks crossing never
+// hold each other up for long.
+thread_local int t_recovering = 0;
 
 bool isLiveHere(const std::string& journal) {
   std::lock_guard lock(g_registryMutex);
@@ -553,6 +557,10 @@ void DbfTable::syncAll() {
   m_intent.sync();
 }
 
+int DbfTable::headerLockWait() const {
+  return t_recovering > 0 ? std::min(m_lockTimeoutMs, kOutOfOrderWaitMs) : m_lockTimeoutMs;
+}
+
 int DbfTable::recordLockWait(RecNo recno) const {
   ChangeSet* cs = ChangeSet::current();
   if (!cs) return m_lockTimeoutMs;
@@ -667,9 +675,11 @@ bool DbfTable::recoverChangeSets() {
       std::lock_guard lock(g_registryMutex);
       g_recovering.insert(journalPath.string());
     }
+    ++t_recovering;
     struct Unregister {
       std::string name;
       ~Unregister() {
+        --t_recovering;
         std::lock_guard lock(g_registryMutex);
         g_recovering.erase(name);
       }
@@ -701,7 +711,6 @@ bool DbfTable::recoverChangeSets() {
         std::shared_ptr<Table> other;
         try {
           other = Table::open(tl.path, OpenMode::Shared);
-          other->dbf().setLockTimeout(kOutOfOrderWaitMs);
           other->dbf().lockHeader();
         } catch (const Error& e) {
           if (e.code() == ErrorCode::FileInUse) return false;  // give back and try again

@@ -23,7 +23,7 @@ void DbfTable::lockHeader() {
     ++m_headerDepth;
     return;
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_lockTimeoutMs);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(headerLockWait());
   for (int attempt = 0;; ++attempt) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (!m_file.lock(kLockBase, 1, LockKind::Exclusive, static_cast<int>(std::max<std::int64_t>(left.count(), 0))))

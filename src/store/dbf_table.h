@@ -306,6 +306,9 @@ class DbfTable {
   // How long a record lock is waited for: short when an open set holds a lock
   // later in the lock order (change_set.h).
   int recordLockWait(RecNo recno) const;
+  // How long the header lock is waited for: short while this thread rolls back
+  // a dead set, which holds other tables' header locks meanwhile.
+  int headerLockWait() const;
   void noteRecordLocked(RecNo recno);
   void loadHeader(std::span<const std::byte> header, std::uint64_t fileSize);
   void openMemo();
