@@ -144,7 +144,7 @@ void writeJournalState(File& journal, bool done) {
 }
 
 // The slots of a side file naming `journal` (from the table's folder) are
-// cleared; returns whether any did.
+// cleared.
 void clearSlots(File& sets, const std::string& journalName) {
   std::string bytes(sets.size(), '\0');
   bytes.resize(sets.readAt(0, std::as_writable_bytes(std::span(bytes.data(), bytes.size()))));
@@ -229,10 +229,6 @@ std::set<std::string> g_live;
 std::set<std::string> g_recovering;
 
 thread_local ChangeSet* t_current = nullptr;
-// Dead sets this thread is rolling back: while it holds one table's header lock
-// it waits for others' only briefly, so that two such rollbacks crossing never
-// hold each other up for long.
-thread_local int t_recovering = 0;
 
 bool isLiveHere(const std::string& journal) {
   std::lock_guard lock(g_registryMutex);
@@ -557,10 +553,6 @@ void DbfTable::syncAll() {
   m_intent.sync();
 }
 
-int DbfTable::headerLockWait() const {
-  return t_recovering > 0 ? std::min(m_lockTimeoutMs, kOutOfOrderWaitMs) : m_lockTimeoutMs;
-}
-
 int DbfTable::recordLockWait(RecNo recno) const {
   ChangeSet* cs = ChangeSet::current();
   if (!cs) return m_lockTimeoutMs;
@@ -675,11 +667,9 @@ bool DbfTable::recoverChangeSets() {
       std::lock_guard lock(g_registryMutex);
       g_recovering.insert(journalPath.string());
     }
-    ++t_recovering;
     struct Unregister {
       std::string name;
       ~Unregister() {
-        --t_recovering;
         std::lock_guard lock(g_registryMutex);
         g_recovering.erase(name);
       }

@@ -306,8 +306,8 @@ class DbfTable {
   // How long a record lock is waited for: short when an open set holds a lock
   // later in the lock order (change_set.h).
   int recordLockWait(RecNo recno) const;
-  // How long the header lock is waited for: short while this thread rolls back
-  // a dead set, which holds other tables' header locks meanwhile.
+  // How long the header lock is waited for: short when this thread holds the
+  // header lock of a table later in the order of paths (a batch, a rollback).
   int headerLockWait() const;
   void noteRecordLocked(RecNo recno);
   void loadHeader(std::span<const std::byte> header, std::uint64_t fileSize);
@@ -372,6 +372,7 @@ class DbfTable {
   std::string_view textBytes(RecordView row, int field, bool& binary) const;
   IntentFile m_intent;
   int m_headerDepth = 0;
+  std::string m_headerHeldAs;  // the path this table's header lock is counted under
   int m_batchDepth = 0;
   bool m_sessionMarked = false;  // exclusive: the session's mark is set
   bool m_changeFailed = false;   // a change failed and its mark may still be set

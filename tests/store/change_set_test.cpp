@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 #include "store/change_set.h"
@@ -378,8 +379,11 @@ TEST(ChangeSet, UndoingADeadSetKeepsWhatOtherUsersWroteMeanwhile) {
 
 TEST(ChangeSet, TwoUsersTakingTheSameRowsInOppositeOrdersNeverHang) {
   // Each user's set changes a row of one table, waits for the other to do the
-  // same, then changes the other's row: one of them must give way.
-  for (int round = 0; round < 3; ++round) {
+  // same, then changes the other's row: one of them must give way. In the
+  // later rounds each holds the first table's header lock meanwhile, with a
+  // batch of appends.
+  for (int round = 0; round < 5; ++round) {
+    const bool batch = round >= 3;
     Pair p;
     int go[2][2];
     ASSERT_EQ(pipe(go[0]), 0);
@@ -392,11 +396,20 @@ TEST(ChangeSet, TwoUsersTakingTheSameRowsInOppositeOrdersNeverHang) {
         char result = 0;
         try {
           store::ChangeSet set("user " + std::to_string(me));
+          store::Cursor& c = ws.use(first);
+          std::optional<DbfTable::Batch> appends;
+          if (batch) {
+            appends.emplace(c.dbf());
+            c.appendBlank();
+          }
+          ws.use(first).go(1);
           ws.use(first).addToNumber("qty", 1);
           char ok = 1;
           writeAll(go[me][1], &ok, 1);
           if (read(go[1 - me][0], &ok, 1) != 1) _exit(4);
-          ws.use(second).addToNumber("qty", 1);
+          if (batch) ws.use(second).appendBlank();  // needs the header lock the other holds
+          else ws.use(second).addToNumber("qty", 1);
+          if (appends) appends->commit();
           set.commit();
           result = 'd';
         } catch (const store::Error& e) {
@@ -421,7 +434,8 @@ TEST(ChangeSet, TwoUsersTakingTheSameRowsInOppositeOrdersNeverHang) {
     const int finished = static_cast<int>(std::count(got.begin(), got.end(), 'd'));
     for (const auto& path : {p.a, p.b}) {
       auto t = Table::open(path, OpenMode::Shared);
-      EXPECT_DOUBLE_EQ(t->dbf().number(t->dbf().read(1), 1), 1 + finished) << path;
+      if (batch) EXPECT_EQ(t->dbf().recordCount(), 3u + static_cast<unsigned>(finished)) << path;
+      else EXPECT_DOUBLE_EQ(t->dbf().number(t->dbf().read(1), 1), 1 + finished) << path;
     }
     for (int i = 0; i < 2; ++i) {
       close(go[i][0]);
