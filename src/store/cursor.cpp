@@ -392,19 +392,13 @@ bool Cursor::logical(std::string_view fieldName) const { return dbf().logical(m_
 
 void Cursor::writeCurrent(const std::function<void(DbfTable&, Record&)>& change) {
   if (m_eof) throwError(ErrorCode::Invalid, dbf().path().string() + ": no current row to change (end of file)");
-  DbfTable& t = dbf();
-  bool heldBefore = t.holdsLock(m_recno);
-  t.lockRecord(m_recno);
   try {
-    t.readInto(m_recno, m_current);
-    change(t, m_current);
-    t.write(m_current);
+    // Read again under the locks, so the change applies to the row as it stands.
+    m_current = dbf().update(m_recno, change);
   } catch (...) {
-    if (!heldBefore) t.unlockRecord(m_recno);
     loadRecord(m_recno);
     throw;
   }
-  if (!heldBefore) t.unlockRecord(m_recno);
   syncOrderPosition();
 }
 
@@ -424,6 +418,21 @@ void Cursor::setLogical(std::string_view fieldName, bool value) {
 }
 
 void Cursor::replace(const std::function<void(DbfTable&, Record&)>& change) { writeCurrent(change); }
+
+void Cursor::addToNumber(std::string_view fieldName, double delta) { addToNumbers({{fieldName, delta}}); }
+
+void Cursor::addToNumbers(const std::vector<std::pair<std::string_view, double>>& deltas) {
+  std::vector<std::pair<int, double>> fields;
+  for (const auto& [name, delta] : deltas) fields.emplace_back(field(name), delta);
+  if (m_eof) throwError(ErrorCode::Invalid, dbf().path().string() + ": no current row to change (end of file)");
+  try {
+    m_current = dbf().addToNumbers(m_recno, fields);
+  } catch (...) {
+    loadRecord(m_recno);
+    throw;
+  }
+  syncOrderPosition();
+}
 
 RecNo Cursor::appendBlank(const std::function<void(DbfTable&, Record&)>& fill) {
   Record r = dbf().blank();

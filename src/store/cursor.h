@@ -126,6 +126,11 @@ class Cursor {
   void setLogical(std::string_view fieldName, bool value);
   // Several fields in one write.
   void replace(const std::function<void(DbfTable&, Record&)>& change);
+  // Adds to numeric fields as they stand under the record's lock (see
+  // DbfTable::update): the way to change a total or a counter. Overflow when a
+  // sum does not fit the field; nothing is written then.
+  void addToNumber(std::string_view fieldName, double delta);
+  void addToNumbers(const std::vector<std::pair<std::string_view, double>>& deltas);
   // Appends a blank row (or a copy of values set by `fill`) and goes to it.
   RecNo appendBlank(const std::function<void(DbfTable&, Record&)>& fill = {});
   void markDeleted();

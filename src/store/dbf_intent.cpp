@@ -80,7 +80,9 @@ void DbfTable::applyIntent(const Intent& intent) {
       if (intent.before.size() != m_recordLength)
         throwError(ErrorCode::Corrupt, m_path.string() + ": intent mark: record image of the wrong length");
       if (intent.recno >= 1 && recordOffset(intent.recno + 1) <= m_file.size()) {
-        m_file.writeAt(recordOffset(intent.recno), asBytes(intent.before));
+        std::string before = intent.before;
+        dropDanglingMemos(before);
+        m_file.writeAt(recordOffset(intent.recno), asBytes(before));
       }
       break;
     }
@@ -110,6 +112,8 @@ void DbfTable::recoverIntent() {
     return;
   }
   if (auto intent = m_intent.read()) applyIntent(*intent);
+  if (!recoverChangeSets())
+    throwError(ErrorCode::FileInUse, m_path.string() + ": another user is undoing an unfinished change of this table");
 }
 
 std::optional<Intent> DbfTable::leftOverIntent() {

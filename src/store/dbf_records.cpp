@@ -79,36 +79,133 @@ void DbfTable::write(const Record& record) {
     // The header lock too: a change and its mark are one at a time per table,
     // so whoever takes the lock next can mend a change its writer left half done.
     if (shared) lockHeader();
-    // The old bytes go into the mark (shared) and to the index (its old keys).
-    Record before;
-    if (shared || m_listener) readInto(record.recno, before);
-    Intent intent;
-    intent.kind = Intent::Kind::Write;
-    intent.count = m_count;
-    intent.recno = record.recno;
-    intent.before = before.bytes;
-    beginChange(std::move(intent));
     try {
-      m_file.writeAt(recordOffset(record.recno), asBytes(record.bytes));
-      if (m_listener) m_listener->rowChanged(before, record);
-      endChange();
+      writeLocked(record, true);
     } catch (...) {
-      abandonChange();
+      if (shared) unlockHeader();
       throw;
     }
-  } catch (...) {
     if (shared) unlockHeader();
+  } catch (...) {
     if (autoLock) unlockRecord(record.recno);
     throw;
   }
-  if (shared) unlockHeader();
   if (autoLock) unlockRecord(record.recno);
 }
 
+void DbfTable::writeLocked(const Record& record, bool joinSet) {
+  const bool shared = m_mode == OpenMode::Shared;
+  const bool inSet = joinSet && inChangeSet();
+  // The old bytes go into the set's journal, the mark (shared) and to the index (its old keys).
+  Record before;
+  if (shared || m_listener || inSet) readInto(record.recno, before);
+  if (inSet) changeSetBeforeWrite(record.recno, before.bytes);
+  Intent intent;
+  intent.kind = Intent::Kind::Write;
+  intent.count = m_count;
+  intent.recno = record.recno;
+  intent.before = before.bytes;
+  beginChange(std::move(intent));
+  try {
+    m_file.writeAt(recordOffset(record.recno), asBytes(record.bytes));
+    if (m_listener) m_listener->rowChanged(before, record);
+    endChange();
+  } catch (...) {
+    abandonChange();
+    throw;
+  }
+}
+
+void DbfTable::restoreRow(const Record& record) {
+  Record r = record;
+  dropDanglingMemos(r.bytes);
+  writeLocked(r, false);
+}
+
+void DbfTable::dropDanglingMemos(std::string& bytes) const {
+  // After a power cut, an old image may point at a memo the memo file lost
+  // with its unsynced writes: the field is left empty rather than pointing
+  // past the memos there are.
+  const std::uint32_t nextFree = memoNextFree();
+  const std::uint64_t size = m_memo.isOpen() ? m_memo.fileSize() : 0;
+  const std::uint32_t blockSize = m_memo.isOpen() ? m_memo.blockSize() : 1;
+  Record row;
+  row.bytes = bytes;
+  for (int f = 0; f < fieldCount(); ++f) {
+    if (!isMemoType(field(f).type)) continue;
+    const std::uint32_t block = memoPointer(raw(row, f));
+    if (block == 0) continue;
+    if (!m_memo.isOpen() || (nextFree != 0 && block >= nextFree) ||
+        static_cast<std::uint64_t>(block) * blockSize >= size)
+      putMemoPointer(row, f, 0);
+  }
+  bytes = row.bytes;
+}
+
+void DbfTable::undoAppendsFrom(RecNo first) {
+  if (first == 0 || first > recordCount()) return;
+  Intent intent;
+  intent.kind = Intent::Kind::Append;
+  intent.count = first - 1;
+  beginChange(std::move(intent));
+  try {
+    try {
+      cutBackTo(first - 1, 0, true);
+    } catch (const Error&) {
+      // The index could not be mended entry by entry: cut the rows and build it again.
+      cutBackTo(first - 1, 0, false);
+      if (m_listener) m_listener->tableRewritten();
+    }
+    endChange();
+  } catch (...) {
+    abandonChange();
+    throw;
+  }
+}
+
 void DbfTable::setDeleted(RecNo recno, bool deleted) {
-  Record r = read(recno);
-  setDeleted(r, deleted);
-  write(r);
+  update(recno, [deleted](DbfTable&, Record& r) { setDeleted(r, deleted); });
+}
+
+Record DbfTable::update(RecNo recno, const std::function<void(DbfTable&, Record&)>& change) {
+  requireWritable("write");
+  const bool shared = m_mode == OpenMode::Shared;
+  const bool autoLock = shared && !holdsRecordLock(recno);
+  if (autoLock) lockRecord(recno);
+  Record r;
+  try {
+    if (shared) lockHeader();
+    try {
+      readInto(recno, r);
+      change(*this, r);
+      write(r);
+    } catch (...) {
+      if (shared) unlockHeader();
+      throw;
+    }
+    if (shared) unlockHeader();
+  } catch (...) {
+    if (autoLock) unlockRecord(recno);
+    throw;
+  }
+  if (autoLock) unlockRecord(recno);
+  return r;
+}
+
+Record DbfTable::addToNumbers(RecNo recno, const std::vector<std::pair<int, double>>& deltas) {
+  for (const auto& [field, delta] : deltas) {
+    (void)delta;
+    requireType(field, {FieldType::Numeric, FieldType::Float, FieldType::Integer, FieldType::Currency, FieldType::Double},
+                "numeric");
+  }
+  return update(recno, [&](DbfTable& t, Record& r) {
+    for (const auto& [field, delta] : deltas) t.setNumber(r, field, t.number(r, field) + delta);
+  });
+}
+
+double DbfTable::addToNumber(RecNo recno, int field, double delta) {
+  Record r = addToNumbers(recno, {{field, delta}});
+  return number(r, field);
 }
 
 void DbfTable::writeHeaderCount(RecNo count) {
@@ -123,6 +220,7 @@ RecNo DbfTable::append(const Record& record) {
   if (record.bytes.size() != m_recordLength)
     throwError(ErrorCode::Invalid, m_path.string() + ": record buffer of the wrong length");
   if (m_mode == OpenMode::Exclusive) {
+    if (inChangeSet()) changeSetBeforeAppend(m_count + 1);
     beginChange({});
     if (m_pendingFirst == 0) {
       m_pendingFirst = m_count + 1;
@@ -140,6 +238,7 @@ RecNo DbfTable::append(const Record& record) {
   try {
     RecNo count = recordCount();
     recno = count + 1;
+    if (inChangeSet()) changeSetBeforeAppend(recno);
     Intent intent;
     intent.kind = Intent::Kind::Append;
     intent.count = count;
@@ -190,11 +289,11 @@ void DbfTable::flush() {
   if (!m_file.isOpen()) return;
   flushPending();
   if (m_mode != OpenMode::ReadOnly) {
-    m_file.sync();
-    if (m_memo.isOpen()) m_memo.sync();
+    syncAll();
     if (m_sessionMarked && m_batchDepth == 0) {
       // Rows and index agree on the disk now: the session needs no mending.
       m_intent.clear();
+      m_intent.sync();
       m_sessionMarked = false;
     }
   }

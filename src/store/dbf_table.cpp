@@ -292,16 +292,25 @@ DbfTable::~DbfTable() {
 void DbfTable::close() {
   if (!m_file.isOpen()) return;
   flushPending();
+  detachFromChangeSet();
+  if (!m_file.isOpen()) {
+    m_memo.close();
+    m_intent.close();
+    m_setsFile.close();
+    return;
+  }
   if (m_sessionMarked && m_batchDepth == 0) {
     m_intent.clear();
     m_sessionMarked = false;
   }
   // A change of this process failed and could not be undone then: try again now.
   if (m_changeFailed && m_mode == OpenMode::Shared) recoverIntent();
+  while (m_headerDepth > 0) unlockHeader();  // a batch left open: its lock goes with the file
   unlockAll();
   m_file.close();
   m_memo.close();
   m_intent.close();
+  m_setsFile.close();
 }
 
 // ---------------------------------------------------------------------------

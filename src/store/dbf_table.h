@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -27,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/change_set.h"
 #include "store/codepage.h"
 #include "store/dbf_types.h"
 #include "store/file.h"
@@ -74,6 +76,8 @@ class TableListener {
   virtual std::optional<std::filesystem::path> indexFile() const = 0;
   // Pack has put the new index file in place at the path indexFile() gave.
   virtual void indexReplaced() = 0;
+  // Makes what was written to the index durable.
+  virtual void syncIndex() {}
 };
 
 struct CreateOptions {
@@ -135,6 +139,20 @@ class DbfTable {
   RecNo append(const Record& record);
   RecNo appendBlank();
   void setDeleted(RecNo recno, bool deleted);
+  // Read, change and write one record under its locks: the record lock (shared),
+  // then the header lock, whose first take mends or rolls back what a dead
+  // writer left; only then is the record read, as it stands, and given to
+  // `change`, and the result written. A change that throws leaves the record as
+  // it was. Returns the record as written. Every value derived from what is
+  // stored (a total, a counter) is changed this way, never from a value read
+  // before the lock.
+  Record update(RecNo recno, const std::function<void(DbfTable&, Record&)>& change);
+  // Adds each delta to its numeric field as the field stands under the lock,
+  // rounded to the field's decimals; throws Overflow (and writes nothing) when
+  // a sum does not fit. Returns the record as written.
+  Record addToNumbers(RecNo recno, const std::vector<std::pair<int, double>>& deltas);
+  // The same for one field; returns the value stored.
+  double addToNumber(RecNo recno, int field, double delta);
 
   // Typed access to fields of a record. Text is UTF-8; widths count stored bytes.
   static bool deleted(RecordView row) { return !row.bytes.empty() && row.bytes[0] == '*'; }
@@ -205,6 +223,13 @@ class DbfTable {
   std::vector<std::string> check();
 
   void setListener(TableListener* listener) { m_listener = listener; }
+  // Writes gathered appends and syncs the memo, the index and the table, in
+  // that order.
+  void syncAll();
+  // Leaves the change set this table joined (change_set.h), its writes synced;
+  // the set keeps the file open, and with it the locks of the rows it wrote,
+  // until it ends. Close does it; a Table does it before its index goes.
+  void detachFromChangeSet();
 
   // Mends what a writer killed in the middle of a change left (see
   // intent_mark.h): under the header lock when shared. Opens do it first; a
@@ -213,6 +238,9 @@ class DbfTable {
   // The mark of a change that was never finished, read under the header lock
   // (waiting for a change in flight to end); nullopt when there is none.
   std::optional<Intent> leftOverIntent();
+  // The change sets (change_set.h) that wrote this table and whose process
+  // died before they ended, one line each; nothing is written.
+  std::vector<std::string> leftOverChangeSets();
 
   // All or nothing: the appends made while a Batch is open are cut back (rows,
   // memos, index entries) unless commit() is called, and after a crash at the
@@ -257,7 +285,31 @@ class DbfTable {
   };
 
  private:
+  friend struct ChangeSet::State;
   DbfTable() = default;
+  // A write with the header lock held (and the record's when shared): the old
+  // bytes go to the change set (when `joinSet`) and the intent mark first.
+  void writeLocked(const Record& record, bool joinSet);
+  // Change sets (change_set.cpp): the hooks before a row is first written or
+  // appended, the rollback's writes (header lock held; no set joins them), and
+  // the recovery of sets that dead processes left open, run at the first take
+  // of the header lock (false: one is being rolled back elsewhere; try again).
+  bool inChangeSet() const;
+  void changeSetBeforeWrite(RecNo recno, const std::string& before);
+  void changeSetBeforeAppend(RecNo recno);
+  void requireNoChangeSet(const char* what) const;
+  void restoreRow(const Record& record);
+  // Clears memo pointers of a row image that point past the memo file's memos.
+  void dropDanglingMemos(std::string& bytes) const;
+  void undoAppendsFrom(RecNo first);
+  bool recoverChangeSets();
+  // How long a record lock is waited for: short when an open set holds a lock
+  // later in the lock order (change_set.h).
+  int recordLockWait(RecNo recno) const;
+  // How long the header lock is waited for: short when this thread holds the
+  // header lock of a table later in the order of paths (a batch, a rollback).
+  int headerLockWait() const;
+  void noteRecordLocked(RecNo recno);
   void loadHeader(std::span<const std::byte> header, std::uint64_t fileSize);
   void openMemo();
   // Opens the table file again after pack closed it, and reads its header and memo.
@@ -320,9 +372,13 @@ class DbfTable {
   std::string_view textBytes(RecordView row, int field, bool& binary) const;
   IntentFile m_intent;
   int m_headerDepth = 0;
+  std::string m_headerHeldAs;  // the path this table's header lock is counted under
   int m_batchDepth = 0;
   bool m_sessionMarked = false;  // exclusive: the session's mark is set
   bool m_changeFailed = false;   // a change failed and its mark may still be set
+  ChangeSet::State* m_changeSet = nullptr;  // the open set this table joined
+  std::set<RecNo> m_setLocks;               // rows that set keeps locked
+  File m_setsFile;                          // <table>.dbf.sets, once it exists
 };
 
 // Finds a file beside `path` with the same stem and the given extension in any

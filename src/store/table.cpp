@@ -66,7 +66,17 @@ std::shared_ptr<Table> Table::openWithoutIndex(const std::filesystem::path& path
 }
 
 Table::~Table() {
-  if (m_dbf) m_dbf->setListener(nullptr);
+  if (!m_dbf) return;
+  try {
+    m_dbf->detachFromChangeSet();  // while the index is still there to sync
+  } catch (...) {
+    // The set rolls back or is recovered; nothing to add here.
+  }
+  m_dbf->setListener(nullptr);
+}
+
+void Table::syncIndex() {
+  if (m_cdx) m_cdx->sync();
 }
 
 void Table::openIndex() {
@@ -797,6 +807,7 @@ std::vector<std::string> Table::check(const std::vector<TagDef>& required) {
   if (auto intent = m_dbf->leftOverIntent())
     problems.push_back("an intent mark is left over: " + intent->describe() +
                        " did not finish; open the table for writing to mend it");
+  for (std::string& set : m_dbf->leftOverChangeSets()) problems.push_back(std::move(set));
   for (const TagDef& def : required) {
     std::string name = def.name;
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
