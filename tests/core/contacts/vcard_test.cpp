@@ -1,9 +1,11 @@
 #include "core/contacts/vcard.h"
 
 #include <algorithm>
+#include <fstream>
 
 #include "contacts_fixture.h"
 #include "core/data/schema.h"
+#include "store/cli/tool_runner.h"
 
 namespace zentavo::core {
 namespace {
@@ -80,15 +82,14 @@ TEST_F(VCardTest, ImportGivesCodesThroughTheGroupCounterAndNeverOverwrites) {
       "EMAIL:a@b.example\r\nADR:;;중앙로 1;중구;서울특별시;04500;대한민국\r\nEND:VCARD\r\n"
       "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:견본상사\r\nTEL:02-000-0000\r\nEND:VCARD\r\n"  // the sample supplier
       "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:이모지 😀\r\nEND:VCARD\r\n"
-      "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:기타 사람\r\nURL:https://example.com/a/very/long/path/that/does/not/fit/in/fifty\r\nEND:VCARD\r\n";
+      "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:기타 사람\r\nURL:https://example.com/a\r\nEND:VCARD\r\n";
   VCardImport r = importVCards(customer(), text);
   EXPECT_EQ(r.added, 2);
-  ASSERT_EQ(r.report.size(), 3u);
-  EXPECT_NE(r.report[2].find("added as JA00001, cut to fit: ctweb \"https://"), std::string::npos) << r.report[2];
+  ASSERT_EQ(r.report.size(), 2u);
   EXPECT_NE(r.report[0].find("\"견본상사\""), std::string::npos);
   EXPECT_NE(r.report[0].find("skipped"), std::string::npos);
   EXPECT_NE(r.report[1].find("이모지"), std::string::npos);
-  EXPECT_NE(r.report[1].find("code page 949"), std::string::npos);
+  EXPECT_NE(r.report[1].find("넣을 수 없는 문자"), std::string::npos) << r.report[1];
   std::vector<std::string> all = codes();
   EXPECT_NE(std::find(all.begin(), all.end(), "CA00002"), all.end());  // 지원업체 went on from CA00001
   EXPECT_NE(std::find(all.begin(), all.end(), "JA00001"), all.end());  // no group named: the default
@@ -107,6 +108,105 @@ TEST_F(VCardTest, ImportGivesCodesThroughTheGroupCounterAndNeverOverwrites) {
   VCardImport again = importVCards(customer(), text);
   EXPECT_EQ(again.added, 0);
   EXPECT_EQ(again.report.size(), 4u);
+}
+
+// Cards that cannot be taken as they are: each import of the text gives these
+// counts and report lines, and the card file these names.
+struct ImportCase {
+  const char* name;
+  std::string text;
+  int imports;                             // the text imported this many times
+  int added, skipped, refused;             // of the last import
+  std::vector<std::string> lineParts;      // in the last import's lines, in order
+  std::vector<std::string> namesAfter;     // cards of that telephone number afterwards
+};
+
+std::string card(const std::string& fn, const std::string& tel = "02-777-1234", const std::string& more = {}) {
+  return "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:" + fn + "\r\nTEL:" + tel + "\r\n" + more + "END:VCARD\r\n";
+}
+
+class VCardRefusalTest : public VCardTest, public testing::WithParamInterface<ImportCase> {};
+
+TEST_P(VCardRefusalTest, Imports) {
+  const ImportCase& c = GetParam();
+  VCardImport r;
+  for (int i = 0; i < c.imports; ++i) r = importVCards(customer(), c.text);
+  EXPECT_EQ(r.added, c.added);
+  EXPECT_EQ(r.skipped, c.skipped);
+  EXPECT_EQ(r.refused, c.refused);
+  std::string all;
+  for (const std::string& l : r.report) all += l + "\n";
+  std::size_t at = 0;
+  for (const std::string& part : c.lineParts) {
+    std::size_t found = all.find(part, at);
+    EXPECT_NE(found, std::string::npos) << "\"" << part << "\" in\n" << all;
+    if (found != std::string::npos) at = found + part.size();
+  }
+  for (char ch : all) EXPECT_TRUE(static_cast<unsigned char>(ch) >= 0x20 || ch == '\n') << all;
+  store::Workspace own;
+  store::Cursor& t = own.use(customer(), "customer");
+  std::vector<std::string> names;
+  for (t.goTop(); !t.eof(); t.skip())
+    if (t.trimmed("cttel2") == "777-1234") names.push_back(t.trimmed("ctname1"));
+  EXPECT_EQ(names, c.namesAfter);
+}
+
+const std::string kLong = "긴이름테스트주식회사대한민국서울특별시";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VCardRefusalTest,
+    testing::Values(
+        ImportCase{"LongNameTwice", card(kLong), 2, 0, 0, 1,
+                   {"card \"" + kLong + "\" (line 1): refused, ctname1 (20 bytes): 'ctname1'에는 20바이트",
+                    "입력한 글은 38바이트입니다.", "would be kept as \"긴이름테스트주식회사\""},
+                   {}},
+        ImportCase{"NulAndEscInTheName",
+                   card(std::string("가\0나", 7)) + card("A\x1b[31mB") + card("탭\t있음"), 1, 1, 0, 2,
+                   {"card \"가\\x00나\" (line 1): refused, ctname1 holds the control character \\x00",
+                    "card \"A\\x1B[31mB\" (line 6): refused, ctname1 holds the control character \\x1B"},
+                   {"탭 있음"}},
+        ImportCase{"EveryCardRefused",
+                   card("DEL\x7f") + card("이름", "02-777-1234", "EMAIL:a\x01@b.example\r\n") +
+                       card("이름2", "02-777-1234", "NOTE:여러 줄\\n메모\x02\r\n"),
+                   1, 0, 0, 3,
+                   {"refused, ctname1 holds the control character \\x7F", "refused, ctmail holds the control character \\x01",
+                    "refused, ctmemo holds the control character \\x02"},
+                   {}},
+        ImportCase{"TooWideAnywhere",
+                   card("주소긴집", "02-777-1234", "ADR:;;" + std::string(80, 'x') + ";;;;\r\n") +
+                       card("번호긴집", "02-777-1234-0000000000000") + card("메모 여러 줄", "02-777-1234", "NOTE:a\\nb\r\n"),
+                   1, 1, 0, 2, {"refused, ctadress (71 bytes)", "refused, cttel2 (15 bytes)"}, {"메모 여러 줄"}}),
+    [](const testing::TestParamInfo<ImportCase>& i) { return std::string(i.param.name); });
+
+TEST_F(VCardTest, ALongNameMatchesTheCardItWasStoredAs) {
+  // A card stored with the name cut to its field (by an earlier version, or typed
+  // so): the long name with the same telephone number is that card.
+  addCards({{{"ctcode4", "JA00009"}, {"ctname1", "긴이름테스트주식회사"}, {"cttel1", "02"}, {"cttel2", "777-1234"}}});
+  VCardImport r = importVCards(customer(), card(kLong));
+  EXPECT_EQ(r.added, 0);
+  EXPECT_EQ(r.skipped, 1);
+}
+
+}  // namespace
+}  // namespace zentavo::core
+
+namespace zentavo::core {
+namespace {
+
+TEST_F(VCardTest, TheToolRefusesAFileOfRefusedCards) {
+  const std::filesystem::path file = dir.path() / "cards.vcf";
+  auto write = [&](const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+  };
+  write(card(std::string("가\0나", 7)) + card(kLong));
+  test::ToolResult none = test::runTool({"vcard", "import", customer().string(), file.string()});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.out.find("\"가\\x00나\""), std::string::npos) << none.out;
+  EXPECT_NE(none.out.find("0 cards added"), std::string::npos);
+  write(card(kLong) + card("짧은 이름"));
+  test::ToolResult some = test::runTool({"vcard", "import", customer().string(), file.string()});
+  EXPECT_EQ(some.status, 0) << some.err;
+  EXPECT_NE(some.out.find("1 cards added"), std::string::npos) << some.out;
 }
 
 }  // namespace
