@@ -34,7 +34,43 @@ double DailyWork::capacity(store::RecNo recno) {
   return m_keyed.header().number("capacity");
 }
 
+ProjectWrite DailyWork::enter(ResourceKey& key, std::string operation, store::RecNo recno,
+                              const WorkBefore* before) {
+  ProjectLock lock(m_keyed.header().dbf(), m_keyed.findHeader(key.pname));
+  if (recno != 0) key = keyOf(recno);
+  const bool stepThere = lock.header() != 0 && m_keyed.findMinor(key.pname, key.process1, key.process2) != 0;
+  store::Cursor& c = records();
+  struct Values {
+    std::string ymd, utility;
+    double qtty, uprice, price;
+  } typed{};
+  auto write = [&](const Values& v) {
+    c.go(recno);
+    c.replace([&](store::DbfTable& t, store::Record& r) {
+      t.setText(r, t.requireField("ymd"), v.ymd);
+      t.setText(r, t.requireField("utility"), v.utility);
+      t.setNumber(r, t.requireField("qtty"), v.qtty);
+      t.setNumber(r, t.requireField("uprice"), v.uprice);
+      t.setNumber(r, t.requireField("price"), v.price);
+    });
+  };
+  bool putBack = false;
+  if (before && recno != 0) {
+    c.go(recno);
+    typed = {c.text("ymd"), c.trimmed("utility"), c.number("qtty"), c.number("uprice"), c.number("price")};
+    putBack = typed.ymd != before->ymd || typed.utility != before->utility || typed.qtty != before->qtty ||
+              typed.uprice != before->uprice || typed.price != before->price;
+    if (putBack) write({before->ymd, before->utility, before->qtty, before->uprice, before->price});
+  }
+  if (!stepThere) throw StepGone(key.process1, key.process2);
+  ProjectWrite w(std::move(lock), std::move(operation));
+  if (putBack) write(typed);
+  return w;
+}
+
 store::RecNo DailyWork::add(const StepKey& minor, std::string_view date, std::string_view utility) {
+  ResourceKey key{minor.pname, minor.process1, minor.process2.value_or(""), ""};
+  ProjectWrite w = enter(key, "일일작업 추가");
   const store::RecNo recno = records().appendBlank([&](store::DbfTable& t, store::Record& r) {
     t.setText(r, t.requireField("ymd"), date);
     t.setText(r, t.requireField("pname"), minor.pname);
@@ -44,6 +80,7 @@ store::RecNo DailyWork::add(const StepKey& minor, std::string_view date, std::st
     for (const char* f : {"qtty", "uprice", "price"}) t.setNumber(r, t.requireField(f), 0);
   });
   widenActual(m_steps, minor, date);
+  w.commit();
   return recno;
 }
 
@@ -55,15 +92,19 @@ std::optional<std::string> DailyWork::dateTyped(store::RecNo recno, const WorkBe
     c.setText("ymd", before.ymd);
     return std::nullopt;
   }
-  const ResourceKey key = keyOf(recno);
+  ResourceKey key = keyOf(recno);
+  ProjectWrite w = enter(key, "일일작업 날짜", recno, &before);
   afterad(m_steps, {key.pname, key.process1, key.process2});
+  w.commit();
   return typed;
 }
 
 void DailyWork::resourceTyped(store::RecNo recno, const WorkBefore& before) {
-  const ResourceKey key = keyOf(recno);
+  ResourceKey key = keyOf(recno);
   if (key.utility == before.utility) return;
+  ProjectWrite w = enter(key, "일일작업 자원", recno, &before);
   store::Cursor& c = records();
+  c.go(recno);
   const double qtty = c.number("qtty"), uprice = c.number("uprice");
   if (!key.utility.empty()) {
     const double cap = capacity(recno);
@@ -73,6 +114,7 @@ void DailyWork::resourceTyped(store::RecNo recno, const WorkBefore& before) {
     if (uprice != 0) s.setNumber("uprice", uprice);
   }
   newwpjt21(recno, RollupMode::Resource, before);
+  w.commit();
 }
 
 void DailyWork::quantityTyped(store::RecNo recno, const WorkBefore& before) {
@@ -80,6 +122,8 @@ void DailyWork::quantityTyped(store::RecNo recno, const WorkBefore& before) {
   c.go(recno);
   const double qtty = c.number("qtty");
   if (qtty == before.qtty) return;
+  ResourceKey key = keyOf(recno);
+  ProjectWrite w = enter(key, "일일작업 사용량", recno, &before);
   const double cap = capacity(recno);
   // The standard row is the one of the resource the record had at focus.
   const std::string standard = before.utility;
@@ -99,10 +143,12 @@ void DailyWork::quantityTyped(store::RecNo recno, const WorkBefore& before) {
     const double learnt = amount2(amount / qtty);
     c.setNumber("uprice", learnt);
     if (store::Cursor* s = standardRow()) s->setNumber("uprice", learnt);
+    w.commit();
     return;
   }
   c.setNumber("price", amount2(qtty * uprice));
   newwpjt21(recno, RollupMode::Amount, before);
+  w.commit();
 }
 
 void DailyWork::unitPriceTyped(store::RecNo recno, const WorkBefore& before) {
@@ -110,6 +156,8 @@ void DailyWork::unitPriceTyped(store::RecNo recno, const WorkBefore& before) {
   c.go(recno);
   const double uprice = c.number("uprice");
   if (uprice == before.uprice) return;
+  ResourceKey key = keyOf(recno);
+  ProjectWrite w = enter(key, "일일작업 단가", recno, &before);
   if (!before.utility.empty()) {
     m_keyed.standards().go(m_keyed.standardOrAppend(before.utility));
     m_keyed.standards().setNumber("uprice", uprice);
@@ -117,6 +165,7 @@ void DailyWork::unitPriceTyped(store::RecNo recno, const WorkBefore& before) {
   c.go(recno);
   c.setNumber("price", amount2(c.number("qtty") * uprice));
   newwpjt21(recno, RollupMode::Amount, before);
+  w.commit();
 }
 
 void DailyWork::amountTyped(store::RecNo recno, const WorkBefore& before) {
@@ -124,6 +173,9 @@ void DailyWork::amountTyped(store::RecNo recno, const WorkBefore& before) {
   c.go(recno);
   const double amount = c.number("price");
   if (amount == before.price) return;
+  ResourceKey key = keyOf(recno);
+  ProjectWrite w = enter(key, "일일작업 금액", recno, &before);
+  c.go(recno);
   const double qtty = c.number("qtty");
   if (qtty == 0) {
     c.setNumber("uprice", 0);
@@ -136,6 +188,7 @@ void DailyWork::amountTyped(store::RecNo recno, const WorkBefore& before) {
     }
   }
   newwpjt21(recno, RollupMode::Amount, before);
+  w.commit();
 }
 
 void DailyWork::addToSteps(const ResourceKey& key, double amount) {
@@ -151,11 +204,7 @@ void DailyWork::addToResources(const ResourceKey& key, double qtty, double price
     if (row == 0 || (qtty == 0 && price == 0)) continue;
     store::Cursor& c = m_keyed.resources(level);
     c.go(row);
-    const double q = quantity3(c.number("qtty") + qtty), a = amount2(c.number("price") + price);
-    c.replace([&](store::DbfTable& t, store::Record& r) {
-      t.setNumber(r, t.requireField("qtty"), q);
-      t.setNumber(r, t.requireField("price"), a);
-    });
+    c.addToNumbers({{"qtty", qtty}, {"price", price}});
   }
 }
 
@@ -184,13 +233,15 @@ void DailyWork::newwpjt21(store::RecNo recno, RollupMode mode, const WorkBefore&
 }
 
 DeleteOutcome DailyWork::remove(store::RecNo recno, const Prompts& prompts) {
-  const ResourceKey key = keyOf(recno);
+  ResourceKey key = keyOf(recno);
   store::Cursor& c = records();
   const std::string ymd = c.text("ymd");
   const double qtty = c.number("qtty"), amount = c.number("price");
   if (!prompts.ask("(" + ymd + key.process1 + "." + key.process2 + key.utility + ") 항목을 삭제할까요?",
                    std::string(kTitle)))
     return DeleteOutcome::Cancelled;
+  ProjectWrite w = enter(key, "일일작업 삭제", recno);
+  c.go(recno);
 
   for (RollupLevel level : kLevels) {
     const store::RecNo row = m_keyed.findResource(level, key);
@@ -207,15 +258,13 @@ DeleteOutcome DailyWork::remove(store::RecNo recno, const Prompts& prompts) {
       r.markDeleted();
       continue;
     }
-    r.replace([&](store::DbfTable& t, store::Record& rec) {
-      t.setNumber(rec, t.requireField("qtty"), q);
-      t.setNumber(rec, t.requireField("price"), a);
-    });
+    r.addToNumbers({{"qtty", -qtty}, {"price", -amount}});
   }
   addToSteps(key, -amount);
   c.go(recno);
   c.markDeleted();
   afterad(m_steps, {key.pname, key.process1, key.process2});
+  w.commit();
   return DeleteOutcome::Deleted;
 }
 

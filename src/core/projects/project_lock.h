@@ -10,10 +10,13 @@
 // its first taker lets it go.
 #pragma once
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
+#include "store/change_set.h"
 #include "store/cursor.h"
 
 namespace zentavo::core {
@@ -44,6 +47,37 @@ store::RecNo projectHeaderRow(store::Cursor& header, std::string_view pname);
 ProjectLock lockProject(store::Cursor& header, std::string_view pname);
 // The same through any table of the project subsystem: its `wpjt` lies beside it.
 ProjectLock lockProjectOf(store::Cursor& anyProjectTable, std::string_view pname);
+
+// One operation on a project: its header lock, then one change set inside it,
+// so that the set ends (landed or undone) before the lock is given back.
+// commit() makes the writes land; going out of scope without it undoes them.
+class ProjectWrite {
+ public:
+  ProjectWrite(ProjectLock lock, std::string operation)
+      : m_lock(std::move(lock)), m_set(std::make_unique<store::ChangeSet>(std::move(operation))) {}
+  ProjectWrite(ProjectWrite&&) noexcept = default;
+  ProjectWrite& operator=(ProjectWrite&&) = delete;
+  ~ProjectWrite() { m_set.reset(); }  // the set ends first, then the lock goes
+  void commit() { m_set->commit(); }
+
+ private:
+  ProjectLock m_lock;
+  std::unique_ptr<store::ChangeSet> m_set;  // a set stays where it was opened
+};
+
+// Runs `body` as one ProjectWrite: committed when it returns, undone when it throws.
+template <typename Body>
+decltype(auto) asOneChange(ProjectLock lock, std::string operation, Body&& body) {
+  ProjectWrite write(std::move(lock), std::move(operation));
+  if constexpr (std::is_void_v<decltype(body())>) {
+    body();
+    write.commit();
+  } else {
+    decltype(auto) result = body();
+    write.commit();
+    return result;
+  }
+}
 
 // Work entry found the step it writes to gone (another user renamed or
 // deleted it meanwhile); the message names the step, in Korean.
