@@ -78,6 +78,7 @@ class ChangeSet {
   struct State;
 
  private:
+  friend class DbfTable;
   std::shared_ptr<State> m_state;
   bool m_nested = false;
   bool m_ended = false;

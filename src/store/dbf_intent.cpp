@@ -110,6 +110,8 @@ void DbfTable::recoverIntent() {
     return;
   }
   if (auto intent = m_intent.read()) applyIntent(*intent);
+  if (!recoverChangeSets())
+    throwError(ErrorCode::FileInUse, m_path.string() + ": another user is undoing an unfinished change of this table");
 }
 
 std::optional<Intent> DbfTable::leftOverIntent() {

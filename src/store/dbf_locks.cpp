@@ -1,7 +1,10 @@
 // DbfTable: header and record locks, and the structural index flag in the header.
 #include "store/dbf_table.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <thread>
 
 #include "store/date_text.h"
 #include "store/dbf_internal.h"
@@ -20,15 +23,29 @@ void DbfTable::lockHeader() {
     ++m_headerDepth;
     return;
   }
-  if (!m_file.lock(kLockBase, 1, LockKind::Exclusive, m_lockTimeoutMs))
-    throwError(ErrorCode::FileInUse, m_path.string() + ": the table header is locked by another user");
-  m_headerDepth = 1;
-  // A mark still set under a lock nobody holds: its writer died mid-change.
-  try {
-    if (auto intent = m_intent.read()) applyIntent(*intent);
-  } catch (...) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_lockTimeoutMs);
+  for (int attempt = 0;; ++attempt) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (!m_file.lock(kLockBase, 1, LockKind::Exclusive, static_cast<int>(std::max<std::int64_t>(left.count(), 0))))
+      throwError(ErrorCode::FileInUse, m_path.string() + ": the table header is locked by another user");
+    m_headerDepth = 1;
+    // A mark still set under a lock nobody holds: its writer died mid-change.
+    // Then the change sets of dead processes that wrote this table.
+    bool done = false;
+    try {
+      if (auto intent = m_intent.read()) applyIntent(*intent);
+      done = recoverChangeSets();
+    } catch (...) {
+      unlockHeader();
+      throw;
+    }
+    if (done) return;
+    // Another process is rolling back a set that wrote this table: give the
+    // lock back (it may need it) and try again.
     unlockHeader();
-    throw;
+    if (std::chrono::steady_clock::now() >= deadline)
+      throwError(ErrorCode::FileInUse, m_path.string() + ": another user is undoing an unfinished change of this table");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1 + (attempt % 8)));
   }
 }
 
@@ -42,24 +59,33 @@ bool DbfTable::tryLockRecord(RecNo recno) {
   if (recno == 0 || recno >= kLockBase) throwError(ErrorCode::Invalid, m_path.string() + ": no record " + std::to_string(recno));
   if (!m_file.tryLock(kLockBase - recno, 1, LockKind::Exclusive)) return false;
   m_heldLocks.insert(recno);
+  noteRecordLocked(recno);
   return true;
 }
 
 void DbfTable::lockRecord(RecNo recno) {
   if (m_mode != OpenMode::Shared || holdsRecordLock(recno)) return;
   if (recno == 0 || recno >= kLockBase) throwError(ErrorCode::Invalid, m_path.string() + ": no record " + std::to_string(recno));
-  if (!m_file.lock(kLockBase - recno, 1, LockKind::Exclusive, m_lockTimeoutMs))
+  if (!m_file.lock(kLockBase - recno, 1, LockKind::Exclusive, recordLockWait(recno)))
     throwError(ErrorCode::FileInUse, m_path.string() + ": record " + std::to_string(recno) + " is locked by another user");
   m_heldLocks.insert(recno);
+  noteRecordLocked(recno);
 }
 
 void DbfTable::unlockRecord(RecNo recno) {
+  if (m_setLocks.count(recno)) return;  // the change set keeps it to its end
   if (m_heldLocks.erase(recno)) m_file.unlock(kLockBase - recno, 1);
 }
 
 void DbfTable::unlockAll() {
-  for (RecNo r : m_heldLocks) m_file.unlock(kLockBase - r, 1);
-  m_heldLocks.clear();
+  for (auto it = m_heldLocks.begin(); it != m_heldLocks.end();) {
+    if (m_setLocks.count(*it)) {
+      ++it;
+      continue;
+    }
+    m_file.unlock(kLockBase - *it, 1);
+    it = m_heldLocks.erase(it);
+  }
 }
 
 void DbfTable::setStructuralIndexFlag(bool on) {

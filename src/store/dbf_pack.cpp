@@ -252,6 +252,7 @@ class MemoWindows {
 }  // namespace
 
 void DbfTable::pack() {
+  requireNoChangeSet("pack");
   requireExclusive("pack");
   flushPending();
   FileSystem& fs = FileSystem::current();
@@ -530,6 +531,7 @@ void DbfTable::recoverPackLeftovers() {
 
 void DbfTable::zap() {
   requireExclusive("zap");
+  requireNoChangeSet("zap");
   beginChange({});
   m_pending.clear();
   m_pendingFirst = 0;

@@ -79,30 +79,64 @@ void DbfTable::write(const Record& record) {
     // The header lock too: a change and its mark are one at a time per table,
     // so whoever takes the lock next can mend a change its writer left half done.
     if (shared) lockHeader();
-    // The old bytes go into the mark (shared) and to the index (its old keys).
-    Record before;
-    if (shared || m_listener) readInto(record.recno, before);
-    Intent intent;
-    intent.kind = Intent::Kind::Write;
-    intent.count = m_count;
-    intent.recno = record.recno;
-    intent.before = before.bytes;
-    beginChange(std::move(intent));
     try {
-      m_file.writeAt(recordOffset(record.recno), asBytes(record.bytes));
-      if (m_listener) m_listener->rowChanged(before, record);
-      endChange();
+      writeLocked(record, true);
     } catch (...) {
-      abandonChange();
+      if (shared) unlockHeader();
       throw;
     }
-  } catch (...) {
     if (shared) unlockHeader();
+  } catch (...) {
     if (autoLock) unlockRecord(record.recno);
     throw;
   }
-  if (shared) unlockHeader();
   if (autoLock) unlockRecord(record.recno);
+}
+
+void DbfTable::writeLocked(const Record& record, bool joinSet) {
+  const bool shared = m_mode == OpenMode::Shared;
+  const bool inSet = joinSet && inChangeSet();
+  // The old bytes go into the set's journal, the mark (shared) and to the index (its old keys).
+  Record before;
+  if (shared || m_listener || inSet) readInto(record.recno, before);
+  if (inSet) changeSetBeforeWrite(record.recno, before.bytes);
+  Intent intent;
+  intent.kind = Intent::Kind::Write;
+  intent.count = m_count;
+  intent.recno = record.recno;
+  intent.before = before.bytes;
+  beginChange(std::move(intent));
+  try {
+    m_file.writeAt(recordOffset(record.recno), asBytes(record.bytes));
+    if (m_listener) m_listener->rowChanged(before, record);
+    endChange();
+  } catch (...) {
+    abandonChange();
+    throw;
+  }
+}
+
+void DbfTable::restoreRow(const Record& record) { writeLocked(record, false); }
+
+void DbfTable::undoAppendsFrom(RecNo first) {
+  if (first == 0 || first > recordCount()) return;
+  Intent intent;
+  intent.kind = Intent::Kind::Append;
+  intent.count = first - 1;
+  beginChange(std::move(intent));
+  try {
+    try {
+      cutBackTo(first - 1, 0, true);
+    } catch (const Error&) {
+      // The index could not be mended entry by entry: cut the rows and build it again.
+      cutBackTo(first - 1, 0, false);
+      if (m_listener) m_listener->tableRewritten();
+    }
+    endChange();
+  } catch (...) {
+    abandonChange();
+    throw;
+  }
 }
 
 void DbfTable::setDeleted(RecNo recno, bool deleted) {
@@ -162,6 +196,7 @@ RecNo DbfTable::append(const Record& record) {
   if (record.bytes.size() != m_recordLength)
     throwError(ErrorCode::Invalid, m_path.string() + ": record buffer of the wrong length");
   if (m_mode == OpenMode::Exclusive) {
+    if (inChangeSet()) changeSetBeforeAppend(m_count + 1);
     beginChange({});
     if (m_pendingFirst == 0) {
       m_pendingFirst = m_count + 1;
@@ -179,6 +214,7 @@ RecNo DbfTable::append(const Record& record) {
   try {
     RecNo count = recordCount();
     recno = count + 1;
+    if (inChangeSet()) changeSetBeforeAppend(recno);
     Intent intent;
     intent.kind = Intent::Kind::Append;
     intent.count = count;

@@ -292,6 +292,13 @@ DbfTable::~DbfTable() {
 void DbfTable::close() {
   if (!m_file.isOpen()) return;
   flushPending();
+  detachFromChangeSet();
+  if (!m_file.isOpen()) {
+    m_memo.close();
+    m_intent.close();
+    m_setsFile.close();
+    return;
+  }
   if (m_sessionMarked && m_batchDepth == 0) {
     m_intent.clear();
     m_sessionMarked = false;
@@ -302,6 +309,7 @@ void DbfTable::close() {
   m_file.close();
   m_memo.close();
   m_intent.close();
+  m_setsFile.close();
 }
 
 // ---------------------------------------------------------------------------

@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/change_set.h"
 #include "store/codepage.h"
 #include "store/dbf_types.h"
 #include "store/file.h"
@@ -75,6 +76,8 @@ class TableListener {
   virtual std::optional<std::filesystem::path> indexFile() const = 0;
   // Pack has put the new index file in place at the path indexFile() gave.
   virtual void indexReplaced() = 0;
+  // Makes what was written to the index durable.
+  virtual void syncIndex() {}
 };
 
 struct CreateOptions {
@@ -220,6 +223,13 @@ class DbfTable {
   std::vector<std::string> check();
 
   void setListener(TableListener* listener) { m_listener = listener; }
+  // Writes gathered appends and syncs the memo, the index and the table, in
+  // that order.
+  void syncAll();
+  // Leaves the change set this table joined (change_set.h), its writes synced;
+  // the set keeps the file open, and with it the locks of the rows it wrote,
+  // until it ends. Close does it; a Table does it before its index goes.
+  void detachFromChangeSet();
 
   // Mends what a writer killed in the middle of a change left (see
   // intent_mark.h): under the header lock when shared. Opens do it first; a
@@ -272,7 +282,26 @@ class DbfTable {
   };
 
  private:
+  friend struct ChangeSet::State;
   DbfTable() = default;
+  // A write with the header lock held (and the record's when shared): the old
+  // bytes go to the change set (when `joinSet`) and the intent mark first.
+  void writeLocked(const Record& record, bool joinSet);
+  // Change sets (change_set.cpp): the hooks before a row is first written or
+  // appended, the rollback's writes (header lock held; no set joins them), and
+  // the recovery of sets that dead processes left open, run at the first take
+  // of the header lock (false: one is being rolled back elsewhere; try again).
+  bool inChangeSet() const;
+  void changeSetBeforeWrite(RecNo recno, const std::string& before);
+  void changeSetBeforeAppend(RecNo recno);
+  void requireNoChangeSet(const char* what) const;
+  void restoreRow(const Record& record);
+  void undoAppendsFrom(RecNo first);
+  bool recoverChangeSets();
+  // How long a record lock is waited for: short when an open set holds a lock
+  // later in the lock order (change_set.h).
+  int recordLockWait(RecNo recno) const;
+  void noteRecordLocked(RecNo recno);
   void loadHeader(std::span<const std::byte> header, std::uint64_t fileSize);
   void openMemo();
   // Opens the table file again after pack closed it, and reads its header and memo.
@@ -338,6 +367,9 @@ class DbfTable {
   int m_batchDepth = 0;
   bool m_sessionMarked = false;  // exclusive: the session's mark is set
   bool m_changeFailed = false;   // a change failed and its mark may still be set
+  ChangeSet::State* m_changeSet = nullptr;  // the open set this table joined
+  std::set<RecNo> m_setLocks;               // rows that set keeps locked
+  File m_setsFile;                          // <table>.dbf.sets, once it exists
 };
 
 // Finds a file beside `path` with the same stem and the given extension in any

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 
 namespace zentavo::store {
 
@@ -33,6 +34,16 @@ int FileSystem::size(int fd, std::uint64_t* size) {
 int FileSystem::truncate(int fd, off_t size) { return ::ftruncate(fd, size); }
 
 int FileSystem::sync(int fd) { return ::fdatasync(fd); }
+
+int FileSystem::syncDirectory(const std::filesystem::path& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  int rc = ::fsync(fd);
+  int saved = errno;
+  ::close(fd);
+  errno = saved;
+  return rc;
+}
 
 int FileSystem::startWriteback(int fd, off_t offset, off_t length) {
   return ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);

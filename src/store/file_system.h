@@ -29,6 +29,9 @@ class FileSystem {
   virtual int size(int fd, std::uint64_t* size);
   virtual int truncate(int fd, off_t size);
   virtual int sync(int fd);
+  // Makes the names in a folder durable (files created, renamed or removed
+  // there): fsync of the folder. 0 or -1.
+  virtual int syncDirectory(const std::filesystem::path& dir);
   // Asks for the bytes [offset, offset + length) to start on their way to the
   // disk without waiting for them (sync_file_range), so that a later sync has
   // less to wait for. A hint: 0 or -1, and a failure changes nothing.

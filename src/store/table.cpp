@@ -66,7 +66,17 @@ std::shared_ptr<Table> Table::openWithoutIndex(const std::filesystem::path& path
 }
 
 Table::~Table() {
-  if (m_dbf) m_dbf->setListener(nullptr);
+  if (!m_dbf) return;
+  try {
+    m_dbf->detachFromChangeSet();  // while the index is still there to sync
+  } catch (...) {
+    // The set rolls back or is recovered; nothing to add here.
+  }
+  m_dbf->setListener(nullptr);
+}
+
+void Table::syncIndex() {
+  if (m_cdx) m_cdx->sync();
 }
 
 void Table::openIndex() {

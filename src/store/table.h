@@ -118,6 +118,7 @@ class Table : public TableListener {
   std::unique_ptr<PackIndex> beginPackIndex(const std::filesystem::path& indexPath) override;
   std::optional<std::filesystem::path> indexFile() const override;
   void indexReplaced() override;
+  void syncIndex() override;
 
  private:
   struct BoundTag {

@@ -8,11 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
 
 #include "store/change_set.h"
+#include "store/cursor.h"
 #include "store/crash/crash_support.h"
 #include "store/cursor.h"
 #include "store/error.h"
@@ -89,6 +91,262 @@ TEST(DeltaUnderLock, UsersAddingAtOnceLoseNoUpdate) {
   for (RecNo r = 1; r <= 2; ++r) {
     EXPECT_DOUBLE_EQ(t->dbf().number(t->dbf().read(r), 1), kUsers * kAdds / 2) << "record " << r;
     EXPECT_DOUBLE_EQ(t->dbf().number(t->dbf().read(r), 2), kUsers * kAdds / 2 * 0.25) << "record " << r;
+  }
+}
+
+// Two tables of the same layout with a memo and a tag, three rows each.
+struct Pair {
+  TestDir dir;
+  std::filesystem::path a = dir / "a.dbf", b = dir / "b.dbf";
+  Pair() {
+    for (const auto& path : {a, b}) {
+      DbfTable::create(path, store::parseFieldList("name C(10), qty N(8,3), note M"))->close();
+      auto t = Table::open(path, OpenMode::Exclusive);
+      t->createTag({"name", "name", "", false, false});
+      for (int i = 1; i <= 3; ++i) {
+        store::Record r = t->dbf().blank();
+        t->dbf().setText(r, 0, "r" + std::to_string(i));
+        t->dbf().setNumber(r, 1, i);
+        t->dbf().setText(r, 2, "memo " + std::to_string(i));
+        t->dbf().append(r);
+      }
+    }
+  }
+  std::vector<std::string> contents() const {
+    auto x = tableContents(a), y = tableContents(b);
+    x.push_back("--");
+    x.insert(x.end(), y.begin(), y.end());
+    return x;
+  }
+  // The files a set leaves beside the tables, but for the tables' own.
+  std::vector<std::string> journals() const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      if (e.path().extension() == ".zcs") out.push_back(e.path().filename().string());
+    return out;
+  }
+};
+
+// The writes of one set: a row of each table changed (memo too), one appended to
+// each, one marked deleted.
+void writeSet(store::Workspace& ws, const Pair& p) {
+  for (const auto& path : {p.a, p.b}) {
+    store::Cursor& c = ws.use(path);
+    c.go(1);
+    c.addToNumber("qty", 10);
+    c.setText("note", "changed memo");
+    c.appendBlank([](DbfTable& t, store::Record& r) {
+      t.setText(r, 0, "new");
+      t.setText(r, 2, "new memo");
+    });
+    c.go(2);
+    c.markDeleted();
+  }
+}
+
+TEST(ChangeSet, LandsWholeOnCommitAndNotAtAllWithout) {
+  Pair p;
+  const auto before = p.contents();
+  {
+    store::Workspace ws;
+    store::ChangeSet set("edit");
+    writeSet(ws, p);
+    EXPECT_NE(p.contents(), before);
+    EXPECT_EQ(p.journals().size(), 1u);
+  }  // no commit
+  EXPECT_EQ(p.contents(), before);
+  EXPECT_TRUE(p.journals().empty());
+  {
+    store::Workspace ws;
+    store::ChangeSet set("edit");
+    writeSet(ws, p);
+    set.commit();
+  }
+  const auto after = p.contents();
+  EXPECT_NE(after, before);
+  EXPECT_TRUE(p.journals().empty());
+  for (const auto& path : {p.a, p.b}) {
+    auto t = Table::open(path, OpenMode::Shared);
+    EXPECT_EQ(t->check(), std::vector<std::string>{}) << path;
+    EXPECT_DOUBLE_EQ(t->dbf().number(t->dbf().read(1), 1), 11);
+    EXPECT_EQ(t->dbf().recordCount(), 4u);
+  }
+  // A later open finds nothing to undo.
+  { auto t = Table::open(p.a, OpenMode::Shared); t->dbf().addToNumber(3, 1, 0); }
+  EXPECT_EQ(p.contents(), after);
+}
+
+TEST(ChangeSet, AnInnerSetLeftUncommittedUndoesTheOuterOne) {
+  Pair p;
+  const auto before = p.contents();
+  store::Workspace ws;
+  store::ChangeSet outer("outer");
+  ws.use(p.a).addToNumber("qty", 1);
+  {
+    store::ChangeSet inner("inner");
+    ws.use(p.b).addToNumber("qty", 1);
+  }
+  EXPECT_EQ(p.contents(), before);
+  EXPECT_FALSE(outer.isOpen());
+  EXPECT_THROW(ws.use(p.a).addToNumber("qty", 1), store::Error);
+  EXPECT_THROW(outer.commit(), store::Error);
+  EXPECT_EQ(p.contents(), before);
+}
+
+TEST(ChangeSet, PackAndZapAreRefusedInsideASet) {
+  Pair p;
+  auto t = Table::open(p.a, OpenMode::Exclusive);
+  store::ChangeSet set("pack");
+  EXPECT_THROW(t->dbf().pack(), store::Error);
+  EXPECT_THROW(t->dbf().zap(), store::Error);
+}
+
+// A child that opens a set, runs `body` in it, reports through the pipe and
+// waits to be killed.
+pid_t setLeftOpen(int fd, const std::function<void()>& body) {
+  return spawn([fd, body] {
+    store::ChangeSet set("daily work");
+    body();
+    char ok = 1;
+    writeAll(fd, &ok, 1);
+    pause();
+  });
+}
+
+void awaitReady(int fd) {
+  char ok = 0;
+  ASSERT_EQ(read(fd, &ok, 1), 1) << "the child stopped before its set was written";
+}
+
+TEST(ChangeSet, ASetLeftByAKilledProcessIsUndoneByTheNextWriterAndReportedOnce) {
+  Pair p;
+  const auto before = p.contents();
+  std::vector<store::RecoveredSet> reported;
+  store::setChangeSetRecoveryHandler([&](const store::RecoveredSet& r) { reported.push_back(r); });
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t child = setLeftOpen(fds[1], [&] {
+    store::Workspace ws;
+    writeSet(ws, p);
+  });
+  awaitReady(fds[0]);
+  // While it lives, its rows are its own: a change of one of them is refused.
+  {
+    auto t = Table::open(p.b, OpenMode::Shared);
+    t->dbf().setLockTimeout(100);
+    EXPECT_THROW(t->dbf().addToNumber(1, 1, 1), store::Error);
+    t->dbf().addToNumber(3, 1, 0);  // a row it did not touch
+    EXPECT_TRUE(reported.empty());
+  }
+  kill(child, SIGKILL);
+  waitExit(child);
+  close(fds[0]);
+  close(fds[1]);
+  // The next write to either table rolls back both.
+  {
+    auto t = Table::open(p.b, OpenMode::Shared);
+    t->dbf().addToNumber(3, 1, 0);
+  }
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].operation, "daily work");
+  EXPECT_EQ(reported[0].pid, static_cast<std::uint32_t>(child));
+  EXPECT_EQ(reported[0].tables.size(), 2u);
+  EXPECT_EQ(p.contents(), before);
+  EXPECT_TRUE(p.journals().empty());
+  for (const auto& path : {p.a, p.b}) EXPECT_EQ(Table::open(path, OpenMode::Shared)->check(), std::vector<std::string>{});
+  EXPECT_EQ(reported.size(), 1u);
+  store::setChangeSetRecoveryHandler({});
+}
+
+TEST(ChangeSet, UndoingADeadSetKeepsWhatOtherUsersWroteMeanwhile) {
+  Pair p;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t child = setLeftOpen(fds[1], [&] {
+    auto t = Table::open(p.a, OpenMode::Shared);
+    t->dbf().addToNumber(1, 1, 100);
+    store::Record r = t->dbf().blank();
+    t->dbf().setText(r, 0, "theirs");
+    t->dbf().append(r);  // record 4
+  });
+  awaitReady(fds[0]);
+  {
+    // Another user, meanwhile: a row of its own after the set's, and a change
+    // of a row the set did not touch.
+    auto t = Table::open(p.a, OpenMode::Shared);
+    store::Record r = t->dbf().blank();
+    t->dbf().setText(r, 0, "mine");
+    EXPECT_EQ(t->dbf().append(r), 5u);
+    t->dbf().addToNumber(2, 1, 5);
+  }
+  kill(child, SIGKILL);
+  waitExit(child);
+  close(fds[0]);
+  close(fds[1]);
+  store::setChangeSetRecoveryHandler({});
+  auto t = Table::open(p.a, OpenMode::Shared);
+  DbfTable& d = t->dbf();
+  ASSERT_EQ(d.recordCount(), 5u);
+  EXPECT_DOUBLE_EQ(d.number(d.read(1), 1), 1);
+  EXPECT_DOUBLE_EQ(d.number(d.read(2), 1), 7);
+  EXPECT_TRUE(DbfTable::deleted(d.read(4))) << "the dead set's row stays, blank and deleted";
+  EXPECT_EQ(d.valueText(d.read(4), 0), "");
+  EXPECT_EQ(d.valueText(d.read(5), 0), "mine");
+  EXPECT_EQ(t->check(), std::vector<std::string>{});
+}
+
+TEST(ChangeSet, TwoUsersTakingTheSameRowsInOppositeOrdersNeverHang) {
+  // Each user's set changes a row of one table, waits for the other to do the
+  // same, then changes the other's row: one of them must give way.
+  for (int round = 0; round < 3; ++round) {
+    Pair p;
+    int go[2][2];
+    ASSERT_EQ(pipe(go[0]), 0);
+    ASSERT_EQ(pipe(go[1]), 0);
+    int results[2];
+    ASSERT_EQ(pipe(results), 0);
+    auto user = [&](int me, std::filesystem::path first, std::filesystem::path second) {
+      return spawn([&, me, first, second] {
+        store::Workspace ws;
+        char result = 0;
+        try {
+          store::ChangeSet set("user " + std::to_string(me));
+          ws.use(first).addToNumber("qty", 1);
+          char ok = 1;
+          writeAll(go[me][1], &ok, 1);
+          if (read(go[1 - me][0], &ok, 1) != 1) _exit(4);
+          ws.use(second).addToNumber("qty", 1);
+          set.commit();
+          result = 'd';
+        } catch (const store::Error& e) {
+          result = e.code() == ErrorCode::FileInUse ? 'r' : 'x';
+        }
+        writeAll(results[1], &result, 1);
+      });
+    };
+    const auto start = std::chrono::steady_clock::now();
+    pid_t u0 = user(0, p.a, p.b), u1 = user(1, p.b, p.a);
+    EXPECT_EQ(waitExit(u0), 0);
+    EXPECT_EQ(waitExit(u1), 0);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(5)) << "the users waited on each other";
+    close(results[1]);
+    std::string got;
+    char c;
+    while (read(results[0], &c, 1) == 1) got += c;
+    std::sort(got.begin(), got.end());
+    EXPECT_TRUE(got == "dr" || got == "dd") << got;
+    // The refused one left nothing: each table counts one add per finished user.
+    const int finished = static_cast<int>(std::count(got.begin(), got.end(), 'd'));
+    for (const auto& path : {p.a, p.b}) {
+      auto t = Table::open(path, OpenMode::Shared);
+      EXPECT_DOUBLE_EQ(t->dbf().number(t->dbf().read(1), 1), 1 + finished) << path;
+    }
+    for (int i = 0; i < 2; ++i) {
+      close(go[i][0]);
+      close(go[i][1]);
+    }
+    close(results[0]);
   }
 }
 
