@@ -5,6 +5,7 @@
 #include "core/contacts/contact_tables.h"
 #include "core/contacts/group_picker.h"
 #include "core/forms/field_input.h"
+#include "store/change_set.h"
 #include "store/codepage.h"
 #include "store/cursor.h"
 #include "store/error.h"
