@@ -67,12 +67,7 @@ std::filesystem::path absoluteOf(const std::filesystem::path& p) { return std::f
 
 std::filesystem::path setsPathFor(const std::filesystem::path& table) { return table.string() + ".sets"; }
 
-// Makes a new or renamed file's name durable.
-void syncFolderOf(const std::filesystem::path& file) {
-  std::filesystem::path dir = absoluteOf(file).parent_path();
-  if (FileSystem::current().syncDirectory(dir) != 0)
-    throwError(ErrorCode::Io, dir.string() + ": cannot sync the folder: " + std::strerror(errno));
-}
+void syncFolderOf(const std::filesystem::path& file) { syncFolder(file); }
 
 std::string entry(std::uint8_t kind, std::uint16_t table, RecNo recno, std::string_view payload) {
   std::string e(kEntryFixed, '\0');
@@ -256,10 +251,37 @@ ChangeSet::State::Joined& ChangeSet::State::join(DbfTable& t) {
   if (t.m_changeSet) throwError(ErrorCode::Invalid, t.path().string() + ": the table is in another change set");
   if (tables.size() >= 0xFFFF) throwError(ErrorCode::Invalid, "change set \"" + operation + "\": too many tables");
   const std::filesystem::path tableAbs = absoluteOf(t.path());
-  if (journalPath.empty()) {
-    // The journal is made, with its head, and synced with its folder before
-    // anything else is written.
-    const std::filesystem::path path = tableAbs.parent_path() / newJournalName();
+  const bool first = journalPath.empty();
+  const std::filesystem::path path = first ? tableAbs.parent_path() / newJournalName() : journalPath;
+  // The table's side file names the journal first (under the header lock,
+  // which the caller holds, so nobody looks at it meanwhile), synced: a set
+  // killed at any moment after this is found from the table, and one killed
+  // before its journal exists leaves a name that the next look clears.
+  const std::string name = slotNameFor(path, tableAbs);
+  if (name.size() >= kSlot - 1) throwError(ErrorCode::Invalid, path.string() + ": path too long for a change set mark");
+  if (!t.m_setsFile.isOpen()) {
+    std::error_code ec;
+    const auto sets = setsPathFor(t.path());
+    if (std::filesystem::exists(sets, ec)) {
+      t.m_setsFile = File::open(sets, File::Access::ReadWrite);
+    } else {
+      t.m_setsFile = File::create(sets, true);
+      t.m_setsFile.sync();
+      syncFolderOf(sets);
+    }
+  }
+  std::string bytes(t.m_setsFile.size(), '\0');
+  bytes.resize(t.m_setsFile.readAt(0, std::as_writable_bytes(std::span(bytes.data(), bytes.size()))));
+  std::size_t at = 0;
+  while (at + kSlot <= bytes.size() && bytes[at] != 0) at += kSlot;
+  std::string slot(kSlot, '\0');
+  slot[0] = 1;
+  std::memcpy(&slot[1], name.data(), name.size());
+  t.m_setsFile.writeAt(at, asBytes(slot));
+  t.m_setsFile.sync();
+  if (first) {
+    // Then the journal, with its head, synced with its folder before any
+    // table is written.
     File f = File::create(path);
     try {
       if (!f.tryLock(kOwnerLock, 1, LockKind::Exclusive))
@@ -290,30 +312,6 @@ ChangeSet::State::Joined& ChangeSet::State::join(DbfTable& t) {
   joined->index = static_cast<std::uint16_t>(tables.size());
   append(entry(kEntryTable, joined->index, 0, tableAbs.lexically_relative(journalPath.parent_path()).string()));
   journal.sync();
-  // The table's side file names the journal (under the header lock, which the
-  // caller holds), synced before the first change to the table.
-  const std::string name = slotNameFor(journalPath, tableAbs);
-  if (name.size() >= kSlot - 1) throwError(ErrorCode::Invalid, journalPath.string() + ": path too long for a change set mark");
-  if (!t.m_setsFile.isOpen()) {
-    std::error_code ec;
-    const auto sets = setsPathFor(t.path());
-    if (std::filesystem::exists(sets, ec)) {
-      t.m_setsFile = File::open(sets, File::Access::ReadWrite);
-    } else {
-      t.m_setsFile = File::create(sets, true);
-      t.m_setsFile.sync();
-      syncFolderOf(sets);
-    }
-  }
-  std::string bytes(t.m_setsFile.size(), '\0');
-  bytes.resize(t.m_setsFile.readAt(0, std::as_writable_bytes(std::span(bytes.data(), bytes.size()))));
-  std::size_t at = 0;
-  while (at + kSlot <= bytes.size() && bytes[at] != 0) at += kSlot;
-  std::string slot(kSlot, '\0');
-  slot[0] = 1;
-  std::memcpy(&slot[1], name.data(), name.size());
-  t.m_setsFile.writeAt(at, asBytes(slot));
-  t.m_setsFile.sync();
   t.m_changeSet = this;
   tables.push_back(std::move(joined));
   return *tables.back();
@@ -395,24 +393,33 @@ void ChangeSet::State::finish(bool commit) {
   // never rolled back, whatever is lost of what follows.
   writeJournalState(journal, true);
   open = false;
+  // The journal goes before the names of it: a name left names nothing, and
+  // the next look clears it.
+  journal.close();
+  {
+    std::error_code ec;
+    FileSystem::current().remove(journalPath, ec);
+  }
   for (auto& j : tables) {
     try {
-      if (j->table) {
-        if (j->table->m_setsFile.isOpen()) clearSlots(j->table->m_setsFile, slotNameFor(journalPath, j->path));
-        for (RecNo r : j->rows) j->table->m_setLocks.erase(r);
-        for (RecNo r : j->rows) j->table->unlockRecord(r);
-        j->table->m_changeSet = nullptr;
-      } else {
-        clearSlotsOf(j->path, journalPath);
-        j->kept.close();
-      }
+      if (j->table && j->table->m_setsFile.isOpen()) clearSlots(j->table->m_setsFile, slotNameFor(journalPath, j->path));
+      else if (!j->table) clearSlotsOf(j->path, journalPath);
     } catch (const Error&) {
       // A slot left set names a journal that is done or gone: the next look clears it.
     }
+    if (j->table) {
+      for (RecNo r : j->rows) j->table->m_setLocks.erase(r);
+      for (RecNo r : j->rows) {
+        try {
+          j->table->unlockRecord(r);
+        } catch (const Error&) {
+          // The lock goes with the file when it closes.
+        }
+      }
+      j->table->m_changeSet = nullptr;
+    }
+    j->kept.close();
   }
-  journal.close();
-  std::error_code ec;
-  FileSystem::current().remove(journalPath, ec);
   std::lock_guard lock(g_registryMutex);
   g_live.erase(journalPath.string());
 }
@@ -423,7 +430,13 @@ void ChangeSet::State::abandon() {
     if (j->table) {
       j->table->m_changeSet = nullptr;
       for (RecNo r : j->rows) j->table->m_setLocks.erase(r);
-      for (RecNo r : j->rows) j->table->unlockRecord(r);
+      for (RecNo r : j->rows) {
+        try {
+          j->table->unlockRecord(r);
+        } catch (const Error&) {
+          // The lock goes with the file when it closes.
+        }
+      }
     }
     j->kept.close();
   }
@@ -520,6 +533,7 @@ void DbfTable::syncAll() {
   if (m_memo.isOpen()) m_memo.sync();
   if (m_listener) m_listener->syncIndex();
   m_file.sync();
+  m_intent.sync();
 }
 
 int DbfTable::recordLockWait(RecNo recno) const {
@@ -657,18 +671,17 @@ bool DbfTable::recoverChangeSets() {
       for (const TableLog& tl : log.tables) report.tables.push_back(tl.path);
       if (recoveryHandler()) recoveryHandler()(report);
     }
+    journal.close();
+    FileSystem::current().remove(journalPath, ec);
     for (const TableLog& tl : log.tables) {
       try {
-        if (tl.path == self) clearSlots(m_setsFile, name);
-        else clearSlotsOf(tl.path, journalPath);
+        if (tl.path != self) clearSlotsOf(tl.path, journalPath);
       } catch (const Error&) {
-        // A slot left names a journal soon gone: the next look clears it.
+        // A slot left names a journal that is gone: the next look clears it.
       }
     }
     std::array<char, 1> zero{0};
     m_setsFile.writeAt(at, std::as_bytes(std::span(zero)));
-    journal.close();
-    FileSystem::current().remove(journalPath, ec);
   }
   return true;
 }

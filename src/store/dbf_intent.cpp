@@ -80,7 +80,9 @@ void DbfTable::applyIntent(const Intent& intent) {
       if (intent.before.size() != m_recordLength)
         throwError(ErrorCode::Corrupt, m_path.string() + ": intent mark: record image of the wrong length");
       if (intent.recno >= 1 && recordOffset(intent.recno + 1) <= m_file.size()) {
-        m_file.writeAt(recordOffset(intent.recno), asBytes(intent.before));
+        std::string before = intent.before;
+        dropDanglingMemos(before);
+        m_file.writeAt(recordOffset(intent.recno), asBytes(before));
       }
       break;
     }

@@ -452,6 +452,7 @@ void DbfTable::pack() {
   try {
     File m = File::create(marker, true);
     m.sync();
+    syncFolder(m_path);  // the marker's name, and the work files', are durable
   } catch (...) {
     std::error_code ignored;
     fs.remove(marker, ignored);
@@ -481,6 +482,7 @@ void DbfTable::pack() {
   if (ec)  // the marker stays: the next open finishes the pack
     throwError(ErrorCode::Io, m_path.string() + ": pack could not replace the table (it is finished at the next open): " +
                                   ec.message());
+  syncFolder(m_path);  // the renames are durable before the marker goes
   fs.remove(marker, ec);
 
   // This table is now the packed one: take over its file, lock and all.
@@ -525,7 +527,10 @@ void DbfTable::recoverPackLeftovers() {
       fs.remove(from, ec);
     }
   }
-  if (committed) fs.remove(marker, ec);
+  if (committed) {
+    syncFolder(m_path);
+    fs.remove(marker, ec);
+  }
   logRecovery(m_path.string() + (committed ? ": finished an interrupted pack" : ": removed the work files of an interrupted pack"));
 }
 

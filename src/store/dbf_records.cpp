@@ -116,7 +116,31 @@ void DbfTable::writeLocked(const Record& record, bool joinSet) {
   }
 }
 
-void DbfTable::restoreRow(const Record& record) { writeLocked(record, false); }
+void DbfTable::restoreRow(const Record& record) {
+  Record r = record;
+  dropDanglingMemos(r.bytes);
+  writeLocked(r, false);
+}
+
+void DbfTable::dropDanglingMemos(std::string& bytes) const {
+  // After a power cut, an old image may point at a memo the memo file lost
+  // with its unsynced writes: the field is left empty rather than pointing
+  // past the memos there are.
+  const std::uint32_t nextFree = memoNextFree();
+  const std::uint64_t size = m_memo.isOpen() ? m_memo.fileSize() : 0;
+  const std::uint32_t blockSize = m_memo.isOpen() ? m_memo.blockSize() : 1;
+  Record row;
+  row.bytes = bytes;
+  for (int f = 0; f < fieldCount(); ++f) {
+    if (!isMemoType(field(f).type)) continue;
+    const std::uint32_t block = memoPointer(raw(row, f));
+    if (block == 0) continue;
+    if (!m_memo.isOpen() || (nextFree != 0 && block >= nextFree) ||
+        static_cast<std::uint64_t>(block) * blockSize >= size)
+      putMemoPointer(row, f, 0);
+  }
+  bytes = row.bytes;
+}
 
 void DbfTable::undoAppendsFrom(RecNo first) {
   if (first == 0 || first > recordCount()) return;
@@ -265,11 +289,11 @@ void DbfTable::flush() {
   if (!m_file.isOpen()) return;
   flushPending();
   if (m_mode != OpenMode::ReadOnly) {
-    m_file.sync();
-    if (m_memo.isOpen()) m_memo.sync();
+    syncAll();
     if (m_sessionMarked && m_batchDepth == 0) {
       // Rows and index agree on the disk now: the session needs no mending.
       m_intent.clear();
+      m_intent.sync();
       m_sessionMarked = false;
     }
   }

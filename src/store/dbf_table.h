@@ -296,6 +296,8 @@ class DbfTable {
   void changeSetBeforeAppend(RecNo recno);
   void requireNoChangeSet(const char* what) const;
   void restoreRow(const Record& record);
+  // Clears memo pointers of a row image that point past the memo file's memos.
+  void dropDanglingMemos(std::string& bytes) const;
   void undoAppendsFrom(RecNo first);
   bool recoverChangeSets();
   // How long a record lock is waited for: short when an open set holds a lock

@@ -227,6 +227,13 @@ void replaceFileAtomically(const std::filesystem::path& path, std::span<const st
   std::error_code ec;
   FileSystem::current().rename(tmp, path, ec);
   if (ec) throwError(ErrorCode::Io, path.string() + ": cannot replace: " + ec.message());
+  syncFolder(path);
+}
+
+void syncFolder(const std::filesystem::path& file) {
+  std::filesystem::path dir = std::filesystem::absolute(file).lexically_normal().parent_path();
+  if (FileSystem::current().syncDirectory(dir) != 0)
+    throwError(ErrorCode::Io, dir.string() + ": cannot sync the folder: " + errnoText());
 }
 
 }  // namespace zentavo::store

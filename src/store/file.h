@@ -94,7 +94,12 @@ class File {
   std::atomic<bool> m_unsynced{false};
 };
 
-// Writes a whole file to a temporary name beside it, syncs and renames it into place.
+// Makes the names in the folder of `file` durable (a file created, renamed or
+// removed there); throws Io.
+void syncFolder(const std::filesystem::path& file);
+
+// Writes a whole file to a temporary name beside it, syncs and renames it into
+// place, and syncs the folder.
 void replaceFileAtomically(const std::filesystem::path& path, std::span<const std::byte> data);
 
 inline std::span<const std::byte> asBytes(const std::string& s) {

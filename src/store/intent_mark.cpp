@@ -93,7 +93,10 @@ std::optional<Intent> IntentFile::read() {
 
 void IntentFile::set(const Intent& intent) {
   if (!m_writable) throwError(ErrorCode::Invalid, m_path.string() + ": opened read-only");
-  if (!openIfThere()) m_file = File::create(m_path, true);
+  if (!openIfThere()) {
+    m_file = File::create(m_path, true);
+    syncFolder(m_path);
+  }
   // The body first with no change in it, then the kind byte alone: a write cut
   // short leaves a mark that says nothing is in flight, never a torn one.
   std::string bytes(kFixed + intent.before.size(), '\0');
@@ -113,12 +116,17 @@ void IntentFile::set(const Intent& intent) {
     // whole: it needs no new space on the disk, and a kill cannot stop it half way.
     bytes[4] = static_cast<char>(intent.kind);
     m_file.writeAt(0, asBytes(bytes));
-    return;
+  } else {
+    m_file.writeAt(0, asBytes(bytes));
+    m_capacity = bytes.size();
+    std::array<char, 1> kind{static_cast<char>(intent.kind)};
+    m_file.writeAt(4, std::as_bytes(std::span(kind)));
   }
-  m_file.writeAt(0, asBytes(bytes));
-  m_capacity = bytes.size();
-  std::array<char, 1> kind{static_cast<char>(intent.kind)};
-  m_file.writeAt(4, std::as_bytes(std::span(kind)));
+  // On the disk before the change it covers: a power cut may keep any of the
+  // change's writes, so it must keep the mark too. (Clearing needs no sync: a
+  // mark that comes back after a power cut only makes the next open mend a
+  // change that may have finished, which undoes nothing the disk was sure to hold.)
+  m_file.sync();
 }
 
 void IntentFile::clear(std::optional<bool> indexStale) {

@@ -51,6 +51,12 @@ class IntentFile {
   // Ends the change in flight; the stale-index flag stays as it is, or becomes
   // `indexStale` when given. Removes nothing.
   void clear(std::optional<bool> indexStale = std::nullopt);
+  // Makes the mark as last written durable (a clear, after the table was
+  // synced: else a power cut could bring back a mark of a change that is on the
+  // disk, and the next open would undo it).
+  void sync() {
+    if (m_file.isOpen()) m_file.sync();
+  }
   // Removes the file (only while the table is held exclusively and nothing is pending).
   void remove();
   void close() {

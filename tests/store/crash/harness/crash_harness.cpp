@@ -20,8 +20,10 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <thread>
 
+#include "store/change_set.h"
 #include "store/error.h"
 #include "store/table.h"
 #include "store/crash/crash_support.h"
@@ -338,6 +340,88 @@ TEST_F(CrashHarness, ReplaceLeavesEveryRowWholeAndIndexed) {
       EXPECT_TRUE(it != rows.end() && it->second >= seq) << "record " << recno << " lost its reported value";
       if (it != rows.end()) seq = it->second;
     }
+  });
+}
+
+// Two users move amounts between two tables in change sets, each with a log row
+// appended to both tables; one is killed at random, the other goes on (taking
+// the tables in the other order) and rolls back what the killed one left. The
+// amounts always add up to what they were, both tables hold the same log rows,
+// and every set reported committed is there.
+TEST_F(CrashHarness, ChangeSetsLandWholeBesideAKilledUser) {
+  const auto a = dir / "cs_a.dbf", b = dir / "cs_b.dbf";
+  constexpr std::uint32_t kRows = 20;
+  makeTable(a, kRows, false);
+  makeTable(b, kRows, false);
+  const double total = 2.0 * kRows * (kRows + 1) / 2;
+  store::setChangeSetRecoveryHandler({});
+  std::set<std::string> committed;
+  std::uint32_t round = 0;
+  auto logName = [](std::uint32_t user, std::uint32_t seq) { return "log " + std::to_string(user) + " " + std::to_string(seq); };
+  // One user's sets: `count` of them (0: until killed), reported as they commit.
+  auto user = [&](std::uint32_t me, std::uint32_t base, std::uint32_t count, int out) {
+    auto ta = Table::open(a, OpenMode::Shared), tb = Table::open(b, OpenMode::Shared);
+    Table& first = me == 0 ? *ta : *tb;
+    Table& second = me == 0 ? *tb : *ta;
+    std::mt19937 pick(base + me);
+    for (std::uint32_t seq = base; count == 0 || seq < base + count;) {
+      try {
+        store::ChangeSet set("transfer");
+        first.dbf().addToNumber(pick() % kRows + 1, 1, -1);
+        second.dbf().addToNumber(pick() % kRows + 1, 1, 1);
+        for (Table* t : {&first, &second}) {
+          store::Record r = t->dbf().blank();
+          t->dbf().setText(r, 0, logName(me, seq));
+          t->dbf().setText(r, 2, rowMemo(seq));
+          t->dbf().append(r);
+        }
+        set.commit();
+      } catch (const store::Error& e) {
+        if (e.code() != store::ErrorCode::FileInUse) throw;
+        continue;  // refused to keep clear of the other user: tried again
+      }
+      Report rep{me, seq};
+      writeAll(out, &rep, sizeof rep);
+      ++seq;
+    }
+  };
+  runTrials("change sets beside a killed user", [&](std::mt19937& rng, bool& finished) {
+    const std::uint32_t base = ++round * 100000u;
+    int killedFds[2], otherFds[2];
+    pid_t killed = spawnReporting(killedFds, [&](int out) { user(0, base, 0, out); });
+    pid_t other = spawnReporting(otherFds, [&](int out) { user(1, base, 30, out); });
+    std::vector<Report> reports = killDuringWork(killed, killedFds[0], std::chrono::microseconds(30000), rng, finished);
+    for (const Report& r : readReports(otherFds[0])) reports.push_back(r);
+    close(otherFds[0]);
+    EXPECT_EQ(waitExit(other), 0) << "the other user failed";
+    for (const Report& r : reports) committed.insert(logName(r.recno, r.seq));
+    double sum = 0;
+    std::vector<std::set<std::string>> logs(2);
+    for (int i = 0; i < 2; ++i) {
+      const auto& path = i == 0 ? a : b;
+      Table::open(path, OpenMode::Shared);  // as the program opens it: a dead set is undone here
+      auto t = Table::open(path, OpenMode::ReadOnly);
+      EXPECT_EQ(t->check(), std::vector<std::string>{}) << path;
+      DbfTable& d = t->dbf();
+      for (RecNo r = 1; r <= d.recordCount(); ++r) {
+        store::Record row = d.read(r);
+        if (DbfTable::deleted(row)) continue;
+        std::string name = d.valueText(row, 0);
+        if (name.rfind("log ", 0) == 0) {
+          logs[static_cast<std::size_t>(i)].insert(name);
+          auto seq = static_cast<std::uint32_t>(std::stoul(name.substr(name.rfind(' ') + 1)));
+          EXPECT_EQ(d.text(row, 2), rowMemo(seq)) << path << " record " << r;
+        } else {
+          sum += d.number(row, 1);
+        }
+      }
+    }
+    EXPECT_DOUBLE_EQ(sum, total) << "the amounts no longer add up";
+    EXPECT_EQ(logs[0], logs[1]) << "a set landed in one table and not the other";
+    for (const std::string& name : committed) EXPECT_TRUE(logs[0].count(name)) << name << " was committed and is gone";
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path(), ec))
+      EXPECT_NE(e.path().extension(), ".zcs") << "a journal is left: " << e.path();
   });
 }
 
