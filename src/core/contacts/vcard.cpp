@@ -551,8 +551,12 @@ VCardImport importVCards(const fs::path& customerTable, std::string_view text, s
       refuse(label + ": refused, there is no group \"" + std::string(defaultGroup) + "\"");
       continue;
     }
+    // The card, its telephone, e-mail and web rows and the group's counter
+    // land together or not at all.
+    store::ChangeSet set("vCard 가져오기: " + in.name);
     std::optional<int> serial = raiseGroupCounter(groups);
     if (!serial) {
+      set.commit();
       refuse(label + ": refused, " + serialExhaustedMessage(groups.text("name"), groups.text("code")));
       continue;
     }
@@ -576,6 +580,7 @@ VCardImport importVCards(const fs::path& customerTable, std::string_view text, s
           t.setText(r, t.requireField(field), e.value);
           t.setText(r, t.requireField("cnote"), e.note);
         });
+    set.commit();
     ++result.added;
   }
   return result;

@@ -1,6 +1,7 @@
 #include "core/projects/daily_work.h"
 
 #include "store/date_text.h"
+#include "store/error.h"
 
 namespace zentavo::core {
 
@@ -188,6 +189,23 @@ void DailyWork::amountTyped(store::RecNo recno, const WorkBefore& before) {
     }
   }
   newwpjt21(recno, RollupMode::Amount, before);
+  w.commit();
+}
+
+void DailyWork::typeInto(store::RecNo recno, std::string_view field, std::string_view text) {
+  store::Cursor& c = records();
+  c.go(recno);
+  const WorkBefore before = readWorkBefore(c);
+  ResourceKey key = keyOf(recno);
+  ProjectWrite w = enter(key, "일일작업 입력", recno);
+  c.go(recno);
+  c.replace([&](store::DbfTable& t, store::Record& r) { t.setValueText(r, t.requireField(field), text); });
+  if (field == "ymd") dateTyped(recno, before);
+  else if (field == "utility") resourceTyped(recno, before);
+  else if (field == "qtty") quantityTyped(recno, before);
+  else if (field == "uprice") unitPriceTyped(recno, before);
+  else if (field == "price") amountTyped(recno, before);
+  else store::throwError(store::ErrorCode::Invalid, "no cell \"" + std::string(field) + "\" in a daily work record");
   w.commit();
 }
 

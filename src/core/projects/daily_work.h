@@ -57,6 +57,13 @@ class DailyWork {
   void unitPriceTyped(store::RecNo recno, const WorkBefore& before);
   void amountTyped(store::RecNo recno, const WorkBefore& before);
 
+  // A value typed into a cell of record `recno` (field "ymd", "utility",
+  // "qtty", "uprice" or "price"; the text in the dump form) with the cell's
+  // handling above, written as one change set with its roll-ups: for callers
+  // that hand over what was typed rather than writing the cell first (a cell
+  // written before its handling runs is outside the set until then).
+  void typeInto(store::RecNo recno, std::string_view field, std::string_view text);
+
   // `newwpjt21`: carries one change of the record into the rows above it.
   void newwpjt21(store::RecNo recno, RollupMode mode, const WorkBefore& before);
 

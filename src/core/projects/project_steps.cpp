@@ -306,6 +306,19 @@ bool renameStep(store::Workspace& ws, const std::filesystem::path& dir, ProjectT
   return true;
 }
 
+bool renameStepTo(store::Workspace& ws, const std::filesystem::path& dir, ProjectTables& tables, store::Cursor& row,
+                  bool minor, std::string_view typedName, const Prompts& prompts) {
+  const char* field = minor ? "process2" : "process1";
+  const store::RecNo self = row.recno();
+  const std::string old = row.trimmed(field);
+  ProjectWrite w(lockProjectOf(row, row.trimmed("pname")), "일정 이름 바꾸기");
+  row.go(self);
+  row.setText(field, typedName);
+  const bool renamed = renameStep(ws, dir, tables, row, minor, old, prompts);
+  w.commit();
+  return renamed;
+}
+
 bool renumberStep(store::Cursor& row, bool minor, std::string_view typed, std::string_view oldNumber) {
   const char* field = minor ? "order2" : "order1";
   const store::RecNo self = row.recno();

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 
 #include "contacts_fixture.h"
 #include "core/data/schema.h"
+#include "core/full_disk_file_system.h"
 #include "store/cli/tool_runner.h"
 
 namespace zentavo::core {
@@ -207,6 +209,82 @@ TEST_F(VCardTest, TheToolRefusesAFileOfRefusedCards) {
   test::ToolResult some = test::runTool({"vcard", "import", customer().string(), file.string()});
   EXPECT_EQ(some.status, 0) << some.err;
   EXPECT_NE(some.out.find("1 cards added"), std::string::npos) << some.out;
+}
+
+}  // namespace
+}  // namespace zentavo::core
+
+namespace zentavo::core {
+namespace {
+
+// The cards of group HA with their channel rows: "name: rows" in code order,
+// and the group's counter as the last line.
+std::vector<std::string> groupCards(const std::filesystem::path& dir) {
+  store::Workspace ws;
+  std::map<std::string, std::pair<std::string, int>> cards;
+  store::Cursor& c = ws.use(schemaTable("customer").path(dir), "customer");
+  for (c.goTop(); !c.eof(); c.skip())
+    if (c.trimmed("ctcode4").rfind("HA", 0) == 0) cards[c.trimmed("ctcode4")] = {c.trimmed("ctname1"), 0};
+  for (const char* t : {"cttel", "ctmail", "ctweb"}) {
+    store::Cursor& e = ws.use(schemaTable(t).path(dir), t);
+    for (e.goTop(); !e.eof(); e.skip()) {
+      auto it = cards.find(e.trimmed("ctcode4"));
+      if (it != cards.end()) ++it->second.second;
+      else if (e.trimmed("ctcode4").rfind("HA", 0) == 0) ADD_FAILURE() << t << " row of no card: " << e.trimmed("ctcode4");
+    }
+  }
+  std::vector<std::string> out;
+  for (const auto& [code, card] : cards) out.push_back(code + " " + card.first + ": " + std::to_string(card.second));
+  store::Cursor& g = ws.use(schemaTable("cscode4").path(dir), "cscode4");
+  g.setOrder("c");
+  g.seek("HA");
+  out.push_back("counter " + std::to_string(static_cast<int>(g.number("num"))));
+  return out;
+}
+
+TEST_F(VCardTest, AFullDiskMidImportLeavesWholeCardsAndTheRetryAddsTheRest) {
+  std::string text;
+  for (const char* name : {"첫째", "둘째", "셋째"})
+    text += std::string("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:") + name +
+            "\r\nTEL:02-1\r\nTEL:02-2\r\nEMAIL:a@b.example\r\nURL:https://c.example/\r\nNOTE:메모\r\n"
+            "X-ZENTAVO-GROUP:HA\r\nEND:VCARD\r\n";
+  const std::vector<std::string> whole = {"HA00001 첫째: 4", "HA00002 둘째: 4", "HA00003 셋째: 4", "counter 3"};
+  // How much a whole import makes the files grow, to spread the full disks over it.
+  std::int64_t total = 0;
+  {
+    auto other = emptyCardFile();
+    test::FullDiskFileSystem fs;
+    store::FileSystem::Scoped use(fs);
+    importVCards(schemaTable("customer").path(other->path()), text);
+    total = fs.grown();
+  }
+  ASSERT_GT(total, 0);
+  int failedImports = 0;
+  for (std::int64_t budget = 0; budget < total; budget += std::max<std::int64_t>(1, total / 60)) {
+    SCOPED_TRACE("disk full after " + std::to_string(budget) + " bytes");
+    auto other = emptyCardFile();
+    const std::filesystem::path file = schemaTable("customer").path(other->path());
+    bool failed = false;
+    {
+      test::FullDiskFileSystem fs;
+      store::FileSystem::Scoped use(fs);
+      fs.fillAfter(budget);
+      try {
+        importVCards(file, text);
+      } catch (const store::Error&) {
+        failed = true;
+      }
+    }
+    failedImports += failed;
+    // Whatever landed is whole: each card with its four rows, the counter at the last card.
+    const std::vector<std::string> after = groupCards(other->path());
+    for (std::size_t i = 0; i + 1 < after.size(); ++i) EXPECT_EQ(after[i], whole[i]);
+    EXPECT_EQ(after.back(), "counter " + std::to_string(after.size() - 1));
+    // Space freed: the retry adds what is missing, each card once.
+    importVCards(file, text);
+    EXPECT_EQ(groupCards(other->path()), whole);
+  }
+  EXPECT_GT(failedImports, 10);
 }
 
 }  // namespace

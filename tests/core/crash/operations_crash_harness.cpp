@@ -1,10 +1,10 @@
 // The program's own operations killed with SIGKILL at a random moment: a
 // daily-work roll-up, a step rename, a rebuild (plan made again and
 // recalculated), a card's registration with its telephone, e-mail and web
-// rows, and a vCard import. Each trial forks a child that gets ready, writes
-// what a window writes before the operation's handling runs (a typed cell, a
-// typed name), says so through a pipe and runs the operation; the parent kills
-// it at a random moment within the operation's usual length. Then the program
+// rows, and a vCard import. Each trial forks a child that gets ready, says so
+// through a pipe and runs the operation (a typed value is handed to it, and
+// written inside its change set); the parent kills it at a random moment
+// within the operation's usual length. Then the program
 // directory is opened as the program opens it (which undoes what the child
 // left unfinished) and checked: the project check finds nothing, every table
 // and index checks clean, and the cards are whole.
@@ -179,29 +179,24 @@ TEST_F(OperationsCrash, RollUpLandsWholeOrNotAtAll) {
           if (kind == 0) {  // a new record with its resource, then its quantity typed
             const StepKey& s = steps[any(3)];
             const store::RecNo n = work->add(s, "2026.04.0" + std::to_string(1 + any(9)), any(2) ? "X" : "Y");
-            store::Cursor& r = work->records();
-            r.go(n);
-            const WorkBefore before = readWorkBefore(r);
-            r.setNumber("qtty", 1 + any(9));
-            handle = [&, n, before] { work->quantityTyped(n, before); };
+            const std::string q = std::to_string(1 + any(9));
+            handle = [&, n, q] { work->typeInto(n, "qtty", q); };
             return;
           }
           const store::RecNo n = live[static_cast<std::size_t>(any(static_cast<int>(live.size())))];
           store::Cursor& r = work->records();
           r.go(n);
-          const WorkBefore before = readWorkBefore(r);
+          const std::string utility = r.trimmed("utility") == "X" ? "Y" : "X";
+          const std::string value = std::to_string(10 * (1 + any(30)));
           switch (kind) {
             case 1:
-              r.setNumber("uprice", 10 * (1 + any(30)));
-              handle = [&, n, before] { work->unitPriceTyped(n, before); };
+              handle = [&, n, value] { work->typeInto(n, "uprice", value); };
               return;
             case 2:
-              r.setNumber("price", 100 * (1 + any(30)));
-              handle = [&, n, before] { work->amountTyped(n, before); };
+              handle = [&, n, value] { work->typeInto(n, "price", value + "0"); };
               return;
             case 3:
-              r.setText("utility", before.utility == "X" ? "Y" : "X");
-              handle = [&, n, before] { work->resourceTyped(n, before); };
+              handle = [&, n, utility] { work->typeInto(n, "utility", utility); };
               return;
             default:
               handle = [&, n] { work->remove(n, Prompts{[](auto&, auto&) { return true; }, [](auto&, auto&) {}}); };
@@ -254,13 +249,12 @@ TEST_F(OperationsCrash, RenameMovesEveryRowOrNone) {
               old = name;
             }
           });
-          level.go(row);
-          level.setText(field, old.size() == 1 ? old + "2" : old.substr(0, 1));  // typed into the grid
         },
         [&] {
           store::Cursor& level = minor ? t->minors : t->majors;
           level.go(row);
-          renameStep(*ws, dir.path(), *t, level, minor, old, Prompts{[](auto&, auto&) { return true; }, [](auto&, auto&) {}});
+          renameStepTo(*ws, dir.path(), *t, level, minor, old.size() == 1 ? old + "2" : old.substr(0, 1),
+                       Prompts{[](auto&, auto&) { return true; }, [](auto&, auto&) {}});
         },
         std::chrono::microseconds(15000));
     checkProjectsClean();
@@ -356,15 +350,11 @@ TEST_F(OperationsCrash, VCardImportKeepsEachCardWholeAndARetryFinishesIt) {
               "X-ZENTAVO-GROUP:HA\r\nEND:VCARD\r\n";
     const std::filesystem::path customer = schemaTable("customer").path(dir.path());
     const bool finished = killDuring([] {}, [&] { importVCards(customer, text); }, std::chrono::microseconds(9000));
-    if (std::getenv("DBG")) {
-      for (auto& e : std::filesystem::directory_iterator(dir.path() / "basedata")) {
-        auto n = e.path().filename().string();
-        if (n.find(".dbf") == std::string::npos || n.find("intent") != std::string::npos)
-          std::printf("  %s %ju\n", n.c_str(), (uintmax_t)std::filesystem::file_size(e.path()));
-      }
-    }
     reopenAndCheckTables({"customer", "cscode4", "cttel", "ctmail", "ctweb"});
-    checkCards(dir.path(), "HA", 6);  // three telephones, two e-mails, one web page
+    {
+      SCOPED_TRACE("after the kill");
+      checkCards(dir.path(), "HA", 6);  // three telephones, two e-mails, one web page
+    }
     VCardImport again = importVCards(customer, text);
     EXPECT_EQ(again.added + again.skipped, 6);
     EXPECT_EQ(again.refused, 0);
