@@ -211,9 +211,15 @@ void DailyWork::typeInto(store::RecNo recno, std::string_view field, std::string
 
 void DailyWork::addToSteps(const ResourceKey& key, double amount) {
   if (amount == 0) return;
-  KeyedTables::add(m_keyed.minors(), m_keyed.findMinor(key.pname, key.process1, key.process2), "price", amount);
-  KeyedTables::add(m_keyed.majors(), m_keyed.findMajor(key.pname, key.process1), "price", amount);
-  KeyedTables::add(m_keyed.header(), m_keyed.findHeader(key.pname), "price", amount);
+  // A step whose row another user is renaming this moment (its name typed,
+  // the rename not yet carried) is refused rather than left out of the sums.
+  const store::RecNo minor = m_keyed.findMinor(key.pname, key.process1, key.process2);
+  const store::RecNo major = m_keyed.findMajor(key.pname, key.process1);
+  const store::RecNo header = m_keyed.findHeader(key.pname);
+  if (minor == 0 || major == 0 || header == 0) throw StepGone(key.process1, key.process2);
+  KeyedTables::add(m_keyed.minors(), minor, "price", amount);
+  KeyedTables::add(m_keyed.majors(), major, "price", amount);
+  KeyedTables::add(m_keyed.header(), header, "price", amount);
 }
 
 void DailyWork::addToResources(const ResourceKey& key, double qtty, double price, bool append) {

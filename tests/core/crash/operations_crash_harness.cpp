@@ -47,7 +47,7 @@ using Row = std::vector<std::pair<std::string, std::string>>;
 int trials() {
   const char* v = std::getenv("ZENTAVO_CRASH_TRIALS");
   int n = v ? std::atoi(v) : 0;
-  return n > 0 ? n : 12;
+  return n > 0 ? n + 2 : 12;  // two of them measure the operation
 }
 
 const char* kProjectTables[] = {"wpjt", "wpjt11", "wpjt12", "wpjt2", "wpjt21", "wpjt22", "wdpjt", "mpjt", "stpu"};
@@ -91,10 +91,10 @@ class OperationsCrash : public testing::Test {
   }
 
   // Forks a child: `prepare` runs first, then the child says it is at work and
-  // runs `work`. The parent kills it at a random moment up to `span` after that.
-  // True when the child finished before the kill.
-  bool killDuring(const std::function<void()>& prepare, const std::function<void()>& work,
-                  std::chrono::microseconds span) {
+  // runs `work`. The parent kills it at a random moment up to the operation's
+  // usual length after that (the first trials of a kind are not killed: they
+  // measure that length). True when the child finished before the kill.
+  bool killDuring(const std::function<void()>& prepare, const std::function<void()>& work) {
     int fds[2];
     if (pipe(fds) != 0) return false;
     pid_t child = test::spawn([&] {
@@ -107,10 +107,18 @@ class OperationsCrash : public testing::Test {
     close(fds[1]);
     char ready = 0;
     const bool started = read(fds[0], &ready, 1) == 1;
+    const auto start = std::chrono::steady_clock::now();
+    if (m_measuring) {
+      char end = 0;
+      (void)read(fds[0], &end, 1);  // returns when the child exits
+      const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+      m_span = std::max(m_span, took + took / 5);
+    } else {
+      std::this_thread::sleep_for(
+          std::chrono::microseconds(std::uniform_int_distribution<long>(0, static_cast<long>(m_span.count()))(m_rng)));
+      kill(child, SIGKILL);
+    }
     close(fds[0]);
-    std::this_thread::sleep_for(
-        std::chrono::microseconds(std::uniform_int_distribution<long>(0, static_cast<long>(span.count()))(m_rng)));
-    kill(child, SIGKILL);
     const int status = test::waitExit(child);
     EXPECT_TRUE(started) << "the child failed before its work";
     if (status != 128 + SIGKILL) EXPECT_EQ(status, 0) << "the child failed";
@@ -136,8 +144,10 @@ class OperationsCrash : public testing::Test {
   // Runs the trials, stopping at the first that fails, and records the counts.
   void runTrials(const char* operation, const std::function<bool(int)>& trial) {
     int run = 0, failed = 0, finished = 0;
+    m_span = std::chrono::microseconds(0);
     for (int i = 0; i < trials(); ++i) {
       SCOPED_TRACE(std::string(operation) + " trial " + std::to_string(i));
+      m_measuring = i < kMeasured;
       const bool before = HasFailure();
       if (trial(i)) ++finished;
       ++run;
@@ -146,7 +156,9 @@ class OperationsCrash : public testing::Test {
         break;
       }
     }
-    std::printf("[crash] %s: %d trials, %d failed, %d finished before the kill\n", operation, run, failed, finished);
+    std::printf("[crash] %s: %d trials (%d of them unkilled, to measure: %ld us), %d failed, %d finished before the kill\n",
+                operation, run, std::min(run, kMeasured), static_cast<long>(m_span.count()), failed,
+                finished - std::min(run, kMeasured));
     RecordProperty("trials", run);
     RecordProperty("failed", failed);
   }
@@ -158,8 +170,11 @@ class OperationsCrash : public testing::Test {
     return out;
   }
 
+  static constexpr int kMeasured = 2;
   test::ProgramDir dir;
   std::mt19937 m_rng{20270104};
+  bool m_measuring = false;
+  std::chrono::microseconds m_span{0};
 };
 
 TEST_F(OperationsCrash, RollUpLandsWholeOrNotAtAll) {
@@ -202,7 +217,7 @@ TEST_F(OperationsCrash, RollUpLandsWholeOrNotAtAll) {
               handle = [&, n] { work->remove(n, Prompts{[](auto&, auto&) { return true; }, [](auto&, auto&) {}}); };
           }
         },
-        [&] { handle(); }, std::chrono::microseconds(12000));
+        [&] { handle(); });
     checkProjectsClean();
     return finished;
   });
@@ -255,8 +270,7 @@ TEST_F(OperationsCrash, RenameMovesEveryRowOrNone) {
           level.go(row);
           renameStepTo(*ws, dir.path(), *t, level, minor, old.size() == 1 ? old + "2" : old.substr(0, 1),
                        Prompts{[](auto&, auto&) { return true; }, [](auto&, auto&) {}});
-        },
-        std::chrono::microseconds(15000));
+        });
     checkProjectsClean();
     return finished;
   });
@@ -272,7 +286,7 @@ TEST_F(OperationsCrash, RebuildLandsWholeOrNotAtAll) {
           h.go(1);
           h.setNumber("capacity", 100 + 37 * (i % 9));  // a new capacity: every plan quantity changes
         },
-        [&] { rebuild(*ws, dir.path(), 1); }, std::chrono::microseconds(15000));
+        [&] { rebuild(*ws, dir.path(), 1); });
     checkProjectsClean();
     return finished;
   });
@@ -332,8 +346,7 @@ TEST_F(OperationsCrash, CardRegistrationKeepsCounterAndCodeTogether) {
             channels.activate(page);
             channels.add();
           }
-        },
-        std::chrono::microseconds(4000));
+        });
     reopenAndCheckTables({"customer", "cscode4", "cttel", "ctmail", "ctweb"});
     checkCards(dir.path(), "JA", 0);  // channels are added one by one after the registration
     return finished;
@@ -349,7 +362,7 @@ TEST_F(OperationsCrash, VCardImportKeepsEachCardWholeAndARetryFinishesIt) {
               "EMAIL:a" + std::to_string(k) + "@b.example\r\nEMAIL:c@d.example\r\nURL:https://e.example/\r\n"
               "X-ZENTAVO-GROUP:HA\r\nEND:VCARD\r\n";
     const std::filesystem::path customer = schemaTable("customer").path(dir.path());
-    const bool finished = killDuring([] {}, [&] { importVCards(customer, text); }, std::chrono::microseconds(9000));
+    const bool finished = killDuring([] {}, [&] { importVCards(customer, text); });
     reopenAndCheckTables({"customer", "cscode4", "cttel", "ctmail", "ctweb"});
     {
       SCOPED_TRACE("after the kill");
