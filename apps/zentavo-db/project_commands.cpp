@@ -1,7 +1,10 @@
 #include "project_commands.h"
 
 #ifdef ZENTAVO_DB_WITH_SCHEMA
+#include "core/data/schema.h"
 #include "core/projects/project_check.h"
+#include "store/error.h"
+#include "store/table.h"
 #endif
 
 namespace zentavo::cli {
@@ -11,6 +14,16 @@ int runCheckProjects([[maybe_unused]] Invocation& call, const Arguments& args) {
 #ifdef ZENTAVO_DB_WITH_SCHEMA
   const std::string& dir = args.positionals[0];
   call.table = dir;
+  // Opened first as the program opens them, so that what a dead writer left
+  // unfinished is undone (and said) before the sums are read; a directory that
+  // cannot be written is checked as it lies.
+  for (const char* name : {"wpjt", "wpjt11", "wpjt12", "wpjt2", "wpjt21", "wpjt22", "wdpjt", "mpjt"}) {
+    try {
+      store::Table::open(core::schemaTable(name).path(dir), store::OpenMode::Shared);
+    } catch (const store::Error& e) {
+      if (e.code() != store::ErrorCode::Io && e.code() != store::ErrorCode::FileInUse) throw;
+    }
+  }
   const std::vector<core::ProjectFault> faults = core::checkProjects(dir);
   for (const core::ProjectFault& f : faults) call.out.write(f.text + "\n");
   return faults.empty() ? kExitOk : kExitDamaged;

@@ -4,11 +4,14 @@
 #include "core/projects/project_check.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/projects/daily_work.h"
 #include "core/projects/project_memos.h"
 #include "core/projects/resource_plan.h"
 #include "core/projects/worklog_fixture.h"
+#include "store/change_set.h"
 #include "store/cli/tool_runner.h"
 
 namespace zentavo::core {
@@ -90,6 +93,23 @@ TEST_F(ProjectCheckTest, TheToolSaysEachFaultAndExitsTwo) {
   EXPECT_EQ(broken.status, 2);
   EXPECT_EQ(broken.out, "project \"P\": wpjt11 \"A\": price is 5.00, the sum is 700.00\n"
                         "project \"P\": wpjt: price is 700.00, the sum is 5.00\n");
+}
+
+TEST_F(ProjectCheckTest, TheToolUndoesWhatADeadWriterLeftBeforeItChecks) {
+  pid_t child = fork();
+  if (child == 0) {
+    store::Workspace ws;
+    store::Cursor& h = ws.use(table("wpjt"), "wpjt");
+    store::ChangeSet set("일일작업 금액");
+    h.go(1);
+    h.addToNumber("price", 50);  // the header's share of a roll-up, and no more
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  test::ToolResult r = test::runTool({"check-projects", dir.path().string()});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.err.find("zentavo-db: undid \"일일작업 금액\""), std::string::npos) << r.err;
 }
 
 TEST_P(ProjectCheckTest, FindsTheFault) {
