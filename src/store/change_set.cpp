@@ -29,11 +29,12 @@ namespace {
 // 1 done); 8 pid; 12 operation length; 16 the operation (at most 112 bytes).
 // Entry: kind (1 byte), table (2), recno (4), payload length (4), payload,
 // checksum (4, FNV-1a of all before it). Kinds: 1 a table joins (payload: its
-// path from the journal's folder), 2 a row's old bytes, 3 a row appended.
+// path from the journal's folder), 2 a row's old bytes, 3 a row appended, 4
+// every row from this one on appended (an exclusive table: nobody else appends).
 constexpr std::size_t kHead = 128;
 constexpr std::size_t kMaxOperation = 112;
 constexpr char kMagic[4] = {'Z', 'C', 'S', '1'};
-enum : std::uint8_t { kEntryTable = 1, kEntryImage = 2, kEntryAppend = 3 };
+enum : std::uint8_t { kEntryTable = 1, kEntryImage = 2, kEntryAppend = 3, kEntryAppendsFrom = 4 };
 constexpr std::size_t kEntryFixed = 11;
 
 // Side file of a table: slots of 128 bytes, byte 0 set while the slot is in
@@ -89,6 +90,7 @@ struct TableLog {
   std::filesystem::path path;  // absolute
   std::vector<std::pair<RecNo, std::string>> images;
   std::vector<RecNo> appended;
+  RecNo appendsFrom = 0;  // every row from this one on is the set's (0: none)
 };
 struct JournalLog {
   bool done = false;
@@ -129,6 +131,7 @@ JournalLog readJournal(const File& file, const std::filesystem::path& path) {
     } else if (table < log.tables.size()) {
       if (kind == kEntryImage) log.tables[table].images.emplace_back(recno, std::move(payload));
       else if (kind == kEntryAppend) log.tables[table].appended.push_back(recno);
+      else if (kind == kEntryAppendsFrom && log.tables[table].appendsFrom == 0) log.tables[table].appendsFrom = recno;
     }
   }
   return log;
@@ -141,7 +144,7 @@ void writeJournalState(File& journal, bool done) {
 }
 
 // The slots of a side file naming `journal` (from the table's folder) are
-// cleared; returns whether any did.
+// cleared.
 void clearSlots(File& sets, const std::string& journalName) {
   std::string bytes(sets.size(), '\0');
   bytes.resize(sets.readAt(0, std::as_writable_bytes(std::span(bytes.data(), bytes.size()))));
@@ -185,6 +188,7 @@ struct ChangeSet::State {
     std::filesystem::path path;      // absolute
     std::uint16_t index = 0;
     std::set<RecNo> rows;            // rows imaged or appended: kept locked
+    RecNo appendsFrom = 0;           // exclusive: the first row the set appended
     File kept;                       // the closed table's file, holding its row locks
   };
 
@@ -310,8 +314,8 @@ ChangeSet::State::Joined& ChangeSet::State::join(DbfTable& t) {
   joined->table = &t;
   joined->path = tableAbs;
   joined->index = static_cast<std::uint16_t>(tables.size());
+  // Synced with the entry that follows it, the row's, before the table is touched.
   append(entry(kEntryTable, joined->index, 0, tableAbs.lexically_relative(journalPath.parent_path()).string()));
-  journal.sync();
   t.m_changeSet = this;
   tables.push_back(std::move(joined));
   return *tables.back();
@@ -324,7 +328,7 @@ void ChangeSet::State::append(const std::string& bytes) {
 
 void ChangeSet::State::beforeWrite(DbfTable& t, RecNo recno, const std::string& before) {
   Joined& j = join(t);
-  if (j.rows.count(recno)) return;
+  if (j.rows.count(recno) || (j.appendsFrom != 0 && recno >= j.appendsFrom)) return;
   append(entry(kEntryImage, j.index, recno, before));
   journal.sync();
   j.rows.insert(recno);
@@ -339,7 +343,17 @@ void ChangeSet::State::beforeAppend(DbfTable& t, RecNo recno) {
       throwError(ErrorCode::FileInUse, t.path().string() + ": record " + std::to_string(recno) + " is locked by another user");
     t.m_heldLocks.insert(recno);
   }
-  if (t.mode() == OpenMode::Shared) t.m_setLocks.insert(recno);
+  if (t.mode() == OpenMode::Shared) {
+    t.m_setLocks.insert(recno);
+  } else {
+    // Held exclusively, the table's rows from the set's first append on are
+    // all the set's: one entry covers them, however many there are.
+    if (j.appendsFrom != 0) return;
+    append(entry(kEntryAppendsFrom, j.index, recno, {}));
+    journal.sync();
+    j.appendsFrom = recno;
+    return;
+  }
   append(entry(kEntryAppend, j.index, recno, {}));
   journal.sync();
   j.rows.insert(recno);
@@ -378,15 +392,18 @@ void ChangeSet::State::finish(bool commit) {
         reopened = Table::open(j->path, OpenMode::Shared);
         t = &reopened->dbf();
       }
-      t->lockHeader();
+      // An exclusive table needs no header lock (and taking it would act on
+      // the session's own mark).
+      const bool shared = t->mode() == OpenMode::Shared;
+      if (shared) t->lockHeader();
       try {
         rollBackRows(*t, tl);
         t->syncAll();
       } catch (...) {
-        t->unlockHeader();
+        if (shared) t->unlockHeader();
         throw;
       }
-      t->unlockHeader();
+      if (shared) t->unlockHeader();
     }
   }
   // The moment the set has landed (or is undone): a journal marked done is
@@ -553,6 +570,7 @@ void DbfTable::noteRecordLocked(RecNo recno) {
 }
 
 void ChangeSet::State::rollBackRows(DbfTable& t, const TableLog& log) {
+  if (log.appendsFrom != 0) t.undoAppendsFrom(log.appendsFrom);
   const std::set<RecNo> appended(log.appended.begin(), log.appended.end());
   if (!appended.empty()) {
     const RecNo count = t.recordCount();
@@ -572,12 +590,43 @@ void ChangeSet::State::rollBackRows(DbfTable& t, const TableLog& log) {
     }
   }
   for (const auto& [recno, bytes] : log.images) {
-    if (appended.count(recno) || bytes.size() != t.recordLength() || recno > t.recordCount()) continue;
+    if (appended.count(recno) || (log.appendsFrom != 0 && recno >= log.appendsFrom) || bytes.size() != t.recordLength() || recno > t.recordCount()) continue;
     Record r;
     r.recno = recno;
     r.bytes = bytes;
     t.restoreRow(r);
   }
+}
+
+std::vector<std::string> DbfTable::leftOverChangeSets() {
+  std::vector<std::string> out;
+  std::error_code ec;
+  const auto sets = setsPathFor(m_path);
+  if (!std::filesystem::exists(sets, ec)) return out;
+  File file = File::open(sets, File::Access::ReadOnly);
+  std::string bytes(file.size(), '\0');
+  bytes.resize(file.readAt(0, std::as_writable_bytes(std::span(bytes.data(), bytes.size()))));
+  const std::filesystem::path self = absoluteOf(m_path);
+  for (std::size_t at = 0; at + kSlot <= bytes.size(); at += kSlot) {
+    if (bytes[at] == 0) continue;
+    std::string name(bytes.data() + at + 1, kSlot - 1);
+    name.resize(std::strlen(name.c_str()));
+    const std::filesystem::path journalPath = (self.parent_path() / name).lexically_normal();
+    if (isLiveHere(journalPath.string()) || !std::filesystem::exists(journalPath, ec)) continue;
+    try {
+      File journal = File::open(journalPath, File::Access::ReadOnly);
+      // Read-only, the lock taken is a shared one: had only while nobody owns the set.
+      if (!journal.tryLock(kOwnerLock, 1, LockKind::Shared)) continue;
+      JournalLog log = readJournal(journal, journalPath);
+      if (log.done) continue;
+      out.push_back("the change set \"" + log.operation + "\" of process " + std::to_string(log.pid) +
+                    " did not finish (" + journalPath.filename().string() +
+                    "); open the table for writing to undo it");
+    } catch (const Error& e) {
+      if (e.code() != ErrorCode::NotFound) throw;
+    }
+  }
+  return out;
 }
 
 // Returns false when a set named here is being rolled back by another
@@ -652,7 +701,6 @@ bool DbfTable::recoverChangeSets() {
         std::shared_ptr<Table> other;
         try {
           other = Table::open(tl.path, OpenMode::Shared);
-          other->dbf().setLockTimeout(kOutOfOrderWaitMs);
           other->dbf().lockHeader();
         } catch (const Error& e) {
           if (e.code() == ErrorCode::FileInUse) return false;  // give back and try again

@@ -19,11 +19,14 @@
 // while it holds a lock that comes later in the order (table file name, then
 // record number), is waited for a short while only and then refused with the
 // store's FileInUse error ("locked by another user"): two users' sets that take
-// the same rows in opposite orders never wait on each other for ever.
+// the same rows in opposite orders never wait on each other for ever. Locks an
+// operation takes itself (a project's header row held from its first write to
+// its last) are taken inside the set, so that the order covers them too.
 //
-// Commit syncs every joined table (memo, index and table file), then marks the
-// journal done (synced: this is the moment the set has landed), releases the
-// locks and removes the journal. A set destroyed without commit() rolls back:
+// Commit syncs every joined table (memo, index, table file and intent mark),
+// then marks the journal done (synced: this is the moment the set has landed),
+// removes the journal, clears the side files' names of it and releases the
+// locks. A set destroyed without commit() rolls back:
 // the rows get their old bytes back, appended rows are cut off (or blanked and
 // marked deleted, when other users appended after them), the index follows.
 //
@@ -94,6 +97,8 @@ struct RecoveredSet {
 // Where recoveries are reported (once each, by the process that did it): the
 // program shows its status line, zentavo-db prints to standard error. The
 // default prints a line to standard error. An empty function turns it off.
+// It is called from inside the write that found the set (the tables' header
+// locks held), so it must not write tables itself.
 void setChangeSetRecoveryHandler(std::function<void(const RecoveredSet&)> handler);
 
 }  // namespace zentavo::store

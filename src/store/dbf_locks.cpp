@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <set>
+#include <string>
 #include <chrono>
 #include <thread>
 
@@ -18,17 +21,39 @@ using namespace dbf_internal;
 // ---------------------------------------------------------------------------
 // Locks
 
+namespace {
+
+// The tables whose header locks this thread holds (a batch, a rollback of a
+// dead change set), by absolute path.
+thread_local std::multiset<std::string> t_headersHeld;
+
+// How long a header lock is waited for while this thread holds others: those
+// are held in the order of their paths, and a wait against that order, which
+// could close a cycle with another process, is kept short (as a change set's
+// record locks are, change_set.h).
+constexpr int kOutOfOrderWaitMs = 300;
+
+}  // namespace
+
+int DbfTable::headerLockWait() const {
+  if (t_headersHeld.empty()) return m_lockTimeoutMs;
+  const std::string mine = std::filesystem::absolute(m_path).lexically_normal().string();
+  return *t_headersHeld.rbegin() > mine ? std::min(m_lockTimeoutMs, kOutOfOrderWaitMs) : m_lockTimeoutMs;
+}
+
 void DbfTable::lockHeader() {
   if (m_headerDepth > 0) {
     ++m_headerDepth;
     return;
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_lockTimeoutMs);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(headerLockWait());
   for (int attempt = 0;; ++attempt) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (!m_file.lock(kLockBase, 1, LockKind::Exclusive, static_cast<int>(std::max<std::int64_t>(left.count(), 0))))
       throwError(ErrorCode::FileInUse, m_path.string() + ": the table header is locked by another user");
     m_headerDepth = 1;
+    m_headerHeldAs = std::filesystem::absolute(m_path).lexically_normal().string();
+    t_headersHeld.insert(m_headerHeldAs);
     // A mark still set under a lock nobody holds: its writer died mid-change.
     // Then the change sets of dead processes that wrote this table.
     bool done = false;
@@ -50,7 +75,10 @@ void DbfTable::lockHeader() {
 }
 
 void DbfTable::unlockHeader() {
-  if (m_headerDepth > 0 && --m_headerDepth == 0) m_file.unlock(kLockBase, 1);
+  if (m_headerDepth > 0 && --m_headerDepth == 0) {
+    if (auto it = t_headersHeld.find(m_headerHeldAs); it != t_headersHeld.end()) t_headersHeld.erase(it);
+    m_file.unlock(kLockBase, 1);
+  }
 }
 
 bool DbfTable::tryLockRecord(RecNo recno) {

@@ -305,6 +305,7 @@ void DbfTable::close() {
   }
   // A change of this process failed and could not be undone then: try again now.
   if (m_changeFailed && m_mode == OpenMode::Shared) recoverIntent();
+  while (m_headerDepth > 0) unlockHeader();  // a batch left open: its lock goes with the file
   unlockAll();
   m_file.close();
   m_memo.close();

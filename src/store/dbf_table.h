@@ -238,6 +238,9 @@ class DbfTable {
   // The mark of a change that was never finished, read under the header lock
   // (waiting for a change in flight to end); nullopt when there is none.
   std::optional<Intent> leftOverIntent();
+  // The change sets (change_set.h) that wrote this table and whose process
+  // died before they ended, one line each; nothing is written.
+  std::vector<std::string> leftOverChangeSets();
 
   // All or nothing: the appends made while a Batch is open are cut back (rows,
   // memos, index entries) unless commit() is called, and after a crash at the
@@ -303,6 +306,9 @@ class DbfTable {
   // How long a record lock is waited for: short when an open set holds a lock
   // later in the lock order (change_set.h).
   int recordLockWait(RecNo recno) const;
+  // How long the header lock is waited for: short when this thread holds the
+  // header lock of a table later in the order of paths (a batch, a rollback).
+  int headerLockWait() const;
   void noteRecordLocked(RecNo recno);
   void loadHeader(std::span<const std::byte> header, std::uint64_t fileSize);
   void openMemo();
@@ -366,6 +372,7 @@ class DbfTable {
   std::string_view textBytes(RecordView row, int field, bool& binary) const;
   IntentFile m_intent;
   int m_headerDepth = 0;
+  std::string m_headerHeldAs;  // the path this table's header lock is counted under
   int m_batchDepth = 0;
   bool m_sessionMarked = false;  // exclusive: the session's mark is set
   bool m_changeFailed = false;   // a change failed and its mark may still be set

@@ -807,6 +807,7 @@ std::vector<std::string> Table::check(const std::vector<TagDef>& required) {
   if (auto intent = m_dbf->leftOverIntent())
     problems.push_back("an intent mark is left over: " + intent->describe() +
                        " did not finish; open the table for writing to mend it");
+  for (std::string& set : m_dbf->leftOverChangeSets()) problems.push_back(std::move(set));
   for (const TagDef& def : required) {
     std::string name = def.name;
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

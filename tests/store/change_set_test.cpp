@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 #include "store/change_set.h"
@@ -94,12 +96,14 @@ TEST(DeltaUnderLock, UsersAddingAtOnceLoseNoUpdate) {
   }
 }
 
-// Two tables of the same layout with a memo and a tag, three rows each.
+// Two tables of the same layout with a memo and a tag, three rows each, in two
+// folders side by side as the program's data folders are.
 struct Pair {
   TestDir dir;
-  std::filesystem::path a = dir / "a.dbf", b = dir / "b.dbf";
+  std::filesystem::path a = dir / "basedata" / "a.dbf", b = dir / "project" / "b.dbf";
   Pair() {
     for (const auto& path : {a, b}) {
+      std::filesystem::create_directories(path.parent_path());
       DbfTable::create(path, store::parseFieldList("name C(10), qty N(8,3), note M"))->close();
       auto t = Table::open(path, OpenMode::Exclusive);
       t->createTag({"name", "name", "", false, false});
@@ -121,7 +125,7 @@ struct Pair {
   // The files a set leaves beside the tables, but for the tables' own.
   std::vector<std::string> journals() const {
     std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
       if (e.path().extension() == ".zcs") out.push_back(e.path().filename().string());
     return out;
   }
@@ -129,51 +133,122 @@ struct Pair {
 
 // The writes of one set: a row of each table changed (memo too), one appended to
 // each, one marked deleted.
-void writeSet(store::Workspace& ws, const Pair& p) {
+void writeSet(store::Workspace& ws, const Pair& p, OpenMode mode = OpenMode::Shared) {
   for (const auto& path : {p.a, p.b}) {
-    store::Cursor& c = ws.use(path);
+    store::Cursor& c = ws.use(path, {}, mode);
     c.go(1);
     c.addToNumber("qty", 10);
     c.setText("note", "changed memo");
-    c.appendBlank([](DbfTable& t, store::Record& r) {
-      t.setText(r, 0, "new");
-      t.setText(r, 2, "new memo");
-    });
+    for (int i = 0; i < 3; ++i) {
+      c.appendBlank([i](DbfTable& t, store::Record& r) {
+        t.setText(r, 0, "new " + std::to_string(i));
+        t.setText(r, 2, "new memo");
+      });
+      c.addToNumber("qty", 1);  // a row of its own: no image needed
+    }
     c.go(2);
     c.markDeleted();
   }
 }
 
 TEST(ChangeSet, LandsWholeOnCommitAndNotAtAllWithout) {
+  for (OpenMode mode : {OpenMode::Shared, OpenMode::Exclusive}) {
+    SCOPED_TRACE(mode == OpenMode::Shared ? "shared" : "exclusive");
+    Pair p;
+    const auto before = p.contents();
+    {
+      store::Workspace ws;
+      store::ChangeSet set("edit");
+      writeSet(ws, p, mode);
+      EXPECT_EQ(p.journals().size(), 1u);
+    }  // no commit
+    EXPECT_EQ(p.contents(), before);
+    EXPECT_TRUE(p.journals().empty());
+    {
+      store::Workspace ws;
+      store::ChangeSet set("edit");
+      writeSet(ws, p, mode);
+      set.commit();
+    }
+    const auto after = p.contents();
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(p.journals().empty());
+    for (const auto& path : {p.a, p.b}) {
+      auto t = Table::open(path, OpenMode::Shared);
+      EXPECT_EQ(t->check(), std::vector<std::string>{}) << path;
+      EXPECT_DOUBLE_EQ(t->dbf().number(t->dbf().read(1), 1), 11);
+      EXPECT_EQ(t->dbf().recordCount(), 6u);
+    }
+    // A later open finds nothing to undo.
+    {
+      auto t = Table::open(p.a, OpenMode::Shared);
+      t->dbf().addToNumber(3, 1, 0);
+    }
+    EXPECT_EQ(p.contents(), after);
+  }
+}
+
+// Fails every write call from the n-th on (a full disk, or a disk that fails).
+class FailFrom : public store::FileSystem {
+ public:
+  long calls = 0, failFrom = -1;
+  int error = ENOSPC;
+  ssize_t pwrite(int fd, const void* data, std::size_t size, off_t offset) override {
+    if (failFrom >= 0 && calls++ >= failFrom) {
+      errno = error;
+      return -1;
+    }
+    if (failFrom < 0) ++calls;
+    return FileSystem::pwrite(fd, data, size, offset);
+  }
+};
+
+TEST(ChangeSet, AFullDiskAtAnyWriteLeavesTheSetWholeOrUndone) {
   Pair p;
   const auto before = p.contents();
+  FailFrom fs;
   {
-    store::Workspace ws;
-    store::ChangeSet set("edit");
-    writeSet(ws, p);
-    EXPECT_NE(p.contents(), before);
-    EXPECT_EQ(p.journals().size(), 1u);
-  }  // no commit
-  EXPECT_EQ(p.contents(), before);
-  EXPECT_TRUE(p.journals().empty());
-  {
+    store::FileSystem::Scoped use(fs);
     store::Workspace ws;
     store::ChangeSet set("edit");
     writeSet(ws, p);
     set.commit();
   }
   const auto after = p.contents();
-  EXPECT_NE(after, before);
-  EXPECT_TRUE(p.journals().empty());
-  for (const auto& path : {p.a, p.b}) {
-    auto t = Table::open(path, OpenMode::Shared);
-    EXPECT_EQ(t->check(), std::vector<std::string>{}) << path;
-    EXPECT_DOUBLE_EQ(t->dbf().number(t->dbf().read(1), 1), 11);
-    EXPECT_EQ(t->dbf().recordCount(), 4u);
+  const long calls = fs.calls;
+  ASSERT_GT(calls, 10);
+  store::setChangeSetRecoveryHandler({});
+  for (int error : {ENOSPC, EIO}) {
+    for (long call = 0; call < calls; ++call) {
+      SCOPED_TRACE("write call " + std::to_string(call) + " of " + std::to_string(calls) + " fails with " +
+                   std::to_string(error));
+      Pair q;
+      std::filesystem::remove_all(p.dir.path() / "basedata");
+      std::filesystem::remove_all(p.dir.path() / "project");
+      std::filesystem::copy(q.dir.path(), p.dir.path(), std::filesystem::copy_options::recursive);
+      fs.calls = 0;
+      fs.failFrom = call;
+      fs.error = error;
+      {
+        store::FileSystem::Scoped use(fs);
+        try {
+          store::Workspace ws;
+          store::ChangeSet set("edit");
+          writeSet(ws, p);
+          set.commit();
+        } catch (const store::Error&) {
+        }
+      }
+      // The next user's first write puts right whatever the failure left.
+      for (const auto& path : {p.a, p.b}) Table::open(path, OpenMode::Shared)->dbf().addToNumber(3, 1, 0);
+      const auto now = p.contents();
+      EXPECT_TRUE(now == before || now == after) << "neither before nor after";
+      for (const auto& path : {p.a, p.b}) EXPECT_EQ(Table::open(path, OpenMode::Shared)->check(), std::vector<std::string>{});
+      EXPECT_TRUE(p.journals().empty());
+      if (HasFailure()) return;
+    }
   }
-  // A later open finds nothing to undo.
-  { auto t = Table::open(p.a, OpenMode::Shared); t->dbf().addToNumber(3, 1, 0); }
-  EXPECT_EQ(p.contents(), after);
+  store::setChangeSetRecoveryHandler(nullptr);
 }
 
 TEST(ChangeSet, AnInnerSetLeftUncommittedUndoesTheOuterOne) {
@@ -242,6 +317,13 @@ TEST(ChangeSet, ASetLeftByAKilledProcessIsUndoneByTheNextWriterAndReportedOnce) 
   waitExit(child);
   close(fds[0]);
   close(fds[1]);
+  // A check reads what is left and writes nothing.
+  {
+    auto problems = Table::open(p.a, OpenMode::ReadOnly)->check();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("change set \"daily work\""), std::string::npos) << problems[0];
+    EXPECT_EQ(p.journals().size(), 1u);
+  }
   // The next write to either table rolls back both.
   {
     auto t = Table::open(p.b, OpenMode::Shared);
@@ -297,8 +379,11 @@ TEST(ChangeSet, UndoingADeadSetKeepsWhatOtherUsersWroteMeanwhile) {
 
 TEST(ChangeSet, TwoUsersTakingTheSameRowsInOppositeOrdersNeverHang) {
   // Each user's set changes a row of one table, waits for the other to do the
-  // same, then changes the other's row: one of them must give way.
-  for (int round = 0; round < 3; ++round) {
+  // same, then changes the other's row: one of them must give way. In the
+  // later rounds each holds the first table's header lock meanwhile, with a
+  // batch of appends.
+  for (int round = 0; round < 5; ++round) {
+    const bool batch = round >= 3;
     Pair p;
     int go[2][2];
     ASSERT_EQ(pipe(go[0]), 0);
@@ -311,11 +396,20 @@ TEST(ChangeSet, TwoUsersTakingTheSameRowsInOppositeOrdersNeverHang) {
         char result = 0;
         try {
           store::ChangeSet set("user " + std::to_string(me));
+          store::Cursor& c = ws.use(first);
+          std::optional<DbfTable::Batch> appends;
+          if (batch) {
+            appends.emplace(c.dbf());
+            c.appendBlank();
+          }
+          ws.use(first).go(1);
           ws.use(first).addToNumber("qty", 1);
           char ok = 1;
           writeAll(go[me][1], &ok, 1);
           if (read(go[1 - me][0], &ok, 1) != 1) _exit(4);
-          ws.use(second).addToNumber("qty", 1);
+          if (batch) ws.use(second).appendBlank();  // needs the header lock the other holds
+          else ws.use(second).addToNumber("qty", 1);
+          if (appends) appends->commit();
           set.commit();
           result = 'd';
         } catch (const store::Error& e) {
@@ -340,7 +434,8 @@ TEST(ChangeSet, TwoUsersTakingTheSameRowsInOppositeOrdersNeverHang) {
     const int finished = static_cast<int>(std::count(got.begin(), got.end(), 'd'));
     for (const auto& path : {p.a, p.b}) {
       auto t = Table::open(path, OpenMode::Shared);
-      EXPECT_DOUBLE_EQ(t->dbf().number(t->dbf().read(1), 1), 1 + finished) << path;
+      if (batch) EXPECT_EQ(t->dbf().recordCount(), 3u + static_cast<unsigned>(finished)) << path;
+      else EXPECT_DOUBLE_EQ(t->dbf().number(t->dbf().read(1), 1), 1 + finished) << path;
     }
     for (int i = 0; i < 2; ++i) {
       close(go[i][0]);

@@ -130,6 +130,21 @@ TEST(PowerLoss, EveryCrashPointOfAChangeSetOverTwoTables) {
   });
 }
 
+TEST(PowerLoss, EveryCrashPointOfAChangeSetOverExclusiveTables) {
+  runAll("exclusive_change_set", [](Fixture& f) {
+    auto t = Table::open(f.t, OpenMode::Exclusive);
+    auto u = Table::open(f.u, OpenMode::Exclusive);
+    store::ChangeSet set("set-up import");
+    for (int i = 0; i < 3; ++i) {
+      store::Record r = u->dbf().blank();
+      fillNew(u->dbf(), r, 20 + i);
+      u->dbf().append(r);
+    }
+    t->dbf().update(2, [](store::DbfTable& d, store::Record& r) { fillNew(d, r, 2); });
+    set.commit();
+  });
+}
+
 TEST(PowerLoss, EveryCrashPointOfAPack) {
   runAll("pack", [](Fixture& f) {
     auto t = Table::open(f.t, OpenMode::Exclusive);
