@@ -5,6 +5,9 @@
 // names a step that is gone, every card has a code of its own.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <set>
 #include <thread>
 
@@ -16,6 +19,7 @@
 #include "core/projects/worklog_fixture.h"
 #include "core/shell/blank_trim.h"
 #include "store/crash/crash_support.h"
+#include "store/error.h"
 
 namespace zentavo::core {
 namespace {
@@ -149,6 +153,43 @@ TEST_F(TwoUsersTest, ARenameDuringEntryLeavesNoRecordOnAGoneStep) {
   EXPECT_EQ(records().first, kRecords);
   EXPECT_EQ(live("wpjt12", {"process2"}, "P"), (std::vector<std::string>{"a6", "b", "c"}));
   EXPECT_EQ(minorAmounts("A", "a6"), "0 / " + std::to_string(100 * kRecords));
+}
+
+TEST_F(TwoUsersTest, EntryWaitsForAStructureChangeAndThenSaysTheDataIsHeld) {
+  ws.closeAll();
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  // The other user holds the project through a long structure change.
+  pid_t other = test::spawn([&] {
+    close(fds[0]);
+    store::Workspace ws;
+    ProjectTables t(ws, dir.path());
+    ProjectLock lock = lockProject(t.header, "P");
+    const char held = 'h';
+    test::writeAll(fds[1], &held, 1);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+  });
+  close(fds[1]);
+  char held = 0;
+  ASSERT_EQ(read(fds[0], &held, 1), 1);
+  close(fds[0]);
+  const std::vector<std::string> before = everything();
+  {
+    store::Workspace mine;
+    DailyWork work(mine, dir.path());
+    work.keyed().header().dbf().setLockTimeout(300);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      work.add({"P", "A", std::string("a")}, "2026.04.02", "X");
+      ADD_FAILURE() << "the record was added while the project was held";
+    } catch (const store::Error& e) {
+      EXPECT_EQ(e.code(), store::ErrorCode::FileInUse) << e.what();
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));  // it waited first
+  }
+  EXPECT_EQ(everything(), before);
+  kill(other, SIGKILL);
+  test::waitExit(other);
 }
 
 TEST_F(TwoUsersTest, CardsRegisteredByTwoUsersGetCodesOfTheirOwn) {
