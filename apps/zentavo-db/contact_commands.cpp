@@ -66,7 +66,8 @@ int runVcard([[maybe_unused]] Invocation& call, const Arguments& args) {
     }
     for (const std::string& line : r.report) call.out.write(line + "\n");
     call.out.write(std::to_string(r.added) + " cards added\n");
-    return kExitOk;
+    // A file none of whose cards could be taken is refused as a whole.
+    return r.refused > 0 && r.added == 0 && r.skipped == 0 ? kExitRefused : kExitOk;
   }
   throw UsageError("vcard takes export or import, not \"" + action + "\"");
 #else

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command.h"
+#include "store/change_set.h"
 #include "store/error.h"
 
 namespace {
@@ -100,6 +101,10 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
   // A closed pipe is reported as a write error, not a signal.
   std::signal(SIGPIPE, SIG_IGN);
+  // A change set a dead process left open, undone here, is said once.
+  zentavo::store::setChangeSetRecoveryHandler([](const zentavo::store::RecoveredSet& set) {
+    std::fprintf(stderr, "zentavo-db: undid \"%s\", left unfinished by process %u\n", set.operation.c_str(), set.pid);
+  });
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {

@@ -13,6 +13,7 @@
 
 #include "command.h"
 #include "contact_commands.h"
+#include "project_commands.h"
 #include "csv.h"
 #include "csv_stream.h"
 #include "json_writer.h"
@@ -481,6 +482,9 @@ constexpr Command kCommands[] = {
     {"pack", "TABLE", "removes the rows marked deleted (needs the table to itself)", {}, runPack},
     {"zap", "TABLE", "removes every row (needs the table to itself)", {}, runZap},
     {"check", "TABLE", "checks the header, the fields, every memo reference and every index tag", {}, runCheck},
+    {"check-projects", "PROGRAMDIR",
+     "checks every working project: resource rows and step amounts against their sums, and the steps rows name",
+     {}, runCheckProjects},
     {"index", "TABLE TAG \"EXPR\" [--for EXPR] [--descending] [--unique]", "adds or replaces an index tag",
      kIndexOptions, runIndex},
     {"reindex", "TABLE", "builds every index tag from scratch", {}, runReindex},

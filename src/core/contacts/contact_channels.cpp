@@ -3,6 +3,7 @@
 #include "core/contacts/contact_tables.h"
 #include "core/shell/config_records.h"
 #include "core/shell/config_tables.h"
+#include "store/change_set.h"
 #include "store/error.h"
 #include "store/expr/condition.h"
 
@@ -90,10 +91,12 @@ void ContactChannels::markUsed() {
   store::Cursor& e = entries();
   if (e.eof()) return;
   store::RecNo current = e.recno();
+  store::ChangeSet set("사용 표시");  // the one mark moves whole
   for (e.goTop(); !e.eof(); e.skip()) {
     bool want = e.recno() == current;
     if ((e.text("id") == "@") != want) e.setText("id", want ? "@" : " ");
   }
+  set.commit();
   e.go(current);
 }
 

@@ -5,6 +5,7 @@
 #include "core/contacts/contact_tables.h"
 #include "core/shell/config_records.h"
 #include "core/shell/config_tables.h"
+#include "store/change_set.h"
 #include "store/error.h"
 
 namespace zentavo::core {
@@ -25,8 +26,7 @@ std::string serialExhaustedMessage(std::string_view groupName, std::string_view 
 std::optional<int> raiseGroupCounter(store::Cursor& groups) {
   if (groups.eof()) store::throwError(store::ErrorCode::Invalid, "no group is chosen");
   std::optional<int> serial;
-  // replace() locks the record, reads it afresh and writes it before unlocking,
-  // so the value raised here is the one on disk at this moment.
+  // The counter is raised from the row as it stands under its record lock.
   groups.replace([&](store::DbfTable& t, store::Record& r) {
     int num = static_cast<int>(t.number(r, t.requireField("num")));
     if (num < 0) num = 0;
@@ -116,14 +116,18 @@ GroupPick GroupPicker::close() {
     pick.message = "등록할 카드가 없습니다.";
     return pick;
   }
+  // The group's counter and the card's code land together or not at all.
+  store::ChangeSet set("카드 등록");
   rememberGroup(g.recno());
   std::optional<int> serial = raiseGroupCounter(g);
   if (!serial) {
+    set.commit();
     pick.message = serialExhaustedMessage(g.text("name"), g.text("code"));
     return pick;
   }
   pick.ctcode4 = customerCode(g.text("code"), *serial);
   card.setText("ctcode4", pick.ctcode4);
+  set.commit();
   m_session.dctcode4 = pick.ctcode4;
   m_session.dctname1 = card.text("ctname1");
   pick.ok = true;

@@ -4,6 +4,8 @@
 
 #include "core/contacts/contact_tables.h"
 #include "core/contacts/group_picker.h"
+#include "core/forms/field_input.h"
+#include "store/change_set.h"
 #include "store/codepage.h"
 #include "store/cursor.h"
 #include "store/error.h"
@@ -123,6 +125,27 @@ std::string escapeText(std::string_view value) {
     else if (c == ';') out += "\\;";
     else if (c == '\n') out += "\\n";
     else if (c != '\r') out += c;
+  }
+  return out;
+}
+
+std::string shownText(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    std::size_t len = c < 0x80 ? 1 : c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+    bool whole = len > 0 && i + len <= text.size();
+    for (std::size_t k = 1; whole && k < len; ++k) whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    if (!whole || c < 0x20 || c == 0x7F) {
+      static const char* digits = "0123456789ABCDEF";
+      out += "\\x";
+      out += digits[c >> 4];
+      out += digits[c & 15];
+      ++i;
+      continue;
+    }
+    out.append(text.substr(i, len));
+    i += len;
   }
   return out;
 }
@@ -304,6 +327,7 @@ struct IncomingCard {
   std::string name, shortName, area, number, address, pos, memo, group;
   std::string representative, registration, businessType, businessItem;
   std::vector<Entry> tel, mail, web;
+  bool derivedShortName = false;  // made from the name, not given
 };
 
 std::string stripTelScheme(std::string v) {
@@ -376,7 +400,7 @@ IncomingCard readCard(const VCard& card) {
       in.group = "=" + trimBlanks(splitComponents(l.value, ',')[0]);  // a group name, matched below
     }
   }
-  if (!ours && trimBlanks(in.shortName).empty()) in.shortName = firstCharacters(in.name, 8);
+  in.derivedShortName = !ours && trimBlanks(in.shortName).empty();
   if (main) {
     std::string m = trimBlanks(*main);
     if (!area.empty() && m.rfind(area + "-", 0) == 0) {
@@ -394,24 +418,68 @@ IncomingCard readCard(const VCard& card) {
   return in;
 }
 
-// The first value of a card that code page 949 cannot hold, if any.
-std::optional<std::string> unencodable(const IncomingCard& c) {
-  const store::Codec& codec = store::Codec::cp949();
-  std::vector<const std::string*> all = {&c.name, &c.shortName, &c.area, &c.number, &c.address, &c.pos, &c.memo,
-                                         &c.representative, &c.registration, &c.businessType, &c.businessItem};
-  for (const auto* list : {&c.tel, &c.mail, &c.web})
-    for (const Entry& e : *list) {
-      all.push_back(&e.value);
-      all.push_back(&e.note);
+// Every stored value of a card, with the table alias and field it goes to.
+struct Destination {
+  const char* alias;
+  const char* field;
+  std::string* value;
+};
+std::vector<Destination> destinations(IncomingCard& c) {
+  std::vector<Destination> out = {{"customer", "ctname1", &c.name},          {"customer", "ctname2", &c.shortName},
+                                  {"customer", "ctname3", &c.representative}, {"customer", "cttel1", &c.area},
+                                  {"customer", "cttel2", &c.number},          {"customer", "ctpos", &c.pos},
+                                  {"customer", "ctcode1", &c.registration},   {"customer", "ctcode2", &c.businessType},
+                                  {"customer", "ctcode3", &c.businessItem},   {"customer", "ctadress", &c.address},
+                                  {"customer", "ctmemo", &c.memo}};
+  for (auto [alias, list] : {std::pair{"cttel", &c.tel}, {"ctmail", &c.mail}, {"ctweb", &c.web}})
+    for (Entry& e : *list) {
+      out.push_back({alias, alias, &e.value});
+      out.push_back({alias, "cnote", &e.note});
     }
-  for (const std::string* v : all) {
-    try {
-      codec.encode(*v);
-    } catch (const store::Error&) {
-      return *v;
+  return out;
+}
+
+// The control character a value holds (U+0000 to U+001F and U+007F; a memo may
+// hold line breaks), if any.
+std::optional<char> controlCharacter(std::string_view value, bool memo) {
+  for (char ch : value) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (memo && (c == '\n' || c == '\r')) continue;
+    if (c < 0x20 || c == 0x7F) return ch;
+  }
+  return std::nullopt;
+}
+
+std::string hexByte(unsigned char c) { return shownText(std::string(1, static_cast<char>(c))); }
+
+// Why a card cannot be written as it is, naming the field: a control
+// character or a character code page 949 cannot hold (`widths` false), or a
+// text wider than its field, with what of it would fit (`widths` true).
+// nullopt when every value may be written.
+std::optional<std::string> refusalOf(store::Workspace& ws, IncomingCard& card, bool widths) {
+  for (const Destination& d : destinations(card)) {
+    const bool memo = std::string_view(d.field) == "ctmemo";
+    if (auto c = controlCharacter(*d.value, memo))
+      return std::string(d.field) + " holds the control character " + hexByte(static_cast<unsigned char>(*c)) +
+             " in \"" + shownText(*d.value) + "\"";
+    store::Cursor& table = ws.cursor(d.alias);
+    FieldInput input = FieldInput::of(table.dbf().field(table.field(d.field)), d.field);
+    if (!widths) input.width = 0;
+    if (auto why = refusal(input, *d.value)) {
+      if (!widths) return std::string(d.field) + ": " + *why;
+      return std::string(d.field) + " (" + std::to_string(input.width) + " bytes): " + *why + " \"" +
+             shownText(*d.value) + "\" would be kept as \"" + d.value->substr(0, fittingPrefix(input, *d.value)) +
+             "\"";
     }
   }
   return std::nullopt;
+}
+
+// A value as the stored field keeps it: cut to its width (for comparing with
+// what the table holds).
+std::string asStored(store::Cursor& table, const char* field, std::string_view value) {
+  const FieldInput input = FieldInput::of(table.dbf().field(table.field(field)), field);
+  return trimBlanks(value.substr(0, fittingPrefix(input, value)));
 }
 
 }  // namespace
@@ -423,25 +491,48 @@ VCardImport importVCards(const fs::path& customerTable, std::string_view text, s
   store::Cursor& table = ws.cursor("customer");
   store::Cursor& groups = ws.cursor("cscode4");
   VCardImport result;
+  auto refuse = [&](std::string line) {
+    result.report.push_back(std::move(line));
+    ++result.refused;
+  };
   for (const VCard& vc : cards) {
     IncomingCard in = readCard(vc);
-    std::string label = "card \"" + in.name + "\" (line " + std::to_string(vc.line) + ")";
+    // A tab is a blank in every field.
+    for (const Destination& d : destinations(in))
+      for (char& ch : *d.value)
+        if (ch == '\t') ch = ' ';
+    // Another program's card without a short name gets the first characters
+    // of its name that fit the field.
+    if (in.derivedShortName) in.shortName = asStored(table, "ctname2", in.name);
+    std::string label = "card \"" + shownText(in.name) + "\" (line " + std::to_string(vc.line) + ")";
     if (in.name.empty()) {
-      result.report.push_back("card at line " + std::to_string(vc.line) + ": refused, it has no name");
+      refuse("card at line " + std::to_string(vc.line) + ": refused, it has no name");
       continue;
     }
-    if (auto bad = unencodable(in)) {
-      result.report.push_back(label + ": refused, code page 949 cannot hold \"" + *bad + "\"");
+    // What no field can take refuses the card at once.
+    if (auto why = refusalOf(ws, in, false)) {
+      refuse(label + ": refused, " + *why);
       continue;
     }
-    // The same name and main number as a card of the table: never overwritten.
+    // The same name and main number as a card of the table, compared as the
+    // fields would store them: never overwritten.
+    const std::string storedName = asStored(table, "ctname1", in.name);
+    const std::string storedArea = asStored(table, "cttel1", in.area);
+    const std::string storedNumber = asStored(table, "cttel2", in.number);
     bool duplicate = false;
     table.setOrder("ctn1");
-    for (table.seek(in.name); !table.eof() && table.trimmed("ctname1") == in.name; table.skip())
-      if (trimBlanks(table.text("cttel1")) == in.area && trimBlanks(table.text("cttel2")) == in.number) duplicate = true;
+    for (table.seek(storedName); !table.eof() && table.trimmed("ctname1") == storedName; table.skip())
+      if (trimBlanks(table.text("cttel1")) == storedArea && trimBlanks(table.text("cttel2")) == storedNumber)
+        duplicate = true;
     table.setOrder("ctc4");
     if (duplicate) {
       result.report.push_back(label + ": skipped, the card file has a card of that name and telephone number");
+      ++result.skipped;
+      continue;
+    }
+    // Nothing is cut: a value wider than its field refuses the card.
+    if (auto why = refusalOf(ws, in, true)) {
+      refuse(label + ": refused, " + *why);
       continue;
     }
     // The group: its code, else a group of that name, else the default.
@@ -457,37 +548,19 @@ VCardImport importVCards(const fs::path& customerTable, std::string_view text, s
       found = groups.seek(in.group) && groups.text("code") == in.group;
     }
     if (!found && !(groups.seek(std::string(defaultGroup)) && groups.trimmed("code") == defaultGroup)) {
-      result.report.push_back(label + ": refused, there is no group \"" + std::string(defaultGroup) + "\"");
+      refuse(label + ": refused, there is no group \"" + std::string(defaultGroup) + "\"");
       continue;
     }
+    // The card, its telephone, e-mail and web rows and the group's counter
+    // land together or not at all.
+    store::ChangeSet set("vCard 가져오기: " + in.name);
     std::optional<int> serial = raiseGroupCounter(groups);
     if (!serial) {
-      result.report.push_back(label + ": refused, " + serialExhaustedMessage(groups.text("name"), groups.text("code")));
+      set.commit();
+      refuse(label + ": refused, " + serialExhaustedMessage(groups.text("name"), groups.text("code")));
       continue;
     }
-    // What does not fit its field is cut at a character boundary, and said.
-    std::vector<std::string> cut;
-    auto fits = [&](store::Cursor& c, const char* field, const std::string& value) {
-      const store::Field& f = c.dbf().field(c.field(field));
-      if (f.type == store::FieldType::Character && store::Codec::cp949().encode(value).size() > static_cast<std::size_t>(f.length))
-        cut.push_back(std::string(field) + " \"" + value + "\"");
-    };
-    for (auto [f, v] : {std::pair{"ctname1", &in.name}, {"ctname2", &in.shortName}, {"ctname3", &in.representative},
-                        {"cttel1", &in.area}, {"cttel2", &in.number}, {"ctpos", &in.pos}, {"ctcode1", &in.registration},
-                        {"ctcode2", &in.businessType}, {"ctcode3", &in.businessItem}, {"ctadress", &in.address}})
-      if (std::string_view(f) != "ctname2") fits(table, f, *v);
-    for (auto [alias, field, entries] : {std::tuple{"cttel", "cttel", &in.tel}, {"ctmail", "ctmail", &in.mail},
-                                         {"ctweb", "ctweb", &in.web}})
-      for (const Entry& e : *entries) {
-        fits(ws.cursor(alias), field, e.value);
-        fits(ws.cursor(alias), "cnote", e.note);
-      }
     std::string code = customerCode(groups.text("code"), *serial);
-    if (!cut.empty()) {
-      std::string line = label + ": added as " + code + ", cut to fit:";
-      for (const std::string& c : cut) line += " " + c;
-      result.report.push_back(line);
-    }
     table.appendBlank([&](store::DbfTable& t, store::Record& r) {
       const std::pair<const char*, const std::string*> fields[] = {
           {"ctname1", &in.name},      {"ctname2", &in.shortName},     {"ctname3", &in.representative},
@@ -495,8 +568,8 @@ VCardImport importVCards(const fs::path& customerTable, std::string_view text, s
           {"ctcode1", &in.registration}, {"ctcode2", &in.businessType}, {"ctcode3", &in.businessItem},
           {"ctcode4", &code},         {"ctadress", &in.address}};
       for (auto [f, v] : fields) t.setText(r, t.requireField(f), *v);
+      if (!in.memo.empty()) t.setText(r, t.requireField("ctmemo"), in.memo);
     });
-    if (!in.memo.empty()) table.setText("ctmemo", in.memo);
     const std::tuple<const char*, const char*, const std::vector<Entry>*> lists[] = {
         {"cttel", "cttel", &in.tel}, {"ctmail", "ctmail", &in.mail}, {"ctweb", "ctweb", &in.web}};
     for (auto [alias, field, entries] : lists)
@@ -507,6 +580,7 @@ VCardImport importVCards(const fs::path& customerTable, std::string_view text, s
           t.setText(r, t.requireField(field), e.value);
           t.setText(r, t.requireField("cnote"), e.note);
         });
+    set.commit();
     ++result.added;
   }
   return result;

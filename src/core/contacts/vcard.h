@@ -9,9 +9,11 @@
 // code order except the own company records (codes "00000..."). An import never
 // overwrites a card: one with the same name and main telephone number as a card
 // of the table is skipped and reported; a new card gets its code through its
-// group's counter as registering in the window does; a card with text that code
-// page 949 cannot hold is refused with a line naming it, and nothing of it is
-// written.
+// group's counter as registering in the window does. Nothing is cut or
+// changed on the way in, apart from a tab becoming a blank: a card with a
+// control character, text that code page 949 cannot hold, or a value wider than
+// its field is refused with a line naming the card, the field and its width,
+// and nothing of it is written.
 #pragma once
 
 #include <filesystem>
@@ -57,6 +59,9 @@ std::string unescapeText(std::string_view value);
 // A structured value split at its unescaped ";" (or ","), each part unescaped.
 std::vector<std::string> splitComponents(std::string_view value, char separator = ';');
 std::string escapeText(std::string_view value);
+// Text as a report line shows it: control characters and bytes that are not
+// UTF-8 as \xNN, everything else as it is.
+std::string shownText(std::string_view text);
 // The content line folded at 75 octets and ended by CR LF.
 std::string foldLine(std::string_view line);
 
@@ -66,6 +71,8 @@ std::string exportVCards(const std::filesystem::path& customerTable);
 
 struct VCardImport {
   int added = 0;
+  int skipped = 0;  // the card file has a card of that name and main telephone number
+  int refused = 0;  // something of the card cannot be written as it is
   std::vector<std::string> report;  // one line per card skipped or refused
 };
 // Imports the cards of a text into the table. `defaultGroup` is the group code

@@ -10,6 +10,7 @@
 #include "core/data/schema.h"
 #include "core/diary/mdiary.h"
 #include "core/shell/config_tables.h"
+#include "store/change_set.h"
 #include "store/error.h"
 
 namespace zentavo::core {
@@ -195,7 +196,10 @@ SetupCaptions DataSetup::initialise() {
   aconfig.setOrder("aconfig");
   fs::path import = dir() / "aconfiga.dbf";
   if (fs::exists(import)) {
+    // The merge lands whole before the import file goes; an undone one leaves it for the next set-up.
+    store::ChangeSet set("설정 가져오기");
     mergeConfiguration(m_ws, import);
+    set.commit();
     removeTableFiles(import);
   }
   bar(270);
@@ -328,11 +332,13 @@ void DataSetup::stepCalendar() {
   store::DbfTable::Scanner scan(*source);
   store::RecordView row;
   long n = 0;
+  store::ChangeSet set("달력 가져오기");  // the imported days land all together
   while (scan.next(row)) {
     std::string key(source->raw(row, ymd));
     if (!calendar.seekKey(key)) appendCopy(calendar.dbf(), *source, row);
     if (++n % 4096 == 0) m_progress.pump();
   }
+  set.commit();
 }
 
 void DataSetup::stepDiary() {
@@ -345,9 +351,11 @@ void DataSetup::stepDiary() {
     int ymd = source->requireField("ymd");
     store::DbfTable::Scanner scan(*source);
     store::RecordView row;
+    store::ChangeSet set("일기 가져오기");  // the imported days land all together
     while (scan.next(row)) {
       if (!diary.seekKey(std::string(source->raw(row, ymd)))) appendCopy(diary.dbf(), *source, row);
     }
+    set.commit();
   }
   m_ws.close("diary");
 }

@@ -1,6 +1,7 @@
 #include "core/projects/daily_work.h"
 
 #include "store/date_text.h"
+#include "store/error.h"
 
 namespace zentavo::core {
 
@@ -34,7 +35,43 @@ double DailyWork::capacity(store::RecNo recno) {
   return m_keyed.header().number("capacity");
 }
 
+ProjectWrite DailyWork::enter(ResourceKey& key, std::string operation, store::RecNo recno,
+                              const WorkBefore* before) {
+  ProjectLock lock(m_keyed.header().dbf(), m_keyed.findHeader(key.pname));
+  if (recno != 0) key = keyOf(recno);
+  const bool stepThere = lock.header() != 0 && m_keyed.findMinor(key.pname, key.process1, key.process2) != 0;
+  store::Cursor& c = records();
+  struct Values {
+    std::string ymd, utility;
+    double qtty, uprice, price;
+  } typed{};
+  auto write = [&](const Values& v) {
+    c.go(recno);
+    c.replace([&](store::DbfTable& t, store::Record& r) {
+      t.setText(r, t.requireField("ymd"), v.ymd);
+      t.setText(r, t.requireField("utility"), v.utility);
+      t.setNumber(r, t.requireField("qtty"), v.qtty);
+      t.setNumber(r, t.requireField("uprice"), v.uprice);
+      t.setNumber(r, t.requireField("price"), v.price);
+    });
+  };
+  bool putBack = false;
+  if (before && recno != 0) {
+    c.go(recno);
+    typed = {c.text("ymd"), c.trimmed("utility"), c.number("qtty"), c.number("uprice"), c.number("price")};
+    putBack = typed.ymd != before->ymd || typed.utility != before->utility || typed.qtty != before->qtty ||
+              typed.uprice != before->uprice || typed.price != before->price;
+    if (putBack) write({before->ymd, before->utility, before->qtty, before->uprice, before->price});
+  }
+  if (!stepThere) throw StepGone(key.process1, key.process2);
+  ProjectWrite w(std::move(lock), std::move(operation));
+  if (putBack) write(typed);
+  return w;
+}
+
 store::RecNo DailyWork::add(const StepKey& minor, std::string_view date, std::string_view utility) {
+  ResourceKey key{minor.pname, minor.process1, minor.process2.value_or(""), ""};
+  ProjectWrite w = enter(key, "일일작업 추가");
   const store::RecNo recno = records().appendBlank([&](store::DbfTable& t, store::Record& r) {
     t.setText(r, t.requireField("ymd"), date);
     t.setText(r, t.requireField("pname"), minor.pname);
@@ -44,6 +81,7 @@ store::RecNo DailyWork::add(const StepKey& minor, std::string_view date, std::st
     for (const char* f : {"qtty", "uprice", "price"}) t.setNumber(r, t.requireField(f), 0);
   });
   widenActual(m_steps, minor, date);
+  w.commit();
   return recno;
 }
 
@@ -55,15 +93,19 @@ std::optional<std::string> DailyWork::dateTyped(store::RecNo recno, const WorkBe
     c.setText("ymd", before.ymd);
     return std::nullopt;
   }
-  const ResourceKey key = keyOf(recno);
+  ResourceKey key = keyOf(recno);
+  ProjectWrite w = enter(key, "일일작업 날짜", recno, &before);
   afterad(m_steps, {key.pname, key.process1, key.process2});
+  w.commit();
   return typed;
 }
 
 void DailyWork::resourceTyped(store::RecNo recno, const WorkBefore& before) {
-  const ResourceKey key = keyOf(recno);
+  ResourceKey key = keyOf(recno);
   if (key.utility == before.utility) return;
+  ProjectWrite w = enter(key, "일일작업 자원", recno, &before);
   store::Cursor& c = records();
+  c.go(recno);
   const double qtty = c.number("qtty"), uprice = c.number("uprice");
   if (!key.utility.empty()) {
     const double cap = capacity(recno);
@@ -73,6 +115,7 @@ void DailyWork::resourceTyped(store::RecNo recno, const WorkBefore& before) {
     if (uprice != 0) s.setNumber("uprice", uprice);
   }
   newwpjt21(recno, RollupMode::Resource, before);
+  w.commit();
 }
 
 void DailyWork::quantityTyped(store::RecNo recno, const WorkBefore& before) {
@@ -80,6 +123,8 @@ void DailyWork::quantityTyped(store::RecNo recno, const WorkBefore& before) {
   c.go(recno);
   const double qtty = c.number("qtty");
   if (qtty == before.qtty) return;
+  ResourceKey key = keyOf(recno);
+  ProjectWrite w = enter(key, "일일작업 사용량", recno, &before);
   const double cap = capacity(recno);
   // The standard row is the one of the resource the record had at focus.
   const std::string standard = before.utility;
@@ -99,10 +144,12 @@ void DailyWork::quantityTyped(store::RecNo recno, const WorkBefore& before) {
     const double learnt = amount2(amount / qtty);
     c.setNumber("uprice", learnt);
     if (store::Cursor* s = standardRow()) s->setNumber("uprice", learnt);
+    w.commit();
     return;
   }
   c.setNumber("price", amount2(qtty * uprice));
   newwpjt21(recno, RollupMode::Amount, before);
+  w.commit();
 }
 
 void DailyWork::unitPriceTyped(store::RecNo recno, const WorkBefore& before) {
@@ -110,6 +157,8 @@ void DailyWork::unitPriceTyped(store::RecNo recno, const WorkBefore& before) {
   c.go(recno);
   const double uprice = c.number("uprice");
   if (uprice == before.uprice) return;
+  ResourceKey key = keyOf(recno);
+  ProjectWrite w = enter(key, "일일작업 단가", recno, &before);
   if (!before.utility.empty()) {
     m_keyed.standards().go(m_keyed.standardOrAppend(before.utility));
     m_keyed.standards().setNumber("uprice", uprice);
@@ -117,6 +166,7 @@ void DailyWork::unitPriceTyped(store::RecNo recno, const WorkBefore& before) {
   c.go(recno);
   c.setNumber("price", amount2(c.number("qtty") * uprice));
   newwpjt21(recno, RollupMode::Amount, before);
+  w.commit();
 }
 
 void DailyWork::amountTyped(store::RecNo recno, const WorkBefore& before) {
@@ -124,6 +174,9 @@ void DailyWork::amountTyped(store::RecNo recno, const WorkBefore& before) {
   c.go(recno);
   const double amount = c.number("price");
   if (amount == before.price) return;
+  ResourceKey key = keyOf(recno);
+  ProjectWrite w = enter(key, "일일작업 금액", recno, &before);
+  c.go(recno);
   const double qtty = c.number("qtty");
   if (qtty == 0) {
     c.setNumber("uprice", 0);
@@ -136,13 +189,37 @@ void DailyWork::amountTyped(store::RecNo recno, const WorkBefore& before) {
     }
   }
   newwpjt21(recno, RollupMode::Amount, before);
+  w.commit();
+}
+
+void DailyWork::typeInto(store::RecNo recno, std::string_view field, std::string_view text) {
+  store::Cursor& c = records();
+  c.go(recno);
+  const WorkBefore before = readWorkBefore(c);
+  ResourceKey key = keyOf(recno);
+  ProjectWrite w = enter(key, "일일작업 입력", recno);
+  c.go(recno);
+  c.replace([&](store::DbfTable& t, store::Record& r) { t.setValueText(r, t.requireField(field), text); });
+  if (field == "ymd") dateTyped(recno, before);
+  else if (field == "utility") resourceTyped(recno, before);
+  else if (field == "qtty") quantityTyped(recno, before);
+  else if (field == "uprice") unitPriceTyped(recno, before);
+  else if (field == "price") amountTyped(recno, before);
+  else store::throwError(store::ErrorCode::Invalid, "no cell \"" + std::string(field) + "\" in a daily work record");
+  w.commit();
 }
 
 void DailyWork::addToSteps(const ResourceKey& key, double amount) {
   if (amount == 0) return;
-  KeyedTables::add(m_keyed.minors(), m_keyed.findMinor(key.pname, key.process1, key.process2), "price", amount);
-  KeyedTables::add(m_keyed.majors(), m_keyed.findMajor(key.pname, key.process1), "price", amount);
-  KeyedTables::add(m_keyed.header(), m_keyed.findHeader(key.pname), "price", amount);
+  // A step whose row another user is renaming this moment (its name typed,
+  // the rename not yet carried) is refused rather than left out of the sums.
+  const store::RecNo minor = m_keyed.findMinor(key.pname, key.process1, key.process2);
+  const store::RecNo major = m_keyed.findMajor(key.pname, key.process1);
+  const store::RecNo header = m_keyed.findHeader(key.pname);
+  if (minor == 0 || major == 0 || header == 0) throw StepGone(key.process1, key.process2);
+  KeyedTables::add(m_keyed.minors(), minor, "price", amount);
+  KeyedTables::add(m_keyed.majors(), major, "price", amount);
+  KeyedTables::add(m_keyed.header(), header, "price", amount);
 }
 
 void DailyWork::addToResources(const ResourceKey& key, double qtty, double price, bool append) {
@@ -151,11 +228,7 @@ void DailyWork::addToResources(const ResourceKey& key, double qtty, double price
     if (row == 0 || (qtty == 0 && price == 0)) continue;
     store::Cursor& c = m_keyed.resources(level);
     c.go(row);
-    const double q = quantity3(c.number("qtty") + qtty), a = amount2(c.number("price") + price);
-    c.replace([&](store::DbfTable& t, store::Record& r) {
-      t.setNumber(r, t.requireField("qtty"), q);
-      t.setNumber(r, t.requireField("price"), a);
-    });
+    c.addToNumbers({{"qtty", qtty}, {"price", price}});
   }
 }
 
@@ -184,13 +257,15 @@ void DailyWork::newwpjt21(store::RecNo recno, RollupMode mode, const WorkBefore&
 }
 
 DeleteOutcome DailyWork::remove(store::RecNo recno, const Prompts& prompts) {
-  const ResourceKey key = keyOf(recno);
+  ResourceKey key = keyOf(recno);
   store::Cursor& c = records();
   const std::string ymd = c.text("ymd");
   const double qtty = c.number("qtty"), amount = c.number("price");
   if (!prompts.ask("(" + ymd + key.process1 + "." + key.process2 + key.utility + ") 항목을 삭제할까요?",
                    std::string(kTitle)))
     return DeleteOutcome::Cancelled;
+  ProjectWrite w = enter(key, "일일작업 삭제", recno);
+  c.go(recno);
 
   for (RollupLevel level : kLevels) {
     const store::RecNo row = m_keyed.findResource(level, key);
@@ -207,15 +282,13 @@ DeleteOutcome DailyWork::remove(store::RecNo recno, const Prompts& prompts) {
       r.markDeleted();
       continue;
     }
-    r.replace([&](store::DbfTable& t, store::Record& rec) {
-      t.setNumber(rec, t.requireField("qtty"), q);
-      t.setNumber(rec, t.requireField("price"), a);
-    });
+    r.addToNumbers({{"qtty", -qtty}, {"price", -amount}});
   }
   addToSteps(key, -amount);
   c.go(recno);
   c.markDeleted();
   afterad(m_steps, {key.pname, key.process1, key.process2});
+  w.commit();
   return DeleteOutcome::Deleted;
 }
 

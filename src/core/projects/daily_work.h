@@ -7,7 +7,11 @@
 // resource's quantity per unit of capacity and its unit price.
 //
 // The handling of each cell runs after typing, given the record's values as
-// they were when the cell got the focus (WorkBefore).
+// they were when the cell got the focus (WorkBefore). Each handling, adding
+// and deleting a record holds the project's header lock (project_lock.h) and
+// writes as one change set: the record's new values and every roll-up land
+// together or not at all. A record whose step another user renamed or deleted
+// meanwhile is refused (StepGone) with its typed values taken back.
 #pragma once
 
 #include <filesystem>
@@ -16,6 +20,7 @@
 #include <string_view>
 
 #include "core/lookup/pick_target.h"
+#include "core/projects/project_lock.h"
 #include "core/projects/project_rows.h"
 #include "core/projects/project_steps.h"
 #include "core/projects/resource_rollup.h"
@@ -52,6 +57,13 @@ class DailyWork {
   void unitPriceTyped(store::RecNo recno, const WorkBefore& before);
   void amountTyped(store::RecNo recno, const WorkBefore& before);
 
+  // A value typed into a cell of record `recno` (field "ymd", "utility",
+  // "qtty", "uprice" or "price"; the text in the dump form) with the cell's
+  // handling above, written as one change set with its roll-ups: for callers
+  // that hand over what was typed rather than writing the cell first (a cell
+  // written before its handling runs is outside the set until then).
+  void typeInto(store::RecNo recno, std::string_view field, std::string_view text);
+
   // `newwpjt21`: carries one change of the record into the rows above it.
   void newwpjt21(store::RecNo recno, RollupMode mode, const WorkBefore& before);
 
@@ -65,6 +77,13 @@ class DailyWork {
 
  private:
   ResourceKey keyOf(store::RecNo recno);
+  // The project lock and change set of an entry into record `recno` of step
+  // `key` (read again from the record under the lock): refuses (StepGone)
+  // when the step is no longer there. With `before`,
+  // the record's typed values are put back first and written again inside the
+  // set, so that an undone set takes them back with the roll-ups.
+  ProjectWrite enter(ResourceKey& key, std::string operation, store::RecNo recno = 0,
+                     const WorkBefore* before = nullptr);
   void addToSteps(const ResourceKey& key, double amount);
   void addToResources(const ResourceKey& key, double qtty, double price, bool append);
 

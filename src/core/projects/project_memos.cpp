@@ -1,6 +1,8 @@
 #include "core/projects/project_memos.h"
 
 #include "core/data/schema.h"
+#include "core/shell/blank_trim.h"
+#include "core/projects/project_lock.h"
 #include "store/date_text.h"
 #include "store/expr/condition.h"
 #include "store/expr/expression.h"
@@ -13,6 +15,19 @@ constexpr std::string_view kTitle = "Zentavo";
 
 StepKey keyOf(store::Cursor& memo) {
   return {memo.trimmed("pname"), memo.trimmed("process1"), memo.trimmed("process2")};
+}
+
+// The project lock and change set of a memo entry into the step; refuses
+// (StepGone) when another user renamed or deleted the step meanwhile.
+ProjectWrite enterMemo(ProjectTables& tables, const StepKey& step, std::string operation) {
+  ProjectLock lock = lockProject(tables.header, step.pname);
+  bool there = false;
+  forEachProjectRow(tables.minors, projectKey(tables.minors, step.pname), [&](store::DbfTable& t, store::RecordView r) {
+    there = there || (trimBlanks(t.text(r, t.requireField("process1"))) == step.process1 &&
+                      trimBlanks(t.text(r, t.requireField("process2"))) == step.process2.value_or(""));
+  });
+  if (lock.header() == 0 || !there) throw StepGone(step.process1, step.process2.value_or(""));
+  return ProjectWrite(std::move(lock), std::move(operation));
 }
 
 }  // namespace
@@ -39,8 +54,16 @@ MemoPanel::MemoPanel(store::Workspace& ws, const std::filesystem::path& dir, Edi
                    if (!store::isValidDate(typed)) {
                      memo.setText("ymd", old.at("ymd"));
                    } else {
+                     // The date goes back and is written again inside the set, with the periods it moves.
+                     const StepKey key = keyOf(memo);
+                     const store::RecNo n = memo.recno();
+                     if (typed != old.at("ymd")) memo.setText("ymd", old.at("ymd"));
+                     ProjectWrite w = enterMemo(m_tables, key, "메모 날짜");
+                     memo.go(n);
+                     memo.setText("ymd", typed);
                      m_place.workDate = typed;
-                     afterad(m_tables, keyOf(memo));
+                     afterad(m_tables, key);
+                     w.commit();
                      m_pending |= {MemoChange::WorkDate, MemoChange::StepGrid, MemoChange::StepSummary,
                                    MemoChange::Chart};
                    }
@@ -112,6 +135,7 @@ MemoChanges MemoPanel::add() { return addWithNote(""); }
 MemoChanges MemoPanel::addWithNote(std::string_view note) {
   if (!m_place.minor) return {};
   const StepKey& step = *m_place.minor;
+  ProjectWrite w = enterMemo(m_tables, step, "메모 추가");
   const store::RecNo recno = m_tables.memos.appendBlank([&](store::DbfTable& t, store::Record& r) {
     t.setText(r, t.requireField("ymd"), m_place.workDate);
     t.setText(r, t.requireField("pname"), step.pname);
@@ -120,6 +144,7 @@ MemoChanges MemoPanel::addWithNote(std::string_view note) {
     t.setText(r, t.requireField("note"), note);
   });
   widenActual(m_tables, step, m_place.workDate);
+  w.commit();
   MemoChanges changes = setScope(MemoScope::Minor);
   m_grid->go(recno);
   return changes | MemoChanges{MemoChange::StepGrid, MemoChange::StepSummary, MemoChange::Chart};
@@ -134,9 +159,11 @@ MemoChanges MemoPanel::remove() {
   if (!m_prompts.ask("(" + memo.text("ymd") + key.process1 + "." + key.process2.value_or("") + ") 항목을 삭제할까요?",
                      std::string(kTitle)))
     return {};
+  ProjectWrite w = enterMemo(m_tables, key, "메모 삭제");
   memo.go(recno);
   memo.markDeleted();
   afterad(m_tables, key);
+  w.commit();
   m_grid->skip(1);
   if (m_grid->eof()) m_grid->goBottom();
   return {MemoChange::MemoGrid, MemoChange::FocusMemoGrid, MemoChange::StepGrid, MemoChange::StepSummary,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/data/schema.h"
+#include "core/projects/project_lock.h"
 #include "core/projects/project_rows.h"
 #include "core/shell/blank_trim.h"
 #include "store/codepage.h"
@@ -259,29 +260,39 @@ void recalculateRows(ProjectRows& p) {
 
 }  // namespace
 
+// Each of these holds the project's header lock from before it reads the rows
+// to after its last write, and writes as one change set.
+
 bool newpjt(store::Workspace& ws, const std::filesystem::path& dir, store::RecNo header) {
   ProjectTables tables(ws, dir);
+  ProjectWrite w(ProjectLock(tables.header.dbf(), header), "계획 만들기");
   ProjectRows p = ProjectRows::load(tables, header, ProjectRows::Scope::Plan);
   std::optional<std::string> name = templateFor(ws, dir, p.header);
-  if (!name) return false;
+  if (!name) return w.commit(), false;
   const Template tpl = readTemplate(ws, dir, *name);
-  if (tpl.majors.empty()) return false;
+  if (tpl.majors.empty()) return w.commit(), false;
   planSteps(p, tpl);
   planResources(p, tpl);
   p.save(tables);
+  w.commit();
   return true;
 }
 
 void recalculate(store::Workspace& ws, const std::filesystem::path& dir, store::RecNo header) {
   ProjectTables tables(ws, dir);
+  ProjectWrite w(ProjectLock(tables.header.dbf(), header), "다시계산");
   ProjectRows p = ProjectRows::load(tables, header, ProjectRows::Scope::Everything);
   recalculateRows(p);
   p.save(tables);
+  w.commit();
 }
 
 void rebuild(store::Workspace& ws, const std::filesystem::path& dir, store::RecNo header) {
+  ProjectTables tables(ws, dir);
+  ProjectWrite w(ProjectLock(tables.header.dbf(), header), "새로작성");
   newpjt(ws, dir, header);
   recalculate(ws, dir, header);
+  w.commit();
 }
 
 }  // namespace zentavo::core

@@ -5,6 +5,7 @@
 
 #include "core/data/schema.h"
 #include "core/lookup/unit_price_lookup.h"
+#include "core/projects/project_lock.h"
 #include "core/shell/blank_trim.h"
 #include "core/templates/template_names.h"
 #include "core/templates/template_steps.h"
@@ -93,8 +94,8 @@ int placeFor(std::optional<int> current, StepPlace place) {
 
 }  // namespace
 
-std::optional<store::RecNo> addMajorStep(ProjectTables& tables, std::string_view pname, std::optional<int> current,
-                                         StepPlace place) {
+static std::optional<store::RecNo> addMajorStepRows(ProjectTables& tables, std::string_view pname,
+                                                    std::optional<int> current, StepPlace place) {
   const auto majors = rowsWhere(tables.majors, pname, [](auto&, auto) { return true; });
   if (majors.size() >= static_cast<std::size_t>(kMaxStepNumber)) return std::nullopt;
   const int number = placeFor(current, place);
@@ -113,8 +114,9 @@ std::optional<store::RecNo> addMajorStep(ProjectTables& tables, std::string_view
   });
 }
 
-std::optional<store::RecNo> addMinorStep(ProjectTables& tables, std::string_view pname, std::string_view order1,
-                                         std::string_view process1, std::optional<int> current, StepPlace place) {
+static std::optional<store::RecNo> addMinorStepRows(ProjectTables& tables, std::string_view pname,
+                                                    std::string_view order1, std::string_view process1,
+                                                    std::optional<int> current, StepPlace place) {
   const auto minors = rowsWhere(tables.minors, pname, [&](store::DbfTable& t, store::RecordView row) {
     return fieldText(t, row, "process1") == process1;
   });
@@ -132,11 +134,12 @@ std::optional<store::RecNo> addMinorStep(ProjectTables& tables, std::string_view
 DeleteOutcome deleteStep(ProjectTables& tables, const StepKey& key, const Prompts& prompts) {
   const std::string name = key.minor() ? *key.process2 : key.process1;
   if (!prompts.ask("(" + name + ") 항목을 삭제할까요?", std::string(kZentavoTitle))) return DeleteOutcome::Cancelled;
+  ProjectWrite w(lockProject(tables.header, key.pname), "일정 삭제");
   std::optional<HeaderPeriods> head = findHeader(tables.header, key.pname);
-  if (!head) return DeleteOutcome::Cancelled;
+  if (!head) return w.commit(), DeleteOutcome::Cancelled;
   ProjectRows p = ProjectRows::load(tables, head->recno, ProjectRows::Scope::Plan);
   StepRow* step = key.minor() ? p.minor(key.process1, *key.process2) : p.major(key.process1);
-  if (!step) return DeleteOutcome::Cancelled;
+  if (!step) return w.commit(), DeleteOutcome::Cancelled;
   auto hasActual = [](const StepRow& s) {
     return store::isValidDate(s.actual.start) || store::isValidDate(s.actual.end);
   };
@@ -145,6 +148,7 @@ DeleteOutcome deleteStep(ProjectTables& tables, const StepKey& key, const Prompt
   if (!key.minor())
     for (const StepRow& s : p.minors) refused = refused || (s.process1 == key.process1 && hasActual(s));
   if (refused) {
+    w.commit();  // nothing written
     prompts.tell(std::string(kStepHasActual), std::string(kZentavoTitle));
     return DeleteOutcome::Refused;
   }
@@ -212,6 +216,7 @@ DeleteOutcome deleteStep(ProjectTables& tables, const StepKey& key, const Prompt
     c->markDeleted();
   }
   p.save(tables);
+  w.commit();
   return DeleteOutcome::Deleted;
 }
 
@@ -250,9 +255,20 @@ bool renameStep(store::Workspace& ws, const std::filesystem::path& dir, ProjectT
                 bool minor, std::string_view oldName, const Prompts& prompts) {
   const char* field = minor ? "process2" : "process1";
   const std::string old = trimBlanks(oldName);
+  // The typed name goes back to the old one until the set is open, and is
+  // written again inside it: an undone rename takes it back with the rest.
+  const store::RecNo self = row.recno();
+  const std::string typedName = row.text(field);
+  ProjectLock lock = lockProjectOf(row, row.trimmed("pname"));
+  row.go(self);
+  if (trimBlanks(typedName) != old) row.setText(field, old);
+  ProjectWrite w(std::move(lock), "일정 이름 바꾸기");
+  row.go(self);
+  if (trimBlanks(typedName) != old) row.setText(field, typedName);
   auto restore = [&](const std::string& text) {
-    if (!text.empty()) prompts.tell(text, std::string(kZentavoTitle));
     row.setText(field, old);
+    w.commit();
+    if (!text.empty()) prompts.tell(text, std::string(kZentavoTitle));
     return false;
   };
   std::string name;
@@ -265,11 +281,11 @@ bool renameStep(store::Workspace& ws, const std::filesystem::path& dir, ProjectT
   const std::string major = row.trimmed("process1");
   if (name == old) {
     if (row.text(field) != name) row.setText(field, name);
+    w.commit();
     return false;
   }
   if (name.empty()) return restore("일정 이름을 입력하세요.");
   store::Cursor& level = minor ? tables.minors : tables.majors;
-  const store::RecNo self = row.recno();
   const auto siblings = rowsWhere(level, pname, [&](store::DbfTable& t, store::RecordView r) {
     if (r.recno == self || fieldText(t, r, field) != name) return false;
     return !minor || fieldText(t, r, "process1") == major;
@@ -286,11 +302,28 @@ bool renameStep(store::Workspace& ws, const std::filesystem::path& dir, ProjectT
     for (store::Cursor* c : {&tables.minors, &tables.perMajor, &tables.perMinor, &tables.work, &tables.memos})
       carryName(*c, pname, "process1", old, name, nullptr);
   }
+  w.commit();
   return true;
+}
+
+bool renameStepTo(store::Workspace& ws, const std::filesystem::path& dir, ProjectTables& tables, store::Cursor& row,
+                  bool minor, std::string_view typedName, const Prompts& prompts) {
+  const char* field = minor ? "process2" : "process1";
+  const store::RecNo self = row.recno();
+  const std::string old = row.trimmed(field);
+  ProjectWrite w(lockProjectOf(row, row.trimmed("pname")), "일정 이름 바꾸기");
+  row.go(self);
+  row.setText(field, typedName);
+  const bool renamed = renameStep(ws, dir, tables, row, minor, old, prompts);
+  w.commit();
+  return renamed;
 }
 
 bool renumberStep(store::Cursor& row, bool minor, std::string_view typed, std::string_view oldNumber) {
   const char* field = minor ? "order2" : "order1";
+  const store::RecNo self = row.recno();
+  ProjectLock lock = lockProjectOf(row, row.trimmed("pname"));
+  row.go(self);
   std::optional<int> n = stepNumberValue(typed);
   if (!n || *n < 1 || *n > kMaxStepNumber) {
     row.setText(field, oldNumber);
@@ -301,13 +334,16 @@ bool renumberStep(store::Cursor& row, bool minor, std::string_view typed, std::s
 }
 
 void writePlanPeriod(store::Cursor& row, const Period& period) {
+  const store::RecNo self = row.recno();
+  ProjectLock lock = lockProjectOf(row, row.trimmed("pname"));
+  row.go(self);
   row.replace([&](store::DbfTable& t, store::Record& r) {
     t.setText(r, t.requireField("bymd1"), period.start);
     t.setText(r, t.requireField("bymd2"), period.end);
   });
 }
 
-Period carryPlanUp(ProjectTables& tables, const StepKey& key) {
+static Period carryPlanUpRows(ProjectTables& tables, const StepKey& key) {
   std::optional<HeaderPeriods> head = findHeader(tables.header, key.pname);
   std::optional<StepRow> major = findStep(tables.majors, {key.pname, key.process1, std::nullopt});
   if (!head) return {};
@@ -321,7 +357,7 @@ Period carryPlanUp(ProjectTables& tables, const StepKey& key) {
   return key.minor() ? major->plan : head->plan;
 }
 
-bool widenActual(ProjectTables& tables, const StepKey& key, std::string_view date) {
+static bool widenActualRows(ProjectTables& tables, const StepKey& key, std::string_view date) {
   std::optional<StepRow> minor = findStep(tables.minors, key);
   if (!minor || !widenByDate(minor->actual, date)) return false;
   writePeriods(tables.minors, minor->recno, "ymd1", "ymd2", minor->actual);
@@ -334,7 +370,7 @@ bool widenActual(ProjectTables& tables, const StepKey& key, std::string_view dat
   return true;
 }
 
-void afterad(ProjectTables& tables, const StepKey& key) {
+static void afteradRows(ProjectTables& tables, const StepKey& key) {
   const std::string p2 = key.process2.value_or("");
   Period own;
   for (store::Cursor* c : {&tables.work, &tables.memos})
@@ -359,6 +395,33 @@ void afterad(ProjectTables& tables, const StepKey& key) {
   });
   if (std::optional<HeaderPeriods> head = findHeader(tables.header, key.pname); head && !(head->actual == ofProject))
     writePeriods(tables.header, head->recno, "ymd1", "ymd2", ofProject);
+}
+
+// Each operation above holds the project's lock and writes as one change set.
+
+std::optional<store::RecNo> addMajorStep(ProjectTables& tables, std::string_view pname, std::optional<int> current,
+                                         StepPlace place) {
+  return asOneChange(lockProject(tables.header, pname), "대일정 추가",
+                     [&] { return addMajorStepRows(tables, pname, current, place); });
+}
+
+std::optional<store::RecNo> addMinorStep(ProjectTables& tables, std::string_view pname, std::string_view order1,
+                                         std::string_view process1, std::optional<int> current, StepPlace place) {
+  return asOneChange(lockProject(tables.header, pname), "소일정 추가",
+                     [&] { return addMinorStepRows(tables, pname, order1, process1, current, place); });
+}
+
+Period carryPlanUp(ProjectTables& tables, const StepKey& step) {
+  return asOneChange(lockProject(tables.header, step.pname), "계획 기간", [&] { return carryPlanUpRows(tables, step); });
+}
+
+bool widenActual(ProjectTables& tables, const StepKey& minor, std::string_view date) {
+  return asOneChange(lockProject(tables.header, minor.pname), "실시 기간",
+                     [&] { return widenActualRows(tables, minor, date); });
+}
+
+void afterad(ProjectTables& tables, const StepKey& minor) {
+  asOneChange(lockProject(tables.header, minor.pname), "실시 기간", [&] { afteradRows(tables, minor); });
 }
 
 }  // namespace zentavo::core

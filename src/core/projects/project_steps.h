@@ -63,6 +63,11 @@ DeleteOutcome deleteStep(ProjectTables& tables, const StepKey& step, const Promp
 bool renameStep(store::Workspace& ws, const std::filesystem::path& programDir, ProjectTables& tables,
                 store::Cursor& row, bool minor, std::string_view oldName, const Prompts& prompts);
 
+// The same for a name handed over rather than typed into `row` first: the name
+// is written into the step's row inside the rename's change set.
+bool renameStepTo(store::Workspace& ws, const std::filesystem::path& programDir, ProjectTables& tables,
+                  store::Cursor& row, bool minor, std::string_view typedName, const Prompts& prompts);
+
 // A number typed by hand: stored right-aligned in two characters; nothing else
 // is renumbered. False (the old number written back) when it is not 1 to 99.
 bool renumberStep(store::Cursor& row, bool minor, std::string_view typed, std::string_view oldNumber);

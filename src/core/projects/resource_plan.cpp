@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/projects/project_lock.h"
 #include "core/projects/project_rows.h"
 
 namespace zentavo::core {
@@ -16,6 +17,15 @@ ResourceKey keyOf(store::Cursor& row) {
 
 double perUnit(double amount, double quantity) { return quantity == 0 ? 0 : amount2(amount / quantity); }
 
+// The project lock and change set of a plan edit of the minor step's rows;
+// refuses (StepGone) when another user renamed or deleted the step meanwhile.
+ProjectWrite enterPlan(KeyedTables& tables, const ResourceKey& key, std::string operation) {
+  ProjectLock lock(tables.header().dbf(), tables.findHeader(key.pname));
+  if (lock.header() == 0 || tables.findMinor(key.pname, key.process1, key.process2) == 0)
+    throw StepGone(key.process1, key.process2);
+  return ProjectWrite(std::move(lock), std::move(operation));
+}
+
 // The plan quantity change dq and plan amount change d of a minor-step row
 // carried into the rows above it.
 void carryPlan(KeyedTables& tables, const ResourceKey& key, double dq, double d) {
@@ -29,11 +39,12 @@ void carryPlan(KeyedTables& tables, const ResourceKey& key, double dq, double d)
     store::Cursor& c = tables.resources(level);
     const store::RecNo up = tables.resourceOrAppend(level, key);
     c.go(up);
-    const double bqtty = quantity3(c.number("bqtty") + dq);
-    const double bprice = amount2(c.number("bprice") + d);
+    // The sums and the unit price from the row as it stands under its lock.
     c.replace([&](store::DbfTable& t, store::Record& r) {
-      t.setNumber(r, t.requireField("bqtty"), bqtty);
-      t.setNumber(r, t.requireField("bprice"), bprice);
+      const int q = t.requireField("bqtty"), a = t.requireField("bprice");
+      const double bqtty = quantity3(t.number(r, q) + dq), bprice = amount2(t.number(r, a) + d);
+      t.setNumber(r, q, bqtty);
+      t.setNumber(r, a, bprice);
       t.setNumber(r, t.requireField("buprice"), perUnit(bprice, bqtty));
     });
   }
@@ -42,12 +53,15 @@ void carryPlan(KeyedTables& tables, const ResourceKey& key, double dq, double d)
 }  // namespace
 
 store::RecNo addPlanResource(KeyedTables& tables, const StepKey& minor) {
-  return tables.resources(RollupLevel::Minor).appendBlank([&](store::DbfTable& t, store::Record& r) {
+  ProjectWrite w = enterPlan(tables, {minor.pname, minor.process1, minor.process2.value_or(""), ""}, "계획 자원 추가");
+  const store::RecNo recno = tables.resources(RollupLevel::Minor).appendBlank([&](store::DbfTable& t, store::Record& r) {
     t.setText(r, t.requireField("pname"), minor.pname);
     t.setText(r, t.requireField("process1"), minor.process1);
     t.setText(r, t.requireField("process2"), minor.process2.value_or(""));
     for (const char* f : {"bqtty", "buprice", "bprice", "qtty", "price"}) t.setNumber(r, t.requireField(f), 0);
   });
+  w.commit();
+  return recno;
 }
 
 void planRowBecameCurrent(KeyedTables& tables, store::RecNo row) {
@@ -56,8 +70,11 @@ void planRowBecameCurrent(KeyedTables& tables, store::RecNo row) {
   if (c.eof()) return;
   const ResourceKey key = keyOf(c);
   if (key.utility.empty()) return;
+  if (tables.findResource(RollupLevel::Major, key) != 0 && tables.findResource(RollupLevel::Project, key) != 0) return;
+  ProjectWrite w = enterPlan(tables, key, "계획 자원 행");
   tables.resourceOrAppend(RollupLevel::Major, key);
   tables.resourceOrAppend(RollupLevel::Project, key);
+  w.commit();
 }
 
 void planQuantityTyped(KeyedTables& tables, store::RecNo row, double q0, double a0) {
@@ -65,34 +82,46 @@ void planQuantityTyped(KeyedTables& tables, store::RecNo row, double q0, double 
   c.go(row);
   if (c.eof()) return;
   const ResourceKey key = keyOf(c);
+  ProjectWrite w = enterPlan(tables, key, "계획 사용량");
+  c.go(row);
   const double q = c.number("bqtty"), uprice = c.number("buprice"), amount = c.number("bprice");
   if (uprice == 0 && q != 0 && amount != 0) {
     // A row planned by amount alone keeps its amount and learns its unit price.
     c.setNumber("buprice", perUnit(amount, q));
     carryPlan(tables, key, q - q0, 0);
+    w.commit();
     return;
   }
   const double newAmount = amount2(q * uprice);
   c.setNumber("bprice", newAmount);
   carryPlan(tables, key, q - q0, newAmount - a0);
+  w.commit();
 }
 
 void planUnitPriceTyped(KeyedTables& tables, store::RecNo row, double a0) {
   store::Cursor& c = tables.resources(RollupLevel::Minor);
   c.go(row);
   if (c.eof()) return;
+  const ResourceKey key = keyOf(c);
+  ProjectWrite w = enterPlan(tables, key, "계획 단가");
+  c.go(row);
   const double newAmount = amount2(c.number("bqtty") * c.number("buprice"));
   c.setNumber("bprice", newAmount);
-  carryPlan(tables, keyOf(c), 0, newAmount - a0);
+  carryPlan(tables, key, 0, newAmount - a0);
+  w.commit();
 }
 
 void planAmountTyped(KeyedTables& tables, store::RecNo row, double a0) {
   store::Cursor& c = tables.resources(RollupLevel::Minor);
   c.go(row);
   if (c.eof()) return;
+  const ResourceKey key = keyOf(c);
+  ProjectWrite w = enterPlan(tables, key, "계획 금액");
+  c.go(row);
   const double amount = c.number("bprice");
   c.setNumber("buprice", perUnit(amount, c.number("bqtty")));
-  carryPlan(tables, keyOf(c), 0, amount - a0);
+  carryPlan(tables, key, 0, amount - a0);
+  w.commit();
 }
 
 DeleteOutcome deletePlanResource(KeyedTables& tables, store::RecNo row, const Prompts& prompts) {
@@ -101,9 +130,11 @@ DeleteOutcome deletePlanResource(KeyedTables& tables, store::RecNo row, const Pr
   if (c.eof()) return DeleteOutcome::Cancelled;
   const ResourceKey key = keyOf(c);
   if (!prompts.ask("(" + key.utility + ") 항목을 삭제할까요?", std::string(kTitle))) return DeleteOutcome::Cancelled;
+  ProjectWrite w = enterPlan(tables, key, "계획 자원 삭제");
   c.go(row);
   // Actual use is a quantity or an amount (an amount may be recorded without quantity).
   if (c.number("qtty") != 0 || c.number("price") != 0) {
+    w.commit();  // nothing written
     prompts.tell(std::string(kResourceHasActual), std::string(kTitle));
     return DeleteOutcome::Refused;
   }
@@ -111,6 +142,7 @@ DeleteOutcome deletePlanResource(KeyedTables& tables, store::RecNo row, const Pr
   if (!key.utility.empty() || bprice != 0) carryPlan(tables, key, -bqtty, -bprice);
   c.go(row);
   c.markDeleted();
+  w.commit();
   return DeleteOutcome::Deleted;
 }
 

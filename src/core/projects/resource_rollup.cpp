@@ -110,7 +110,7 @@ store::RecNo KeyedTables::findHeader(std::string_view pname) {
 void KeyedTables::add(store::Cursor& c, store::RecNo recno, std::string_view field, double delta) {
   if (recno == 0 || delta == 0) return;
   c.go(recno);
-  c.setNumber(field, c.number(field) + delta);
+  c.addToNumber(field, delta);
 }
 
 store::RecNo KeyedTables::standardOrAppend(std::string_view utility) {

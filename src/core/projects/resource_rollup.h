@@ -58,7 +58,8 @@ class KeyedTables {
   store::RecNo findMajor(std::string_view pname, std::string_view process1);
   store::RecNo findHeader(std::string_view pname);
 
-  // Adds to a number field of the row `recno` of a cursor, rounding to the field.
+  // Adds to a number field of the row `recno` of a cursor as the field stands
+  // under the record's lock, rounding to the field.
   static void add(store::Cursor& c, store::RecNo recno, std::string_view field, double delta);
 
   // The standard row of kind "utility" for the resource, appended when missing.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/data/schema.h"
+#include "core/projects/project_lock.h"
 #include "core/projects/project_plan.h"
 #include "core/shell/blank_trim.h"
 #include "core/shell/picture.h"
@@ -154,6 +155,7 @@ ProjectChanges WorkingProject::deleteProject() {
   const std::string pname = m_list->trimmed("pname");
   if (!m_prompts.ask("프로젝트(" + pname + ")의 모든 내용을 삭제할까요?", std::string(kTitle))) return {};
   ProjectTables& t = *m_tables;
+  ProjectWrite w(lockProject(t.header, pname), "프로젝트 삭제");  // the rows go all together or none
   for (store::Cursor* c : {&t.majors, &t.minors, &t.total, &t.perMajor, &t.perMinor, &t.work, &t.memos}) {
     std::vector<store::RecNo> rows;
     forEachProjectRow(*c, projectKey(*c, pname), [&](store::DbfTable&, store::RecordView row) { rows.push_back(row.recno); });
@@ -163,6 +165,7 @@ ProjectChanges WorkingProject::deleteProject() {
     }
   }
   m_list->markDeleted();
+  w.commit();
   m_list->skip(1);
   if (m_list->eof()) m_list->goBottom();
   return selectProject() | ProjectChange::List;

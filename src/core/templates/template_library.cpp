@@ -10,6 +10,7 @@
 #include "core/shell/settings.h"
 #include "core/shell/window_ids.h"
 #include "core/templates/template_rows.h"
+#include "store/change_set.h"
 #include "store/codepage.h"
 #include "store/date_text.h"
 #include "store/error.h"
@@ -72,8 +73,10 @@ bool changeHeader(store::Workspace& ws, const std::filesystem::path& programDir,
   }
   ws.close("aphdr");
   const std::string old = trimBlanks(templates.text("pname"));
+  store::ChangeSet set("헤더 이름 바꾸기");  // the header and its template's rows move together
   templates.setText("pname", header);
   refileTemplateRows(ws, programDir, old, header);
+  set.commit();
   return true;
 }
 
@@ -325,6 +328,8 @@ RenameResult TemplateLibrary::rename(const std::string& newName, RenameSource so
   // The subtree: every record whose levels down to the renamed one are the current record's.
   const std::vector<store::RecNo> subtree = subtreeOf(levels, level);
 
+  // The subtree's rows and the catalogue are renamed as one change set.
+  store::ChangeSet set("유형 이름 바꾸기");
   int node = m_selected != TemplateTree::kNone ? m_selected : m_tree.find(pathOf(levels));
   if (node != TemplateTree::kNone) m_tree.setText(node, name);
   const char* field = kLevelFields[level - 1];
@@ -349,6 +354,7 @@ RenameResult TemplateLibrary::rename(const std::string& newName, RenameSource so
   m_apjt->go(current);
   if (node != TemplateTree::kNone) m_selected = node;
   checkbuttons();
+  set.commit();
   return RenameResult::Renamed;
 }
 
@@ -365,12 +371,14 @@ bool TemplateLibrary::deleteSelected() {
   const Levels levels = levelsOf(path);
   const int level = m_tree.depth(m_selected);
   const std::vector<store::RecNo> subtree = subtreeOf(levels, level);
+  store::ChangeSet set("유형 삭제");  // the templates go with all their rows, or none does
   for (store::RecNo r : subtree) {
     m_apjt->go(r);
     std::string header = trimBlanks(m_apjt->text("pname"));
     m_apjt->markDeleted();
     deleteTemplateRows(m_ws, m_session.programDir, header);
   }
+  set.commit();
   int next = m_tree.neighbour(m_selected);
   m_tree.remove(m_selected);
   m_selected = next;

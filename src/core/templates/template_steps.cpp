@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <map>
 
 #include "core/data/schema.h"
@@ -11,6 +12,7 @@
 #include "core/shell/window_ids.h"
 #include "core/templates/template_library.h"
 #include "core/templates/template_names.h"
+#include "store/change_set.h"
 #include "store/expr/condition.h"
 #include "store/number_text.h"
 
@@ -330,6 +332,26 @@ void TemplateSteps::aftergrid3change() {
 
 namespace {
 
+// The writes of one edit as one change set: committed when the edit returns,
+// undone when an exception leaves it.
+class OneChange {
+ public:
+  explicit OneChange(std::string operation) : m_set(std::move(operation)), m_exceptions(std::uncaught_exceptions()) {}
+  ~OneChange() noexcept(false) {
+    if (std::uncaught_exceptions() == m_exceptions) m_set.commit();
+  }
+  OneChange(const OneChange&) = delete;
+  OneChange& operator=(const OneChange&) = delete;
+
+ private:
+  store::ChangeSet m_set;
+  int m_exceptions;
+};
+
+}  // namespace
+
+namespace {
+
 // A total being accumulated: the quantity-weighted unit price, each step kept
 // as the fields store it.
 struct Total {
@@ -344,6 +366,7 @@ struct Total {
 }  // namespace
 
 void TemplateSteps::newapjt21() {
+  OneChange change("자원 합계");
   const std::string p = header();
   if (!p.empty() && !m_majors->eof()) {
     const std::string major = m_majors->trimmed("process1");
@@ -378,6 +401,7 @@ void TemplateSteps::newapjt21() {
 }
 
 void TemplateSteps::newapjt2() {
+  OneChange change("자원 합계");
   const std::string p = header();
   if (p.empty()) return;
   std::map<std::pair<std::string, std::string>, std::vector<Step>> resources;
@@ -443,6 +467,7 @@ bool TemplateSteps::hasResources() {
 }
 
 void TemplateSteps::setBaseProcess() {
+  OneChange change("기준 공정");
   const std::string p = header();
   if (p.empty() || m_majors->eof()) return;
   std::vector<Step> majors = stepsOf("apjt11", {{"pname", p}, {"order2", ""}});
@@ -460,6 +485,7 @@ void TemplateSteps::setBaseProcess() {
 }
 
 bool TemplateSteps::addMajor(bool insert) {
+  OneChange change("대일정 추가");
   const std::string p = header();
   if (p.empty()) return false;
   std::vector<Step> majors = stepsOf("apjt11", {{"pname", p}, {"order2", ""}});
@@ -503,6 +529,7 @@ bool TemplateSteps::addMajor(bool insert) {
 }
 
 bool TemplateSteps::addMinor(bool insert) {
+  OneChange change("소일정 추가");
   const std::string p = header();
   if (p.empty() || m_majors->eof()) return false;
   const std::string order1 = m_majors->text("order1"), process1 = m_majors->trimmed("process1");
@@ -547,6 +574,7 @@ bool TemplateSteps::deleteMajor() {
   if (m_majors->eof()) return false;
   if (!m_prompts.ask || !m_prompts.ask("(" + m_majors->trimmed("process1") + ") 항목을 삭제할까요?", kTitle))
     return false;
+  OneChange change("대일정 삭제");
   const std::string p = header();
   const int number = stepNumberValue(m_majors->text("order1")).value_or(0);
   const store::RecNo deleted = m_majors->recno();
@@ -589,6 +617,7 @@ bool TemplateSteps::deleteMinor() {
   if (m_minors->eof() || m_majors->eof()) return false;
   if (!m_prompts.ask || !m_prompts.ask("(" + m_minors->trimmed("process2") + ") 항목을 삭제할까요?", kTitle))
     return false;
+  OneChange change("소일정 삭제");
   const int number = stepNumberValue(m_minors->text("order2")).value_or(0);
   const store::RecNo deleted = m_minors->recno();
   std::vector<Step> following;
@@ -627,6 +656,7 @@ bool TemplateSteps::deleteResource() {
   if (m_resources->eof()) return false;
   if (!m_prompts.ask || !m_prompts.ask("(" + m_resources->trimmed("utility") + ") 항목을 삭제할까요?", kTitle))
     return false;
+  OneChange change("자원 삭제");
   m_resources->markDeleted();
   newapjt21();
   m_resources->goTop();
@@ -646,6 +676,7 @@ PickCell TemplateSteps::pickCell(std::string_view mode) {
 }
 
 void TemplateSteps::afterMajorNumber(const RememberedValues& before) {
+  OneChange change("대일정 번호");
   if (m_majors->eof()) return;
   const int old = stepNumberValue(before.count("value") ? before.at("value") : "").value_or(0);
   const store::RecNo moved = m_majors->recno();
@@ -686,6 +717,7 @@ void TemplateSteps::afterMajorNumber(const RememberedValues& before) {
 }
 
 void TemplateSteps::afterMajorName(const RememberedValues& before) {
+  OneChange change("대일정 이름");
   if (m_majors->eof()) return;
   const std::string old = before.count("value") ? before.at("value") : std::string();
   const std::string name = trimBlanks(m_majors->text("process1"));
@@ -730,6 +762,7 @@ void TemplateSteps::afterMinorNumber(const RememberedValues& before) {
 }
 
 void TemplateSteps::afterMinorName(const RememberedValues& before) {
+  OneChange change("소일정 이름");
   if (m_minors->eof()) return;
   const std::string old = before.count("value") ? before.at("value") : std::string();
   const std::string name = trimBlanks(m_minors->text("process2"));
@@ -748,6 +781,7 @@ void TemplateSteps::afterMinorName(const RememberedValues& before) {
 }
 
 void TemplateSteps::afterResourceName() {
+  OneChange change("자원 이름");
   if (!m_resources->eof()) {
     const std::string name = trimBlanks(m_resources->text("utility"));
     if (m_resources->text("utility").substr(0, 1) == " ") m_resources->setText("utility", name);

@@ -1,15 +1,20 @@
 #include "ui/shell/desktop_shell.h"
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QStatusBar>
 #include <QTimer>
 
 #include "core/contacts/customer_card.h"
 #include "core/shell/window_ids.h"
 #include "ui/shell/environment_window.h"
+#include "store/change_set.h"
 #include "ui/shell/help_window.h"
 #include "ui/shell/message_service.h"
 #include "ui/data/table_browser_window.h"
@@ -49,9 +54,27 @@ DesktopShell::DesktopShell(core::Session& session, store::Workspace& workspace, 
     if (!m_quitRequested) endWithoutQuestion();
   });
   connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { endWithoutQuestion(); }, Qt::DirectConnection);
+  // A change set another user's program left unfinished and this one undid is
+  // said once, in the status line, naming the operation.
+  QPointer<MainWindow> window(&m_main);
+  store::setChangeSetRecoveryHandler([window](const store::RecoveredSet& set) {
+    const QString text = QStringLiteral("끝나지 않은 작업을 되돌렸습니다: %1 (프로세스 %2가 마치지 못함)")
+                             .arg(QString::fromStdString(set.operation))
+                             .arg(set.pid);
+    QMetaObject::invokeMethod(
+        qApp, [window, text] {
+          if (window) window->statusBar()->showMessage(text, 60000);
+        },
+        Qt::QueuedConnection);
+  });
 }
 
-DesktopShell::~DesktopShell() { m_main.setCloseHandler({}); }
+DesktopShell::~DesktopShell() {
+  m_main.setCloseHandler({});
+  store::setChangeSetRecoveryHandler([](const store::RecoveredSet& set) {
+    std::fprintf(stderr, "zentavo: undid \"%s\", left unfinished by process %u\n", set.operation.c_str(), set.pid);
+  });
+}
 
 void DesktopShell::bind(core::Application& app) {
   m_app = &app;

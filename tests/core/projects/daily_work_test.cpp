@@ -280,3 +280,37 @@ TEST_F(DailyWorkTest, AResourcePickedInTheLookupFillsTheRecordAndRollsItUp) {
 
 }  // namespace
 }  // namespace zentavo::core
+
+namespace zentavo::core {
+namespace {
+
+// A record typed on a step that is no longer there (another user renamed or
+// deleted it): refused with a message naming the step, the typed value taken
+// back, nothing rolled up.
+TEST_F(DailyWorkTest, AStepThatIsGoneIsRefusedByNameAndTheTypedValueTakenBack) {
+  panel().add();
+  typeText(work_cell::kResource, "utility", "X");
+  const store::RecNo n = panel().grid().recno();
+  const std::vector<std::string> before = everything();
+  {
+    // Another user's rename got as far as the step's own row.
+    store::Cursor& m = tables().minors();
+    m.go(tables().findMinor("P", "A", "a"));
+    m.setText("process2", "a2");
+  }
+  panel().grid().go(n);
+  try {
+    type(work_cell::kQuantity, "qtty", 4);
+    ADD_FAILURE() << "the quantity was taken";
+  } catch (const StepGone& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "일정 'A.a'이(가) 없습니다. 다른 사용자가 이름을 바꾸었거나 지웠습니다. 일정을 다시 고르십시오.");
+  }
+  store::Cursor& m = tables().minors();
+  m.go(tables().findMinor("P", "A", "a2"));
+  m.setText("process2", "a");
+  EXPECT_EQ(everything(), before);
+}
+
+}  // namespace
+}  // namespace zentavo::core

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "core/projects/daily_work_panel.h"
+#include "core/projects/project_check.h"
 #include "core/projects/project_memos.h"
 #include "core/projects/project_plan.h"
 #include "core/projects/resource_plan.h"
@@ -158,6 +159,8 @@ TEST_P(RollupInvariantTest, RecalculationAfterRandomEditsChangesNothing) {
   m_rng.seed(GetParam());
   answers.assign(10000, true);
   for (int i = 0; i < 80; ++i) edit();
+  // The project check agrees: nothing is out of step.
+  for (const ProjectFault& f : checkProjects(dir.path())) ADD_FAILURE() << f.text << " (seed " << GetParam() << ")";
   const std::vector<std::string> before = everything();
   recalculate(ws, dir.path(), tables().findHeader("P"));
   EXPECT_EQ(everything(), before) << "seed " << GetParam();
