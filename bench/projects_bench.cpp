@@ -110,10 +110,10 @@ int listScreen(zs::Cursor& c, int rows = 25) {
 void BM_SelectProject(benchmark::State& state) {
   BenchDir& dir = benchDir();
   zs::Workspace ws;
-  zc::WorkingProject w(ws, dir.session, yes());
+  zc::ProjectDocument w(ws, dir.session, yes());
   w.open();
   for (auto _ : state) {
-    zc::WorkingProject& window = w;
+    zc::ProjectDocument& window = w;
     window.projects().goTop();  // P
     window.showTab(0);
     benchmark::DoNotOptimize(window.selectProject());

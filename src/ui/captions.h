@@ -88,4 +88,51 @@ inline constexpr const char* kNothingToRegister = "등록할 줄이 없습니다
 inline constexpr const char* kRegistered = "기념일로 등록했습니다: ";
 inline constexpr const char* kAlreadyRegistered = "이미 기념일에 있습니다: ";
 
+// The working project window.
+inline constexpr const char* kProjectWindow = "프로젝트 작업";
+inline constexpr const char* kProjectList = "프로젝트 목록";
+inline constexpr const char* kAddProjectTip = "새로운 프로젝트 만들기";
+inline constexpr const char* kProjectTemplatesBusy =
+    "기초자료 창이 메뉴에서 열려 있어 새 프로젝트를 만들 수 없습니다. 창을 닫고 \"추가\"로 다시 여십시오.";
+inline constexpr const char* kProjectContent = "프로젝트 내용";
+inline constexpr const char* kCapacity = "프로젝트 규모";
+inline constexpr const char* kCapacityLabel = "프로젝트 규모:";
+inline constexpr const char* kCapacityUnit = "규모단위";
+inline constexpr const char* kCapacityUnitTip = "규모단위:평,M^2,톤,명,마리,식. 등.";
+inline constexpr const char* kBaseStepTip = "프로젝트의 기준 대일정";
+inline constexpr const char* kMajorStepLabel = "대일정:";
+inline constexpr const char* kBaseDate = "기준일";
+inline constexpr const char* kBaseDateLabel = "기준일:";
+inline constexpr const char* kBaseDateTip = "프로젝트(기준공정)의 기준 날짜";
+inline constexpr const char* kWorkDate = "작업일";
+inline constexpr const char* kFromBaseDate = "기준일로 부터";
+inline constexpr const char* kDaysFromBase = "기준일로 부터 일수";
+inline constexpr const char* kSteps = "일정";
+inline constexpr const char* kInsert = "삽입";
+inline constexpr const char* kPlan = "계획";
+inline constexpr const char* kActual = "실시";
+inline constexpr const char* kUsed = "사용";
+inline constexpr const char* kRemark = "비고";
+inline constexpr const char* kPlanPeriod = "계획 기간";
+inline constexpr const char* kActualPeriod = "실시 기간";
+inline constexpr const char* kDayDifference = "일수 차이";
+inline constexpr const char* kPlanAmount = "계획 금액";
+inline constexpr const char* kActualAmount = "사용 금액";
+inline constexpr const char* kDifference = "차액";
+inline constexpr const char* kPlanPerUnit = "단위당 계획";
+inline constexpr const char* kActualPerUnit = "단위당 사용";
+inline constexpr const char* kDifferencePerUnit = "단위당 차액";
+inline constexpr const char* kResources = "자원";
+inline constexpr const char* kResourceName = "자원(Utility)";
+inline constexpr const char* kByStep = "공정별";
+inline constexpr const char* kQuantity = "사용량";
+inline constexpr const char* kUnitPrice = "단가";
+inline constexpr const char* kAmount = "금액";
+inline constexpr const char* kDailyWork = "작업 내용";
+inline constexpr const char* kFindAndAdd = "찾아 추가";
+inline constexpr const char* kMemoText = "내용";
+inline constexpr const char* kChart = "스케줄";
+inline constexpr const char* kRecalculate = "다시계산";
+inline constexpr const char* kRebuild = "새로작성";
+
 }  // namespace zentavo::ui::caption

@@ -1,6 +1,7 @@
 #include "core/projects/project_memos.h"
 
 #include "core/data/schema.h"
+#include "core/projects/cell_snapshot.h"
 #include "store/date_text.h"
 #include "store/expr/condition.h"
 #include "store/expr/expression.h"
@@ -17,44 +18,48 @@ StepKey keyOf(store::Cursor& memo) {
 
 }  // namespace
 
-MemoPanel::MemoPanel(store::Workspace& ws, const std::filesystem::path& dir, EditProtocol& edits, Prompts prompts)
-    : m_tables(ws, dir), m_prompts(std::move(prompts)) {
+namespace {
+struct MemoSnapshot {
+  store::RecNo recno;
+  std::string ymd;
+};
+}  // namespace
+
+MemoModel::MemoModel(store::Workspace& ws, const std::filesystem::path& dir, EditProtocol& edits, Prompts prompts,
+                     ProjectHooks hooks)
+    : m_tables(ws, dir), m_prompts(std::move(prompts)), m_hooks(std::move(hooks)) {
   m_grid = &ws.use(schemaTable("mpjt").path(dir), "mpjt");
   if (m_grid->order() != "mpjt") m_grid->setOrder("mpjt");
   limit();
   edits.addCell(std::string(memo_cell::kDate),
-                {[this]() -> RememberedValues {
-                   if (m_grid->eof()) return {};
-                   m_grid->refresh();
-                   return {{"recno", std::to_string(m_grid->recno())}, {"ymd", m_grid->text("ymd")}};
-                 },
-                 [this](const RememberedValues& old) {
-                   auto recno = old.find("recno");
-                   if (recno == old.end()) return;
-                   store::Cursor& memo = m_tables.memos;
-                   memo.go(static_cast<store::RecNo>(std::stoul(recno->second)));
-                   if (memo.eof()) return;
-                   const std::string typed = memo.text("ymd");
-                   m_pending |= MemoChange::MemoGrid;
-                   if (!store::isValidDate(typed)) {
-                     memo.setText("ymd", old.at("ymd"));
-                   } else {
-                     m_place.workDate = typed;
-                     afterad(m_tables, keyOf(memo));
-                     m_pending |= {MemoChange::WorkDate, MemoChange::StepGrid, MemoChange::StepSummary,
-                                   MemoChange::Chart};
-                   }
-                   if (!m_grid->eof()) m_grid->refresh();
-                 }});
+                snapshotCell<MemoSnapshot>(
+                    [this]() -> std::optional<MemoSnapshot> {
+                      if (m_grid->eof()) return std::nullopt;
+                      m_grid->refresh();
+                      return MemoSnapshot{m_grid->recno(), m_grid->text("ymd")};
+                    },
+                    [this](const MemoSnapshot* old) {
+                      if (!old) return;
+                      store::Cursor& memo = m_tables.memos;
+                      memo.go(old->recno);
+                      if (memo.eof()) return;
+                      const std::string typed = memo.text("ymd");
+                      ProjectChanges changes = ProjectChange::MemoGrid;
+                      if (!store::isValidDate(typed)) {
+                        memo.setText("ymd", old->ymd);
+                      } else {
+                        m_place.workDate = typed;
+                        afterad(m_tables, keyOf(memo));
+                        if (m_hooks.workDateSet) m_hooks.workDateSet(typed);
+                        changes |= {ProjectChange::WorkDate, ProjectChange::StepGrid, ProjectChange::StepSummary,
+                                    ProjectChange::Chart};
+                      }
+                      if (!m_grid->eof()) m_grid->refresh();
+                      if (m_hooks.publish) m_hooks.publish(changes);
+                    }));
 }
 
-MemoChanges MemoPanel::takeChanges() {
-  MemoChanges c = m_pending;
-  m_pending = {};
-  return c;
-}
-
-void MemoPanel::limit() {
+void MemoModel::limit() {
   if (m_scope == MemoScope::All) {
     m_grid->setFilter("");
     m_grid->goTop();
@@ -75,7 +80,7 @@ void MemoPanel::limit() {
   m_grid->goTop();
 }
 
-MemoChanges MemoPanel::setPlace(Place place) {
+ProjectChanges MemoModel::setPlace(Place place) {
   const bool same = place.pname == m_place.pname &&
                     place.minor.has_value() == m_place.minor.has_value() &&
                     (!place.minor || (place.minor->process1 == m_place.minor->process1 &&
@@ -84,16 +89,17 @@ MemoChanges MemoPanel::setPlace(Place place) {
   if (same) return {};
   // Every memo of every project does not depend on the place; the captions do.
   if (m_scope != MemoScope::All) limit();
-  return MemoChange::MemoGrid;
+  return ProjectChange::MemoGrid;
 }
 
-MemoChanges MemoPanel::setScope(MemoScope scope) {
+ProjectChanges MemoModel::setScope(MemoScope scope) {
   m_scope = scope;
   limit();
-  return {MemoChange::MemoGrid, MemoChange::FocusMemoGrid};
+  if (m_hooks.request) m_hooks.request(ProjectRequest::FocusMemoGrid);
+  return ProjectChange::MemoGrid;
 }
 
-std::string MemoPanel::scopeCaption(MemoScope scope) const {
+std::string MemoModel::scopeCaption(MemoScope scope) const {
   switch (scope) {
     case MemoScope::All:
       return "전체";
@@ -107,9 +113,9 @@ std::string MemoPanel::scopeCaption(MemoScope scope) const {
   return m_place.minor ? m_place.minor->process2.value_or("") : "Process2";
 }
 
-MemoChanges MemoPanel::add() { return addWithNote(""); }
+ProjectChanges MemoModel::add() { return addWithNote(""); }
 
-MemoChanges MemoPanel::addWithNote(std::string_view note) {
+ProjectChanges MemoModel::addWithNote(std::string_view note) {
   if (!m_place.minor) return {};
   const StepKey& step = *m_place.minor;
   const store::RecNo recno = m_tables.memos.appendBlank([&](store::DbfTable& t, store::Record& r) {
@@ -120,12 +126,12 @@ MemoChanges MemoPanel::addWithNote(std::string_view note) {
     t.setText(r, t.requireField("note"), note);
   });
   widenActual(m_tables, step, m_place.workDate);
-  MemoChanges changes = setScope(MemoScope::Minor);
+  ProjectChanges changes = setScope(MemoScope::Minor);
   m_grid->go(recno);
-  return changes | MemoChanges{MemoChange::StepGrid, MemoChange::StepSummary, MemoChange::Chart};
+  return changes | ProjectChanges{ProjectChange::StepGrid, ProjectChange::StepSummary, ProjectChange::Chart};
 }
 
-MemoChanges MemoPanel::remove() {
+ProjectChanges MemoModel::remove() {
   if (!deleteShown() || m_grid->eof()) return {};
   const store::RecNo recno = m_grid->recno();
   store::Cursor& memo = m_tables.memos;
@@ -139,11 +145,11 @@ MemoChanges MemoPanel::remove() {
   afterad(m_tables, key);
   m_grid->skip(1);
   if (m_grid->eof()) m_grid->goBottom();
-  return {MemoChange::MemoGrid, MemoChange::FocusMemoGrid, MemoChange::StepGrid, MemoChange::StepSummary,
-          MemoChange::Chart};
+  if (m_hooks.request) m_hooks.request(ProjectRequest::FocusMemoGrid);
+  return {ProjectChange::MemoGrid, ProjectChange::StepGrid, ProjectChange::StepSummary, ProjectChange::Chart};
 }
 
-void MemoPanel::release() {
+void MemoModel::release() {
   m_grid->setFilter("");
 }
 

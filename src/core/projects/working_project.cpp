@@ -1,8 +1,10 @@
 #include "core/projects/working_project.h"
 
 #include <algorithm>
+#include <map>
 
 #include "core/data/schema.h"
+#include "core/projects/cell_snapshot.h"
 #include "core/projects/project_plan.h"
 #include "core/shell/blank_trim.h"
 #include "core/shell/picture.h"
@@ -44,46 +46,86 @@ std::string projectContent(std::string_view type, std::string_view item1, std::s
   return text;
 }
 
-WorkingProject::WorkingProject(store::Workspace& ws, Session& session, Prompts prompts)
+ProjectSignal& projectSignal(const store::Workspace& ws) {
+  // One signal per workspace for the program's life: a window that subscribes
+  // before any document exists hears the documents made later.
+  static std::map<const store::Workspace*, std::unique_ptr<ProjectSignal>> signals;
+  std::unique_ptr<ProjectSignal>& s = signals[&ws];
+  if (!s) s = std::make_unique<ProjectSignal>();
+  return *s;
+}
+
+ProjectDocument::ProjectDocument(store::Workspace& ws, Session& session, Prompts prompts)
     : m_ws(ws), m_session(session), m_prompts(std::move(prompts)), m_workDate(store::today()) {
-  // The step grid's number and name cells remember the text they had and hand
-  // it to their handling with the grid's current row.
-  auto stepCell = [this](bool name, std::function<void(store::Cursor&, const std::string& field, const std::string& old)> handle) {
+  // The step grid's number and name cells remember the text they had, taken
+  // from the row the grid shows when the cell gets the focus.
+  using Handle = std::function<ProjectChanges(store::Cursor&, const std::string& field, const std::string& old)>;
+  auto stepCell = [this](bool name, Handle handle) {
     auto field = [this, name] { return std::string(overview() ? (name ? "process1" : "order1") : (name ? "process2" : "order2")); };
-    return EditProtocol::Cell{[this, field]() -> RememberedValues {
-                                store::Cursor& g = stepGrid();
-                                if (g.eof()) return {};
-                                return {{"old", g.text(field())}};
-                              },
-                              [this, field, handle](const RememberedValues& old) {
-                                store::Cursor& g = stepGrid();
-                                if (g.eof()) return;
-                                auto it = old.find("old");
-                                handle(g, field(), it == old.end() ? g.text(field()) : it->second);
-                                if (overview()) m_pending |= afterMajorChange();
-                              }};
+    return snapshotCell<std::string>(
+        [this, field]() -> std::optional<std::string> {
+          store::Cursor& g = stepGrid();
+          if (g.eof()) return std::nullopt;
+          return g.text(field());
+        },
+        [this, field, handle](const std::string* old) {
+          store::Cursor& g = stepGrid();
+          if (g.eof()) return;
+          ProjectChanges changes = handle(g, field(), old ? *old : g.text(field()));
+          if (overview()) changes |= afterMajorChange();
+          publish(changes);
+        });
   };
   m_edits.addCell(std::string(project_cell::kStepNumber),
                   stepCell(false, [this](store::Cursor& g, const std::string& field, const std::string& old) {
                     renumberStep(g, !overview(), g.text(field), old);
-                    m_pending |= ProjectChange::StepGrid;
+                    return ProjectChanges{ProjectChange::StepGrid, ProjectChange::Chart};
                   }));
   m_edits.addCell(std::string(project_cell::kStepName),
                   stepCell(true, [this](store::Cursor& g, const std::string&, const std::string& old) {
                     renameStep(m_ws, m_session.programDir, *m_tables, g, !overview(), old, m_prompts);
-                    m_pending |= {ProjectChange::StepGrid, ProjectChange::Scopes, ProjectChange::ResourceGrid};
+                    return ProjectChanges{ProjectChange::StepGrid, ProjectChange::Chart} | stepRowChanged();
                   }));
   m_edits.addCell(std::string(project_cell::kCapacity),
-                  {{}, [this](const RememberedValues&) { m_pending |= ProjectChange::ResourceSummary; }});
+                  {{}, [this](const RememberedValues&) { publish(ProjectChange::ResourceSummary); }});
 }
 
-ProjectChanges WorkingProject::takeChanges() {
-  ProjectChanges c = m_pending;
-  m_pending = {};
-  return c;
+ProjectDocument::~ProjectDocument() = default;
+
+ProjectChanges ProjectDocument::perform(const std::function<ProjectChanges()>& operation) {
+  ++m_depth;
+  ProjectChanges changes;
+  try {
+    changes = operation();
+  } catch (...) {
+    if (--m_depth == 0) m_running = {};
+    throw;
+  }
+  m_running.changes |= changes;
+  if (--m_depth == 0) {
+    const ProjectUpdate done = std::exchange(m_running, {});
+    if (done.changes || done.requests) signal().notify(done);
+  }
+  return changes;
 }
 
-ProjectChanges WorkingProject::open() {
+void ProjectDocument::publish(ProjectChanges changes) {
+  perform([changes] { return changes; });
+}
+
+void ProjectDocument::request(ProjectRequest request) {
+  perform([this, request] {
+    m_running.requests |= request;
+    return ProjectChanges{};
+  });
+}
+
+ProjectHooks ProjectDocument::hooks() {
+  return {[this](ProjectChanges c) { publish(c); }, [this](ProjectRequest r) { request(r); },
+          [this](const std::string& ymd) { setWorkDate(ymd); }};
+}
+
+ProjectChanges ProjectDocument::open() {
   const std::filesystem::path& dir = m_session.programDir;
   auto use = [&](const char* table, const char* tag) {
     store::Cursor& c = m_ws.use(schemaTable(table).path(dir), table);
@@ -101,6 +143,9 @@ ProjectChanges WorkingProject::open() {
   use("apjt", "type");
   use("stpu", "stpu");
   m_tables.emplace(m_ws, dir);
+  m_work = std::make_unique<DailyWorkModel>(m_ws, dir, m_edits, m_prompts, hooks());
+  m_memos = std::make_unique<MemoModel>(m_ws, dir, m_edits, m_prompts, hooks());
+  m_plan = std::make_unique<ResourcePlanModel>(m_ws, dir, m_edits, m_prompts, hooks(), *m_perMinor);
   m_all = false;
   limitList();
 
@@ -118,13 +163,13 @@ ProjectChanges WorkingProject::open() {
   return setWorkDate(date) | selectProject() | ProjectChange::List;
 }
 
-void WorkingProject::close() {
+void ProjectDocument::close() {
   Settings(m_session.programDir)
       .setOwptymd(dateKeyFromYmd(m_workDate, static_cast<int>(m_scope), m_pname));
-  if (store::Cursor* memos = m_ws.find("mpjt")) memos->setFilter("");
+  if (m_memos) m_memos->release();
 }
 
-void WorkingProject::limitList() {
+void ProjectDocument::limitList() {
   if (m_all) {
     m_list->setFilter("");
     return;
@@ -133,7 +178,7 @@ void WorkingProject::limitList() {
   m_list->setFilter(*b.compare("act", store::CompareOp::Equal, 1).tree());
 }
 
-ProjectChanges WorkingProject::toggleListMode() {
+ProjectChanges ProjectDocument::toggleListMode() {
   m_all = !m_all;
   const store::RecNo at = m_list->recno();
   limitList();
@@ -142,14 +187,14 @@ ProjectChanges WorkingProject::toggleListMode() {
   return ProjectChange::List;
 }
 
-ProjectChanges WorkingProject::activeChanged() {
+ProjectChanges ProjectDocument::activeChanged() {
   if (m_list->eof() || m_list->number("act") != 0) return ProjectChange::List;
   if (!m_prompts.ask("프로젝트(" + m_list->trimmed("pname") + ")를 비활성화 시킬까요?", std::string(kTitle)))
     m_list->setNumber("act", 1);
   return ProjectChange::List;
 }
 
-ProjectChanges WorkingProject::deleteProject() {
+ProjectChanges ProjectDocument::deleteProject() {
   if (m_list->eof()) return {};
   const std::string pname = m_list->trimmed("pname");
   if (!m_prompts.ask("프로젝트(" + pname + ")의 모든 내용을 삭제할까요?", std::string(kTitle))) return {};
@@ -168,7 +213,7 @@ ProjectChanges WorkingProject::deleteProject() {
   return selectProject() | ProjectChange::List;
 }
 
-ProjectChanges WorkingProject::selectProject() {
+ProjectChanges ProjectDocument::selectProject() {
   ProjectChanges changes{ProjectChange::Header, ProjectChange::Tabs, ProjectChange::Chart, ProjectChange::WorkDate};
   if (m_list->eof() || m_list->deleted()) {
     m_pname.clear();
@@ -188,32 +233,32 @@ ProjectChanges WorkingProject::selectProject() {
   return changes | showTab(tab);
 }
 
-std::string WorkingProject::contentText() const {
+std::string ProjectDocument::contentText() const {
   if (!hasProject()) return {};
   return projectContent(m_list->text("type"), m_list->text("item1"), m_list->text("item2"), m_list->text("item3"));
 }
 
-std::string WorkingProject::deleteTooltip() const {
+std::string ProjectDocument::deleteTooltip() const {
   return quotedTip("프로젝트(", m_pname, ")의 모든 내용을 삭제합니다.");
 }
 
-std::string WorkingProject::registerTooltip() const {
+std::string ProjectDocument::registerTooltip() const {
   return quotedTip("프로젝트(", m_pname, ") 유형을 기초자료에 등록합니다.");
 }
 
-ProjectChanges WorkingProject::setWorkDate(std::string_view ymd) {
+ProjectChanges ProjectDocument::setWorkDate(std::string_view ymd) {
   if (!store::isValidDate(ymd)) return {};
   m_workDate = std::string(ymd);
   m_session.dyyyy = m_workDate.substr(0, 4);
-  return {ProjectChange::WorkDate, ProjectChange::Chart};
+  return ProjectChanges{ProjectChange::WorkDate, ProjectChange::Chart} | placeModels();
 }
 
-std::optional<int> WorkingProject::daysFromBase() const {
+std::optional<int> ProjectDocument::daysFromBase() const {
   if (!hasProject()) return std::nullopt;
   return store::daysBetween(m_list->text("ymd"), m_workDate);
 }
 
-void WorkingProject::titleTabs() {
+void ProjectDocument::titleTabs() {
   struct Major {
     std::string order, name;
   };
@@ -242,21 +287,28 @@ void WorkingProject::titleTabs() {
   }
 }
 
-std::string WorkingProject::majorNumber(const std::string& major) {
-  std::string order1;
+std::optional<StepRow> ProjectDocument::majorRow(const std::string& major, std::string* storedNumber) {
+  std::optional<StepRow> found;
   forEachProjectRow(m_tables->majors, projectKey(m_tables->majors, m_pname), [&](store::DbfTable& t, store::RecordView row) {
-    if (order1.empty() && trimBlanks(t.text(row, t.requireField("process1"))) == major)
-      order1 = t.text(row, t.requireField("order1"));
+    if (found || trimBlanks(t.text(row, t.requireField("process1"))) != major) return;
+    found = readStepRow(t, row, false);
+    if (storedNumber) *storedNumber = t.text(row, t.requireField("order1"));
   });
+  return found;
+}
+
+std::string ProjectDocument::majorNumber(const std::string& major) {
+  std::string order1;
+  majorRow(major, &order1);
   return order1;
 }
 
-std::string WorkingProject::tabMajor(int tab) const {
+std::string ProjectDocument::tabMajor(int tab) const {
   if (tab < 1 || tab > static_cast<int>(m_majorNames.size())) return {};
   return m_majorNames[static_cast<std::size_t>(tab - 1)];
 }
 
-ProjectChanges WorkingProject::showTab(int tab) {
+ProjectChanges ProjectDocument::showTab(int tab) {
   if (tab < 0 || tab >= static_cast<int>(m_tabs.size())) return {};
   if (m_tabs[static_cast<std::size_t>(tab)].blank()) {
     if (m_previousTab >= 0) return {};  // the shown tab stays
@@ -270,7 +322,7 @@ ProjectChanges WorkingProject::showTab(int tab) {
   return changes | stepRowChanged();
 }
 
-void WorkingProject::limitSteps() {
+void ProjectDocument::limitSteps() {
   if (!hasProject()) {
     m_majors->setFilter(*nothing());
     m_minors->setFilter(*nothing());
@@ -301,23 +353,46 @@ void WorkingProject::limitSteps() {
   m_minors->goTop();
 }
 
-ProjectChanges WorkingProject::stepRowChanged() {
+ProjectChanges ProjectDocument::stepRowChanged() {
   limitResources();
-  return {ProjectChange::Scopes, ProjectChange::ResourceGrid, ProjectChange::ResourceSummary};
+  return ProjectChanges{ProjectChange::Scopes, ProjectChange::ResourceGrid, ProjectChange::ResourceSummary} |
+         placeModels();
 }
 
-ProjectChanges WorkingProject::setResourceScope(ResourceScope scope) {
+std::optional<StepKey> ProjectDocument::shownMinor() {
+  if (!hasProject() || overview() || m_minors->eof()) return std::nullopt;
+  return currentStepKey();
+}
+
+ProjectChanges ProjectDocument::placeModels() {
+  if (!m_work) return {};
+  const std::optional<StepKey> minor = shownMinor();
+  return m_work->setPlace({m_pname, minor, m_workDate}) | m_memos->setPlace({m_pname, minor, m_workDate});
+}
+
+ProjectChanges ProjectDocument::addPlanResource() {
+  const std::optional<StepKey> minor = shownMinor();
+  if (!minor || !resourcePlanEditable()) return {};
+  return m_plan->add(*minor);
+}
+
+ChartProject ProjectDocument::chart() {
+  if (!hasProject()) return {};
+  return chartProject(*m_tables, m_pname);
+}
+
+ProjectChanges ProjectDocument::setResourceScope(ResourceScope scope) {
   m_scope = scope;
   return stepRowChanged();
 }
 
-std::string WorkingProject::resourceScopeCaption() const {
+std::string ProjectDocument::resourceScopeCaption() const {
   store::Cursor& row = overview() ? *m_majors : *m_minors;
   if (!hasProject() || row.eof()) return "공정별";
   return row.trimmed(overview() ? "process1" : "process2");
 }
 
-store::Cursor& WorkingProject::resourceGrid() {
+store::Cursor& ProjectDocument::resourceGrid() {
   switch (m_level) {
     case ResourceLevel::Project: return *m_total;
     case ResourceLevel::Major: return *m_perMajor;
@@ -326,7 +401,7 @@ store::Cursor& WorkingProject::resourceGrid() {
   return *m_total;
 }
 
-void WorkingProject::limitResources() {
+void ProjectDocument::limitResources() {
   auto limit = [&](store::Cursor& c, const std::string* p1, const std::string* p2) {
     if (!hasProject()) {
       c.setFilter(*nothing());
@@ -376,16 +451,16 @@ void WorkingProject::limitResources() {
   }
 }
 
-std::string WorkingProject::amountPicture(bool wide) const {
+std::string ProjectDocument::amountPicture(bool wide) const {
   const std::string amount = m_session.pdata.amount.value_or(std::string(kDefaultAmount));
   return (wide ? "@Z 9," : "@Z ") + amount;
 }
 
-std::string WorkingProject::unitPricePicture() const {
+std::string ProjectDocument::unitPricePicture() const {
   return "@Z " + m_session.pdata.unitPrice.value_or(std::string(kDefaultUnitPrice));
 }
 
-StepSummary WorkingProject::stepSummary() {
+StepSummary ProjectDocument::stepSummary() {
   StepSummary s;
   if (!hasProject()) return s;
   Period plan, actual;
@@ -398,17 +473,12 @@ StepSummary WorkingProject::stepSummary() {
     bprice = h.number("bprice");
     price = h.number("price");
   } else {
-    const std::string major = tabMajor(m_tab);
-    bool found = false;
-    forEachProjectRow(m_tables->majors, projectKey(m_tables->majors, m_pname), [&](store::DbfTable& t, store::RecordView row) {
-      StepRow r = readStepRow(t, row, false);
-      if (found || r.process1 != major) return;
-      found = true;
-      plan = r.plan;
-      actual = r.actual;
-      bprice = r.bprice;
-      price = r.price;
-    });
+    if (std::optional<StepRow> r = majorRow(tabMajor(m_tab))) {
+      plan = r->plan;
+      actual = r->actual;
+      bprice = r->bprice;
+      price = r->price;
+    }
   }
   s.plan = periodText(plan);
   s.actual = periodText(actual);
@@ -420,13 +490,13 @@ StepSummary WorkingProject::stepSummary() {
   return s;
 }
 
-double WorkingProject::projectCapacity() {
+double ProjectDocument::projectCapacity() {
   if (!hasProject()) return 0;
   m_tables->header.go(m_header);
   return m_tables->header.number("capacity");
 }
 
-ResourceSummary WorkingProject::resourceSummary() {
+ResourceSummary ProjectDocument::resourceSummary() {
   ResourceSummary s;
   if (!hasProject()) return s;
   double bprice = 0, price = 0;
@@ -441,15 +511,10 @@ ResourceSummary WorkingProject::resourceSummary() {
   } else if (overview()) {
     from(*m_majors);
   } else if (m_scope == ResourceScope::Whole) {
-    const std::string major = tabMajor(m_tab);
-    bool found = false;
-    forEachProjectRow(m_tables->majors, projectKey(m_tables->majors, m_pname), [&](store::DbfTable& t, store::RecordView row) {
-      StepRow r = readStepRow(t, row, false);
-      if (found || r.process1 != major) return;
-      found = true;
-      bprice = r.bprice;
-      price = r.price;
-    });
+    if (std::optional<StepRow> r = majorRow(tabMajor(m_tab))) {
+      bprice = r->bprice;
+      price = r->price;
+    }
   } else {
     from(*m_minors);
   }
@@ -465,17 +530,17 @@ ResourceSummary WorkingProject::resourceSummary() {
   return s;
 }
 
-StepKey WorkingProject::currentStepKey() {
+StepKey ProjectDocument::currentStepKey() {
   if (overview()) return {m_pname, m_majors->trimmed("process1"), std::nullopt};
   return {m_pname, m_minors->trimmed("process1"), m_minors->trimmed("process2")};
 }
 
-ProjectChanges WorkingProject::afterMajorChange() {
+ProjectChanges ProjectDocument::afterMajorChange() {
   titleTabs();
   return {ProjectChange::Tabs, ProjectChange::Chart};
 }
 
-ProjectChanges WorkingProject::addStep(StepPlace place) {
+ProjectChanges ProjectDocument::addStep(StepPlace place) {
   if (!hasProject()) return {};
   std::optional<store::RecNo> added;
   if (overview()) {
@@ -495,12 +560,13 @@ ProjectChanges WorkingProject::addStep(StepPlace place) {
     return {};
   }
   stepGrid().go(*added);
-  ProjectChanges changes{ProjectChange::StepGrid, ProjectChange::FocusStepName};
+  request(ProjectRequest::FocusStepName);
+  ProjectChanges changes{ProjectChange::StepGrid, ProjectChange::Chart};
   if (overview()) changes |= afterMajorChange();
   return changes | stepRowChanged();
 }
 
-ProjectChanges WorkingProject::deleteStep() {
+ProjectChanges ProjectDocument::deleteStep() {
   store::Cursor& grid = stepGrid();
   if (!hasProject() || grid.eof()) return {};
   if (core::deleteStep(*m_tables, currentStepKey(), m_prompts) != DeleteOutcome::Deleted) return {};
@@ -511,16 +577,16 @@ ProjectChanges WorkingProject::deleteStep() {
   return changes | stepRowChanged();
 }
 
-PickCell WorkingProject::pickCell(std::string_view mode) {
+PickCell ProjectDocument::pickCell(std::string_view mode) {
   if (mode == "owpt2")
     return {&stepGrid(), std::string(project_cell::kStepName), overview() ? "process1" : "process2"};
   if (mode == "owpt3")
-    return {m_level == ResourceLevel::Minor ? m_perMinor : nullptr, "", "utility"};
-  // The daily work record of "owpt4" belongs to the daily-work panel.
-  return m_panelCells ? m_panelCells(mode) : PickCell{};
+    return {m_level == ResourceLevel::Minor ? m_perMinor : nullptr, std::string(plan_cell::kResource), "utility"};
+  // The daily work record of "owpt4" belongs to the daily-work model.
+  return m_work ? m_work->pickCell(mode) : PickCell{};
 }
 
-std::optional<PlanEditor> WorkingProject::openPlanEditor() {
+std::optional<PlanEditor> ProjectDocument::openPlanEditor() {
   store::Cursor& grid = stepGrid();
   if (!hasProject() || grid.eof()) return std::nullopt;
   grid.refresh();
@@ -539,28 +605,28 @@ std::optional<PlanEditor> WorkingProject::openPlanEditor() {
   return e;
 }
 
-void WorkingProject::planEditorShown(const Period& shown) {
+void ProjectDocument::planEditorShown(const Period& shown) {
   if (!m_planStep) return;
   store::Cursor& c = m_planStep->minor() ? m_tables->minors : m_tables->majors;
   c.go(m_planRow);
   writePlanPeriod(c, shown);
 }
 
-void WorkingProject::planStartChanged(std::string_view ymd) {
+void ProjectDocument::planStartChanged(std::string_view ymd) {
   if (!m_planStep || !store::isValidDate(ymd)) return;
   store::Cursor& c = m_planStep->minor() ? m_tables->minors : m_tables->majors;
   c.go(m_planRow);
   c.setText("bymd1", ymd);
 }
 
-void WorkingProject::planEndChanged(std::string_view ymd) {
+void ProjectDocument::planEndChanged(std::string_view ymd) {
   if (!m_planStep || !store::isValidDate(ymd)) return;
   store::Cursor& c = m_planStep->minor() ? m_tables->minors : m_tables->majors;
   c.go(m_planRow);
   c.setText("bymd2", ymd);
 }
 
-ProjectChanges WorkingProject::planEditorClosed() {
+ProjectChanges ProjectDocument::planEditorClosed() {
   if (!m_planStep) return {};
   carryPlanUp(*m_tables, *m_planStep);
   m_planStep.reset();
@@ -568,30 +634,30 @@ ProjectChanges WorkingProject::planEditorClosed() {
   return {ProjectChange::StepGrid, ProjectChange::StepSummary, ProjectChange::Chart};
 }
 
-ProjectChanges WorkingProject::recalculateAsked() {
+ProjectChanges ProjectDocument::recalculateAsked() {
   if (!hasProject()) return {};
   if (!m_prompts.ask("프로젝트(" + m_pname + ")를 모두 재 계산할까요?", std::string(kTitle))) return {};
   recalculate(m_ws, m_session.programDir, m_header);
   return selectProject() | ProjectChange::ResourceGrid;
 }
 
-ProjectChanges WorkingProject::rebuildAsked() {
+ProjectChanges ProjectDocument::rebuildAsked() {
   if (!hasProject()) return {};
   if (!m_prompts.ask("프로젝트(" + m_pname + ") 자료를 모두 지우고  다시작성할까요?", std::string(kTitle))) return {};
   rebuild(m_ws, m_session.programDir, m_header);
   return selectProject() | ProjectChange::ResourceGrid;
 }
 
-void WorkingProject::newpjt() {
+void ProjectDocument::newpjt() {
   if (m_list->eof()) return;
   core::newpjt(m_ws, m_session.programDir, m_list->recno());
 }
 
-void WorkingProject::focusProjectList() {
-  if (m_focusList)
-    m_focusList();
-  else
-    m_pending |= selectProject();
+void ProjectDocument::focusProjectList() {
+  perform([this] {
+    request(ProjectRequest::FocusList);
+    return selectProject() | ProjectChange::List;
+  });
 }
 
 }  // namespace zentavo::core

@@ -12,9 +12,9 @@ namespace {
 
 class ProjectMemosTest : public WorklogTest {
  protected:
-  MemoPanel& panel() {
+  MemoModel& panel() {
     if (!m_panel) {
-      m_panel.emplace(ws, dir.path(), edits, prompts());
+      m_panel.emplace(ws, dir.path(), edits, prompts(), ProjectHooks{[this](ProjectChanges c) { published |= c; }, {}, {}});
       at("A", "a", "2026.04.05");
     }
     return *m_panel;
@@ -34,8 +34,11 @@ class ProjectMemosTest : public WorklogTest {
     return actual(tables().minors(), tables().findMinor("P", p1, p2));
   }
 
+  ProjectChanges takePublished() { return std::exchange(published, {}); }
+
   EditProtocol edits;
-  std::optional<MemoPanel> m_panel;
+  ProjectChanges published;
+  std::optional<MemoModel> m_panel;
 };
 
 TEST_F(ProjectMemosTest, AMemoGivesItsStepAnActualDayThatKeepsTheStepFromBeingDeleted) {
@@ -103,12 +106,12 @@ TEST_F(ProjectMemosTest, TheDateCellSetsTheWorkDateAndTheActualPeriodOrTakesBack
     edits.markTyped();
     edits.lostFocus(memo_cell::kDate);
   };
-  panel().takeChanges();
+  takePublished();
   typeDate("2026.02.30");
   EXPECT_EQ(panel().grid().trimmed("ymd"), "2026.04.05");
-  EXPECT_FALSE(panel().takeChanges().has(MemoChange::WorkDate));
+  EXPECT_FALSE(takePublished().has(ProjectChange::WorkDate));
   typeDate("2026.04.09");
-  EXPECT_TRUE(panel().takeChanges().has(MemoChange::WorkDate));
+  EXPECT_TRUE(takePublished().has(ProjectChange::WorkDate));
   EXPECT_EQ(panel().workDate(), "2026.04.09");
   EXPECT_EQ(actualOf("A", "a"), "2026.04.09~2026.04.09");
 }

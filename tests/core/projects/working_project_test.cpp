@@ -14,7 +14,7 @@
 namespace zentavo::core {
 namespace {
 
-class WorkingProjectTest : public ProjectsTest {
+class ProjectDocumentTest : public ProjectsTest {
  protected:
   void SetUp() override {
     ProjectsTest::SetUp();
@@ -37,10 +37,14 @@ class WorkingProjectTest : public ProjectsTest {
     fill("wpjt12", minors);
   }
 
-  WorkingProject& window() {
+  ProjectDocument& window() {
     if (!m_window) {
       m_window.emplace(ws, dir.session, prompts());
       m_window->open();
+      m_heard = m_window->signal().subscribe([this](const ProjectUpdate& u) {
+        heard.changes |= u.changes;
+        heard.requests |= u.requests;
+      });
     }
     return *m_window;
   }
@@ -57,10 +61,13 @@ class WorkingProjectTest : public ProjectsTest {
     return out;
   }
 
-  std::optional<WorkingProject> m_window;
+  std::optional<ProjectDocument> m_window;
+  // What the document's signal carried.
+  ProjectUpdate heard;
+  ProjectSignal::Subscription m_heard;
 };
 
-TEST_F(WorkingProjectTest, ThreeMajorStepsShowTenStepTabsSevenOfThemBlank) {
+TEST_F(ProjectDocumentTest, ThreeMajorStepsShowTenStepTabsSevenOfThemBlank) {
   projects(3);
   const auto& tabs = window().tabs();
   ASSERT_EQ(tabs.size(), 11u);
@@ -78,7 +85,7 @@ TEST_F(WorkingProjectTest, ThreeMajorStepsShowTenStepTabsSevenOfThemBlank) {
   EXPECT_EQ(window().stepColumnHeader(), "소일정");
 }
 
-TEST_F(WorkingProjectTest, TenTabColoursOfTheirOwnRepeatFromTheEleventhStep) {
+TEST_F(ProjectDocumentTest, TenTabColoursOfTheirOwnRepeatFromTheEleventhStep) {
   projects(14);
   const auto& tabs = window().tabs();
   ASSERT_EQ(tabs.size(), 15u);
@@ -94,7 +101,7 @@ TEST_F(WorkingProjectTest, TenTabColoursOfTheirOwnRepeatFromTheEleventhStep) {
   EXPECT_EQ(tabs[14].background, tabs[4].background);
 }
 
-TEST_F(WorkingProjectTest, TheListShowsActiveProjectsAndAsksBeforeDeactivating) {
+TEST_F(ProjectDocumentTest, TheListShowsActiveProjectsAndAsksBeforeDeactivating) {
   projects(1);
   EXPECT_EQ(listed(), (std::vector<std::string>{"P"}));
   EXPECT_EQ(window().activeHeader(), "Act");
@@ -116,7 +123,7 @@ TEST_F(WorkingProjectTest, TheListShowsActiveProjectsAndAsksBeforeDeactivating) 
   EXPECT_EQ(listed(), (std::vector<std::string>{}));
 }
 
-TEST_F(WorkingProjectTest, DeletingAProjectTakesEveryRowOfItsNameAndNoOther) {
+TEST_F(ProjectDocumentTest, DeletingAProjectTakesEveryRowOfItsNameAndNoOther) {
   projects(2);
   auto rowsOf = [](const char* table, const char* pname) {
     Row r{{"pname", pname}, {"process1", "M1"}, {"process2", "m1"}};
@@ -141,7 +148,7 @@ TEST_F(WorkingProjectTest, DeletingAProjectTakesEveryRowOfItsNameAndNoOther) {
   EXPECT_EQ(window().projectName(), "Q");
 }
 
-TEST_F(WorkingProjectTest, SelectingAProjectWithoutStepsMakesItsPlan) {
+TEST_F(ProjectDocumentTest, SelectingAProjectWithoutStepsMakesItsPlan) {
   fill("apjt", {{{"pname", "건00"}, {"type", "건축"}}});
   fill("apjt11", {{{"pname", "건00"}, {"order1", " 1"}, {"process1", "골조"}, {"date", "1"}}});
   fill("wpjt", {{{"act", "1"}, {"pname", "P"}, {"type", "건축"}, {"ymd", "2026.05.01"}}});
@@ -149,7 +156,7 @@ TEST_F(WorkingProjectTest, SelectingAProjectWithoutStepsMakesItsPlan) {
   EXPECT_EQ(live("wpjt11", {"bymd"}), (std::vector<std::string>{"2026.05.02"}));
 }
 
-TEST_F(WorkingProjectTest, AStepTabListsItsMinorStepsAndGivesAStepWithoutOneACommonStep) {
+TEST_F(ProjectDocumentTest, AStepTabListsItsMinorStepsAndGivesAStepWithoutOneACommonStep) {
   projects(2);
   fill("wpjt12", {{{"pname", "P"}, {"order1", " 1"}, {"process1", "M1"}, {"order2", " 2"}, {"process2", "b"}},
                   {{"pname", "P"}, {"order1", " 1"}, {"process1", "M1"}, {"order2", " 1"}, {"process2", "a"}}});
@@ -160,7 +167,7 @@ TEST_F(WorkingProjectTest, AStepTabListsItsMinorStepsAndGivesAStepWithoutOneACom
   EXPECT_EQ(live("wpjt12", {"order1", "process1", "order2", "process2"}, "P").back(), " 2|M2| 1|공통");
 }
 
-TEST_F(WorkingProjectTest, TheResourceGridFollowsTheTabTheScopeAndTheCurrentStep) {
+TEST_F(ProjectDocumentTest, TheResourceGridFollowsTheTabTheScopeAndTheCurrentStep) {
   projects(2);
   fill("wpjt2", {{{"pname", "P"}, {"utility", "T"}}});
   fill("wpjt21", {{{"pname", "P"}, {"process1", "M1"}, {"utility", "A1"}}, {{"pname", "P"}, {"process1", "M2"}, {"utility", "A2"}}});
@@ -187,7 +194,7 @@ TEST_F(WorkingProjectTest, TheResourceGridFollowsTheTabTheScopeAndTheCurrentStep
   EXPECT_EQ(window().resourceTitle(), "m2");
 }
 
-TEST_F(WorkingProjectTest, SummariesUseTheDisplayFormatsAndCapacityZeroShowsTheAmounts) {
+TEST_F(ProjectDocumentTest, SummariesUseTheDisplayFormatsAndCapacityZeroShowsTheAmounts) {
   projects(1);
   StepSummary s = window().stepSummary();
   EXPECT_EQ(s.planAmount, "            1,000");
@@ -206,7 +213,7 @@ TEST_F(WorkingProjectTest, SummariesUseTheDisplayFormatsAndCapacityZeroShowsTheA
   EXPECT_EQ(window().stepSummary().planAmount, "            100");
 }
 
-TEST_F(WorkingProjectTest, TheWorkDateSetsTheYearAndTheDaysFromTheBaseDate) {
+TEST_F(ProjectDocumentTest, TheWorkDateSetsTheYearAndTheDaysFromTheBaseDate) {
   projects(1);
   window().setWorkDate("2027.04.28");
   EXPECT_EQ(dir.session.dyyyy, "2027");
@@ -217,7 +224,7 @@ TEST_F(WorkingProjectTest, TheWorkDateSetsTheYearAndTheDaysFromTheBaseDate) {
   EXPECT_EQ(window().workDate(), "2026.04.30");
 }
 
-TEST_F(WorkingProjectTest, ClosingAndOpeningAgainRestoresDateScopeAndProject) {
+TEST_F(ProjectDocumentTest, ClosingAndOpeningAgainRestoresDateScopeAndProject) {
   projects(1);
   fill("wpjt", {{{"act", "1"}, {"pname", "A"}}, {{"act", "1"}, {"pname", "P"}, {"ymd", "2026.05.01"}}});
   window().projects().seek("P");
@@ -232,19 +239,20 @@ TEST_F(WorkingProjectTest, ClosingAndOpeningAgainRestoresDateScopeAndProject) {
   EXPECT_EQ(window().resourceScope(), ResourceScope::Step);
 }
 
-TEST_F(WorkingProjectTest, ARememberedProjectThatIsNotListedIsNotSelected) {
+TEST_F(ProjectDocumentTest, ARememberedProjectThatIsNotListedIsNotSelected) {
   projects(1);
   Settings(dir.path()).setOwptymd(dateKeyFromYmd("2026.06.07", 1, "Q"));
   EXPECT_EQ(window().projectName(), "P");
   EXPECT_EQ(window().workDate(), "2026.06.07");
 }
 
-TEST_F(WorkingProjectTest, AddedStepsComeEmptyAndAskForTheirName) {
+TEST_F(ProjectDocumentTest, AddedStepsComeEmptyAndAskForTheirName) {
   projects(3);
   window().stepGrid().goTop();
   window().stepGrid().skip(1);  // M2
-  ProjectChanges c = window().addStep(StepPlace::Before);
-  EXPECT_TRUE(c.has(ProjectChange::FocusStepName));
+  ProjectChanges c = window().perform([&] { return window().addStep(StepPlace::Before); });
+  EXPECT_TRUE(heard.requests.has(ProjectRequest::FocusStepName));
+  EXPECT_TRUE(heard.changes.has(ProjectChange::Tabs));
   EXPECT_TRUE(c.has(ProjectChange::Tabs));
   EXPECT_EQ(window().stepGrid().text("order1"), " 2");
   EXPECT_EQ(window().stepGrid().trimmed("process1"), "");
@@ -252,9 +260,9 @@ TEST_F(WorkingProjectTest, AddedStepsComeEmptyAndAskForTheirName) {
   EXPECT_EQ(window().tabs()[3].caption, "M2");
 }
 
-TEST_F(WorkingProjectTest, AMinorStepAddedToAnEmptyTabCarriesItsMajorStepsNumber) {
+TEST_F(ProjectDocumentTest, AMinorStepAddedToAnEmptyTabCarriesItsMajorStepsNumber) {
   projects(2);
-  WorkingProject& w = window();
+  ProjectDocument& w = window();
   w.showTab(2);
   answers = {true};
   ASSERT_TRUE(w.deleteStep().any());
@@ -263,10 +271,10 @@ TEST_F(WorkingProjectTest, AMinorStepAddedToAnEmptyTabCarriesItsMajorStepsNumber
   EXPECT_EQ(live("wpjt12", {"order1", "process1", "order2"}, "P").back(), " 2|M2| 1");
 }
 
-TEST_F(WorkingProjectTest, ARenamedStepThroughTheCellRetitlesItsTab) {
+TEST_F(ProjectDocumentTest, ARenamedStepThroughTheCellRetitlesItsTab) {
   projects(2);
   fill("wdpjt", {{{"pname", "P"}, {"process1", "M1"}, {"process2", "m1"}}});
-  WorkingProject& w = window();
+  ProjectDocument& w = window();
   EditProtocol& cells = w.editProtocol();
   w.stepGrid().goTop();
   // What a pick of the name lookup does: remember, write, mark typed, leave.
@@ -276,15 +284,15 @@ TEST_F(WorkingProjectTest, ARenamedStepThroughTheCellRetitlesItsTab) {
   cell.row->setText(cell.field, "기초");
   cells.markTyped();
   cells.lostFocus(cell.cell);
-  EXPECT_TRUE(w.takeChanges().has(ProjectChange::Tabs));
+  EXPECT_TRUE(heard.changes.has(ProjectChange::Tabs));
   EXPECT_EQ(w.tabs()[1].caption, "기초");
   EXPECT_EQ(live("wdpjt", {"process1"}), (std::vector<std::string>{"기초"}));
 }
 
-TEST_F(WorkingProjectTest, ThePlanEditorStartsAtTodayForAStepWithoutPlanAndWidensTheParents) {
+TEST_F(ProjectDocumentTest, ThePlanEditorStartsAtTodayForAStepWithoutPlanAndWidensTheParents) {
   projects(1);
   fill("wpjt11", {{{"pname", "P"}, {"order1", " 1"}, {"process1", "M1"}, {"bymd1", "2026.05.01"}, {"bymd2", "2026.05.03"}}});
-  WorkingProject& w = window();
+  ProjectDocument& w = window();
   w.showTab(1);
   std::optional<PlanEditor> e = w.openPlanEditor();
   ASSERT_TRUE(e);
@@ -305,7 +313,7 @@ TEST_F(WorkingProjectTest, ThePlanEditorStartsAtTodayForAStepWithoutPlanAndWiden
   EXPECT_EQ(e->shown, (Period{"2026.04.20", "2026.05.09"}));
 }
 
-TEST_F(WorkingProjectTest, RecalculationAndRebuildAskFirst) {
+TEST_F(ProjectDocumentTest, RecalculationAndRebuildAskFirst) {
   projects(1);
   answers = {false, false};
   const auto before = everything();
