@@ -67,6 +67,7 @@ WorkPanel::WorkPanel(ProjectWindow& w, QWidget* parent) : ProjectPanel(w, captio
                                // The daily work search is not built yet: its button stays disabled.
                                {caption::kPastData, "workPrevious"}}));
   m_delete = findChild<QWidget*>(QStringLiteral("workDelete"));
+  setMinimumWidth(fontMetrics().horizontalAdvance(QString(26, QLatin1Char('0'))));
 }
 
 void WorkPanel::openLookup() {
@@ -119,6 +120,8 @@ ProjectMemoPanel::ProjectMemoPanel(ProjectWindow& w, QWidget* parent)
                                    {caption::kPastData, "memoPrevious"}}));
   layout->addWidget(m_commands);
   m_delete = m_commands->findChild<QWidget*>(QStringLiteral("memoDelete"));
+  // The note column needs room of its own; the grid scrolls the rest.
+  setMinimumWidth(fontMetrics().horizontalAdvance(QString(26, QLatin1Char('0'))));
 }
 
 void ProjectMemoPanel::redraw(core::ProjectChanges changes) {
