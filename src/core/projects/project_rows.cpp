@@ -139,9 +139,45 @@ std::string projectKey(const store::Cursor& table, std::string_view pname) {
   return key;
 }
 
+std::string fieldsKey(const store::Cursor& table,
+                      std::initializer_list<std::pair<const char*, std::string_view>> fields) {
+  const store::DbfTable& t = table.dbf();
+  std::string key;
+  for (const auto& [name, value] : fields) {
+    const auto width = static_cast<std::size_t>(t.field(t.requireField(name)).length);
+    std::string part = t.codec().encode(trimBlanks(value), name);
+    part.resize(width, ' ');
+    key += part;
+  }
+  return key;
+}
+
+bool scopeByTag(store::Cursor& grid, std::string_view tag, const std::string& key) {
+  if (!grid.table().hasTag(tag)) return false;
+  grid.setFilter("");
+  if (grid.order() != tag) grid.setOrder(tag);
+  grid.setScopeKey(key);
+  grid.goTop();
+  return true;
+}
+
 void forEachProjectRow(store::Cursor& table, const std::string& key,
                        const std::function<void(store::DbfTable&, store::RecordView)>& visit) {
   store::DbfTable& t = table.dbf();
+  if (table.table().hasTag(kProjectTag)) {
+    // The project's run of the tag, read by a cursor of its own, then visited
+    // in physical order (sums come out as a scan gives them).
+    store::Cursor& run = table.workspace().use(t.path(), table.alias() + "k");
+    if (run.order() != kProjectTag) run.setOrder(kProjectTag);
+    run.setScopeKey(key);
+    std::vector<store::Record> rows;
+    for (run.goTop(); !run.eof(); run.skip(1))
+      if (!run.deleted()) rows.push_back(run.record());
+    run.setScopeKey("");
+    std::sort(rows.begin(), rows.end(), [](const store::Record& a, const store::Record& b) { return a.recno < b.recno; });
+    for (const store::Record& row : rows) visit(t, row);
+    return;
+  }
   const int pname = t.requireField("pname");
   store::DbfTable::Scanner scan(t);
   store::RecordView row;

@@ -4,12 +4,16 @@
 // then write back only the rows whose values changed, so that a project of
 // thousands of rows costs one scan of each table and a write per changed row.
 //
-// Rows of a project are found by the project name in every table (the tables
-// carry no tag that begins with it). Names are kept trimmed, dates as
-// normalDate() gives them. A row with recno 0 is appended by save().
+// Rows of a project are found by the project name: through each table's tag
+// `pjt`, whose keys begin with it, or by a scan where a table lacks that tag
+// (files made before it). Names are kept trimmed, dates as normalDate() gives
+// them. A row with recno 0 is appended by save().
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <utility>
 #include <map>
 #include <optional>
 #include <string>
@@ -84,7 +88,22 @@ struct ProjectTables {
 // The project name as its rows store it: 19 bytes of code page 949, blank padded.
 std::string projectKey(const store::Cursor& anyProjectTable, std::string_view pname);
 
-// Visits the live rows of a table whose `pname` is the project's.
+// The tag of a project table whose keys begin with the project's name.
+inline constexpr std::string_view kProjectTag = "pjt";
+// The daily work records' second: one project's records by date.
+inline constexpr std::string_view kProjectDateTag = "pjtd";
+
+// The key prefix of text fields as the project tags hold them: each value in
+// the table's code page, cut or blank padded to its field's width.
+std::string fieldsKey(const store::Cursor& table, std::initializer_list<std::pair<const char*, std::string_view>> fields);
+
+// Limits a grid's cursor to the run of `tag` under `key` (no filter); false,
+// with the cursor unchanged, where the table has no such tag.
+bool scopeByTag(store::Cursor& grid, std::string_view tag, const std::string& key);
+
+// Visits the live rows of a table whose `pname` is the project's, in physical
+// order: those the tag `pjt` holds under the project's key, or every row
+// scanned where the table has no such tag.
 void forEachProjectRow(store::Cursor& table, const std::string& key,
                        const std::function<void(store::DbfTable&, store::RecordView)>& visit);
 

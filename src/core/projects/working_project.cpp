@@ -331,15 +331,18 @@ void ProjectDocument::limitSteps() {
     return;
   }
   if (overview()) {
+    if (scopeByTag(*m_majors, kProjectTag, fieldsKey(*m_majors, {{"pname", m_pname}}))) return;
     store::ConditionBuilder b(m_majors->dbf().codec());
     m_majors->setFilter(*b.codeEquals("pname", m_pname).tree());
     m_majors->goTop();
     return;
   }
   const std::string major = tabMajor(m_tab);
-  store::ConditionBuilder b(m_minors->dbf().codec());
-  m_minors->setFilter(*(b.codeEquals("pname", m_pname) && b.codeEquals("process1", major)).tree());
-  m_minors->goTop();
+  if (!scopeByTag(*m_minors, kProjectTag, fieldsKey(*m_minors, {{"pname", m_pname}, {"process1", major}}))) {
+    store::ConditionBuilder b(m_minors->dbf().codec());
+    m_minors->setFilter(*(b.codeEquals("pname", m_pname) && b.codeEquals("process1", major)).tree());
+    m_minors->goTop();
+  }
   if (!m_minors->eof()) return;
   // A major step without minor steps gets a common one to work under.
   const std::string order1 = majorNumber(major);
@@ -405,6 +408,10 @@ void ProjectDocument::limitResources() {
   auto limit = [&](store::Cursor& c, const std::string* p1, const std::string* p2) {
     if (!hasProject()) {
       c.setFilter(*nothing());
+    } else if (scopeByTag(c, kProjectTag,
+                          fieldsKey(c, {{"pname", m_pname}}) + (p1 ? fieldsKey(c, {{"process1", *p1}}) : "") +
+                              (p2 ? fieldsKey(c, {{"process2", *p2}}) : ""))) {
+      return;
     } else {
       store::ConditionBuilder b(c.dbf().codec());
       store::Condition cond = b.codeEquals("pname", m_pname);
