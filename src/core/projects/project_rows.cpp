@@ -1,6 +1,7 @@
 #include "core/projects/project_rows.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <unordered_map>
 
@@ -12,8 +13,27 @@
 
 namespace zentavo::core {
 
-double amount2(double value) { return store::roundHalfAway(value, 2); }
-double quantity3(double value) { return store::roundHalfAway(value, 3); }
+double roundDecimal(double value, int decimals) {
+  static constexpr double kScale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  if (decimals < 0 || decimals > 9 || !std::isfinite(value)) return store::roundHalfAway(value, decimals);
+  const double scaled = std::fabs(value) * kScale[decimals];
+  if (scaled >= 0x1p52) return store::roundHalfAway(value, decimals);
+  const double whole = std::floor(scaled);
+  const double fraction = scaled - whole;
+  // The scaled number is off the value's shortest decimal text by about an
+  // ulp of it: near a half only the text can tell.
+  const double ulp = std::nextafter(scaled, INFINITY) - scaled;
+  if (std::fabs(fraction - 0.5) <= 1e-9 + 8 * ulp) return store::roundHalfAway(value, decimals);
+  const double units = fraction > 0.5 ? whole + 1 : whole;
+  if (units == 0) return 0.0;
+  // An integer over a power of ten, both exact: the nearest double to the
+  // decimal, as reading its text gives.
+  const double rounded = units / kScale[decimals];
+  return value < 0 ? -rounded : rounded;
+}
+
+double amount2(double value) { return roundDecimal(value, 2); }
+double quantity3(double value) { return roundDecimal(value, 3); }
 
 namespace {
 
@@ -30,18 +50,37 @@ std::string orderText(std::string_view stored) {
   return s.size() >= 2 ? s : " " + s;
 }
 
-struct Reader {
+// A table's fields resolved once, by name, for reading its rows.
+struct Fields {
+  Fields(store::DbfTable& t, std::initializer_list<const char*> names) : t(t) {
+    for (const char* n : names) index.emplace_back(n, t.requireField(n));
+  }
+  int operator[](std::string_view name) const {
+    for (const auto& [n, i] : index)
+      if (name == n) return i;
+    return t.requireField(name);
+  }
   store::DbfTable& t;
-  store::RecordView row;
-  std::string text(const char* f) const { return trimBlanks(t.text(row, t.requireField(f))); }
-  std::string date(const char* f) const { return normalDate(t.text(row, t.requireField(f))); }
-  double number(const char* f) const { return t.number(row, t.requireField(f)); }
+  std::vector<std::pair<std::string_view, int>> index;
 };
 
-}  // namespace
+struct Reader {
+  const Fields& f;
+  store::RecordView row;
+  std::string text(const char* n) const { return trimBlanks(f.t.text(row, f[n])); }
+  std::string date(const char* n) const { return normalDate(f.t.text(row, f[n])); }
+  double number(const char* n) const { return f.t.number(row, f[n]); }
+};
 
-StepRow readStepRow(store::DbfTable& t, store::RecordView row, bool minor) {
-  const Reader r{t, row};
+Fields stepFields(store::DbfTable& t) {
+  return Fields(t, {"order1", "process1", "order2", "process2", "bymd", "bymd1", "bymd2", "ymd1", "ymd2", "bprice", "price"});
+}
+Fields resourceFields(store::DbfTable& t) {
+  return Fields(t, {"process1", "process2", "utility", "bqtty", "buprice", "bprice", "qtty", "price"});
+}
+
+StepRow readStep(const Fields& f, store::RecordView row, bool minor) {
+  const Reader r{f, row};
   StepRow s;
   s.recno = r.row.recno;
   s.order1 = orderText(r.text("order1"));
@@ -58,8 +97,8 @@ StepRow readStepRow(store::DbfTable& t, store::RecordView row, bool minor) {
   return s;
 }
 
-ResourceRow readResourceRow(store::DbfTable& t, store::RecordView row) {
-  const Reader r{t, row};
+ResourceRow readResource(const Fields& f, store::RecordView row) {
+  const Reader r{f, row};
   ResourceRow x;
   x.recno = r.row.recno;
   x.process1 = r.text("process1");
@@ -72,6 +111,12 @@ ResourceRow readResourceRow(store::DbfTable& t, store::RecordView row) {
   x.price = r.number("price");
   return x;
 }
+
+}  // namespace
+
+StepRow readStepRow(store::DbfTable& t, store::RecordView row, bool minor) { return readStep(stepFields(t), row, minor); }
+
+ResourceRow readResourceRow(store::DbfTable& t, store::RecordView row) { return readResource(resourceFields(t), row); }
 
 namespace {
 
@@ -205,26 +250,31 @@ ProjectRows ProjectRows::load(ProjectTables& tables, store::RecNo headerRecno, S
   p.header.price = h.number("price");
 
   const std::string key = projectKey(tables.majors, p.header.pname);
-  forEachProjectRow(tables.majors, key, [&](store::DbfTable& t, store::RecordView row) {
-    p.majors.push_back(readStepRow(t, row, false));
+  // Each table's fields are looked up once, not for every row.
+  const Fields majors = stepFields(tables.majors.dbf()), minors = stepFields(tables.minors.dbf());
+  forEachProjectRow(tables.majors, key, [&](store::DbfTable&, store::RecordView row) {
+    p.majors.push_back(readStep(majors, row, false));
   });
-  forEachProjectRow(tables.minors, key, [&](store::DbfTable& t, store::RecordView row) {
-    p.minors.push_back(readStepRow(t, row, true));
+  forEachProjectRow(tables.minors, key, [&](store::DbfTable&, store::RecordView row) {
+    p.minors.push_back(readStep(minors, row, true));
   });
   auto resources = [&](store::Cursor& c, std::vector<ResourceRow>& out) {
-    forEachProjectRow(c, key, [&](store::DbfTable& t, store::RecordView row) { out.push_back(readResourceRow(t, row)); });
+    const Fields f = resourceFields(c.dbf());
+    forEachProjectRow(c, key, [&](store::DbfTable&, store::RecordView row) { out.push_back(readResource(f, row)); });
   };
   resources(tables.total, p.total);
   resources(tables.perMajor, p.perMajor);
   resources(tables.perMinor, p.perMinor);
   if (scope == Scope::Everything) {
-    forEachProjectRow(tables.work, key, [&](store::DbfTable& t, store::RecordView row) {
-      Reader r{t, row};
+    const Fields work(tables.work.dbf(), {"ymd", "process1", "process2", "utility", "qtty", "uprice", "price"});
+    forEachProjectRow(tables.work, key, [&](store::DbfTable&, store::RecordView row) {
+      const Reader r{work, row};
       p.work.push_back({row.recno, r.date("ymd"), r.text("process1"), r.text("process2"), r.text("utility"),
                         r.number("qtty"), r.number("uprice"), r.number("price")});
     });
-    forEachProjectRow(tables.memos, key, [&](store::DbfTable& t, store::RecordView row) {
-      Reader r{t, row};
+    const Fields memos(tables.memos.dbf(), {"ymd", "process1", "process2"});
+    forEachProjectRow(tables.memos, key, [&](store::DbfTable&, store::RecordView row) {
+      const Reader r{memos, row};
       p.memos.push_back({row.recno, r.date("ymd"), r.text("process1"), r.text("process2")});
     });
   }

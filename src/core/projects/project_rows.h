@@ -28,6 +28,12 @@ namespace zentavo::core {
 
 inline constexpr int kProjectNameBytes = 19;
 
+// A value rounded half away from zero at `decimals` places by the exact
+// decimal rule of the number fields (the shortest decimal text of the value
+// decides, so 1.005 gives 1.01), worked on the number itself: the text is
+// made only when the value lies too near a half for the number to tell.
+double roundDecimal(double value, int decimals);
+
 // Amounts are stored with 2 decimals and quantities with 3.
 double amount2(double value);
 double quantity3(double value);
