@@ -4,10 +4,33 @@
 // counted and titled, the overview bound, a step tab bound with its resource
 // rows, and both summaries), and recalculating it ("다시계산", which reads every
 // record of the project). Targets: selection under 100 ms, recalculation under 2 s.
+//
+// The BM_Window* benchmarks run the program itself over the same data
+// (main window, desktop shell and start, offscreen) and time what the user
+// waits for, each run until the program is idle: opening the working project
+// window, selecting the other project in its list, switching a step tab, and
+// "다시계산" (with the resident memory before and after). Beside each, its
+// floor in the same run: the same action in the same window over a project of
+// one step and no records (what the window's widgets cost themselves).
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QTimer>
 #include <filesystem>
 #include <unistd.h>
+
+#include "core/shell/application.h"
+#include "run_to_idle.h"
+#include "schedule_data.h"
+#include "ui/message_answers.h"
+#include "ui/projects/colour_tab_bar.h"
+#include "ui/projects/project_window.h"
+#include "ui/shell/desktop_shell.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/window_registry.h"
+#include "ui/widgets/cursor_grid.h"
 
 #include "core/data/schema.h"
 #include "core/projects/project_plan.h"
@@ -17,8 +40,10 @@
 #include "schema_tables.h"
 #include "store/table.h"
 
+namespace zb = zentavo::bench;
 namespace zc = zentavo::core;
 namespace zs = zentavo::store;
+namespace zu = zentavo::ui;
 
 namespace {
 
@@ -31,13 +56,31 @@ std::string projectOf(int i, int perProject) { return i < perProject ? "P" : "O"
 std::string majorName(int m) { return "대" + std::to_string(m + 1); }
 std::string minorName(int n) { return "소" + std::to_string(n / kMajors + 1); }
 
+// The program directory as the set-up makes it, for the program to start over.
+void setUp(zc::Session s) {
+  std::filesystem::create_directories(s.programDir);
+  zs::Workspace ws;
+  zb::QuietProgress progress;
+  zc::DataSetup setup(s, ws, 1, progress);
+  setup.open();
+  setup.initialise();
+  setup.work();
+  setup.close();
+  ws.closeAll();
+  std::filesystem::remove(s.runMarker());
+}
+
 struct BenchDir {
-  BenchDir() {
+  // `big`: the two projects of 99 major and 2,000 minor steps, with P's
+  // 200,000 records; otherwise the floor: the same two projects of one step each.
+  explicit BenchDir(bool big = true, const char* name = "projects") {
+    const int kMajors = big ? ::kMajors : 1, kMinors = big ? ::kMinors : 1, kRecords = big ? ::kRecords : 0;
     session.programDir =
-        std::filesystem::temp_directory_path() / ("zentavo-projects-bench-" + std::to_string(::getpid()));
+        std::filesystem::temp_directory_path() / ("zentavo-" + std::string(name) + "-bench-" + std::to_string(::getpid()));
     session.cuser = "bench";
     session.applyCdec("320");
     const auto& dir = session.programDir;
+    setUp(session);
     for (const char* d : {"basedata", "diary", "project"}) std::filesystem::create_directories(dir / d);
     for (const char* t : {"apjt", "apjt11", "apjt12", "apjt21", "apjt22", "stpu", "mpjt"}) makeTable(dir, t, 0, [](auto&, auto&, int) {});
     makeTable(dir, "wpjt", 2, [](zs::DbfTable& t, zs::Record& r, int i) {
@@ -46,12 +89,12 @@ struct BenchDir {
       t.setText(r, t.requireField("ymd"), "2026.01.01");
       t.setNumber(r, t.requireField("capacity"), 10);
     });
-    makeTable(dir, "wpjt11", 2 * kMajors, [](zs::DbfTable& t, zs::Record& r, int i) {
+    makeTable(dir, "wpjt11", 2 * kMajors, [kMajors](zs::DbfTable& t, zs::Record& r, int i) {
       t.setText(r, t.requireField("pname"), projectOf(i, kMajors));
       t.setText(r, t.requireField("order1"), zc::stepNumber(i % kMajors + 1));
       t.setText(r, t.requireField("process1"), majorName(i % kMajors));
     });
-    makeTable(dir, "wpjt12", 2 * kMinors, [](zs::DbfTable& t, zs::Record& r, int i) {
+    makeTable(dir, "wpjt12", 2 * kMinors, [kMajors, kMinors](zs::DbfTable& t, zs::Record& r, int i) {
       const int n = i % kMinors;
       t.setText(r, t.requireField("pname"), projectOf(i, kMinors));
       t.setText(r, t.requireField("order1"), zc::stepNumber(n % kMajors + 1));
@@ -61,7 +104,7 @@ struct BenchDir {
       t.setText(r, t.requireField("bymd1"), zs::addDays("2026.01.01", n % 300));
       t.setText(r, t.requireField("bymd2"), zs::addDays("2026.01.01", n % 300 + 5));
     });
-    makeTable(dir, "wpjt22", 2 * kMinors * kResources, [](zs::DbfTable& t, zs::Record& r, int i) {
+    makeTable(dir, "wpjt22", 2 * kMinors * kResources, [kMajors, kMinors](zs::DbfTable& t, zs::Record& r, int i) {
       const int n = i / kResources % kMinors;
       t.setText(r, t.requireField("pname"), projectOf(i, kMinors * kResources));
       t.setText(r, t.requireField("process1"), majorName(n % kMajors));
@@ -71,7 +114,7 @@ struct BenchDir {
       t.setNumber(r, t.requireField("bprice"), 250);
     });
     for (const char* t : {"wpjt2", "wpjt21"}) makeTable(dir, t, 0, [](auto&, auto&, int) {});
-    makeTable(dir, "wdpjt", kRecords, [](zs::DbfTable& t, zs::Record& r, int i) {
+    makeTable(dir, "wdpjt", kRecords, [kMajors, kMinors](zs::DbfTable& t, zs::Record& r, int i) {
       const int n = i % kMinors;
       t.setText(r, t.requireField("ymd"), zs::addDays("2026.01.01", i % 365));
       t.setText(r, t.requireField("pname"), "P");
@@ -93,6 +136,10 @@ struct BenchDir {
 
 BenchDir& benchDir() {
   static BenchDir dir;
+  return dir;
+}
+BenchDir& floorDir() {
+  static BenchDir dir(false, "projects-floor");
   return dir;
 }
 
@@ -158,6 +205,113 @@ void BM_RecalculateEveryRowWritten(benchmark::State& state) {
 }
 BENCHMARK(BM_RecalculateEveryRowWritten)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The program started over a data set; `work` runs inside the event loop once
+// the start is idle, then the program ends. Any question is answered OK.
+void withRunningProgram(benchmark::State& state, BenchDir& dir, const std::function<void(zu::WindowRegistry&)>& work) {
+  zu::testing::MessageAnswers answers;
+  answers.fallback = true;
+  zc::Session session = dir.session;
+  zs::Workspace ws;
+  zu::MainWindow window;
+  zu::DesktopShell shell(session, ws, window);
+  zu::registerProjectWindow(shell.windows());
+  zc::Application app(session, ws, shell);
+  shell.bind(app);
+  window.showMaximized();
+  if (!app.init()) {
+    state.SkipWithError("refused as a second instance");
+    return;
+  }
+  QTimer::singleShot(0, &window, [&] {
+    zb::runToIdle();
+    work(shell.windows());
+    app.exitCommand();
+  });
+  app.run();
+}
+
+BenchDir& dirOf(const benchmark::State& state) { return state.range(0) == 0 ? benchDir() : floorDir(); }
+
+// The working project window opened (on P, the list's first), run until idle.
+zu::ProjectWindow* openWindow(zu::WindowRegistry& windows) {
+  auto* w = qobject_cast<zu::ProjectWindow*>(windows.show(zc::window::owpt));
+  zb::runToIdle();
+  return w;
+}
+
+// Arg 0: the big project; 1: the floor.
+void BM_WindowOpen(benchmark::State& state) {
+  withRunningProgram(state, dirOf(state), [&](zu::WindowRegistry& windows) {
+    for (auto _ : state) {
+      zu::ProjectWindow* w = openWindow(windows);
+      state.PauseTiming();
+      if (w) w->closeWindow();
+      zb::runToIdle();
+      state.ResumeTiming();
+    }
+  });
+}
+BENCHMARK(BM_WindowOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The other project chosen in the list, and back, each run until idle.
+void BM_WindowSelectProject(benchmark::State& state) {
+  withRunningProgram(state, dirOf(state), [&](zu::WindowRegistry& windows) {
+    zu::ProjectWindow* w = openWindow(windows);
+    if (!w) return state.SkipWithError("no window");
+    zu::CursorGrid* list = w->projectList();
+    int row = 0;
+    for (auto _ : state) {
+      row = 1 - row;
+      list->setCurrentIndex(list->model()->index(row, 0));
+      zb::runToIdle();
+    }
+  });
+}
+BENCHMARK(BM_WindowSelectProject)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Step tabs shown in turn (the big project's first 50; the floor's one and the overview).
+void BM_WindowTabSwitch(benchmark::State& state) {
+  withRunningProgram(state, dirOf(state), [&](zu::WindowRegistry& windows) {
+    zu::ProjectWindow* w = openWindow(windows);
+    if (!w) return state.SkipWithError("no window");
+    const int tabs = state.range(0) == 0 ? 50 : 2;
+    int k = 0;
+    for (auto _ : state) {
+      k = k % tabs + 1;
+      w->tabBar()->setCurrentIndex(state.range(0) == 0 ? k : k - 1);
+      zb::runToIdle();
+    }
+  });
+}
+BENCHMARK(BM_WindowTabSwitch)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// "다시계산" pressed and answered, run until idle; the resident memory before the
+// first and after the last.
+void BM_WindowRecalculate(benchmark::State& state) {
+  withRunningProgram(state, dirOf(state), [&](zu::WindowRegistry& windows) {
+    zu::ProjectWindow* w = openWindow(windows);
+    if (!w) return state.SkipWithError("no window");
+    auto* button = w->findChild<QPushButton*>(QStringLiteral("recalculate"));
+    const double before = zb::residentMegabytes();
+    for (auto _ : state) {
+      button->click();
+      zb::runToIdle();
+    }
+    state.counters["rss_before_mb"] = before;
+    state.counters["rss_after_mb"] = zb::residentMegabytes();
+  });
+}
+BENCHMARK(BM_WindowRecalculate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication qapp(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -210,18 +210,33 @@ void forEachProjectRow(store::Cursor& table, const std::string& key,
                        const std::function<void(store::DbfTable&, store::RecordView)>& visit) {
   store::DbfTable& t = table.dbf();
   if (table.table().hasTag(kProjectTag)) {
-    // The project's run of the tag, read by a cursor of its own, then visited
-    // in physical order (sums come out as a scan gives them).
-    store::Cursor& run = table.workspace().use(t.path(), table.alias() + "k");
-    if (run.order() != kProjectTag) run.setOrder(kProjectTag);
-    run.setScopeKey(key);
-    std::vector<store::Record> rows;
-    for (run.goTop(); !run.eof(); run.skip(1))
-      if (!run.deleted()) rows.push_back(run.record());
-    run.setScopeKey("");
-    std::sort(rows.begin(), rows.end(), [](const store::Record& a, const store::Record& b) { return a.recno < b.recno; });
-    for (const store::Record& row : rows) visit(t, row);
-    return;
+    // The record numbers of the project's run of the tag, read from its keys alone.
+    std::vector<store::RecNo> recnos;
+    store::CdxTag tag = table.table().tag(kProjectTag);
+    store::CdxPosition pos = tag.seek(key);
+    std::vector<store::CdxEntry> batch;
+    for (bool more = pos.startsWith(key); more;) {
+      tag.read(pos, 1024, batch);
+      for (const store::CdxEntry& e : batch) {
+        if (e.key.compare(0, key.size(), key) != 0) {
+          more = false;
+          break;
+        }
+        recnos.push_back(e.recno);
+      }
+      more = more && batch.size() == 1024 && tag.next(pos) && pos.startsWith(key);
+    }
+    // A project that holds most of the table is read fastest by the scan below;
+    // else its rows one by one, in physical order (sums come out as a scan gives them).
+    if (recnos.size() * 4 < static_cast<std::size_t>(t.recordCount())) {
+      std::sort(recnos.begin(), recnos.end());
+      const int pname = t.requireField("pname");
+      for (store::RecNo n : recnos) {
+        const store::Record row = t.read(n);
+        if (!store::DbfTable::deleted(row) && t.raw(row, pname) == key) visit(t, row);
+      }
+      return;
+    }
   }
   const int pname = t.requireField("pname");
   store::DbfTable::Scanner scan(t);
