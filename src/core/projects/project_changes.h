@@ -42,6 +42,7 @@ enum class ProjectRequest {
   FocusMemoGrid,
   FocusPlanResource,  // the resource cell of the plan row just added
   OpenWorkLookup,     // the unit price lookup on the current record's resource ("owpt4")
+  ShowNotice,         // a line for the status line (the document's notice())
 };
 using ProjectRequests = Changes<ProjectRequest>;
 

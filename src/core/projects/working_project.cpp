@@ -644,7 +644,31 @@ ProjectChanges ProjectDocument::planEditorClosed() {
 ProjectChanges ProjectDocument::recalculateAsked() {
   if (!hasProject()) return {};
   if (!m_prompts.ask("프로젝트(" + m_pname + ")를 모두 재 계산할까요?", std::string(kTitle))) return {};
+  auto planOfMajors = [this] {
+    std::vector<std::pair<std::string, Period>> plans;
+    forEachProjectRow(m_tables->majors, projectKey(m_tables->majors, m_pname),
+                      [&](store::DbfTable& t, store::RecordView row) {
+                        StepRow r = readStepRow(t, row, false);
+                        plans.emplace_back(r.process1, r.plan);
+                      });
+    return plans;
+  };
+  const auto before = planOfMajors();
   recalculate(m_ws, m_session.programDir, m_header);
+  const auto after = planOfMajors();
+  // A plan period that the minor steps narrowed: recalculation follows them, and says so.
+  std::string narrowed;
+  for (const auto& [name, was] : before)
+    for (const auto& [again, now] : after)
+      if (again == name && !was.start.empty() && !now.start.empty() &&
+          (now.start > was.start || now.end < was.end)) {
+        narrowed += (narrowed.empty() ? "" : ", ") + name + " " + periodText(was) + " → " + periodText(now);
+        break;
+      }
+  if (!narrowed.empty()) {
+    m_notice = "계획 기간이 소일정에 맞추어 줄었습니다: " + narrowed;
+    request(ProjectRequest::ShowNotice);
+  }
   return selectProject() | ProjectChange::ResourceGrid;
 }
 

@@ -187,9 +187,13 @@ class ProjectDocument : public ProjectWindowLink, public PickTarget {
   ProjectChanges planEditorClosed();
 
   // --- whole-project commands
-  ProjectChanges recalculateAsked();  // "다시계산"
+  // "다시계산"; when it narrows a major step's plan period to its minor steps,
+  // the notice says which (ShowNotice).
+  ProjectChanges recalculateAsked();
   ProjectChanges rebuildAsked();      // "새로작성"
   void newpjt() override;
+  // The last line an operation had for the status line.
+  const std::string& notice() const { return m_notice; }
   // What the template window calls after a new project: the project is
   // selected and the list asked for the focus.
   void focusProjectList() override;
@@ -242,6 +246,7 @@ class ProjectDocument : public ProjectWindowLink, public PickTarget {
   std::unique_ptr<MemoModel> m_memos;
   std::unique_ptr<ResourcePlanModel> m_plan;
   // The operation being performed: its depth, and what it changed and asked so far.
+  std::string m_notice;
   int m_depth = 0;
   ProjectUpdate m_running;
 };

@@ -51,6 +51,7 @@ ProjectListPanel::ProjectListPanel(ProjectWindow& w, QWidget* parent)
             if (at.isValid() && !m_redrawing) w.run([&p] { return p.selectProject(); });
           }));
   auto* layout = new QVBoxLayout(this);
+  tighten(layout);
   layout->addWidget(m_mode);
   layout->addWidget(m_grid, 1);
   layout->addLayout(buttonRow(w, this,
@@ -127,15 +128,21 @@ ProjectHeaderPanel::ProjectHeaderPanel(ProjectWindow& w, QWidget* parent)
             const std::string ymd = d.toString(QStringLiteral("yyyy.MM.dd")).toStdString();
             w.run([&] { return w.project().setWorkDate(ymd); });
           }));
-  std::vector<QLineEdit*> days;
   auto* daysRow = new QHBoxLayout;
   daysRow->addWidget(new QLabel(u(caption::kFromBaseDate), this));
   daysRow->addWidget(new QLabel(QStringLiteral("D"), this));
-  days = figureRow(this, daysRow, {{"days", caption::kDaysFromBase, "-00000"}});
+  m_days = new QLineEdit(this);
+  m_days->setObjectName(QStringLiteral("days"));
+  m_days->setAccessibleName(u(caption::kDaysFromBase));
+  m_days->setReadOnly(true);
+  m_days->setFocusPolicy(Qt::ClickFocus);
+  m_days->setAlignment(Qt::AlignRight);
+  m_days->setMinimumWidth(m_days->fontMetrics().horizontalAdvance(QStringLiteral("-00000")) + 16);
+  daysRow->addWidget(m_days);
   daysRow->addWidget(new QLabel(QStringLiteral("Days"), this));
-  m_days = days.front();
 
   auto* grid = new QGridLayout(this);
+  tighten(grid);
   auto label = [this](const char* text) { return new QLabel(u(text), this); };
   grid->addWidget(name, 0, 0, 1, 4);
   grid->addWidget(m_content, 1, 0, 1, 4);

@@ -8,6 +8,7 @@
 #include "ui/projects/project_window.h"
 #include "ui/widgets/cursor_grid_model.h"
 
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -19,15 +20,18 @@ namespace zentavo::ui {
 
 class OptionGroup;
 
-// A row of read-only figure boxes (the summaries under the grids), each wide
-// enough for the longest text of its picture.
+// Read-only figure boxes (the summaries under the grids), three to a row in
+// `into`, each wide enough for the longest text of its picture; the caption
+// is its accessible name and tooltip.
 struct FigureDef {
   const char* objectName;
   const char* caption;
   const char* sample;  // the longest text the box shows
 };
-std::vector<QLineEdit*> figureRow(QWidget* parent, QLayout* into, std::initializer_list<FigureDef> boxes);
+std::vector<QLineEdit*> figureGrid(QWidget* parent, QGridLayout* into, std::initializer_list<FigureDef> boxes);
 void showFigures(const std::vector<QLineEdit*>& boxes, std::initializer_list<std::string> values);
+// A panel's layout with narrow margins and spacing: the window has many panels.
+void tighten(QLayout* layout);
 // A grid's lines in the shown tab's colour.
 void colourGridLines(CursorGrid* grid, const core::ProjectTab& tab);
 

@@ -1,6 +1,7 @@
 #include "ui/projects/project_window.h"
 
 #include <QDate>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
 
@@ -67,7 +68,10 @@ bool ProjectWindow::opening() {
   m_heard = m_project->signal().subscribe([this](const core::ProjectUpdate& update) {
     QMetaObject::invokeMethod(this, [this, update] { apply(update); }, Qt::QueuedConnection);
   });
-  resize(1280, 760);
+  // As large as the work area allows, up to what the panels use; the grids
+  // take what the boxes leave, and their columns scroll.
+  const QSize room = mainWindow().mdiArea()->viewport()->size();
+  resize(std::min(1500, room.width() - 12), std::min(1050, room.height() - 40));
   apply({kEverything, {}});
   setFirstFocus(m_list->grid());
   return true;
@@ -95,6 +99,7 @@ void ProjectWindow::apply(const core::ProjectUpdate& update) {
   if (r.has(Request::FocusWorkGrid)) m_work->grid()->setFocus();
   if (r.has(Request::FocusMemoGrid)) m_memos->grid()->setFocus();
   if (r.has(Request::OpenWorkLookup)) m_work->openLookup();
+  if (r.has(Request::ShowNotice)) tell(QString::fromStdString(m_project->notice()));
 }
 
 void ProjectWindow::openLookup(const std::string& mode, int category, const std::string& search) {

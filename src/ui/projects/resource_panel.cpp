@@ -1,4 +1,5 @@
 #include <QButtonGroup>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -103,6 +104,7 @@ ResourcePanel::ResourcePanel(ProjectWindow& w, QWidget* parent) : ProjectPanel(w
   top->addWidget(m_whole);
   top->addWidget(m_byStep);
   auto* layout = new QVBoxLayout(this);
+  tighten(layout);
   layout->addLayout(top);
   layout->addWidget(m_stack, 1);
   auto* commands = buttonRow(
@@ -123,8 +125,8 @@ ResourcePanel::ResourcePanel(ProjectWindow& w, QWidget* parent) : ProjectPanel(w
   m_add = findChild<QWidget*>(QStringLiteral("planAdd"));
   m_delete = findChild<QWidget*>(QStringLiteral("planDelete"));
   m_addWork = findChild<QWidget*>(QStringLiteral("workAddFromResource"));
-  auto* figures = new QHBoxLayout;
-  m_figures = figureRow(this, figures,
+  auto* figures = new QGridLayout;
+  m_figures = figureGrid(this, figures,
                         {{"resPlan", caption::kPlanAmount, "-999,999,999,999"},
                          {"resPlanPerUnit", caption::kPlanPerUnit, "-999,999,999.99"},
                          {"resActual", caption::kActualAmount, "-999,999,999,999"},

@@ -1,4 +1,5 @@
 #include <QCursor>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -38,9 +39,10 @@ GridColumn coloured(GridColumn c, const QColor& header, int width = 0) {
 
 }  // namespace
 
-std::vector<QLineEdit*> figureRow(QWidget* parent, QLayout* into, std::initializer_list<FigureDef> boxes) {
+std::vector<QLineEdit*> figureGrid(QWidget* parent, QGridLayout* into, std::initializer_list<FigureDef> boxes) {
   std::vector<QLineEdit*> made;
   for (const FigureDef& d : boxes) {
+    const int at = static_cast<int>(made.size());
     auto* box = new QLineEdit(parent);
     box->setObjectName(QString::fromUtf8(d.objectName));
     box->setAccessibleName(QString::fromUtf8(d.caption));
@@ -50,7 +52,7 @@ std::vector<QLineEdit*> figureRow(QWidget* parent, QLayout* into, std::initializ
     box->setAlignment(Qt::AlignRight);
     // Wide enough for the longest text, with the frame's margins.
     box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString::fromUtf8(d.sample)) + 16);
-    into->addWidget(box);
+    into->addWidget(box, at / 3, at % 3);
     made.push_back(box);
   }
   return made;
@@ -60,6 +62,11 @@ void showFigures(const std::vector<QLineEdit*>& boxes, std::initializer_list<std
   std::size_t i = 0;
   for (const std::string& v : values)
     if (i < boxes.size()) boxes[i++]->setText(q(v));
+}
+
+void tighten(QLayout* layout) {
+  layout->setContentsMargins(4, 2, 4, 4);
+  layout->setSpacing(3);
 }
 
 void colourGridLines(CursorGrid* grid, const core::ProjectTab& tab) {
@@ -83,8 +90,8 @@ StepPanel::StepPanel(ProjectWindow& w, QWidget* parent) : ProjectPanel(w, "", "s
   m_minors = makeGrid("wpjt12", "minors", "order2", "process2");
   m_stack->addWidget(m_majors);
   m_stack->addWidget(m_minors);
-  auto* figures = new QHBoxLayout;
-  m_figures = figureRow(this, figures,
+  auto* figures = new QGridLayout;
+  m_figures = figureGrid(this, figures,
                         {{"stepPlan", caption::kPlanPeriod, "0000.00.00~0000.00.00"},
                          {"stepActual", caption::kActualPeriod, "0000.00.00~0000.00.00"},
                          {"stepDays", caption::kDayDifference, "-0000"},
@@ -92,6 +99,7 @@ StepPanel::StepPanel(ProjectWindow& w, QWidget* parent) : ProjectPanel(w, "", "s
                          {"stepActualAmount", caption::kActualAmount, "9,999,999,999,999"},
                          {"stepDifference", caption::kDifference, "-9,999,999,999,999"}});
   auto* layout = new QVBoxLayout(this);
+  tighten(layout);
   layout->addWidget(m_tabs);
   layout->addWidget(m_title);
   layout->addWidget(m_stack, 1);
@@ -226,14 +234,23 @@ ChartPanel::ChartPanel(ProjectWindow& w, QWidget* parent) : ProjectPanel(w, capt
   connect(m_chart, &ScheduleChart::workDateChosen, this, w.guard([&w](const QString& ymd) {
             w.run([&] { return w.project().setWorkDate(ymd.toStdString()); });
           }));
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(m_chart);
+  auto* layout = new QHBoxLayout(this);
+  tighten(layout);
+  layout->addWidget(m_chart, 1);
   core::ProjectDocument& p = w.project();
   auto* buttons = buttonRow(w, this,
                             {{caption::kRecalculate, "recalculate", [&w, &p] { w.run([&p] { return p.recalculateAsked(); }); }},
                              {caption::kRebuild, "rebuild", [&w, &p] { w.run([&p] { return p.rebuildAsked(); }); }}});
-  buttons->insertStretch(0, 1);
-  layout->addLayout(buttons);
+  // The two commands one above the other, at the chart's right.
+  auto* column = new QVBoxLayout;
+  while (buttons->count() > 0) {
+    QLayoutItem* item = buttons->takeAt(0);
+    if (item->widget()) column->addWidget(item->widget());
+    delete item;
+  }
+  column->addStretch(1);
+  delete buttons;
+  layout->addLayout(column);
 }
 
 void ChartPanel::redraw(core::ProjectChanges changes) {

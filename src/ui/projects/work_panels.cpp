@@ -58,6 +58,7 @@ WorkPanel::WorkPanel(ProjectWindow& w, QWidget* parent) : ProjectPanel(w, captio
             lookup(index);
           }));
   auto* layout = new QVBoxLayout(this);
+  tighten(layout);
   layout->addWidget(m_scopes);
   layout->addWidget(m_grid, 1);
   layout->addLayout(buttonRow(w, this,
@@ -110,6 +111,7 @@ ProjectMemoPanel::ProjectMemoPanel(ProjectWindow& w, QWidget* parent)
   for (int c = 0; c < m_grid->gridModel().columnCount(); ++c) m_columns.push_back(m_grid->gridModel().gridColumn(c));
   driveCellProtocol(w, m_grid, p.editProtocol(), {std::string(core::memo_cell::kDate)}, [] {});
   auto* layout = new QVBoxLayout(this);
+  tighten(layout);
   layout->addWidget(m_scopes);
   layout->addWidget(m_grid, 1);
   m_commands = new QWidget(this);

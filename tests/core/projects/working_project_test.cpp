@@ -325,5 +325,25 @@ TEST_F(ProjectDocumentTest, RecalculationAndRebuildAskFirst) {
   EXPECT_EQ(live("wpjt", {"bprice"}, "P"), (std::vector<std::string>{"0.00"}));
 }
 
+// Recalculation makes a major step's plan period its minor steps' span; where
+// that narrows it, the status line says so, and where nothing narrows, nothing.
+TEST_F(ProjectDocumentTest, ARecalculationThatNarrowsAPlanPeriodSaysWhichAndHowMuch) {
+  fill("wpjt", {{{"act", "1"}, {"pname", "P"}, {"ymd", "2027.03.01"}}});
+  fill("wpjt11", {{{"pname", "P"}, {"order1", " 1"}, {"process1", "골조공사"}, {"bymd1", "2027.03.07"}, {"bymd2", "2027.03.18"}},
+                  {{"pname", "P"}, {"order1", " 2"}, {"process1", "마감"}, {"bymd1", "2027.03.20"}, {"bymd2", "2027.03.21"}}});
+  fill("wpjt12", {{{"pname", "P"}, {"order1", " 1"}, {"process1", "골조공사"}, {"order2", " 1"}, {"process2", "공통"},
+                   {"bymd1", "2027.03.09"}, {"bymd2", "2027.03.09"}},
+                  {{"pname", "P"}, {"order1", " 2"}, {"process1", "마감"}, {"order2", " 1"}, {"process2", "공통"},
+                   {"bymd1", "2027.03.20"}, {"bymd2", "2027.03.21"}}});
+  ProjectDocument& w = window();
+  w.perform([&] { return w.recalculateAsked(); });
+  EXPECT_TRUE(heard.requests.has(ProjectRequest::ShowNotice));
+  EXPECT_EQ(w.notice(), "계획 기간이 소일정에 맞추어 줄었습니다: 골조공사 2027.03.07~2027.03.18 → 2027.03.09~2027.03.09");
+
+  heard = {};
+  w.perform([&] { return w.recalculateAsked(); });
+  EXPECT_FALSE(heard.requests.has(ProjectRequest::ShowNotice));
+}
+
 }  // namespace
 }  // namespace zentavo::core
