@@ -210,6 +210,11 @@ BENCHMARK(BM_RecalculateEveryRowWritten)->Unit(benchmark::kMillisecond)->Iterati
 void withRunningProgram(benchmark::State& state, BenchDir& dir, const std::function<void(zu::WindowRegistry&)>& work) {
   zu::testing::MessageAnswers answers;
   answers.fallback = true;
+  struct Count {
+    benchmark::State& state;
+    zu::testing::MessageAnswers& answers;
+    ~Count() { state.counters["questions"] = static_cast<double>(answers.seen.size()); }
+  } count{state, answers};
   zc::Session session = dir.session;
   zs::Workspace ws;
   zu::MainWindow window;

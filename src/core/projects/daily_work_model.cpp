@@ -72,8 +72,7 @@ void DailyWorkModel::addCell(std::string_view name,
 void DailyWorkModel::limit() {
   store::ConditionBuilder b(m_grid->dbf().codec());
   if (m_place.pname.empty()) {
-    m_grid->setFilter(*store::expr::literal(store::Value::logical(false)));
-    m_grid->goTop();
+    scopeToNothing(*m_grid);
     return;
   }
   const std::string major = m_place.minor ? m_place.minor->process1 : std::string();

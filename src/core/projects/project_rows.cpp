@@ -9,6 +9,7 @@
 #include "core/shell/blank_trim.h"
 #include "core/templates/template_steps.h"
 #include "store/codepage.h"
+#include "store/expr/expression.h"
 #include "store/number_text.h"
 
 namespace zentavo::core {
@@ -204,6 +205,12 @@ bool scopeByTag(store::Cursor& grid, std::string_view tag, const std::string& ke
   grid.setScopeKey(key);
   grid.goTop();
   return true;
+}
+
+void scopeToNothing(store::Cursor& grid) {
+  if (scopeByTag(grid, kProjectTag, std::string(1, '\xff'))) return;
+  grid.setFilter(*store::expr::literal(store::Value::logical(false)));
+  grid.goTop();
 }
 
 void forEachProjectRow(store::Cursor& table, const std::string& key,

@@ -106,6 +106,10 @@ std::string fieldsKey(const store::Cursor& table, std::initializer_list<std::pai
 // Limits a grid's cursor to the run of `tag` under `key` (no filter); false,
 // with the cursor unchanged, where the table has no such tag.
 bool scopeByTag(store::Cursor& grid, std::string_view tag, const std::string& key);
+// Shows no row: the tag's run of a key no project has (no byte of code page
+// 949 text is 0xFF), so that the grid finds none at once; without the tag, a
+// filter no row meets.
+void scopeToNothing(store::Cursor& grid);
 
 // Visits the live rows of a table whose `pname` is the project's, in physical
 // order: those the tag `pjt` holds under the project's key, or every row

@@ -26,8 +26,6 @@ constexpr Rgb kStepTabColours[kTabColourCount] = {
     {0, 128, 128}, {128, 64, 0},  {192, 0, 128}, {64, 64, 160}, {96, 96, 96},
 };
 
-store::ExprPtr nothing() { return store::expr::literal(store::Value::logical(false)); }
-
 std::string quotedTip(std::string_view before, std::string_view name, std::string_view after) {
   return std::string(before) + std::string(name) + std::string(after);
 }
@@ -324,10 +322,8 @@ ProjectChanges ProjectDocument::showTab(int tab) {
 
 void ProjectDocument::limitSteps() {
   if (!hasProject()) {
-    m_majors->setFilter(*nothing());
-    m_minors->setFilter(*nothing());
-    m_majors->goTop();
-    m_minors->goTop();
+    scopeToNothing(*m_majors);
+    scopeToNothing(*m_minors);
     return;
   }
   if (overview()) {
@@ -407,7 +403,8 @@ store::Cursor& ProjectDocument::resourceGrid() {
 void ProjectDocument::limitResources() {
   auto limit = [&](store::Cursor& c, const std::string* p1, const std::string* p2) {
     if (!hasProject()) {
-      c.setFilter(*nothing());
+      scopeToNothing(c);
+      return;
     } else if (scopeByTag(c, kProjectTag,
                           fieldsKey(c, {{"pname", m_pname}}) + (p1 ? fieldsKey(c, {{"process1", *p1}}) : "") +
                               (p2 ? fieldsKey(c, {{"process2", *p2}}) : ""))) {
@@ -432,8 +429,7 @@ void ProjectDocument::limitResources() {
       const std::string major = m_majors->eof() ? std::string() : m_majors->trimmed("process1");
       m_resourceTitle = major;
       if (m_majors->eof()) {
-        m_perMajor->setFilter(*nothing());
-        m_perMajor->goTop();
+        scopeToNothing(*m_perMajor);
       } else {
         limit(*m_perMajor, &major, nullptr);
       }
@@ -451,8 +447,7 @@ void ProjectDocument::limitResources() {
   const std::string minor = m_minors->eof() ? std::string() : m_minors->trimmed("process2");
   m_resourceTitle = minor;
   if (m_minors->eof()) {
-    m_perMinor->setFilter(*nothing());
-    m_perMinor->goTop();
+    scopeToNothing(*m_perMinor);
   } else {
     limit(*m_perMinor, &major, &minor);
   }
