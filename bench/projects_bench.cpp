@@ -213,7 +213,11 @@ void withRunningProgram(benchmark::State& state, BenchDir& dir, const std::funct
   struct Count {
     benchmark::State& state;
     zu::testing::MessageAnswers& answers;
-    ~Count() { state.counters["questions"] = static_cast<double>(answers.seen.size()); }
+    ~Count() {
+      state.counters["questions"] = static_cast<double>(answers.seen.size());
+      if (qEnvironmentVariableIsSet("PROJECTS_BENCH_MESSAGES"))
+        for (const auto& m : answers.seen) std::fprintf(stderr, "message: %s\n", m.text.toUtf8().constData());
+    }
   } count{state, answers};
   zc::Session session = dir.session;
   zs::Workspace ws;

@@ -125,9 +125,15 @@ ProjectHooks ProjectDocument::hooks() {
 
 ProjectChanges ProjectDocument::open() {
   const std::filesystem::path& dir = m_session.programDir;
+  // The grids keep one order from here on: the project tag where the file has
+  // it (they are scoped within it), else the table's own order (filtered).
   auto use = [&](const char* table, const char* tag) {
     store::Cursor& c = m_ws.use(schemaTable(table).path(dir), table);
-    if (c.order() != tag) c.setOrder(tag);
+    const std::string_view name(table);
+    const bool grid = name.starts_with("wpjt1") || name.starts_with("wpjt2");
+    const bool scoped = grid && c.table().hasTag(kProjectTag);
+    if (scoped && c.order() != kProjectTag) c.setOrder(kProjectTag);
+    if (!scoped && c.order() != tag) c.setOrder(tag);
     return &c;
   };
   m_list = use("wpjt", "pname");

@@ -189,8 +189,8 @@ void ResourcePanel::redraw(core::ProjectChanges changes) {
   }
   if (changes.has(Change::ResourceGrid)) {
     setPlanEditing(p.hasProject() && p.resourcePlanEditable());
-    m_stack->setCurrentWidget(grid());
     grid()->refresh();
+    m_stack->setCurrentWidget(grid());
     const core::ProjectTab& tab = p.tabs()[static_cast<std::size_t>(p.shownTab())];
     QPalette palette = m_title->palette();
     palette.setColor(QPalette::Window, QColor(tab.background.r, tab.background.g, tab.background.b));

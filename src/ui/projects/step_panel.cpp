@@ -199,8 +199,9 @@ void StepPanel::redraw(core::ProjectChanges changes) {
     m_title->setText(q(tab.caption));
     colourGridLines(grid(), tab);
   }
-  if (changes.has(Change::Layout)) m_stack->setCurrentWidget(grid());
+  // Listed before it is shown: a grid shown lays out its scroll bar from its listing.
   if (changes.has(Change::StepGrid)) grid()->refresh();
+  if (changes.has(Change::Layout)) m_stack->setCurrentWidget(grid());
   if (changes.has(Change::StepSummary)) {
     const core::StepSummary s = p.stepSummary();
     showFigures(m_figures, {s.plan, s.actual, s.days, s.planAmount, s.actualAmount, s.difference});
