@@ -53,7 +53,9 @@ using zentavo::bench::makeTable;
 
 // Two projects: "P" and "O" (the other), each with the same steps; the records are P's.
 std::string projectOf(int i, int perProject) { return i < perProject ? "P" : "O"; }
-std::string majorName(int m) { return "대" + std::to_string(m + 1); }
+// The other project's major steps have names of their own, so that selecting
+// it titles every tab anew.
+std::string majorName(int m, const std::string& project = "P") { return (project == "P" ? "대" : "다") + std::to_string(m + 1); }
 std::string minorName(int n) { return "소" + std::to_string(n / kMajors + 1); }
 
 // The program directory as the set-up makes it, for the program to start over.
@@ -92,13 +94,13 @@ struct BenchDir {
     makeTable(dir, "wpjt11", 2 * kMajors, [kMajors](zs::DbfTable& t, zs::Record& r, int i) {
       t.setText(r, t.requireField("pname"), projectOf(i, kMajors));
       t.setText(r, t.requireField("order1"), zc::stepNumber(i % kMajors + 1));
-      t.setText(r, t.requireField("process1"), majorName(i % kMajors));
+      t.setText(r, t.requireField("process1"), majorName(i % kMajors, projectOf(i, kMajors)));
     });
     makeTable(dir, "wpjt12", 2 * kMinors, [kMajors, kMinors](zs::DbfTable& t, zs::Record& r, int i) {
       const int n = i % kMinors;
       t.setText(r, t.requireField("pname"), projectOf(i, kMinors));
       t.setText(r, t.requireField("order1"), zc::stepNumber(n % kMajors + 1));
-      t.setText(r, t.requireField("process1"), majorName(n % kMajors));
+      t.setText(r, t.requireField("process1"), majorName(n % kMajors, projectOf(i, kMinors)));
       t.setText(r, t.requireField("order2"), zc::stepNumber(n / kMajors + 1));
       t.setText(r, t.requireField("process2"), minorName(n));
       t.setText(r, t.requireField("bymd1"), zs::addDays("2026.01.01", n % 300));
@@ -107,7 +109,7 @@ struct BenchDir {
     makeTable(dir, "wpjt22", 2 * kMinors * kResources, [kMajors, kMinors](zs::DbfTable& t, zs::Record& r, int i) {
       const int n = i / kResources % kMinors;
       t.setText(r, t.requireField("pname"), projectOf(i, kMinors * kResources));
-      t.setText(r, t.requireField("process1"), majorName(n % kMajors));
+      t.setText(r, t.requireField("process1"), majorName(n % kMajors, projectOf(i, kMinors * kResources)));
       t.setText(r, t.requireField("process2"), minorName(n));
       t.setText(r, t.requireField("utility"), "자원" + std::to_string(i % kResources));
       t.setNumber(r, t.requireField("bqtty"), 10);
