@@ -1,5 +1,7 @@
 #include "ui/projects/schedule_chart.h"
 
+#include <algorithm>
+
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -97,7 +99,10 @@ void ScheduleChart::relayout() {
   m_window = core::chartWindow(m_plan, m_actual, m_spinner->value());
   m_bars.clear();
   if (m_window) {
-    const core::ChartGeometry g{m_slider->x(), m_slider->width(), 0};
+    // The bars start below the strip of the dates, the spinner and "%", so
+    // that none of them covers a bar.
+    const int strip = std::max({m_labels[0].bottom(), m_labels[2].bottom(), m_spinner->geometry().bottom()}) + 2;
+    const core::ChartGeometry g{m_slider->x(), m_slider->width(), strip};
     m_bars = core::chartBars(*m_window, m_steps, g);
     m_settingSlider = true;
     m_slider->setEnabled(true);
