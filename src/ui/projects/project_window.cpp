@@ -71,7 +71,9 @@ bool ProjectWindow::opening() {
   // As large as the work area allows, up to what the panels use; the grids
   // take what the boxes leave, and their columns scroll.
   const QSize room = mainWindow().mdiArea()->viewport()->size();
-  resize(std::min(1500, room.width() - 12), std::min(1050, room.height() - 40));
+  // Room is left for the frame and for the status line, which shows when a
+  // command reports and takes its height from the area.
+  resize(std::min(1500, room.width() - 12), std::min(1050, room.height() - 64));
   apply({kEverything, {}});
   setFirstFocus(m_list->grid());
   return true;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStatusBar>
 
 #include "core/data/schema.h"
 #include "store/cursor.h"
@@ -49,6 +50,9 @@ TEST_P(ProjectWindowSize, FitsTheWorkAreaAndShowsFiveRowsInEveryGrid) {
   auto* w = h.open<ProjectWindow>(core::window::owpt);
   ASSERT_NE(w, nullptr);
   w->tabBar()->setCurrentIndex(1);
+  h.settle();
+  // A line in the status line takes its height from the work area.
+  h.main.statusBar()->showMessage(QStringLiteral("계획 기간이 소일정에 맞추어 줄었습니다"));
   h.settle();
   const QRect area(QPoint(0, 0), h.main.mdiArea()->viewport()->size());
   EXPECT_TRUE(area.contains(w->frame()->geometry())) << "frame " << w->frame()->width() << "x" << w->frame()->height()
