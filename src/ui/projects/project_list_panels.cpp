@@ -149,14 +149,16 @@ ProjectHeaderPanel::ProjectHeaderPanel(ProjectWindow& w, QWidget* parent)
   grid->addWidget(label(caption::kCapacityLabel), 2, 0);
   grid->addWidget(capacity, 2, 1);
   grid->addWidget(unit, 2, 2);
+  // One label and its boxes to a row, so that the column stays narrow.
   grid->addWidget(label(caption::kMajorStepLabel), 3, 0);
-  grid->addWidget(process, 3, 1);
-  grid->addWidget(label(caption::kBaseDateLabel), 3, 2);
-  grid->addWidget(base, 3, 3);
-  grid->addWidget(m_memoPlace, 4, 0, 1, 4, Qt::AlignLeft);
-  grid->addWidget(label(caption::kWorkDate), 5, 0);
-  grid->addWidget(m_workDate, 5, 1);
-  grid->addLayout(daysRow, 5, 2, 1, 2);
+  grid->addWidget(process, 3, 1, 1, 2);
+  grid->addWidget(label(caption::kBaseDateLabel), 4, 0);
+  grid->addWidget(base, 4, 1, 1, 2);
+  grid->addWidget(m_memoPlace, 5, 0, 1, 4, Qt::AlignLeft);
+  grid->addWidget(label(caption::kWorkDate), 6, 0);
+  grid->addWidget(m_workDate, 6, 1, 1, 2);
+  daysRow->addStretch(1);
+  grid->addLayout(daysRow, 7, 0, 1, 4);
 }
 
 void ProjectHeaderPanel::redraw(core::ProjectChanges changes) {

@@ -10,6 +10,7 @@
 #include "ui/projects/colour_tab_bar.h"
 #include "ui/projects/plan_period_editor.h"
 #include "ui/projects/project_panels.h"
+#include "ui/projects/schedule_chart.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/window_registry.h"
 #include "ui/templates/template_prompts.h"
@@ -53,7 +54,7 @@ bool ProjectWindow::opening() {
   m_panels = {m_list, header, m_steps, m_resources, m_work, m_memos, m_chart};
   // Left: the list over the header. Middle: the steps over the resources.
   // Right: the daily work over the memos. The chart the window's width below.
-  layPanels(this, {{{m_list, 2}, {header}}, {{m_steps, 3}, {m_resources, 2}}, {{m_work, 1}, {m_memos, 1}}},
+  layPanels(this, {{{m_list, 2}, {header}}, {{m_steps, 1}, {m_resources, 1}}, {{m_work, 1}, {m_memos, 1}}},
             {{m_chart}});
 
   m_editor = new PlanPeriodEditor(
@@ -74,6 +75,8 @@ bool ProjectWindow::opening() {
   // Room is left for the frame and for the status line, which shows when a
   // command reports and takes its height from the area.
   resize(std::min(1500, room.width() - 12), std::min(1050, room.height() - 64));
+  // On a low screen the chart gives its height to the grids.
+  if (room.height() < 900) m_chart->chart()->setPreferredBoxHeight(core::kChartMinimumHeight);
   apply({kEverything, {}});
   setFirstFocus(m_list->grid());
   return true;

@@ -26,7 +26,8 @@ ScheduleChart::ScheduleChart(QWidget* parent) : QWidget(parent) {
   setMouseTracking(false);
   setAttribute(Qt::WA_OpaquePaintEvent);
   // The box and the slider below it always show whole.
-  setMinimumHeight(core::kChartHeight + kSliderHeight + 4);
+  // The box gives up height on a small screen, down to three rows of bars.
+  setMinimumHeight(core::kChartMinimumHeight + kSliderHeight + 4);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   m_slider = new QSlider(Qt::Horizontal, this);
   m_slider->setObjectName(QStringLiteral("daySlider"));
@@ -48,7 +49,14 @@ ScheduleChart::ScheduleChart(QWidget* parent) : QWidget(parent) {
   });
 }
 
-QSize ScheduleChart::sizeHint() const { return {600, core::kChartHeight + kSliderHeight + 4}; }
+int ScheduleChart::boxHeight() const { return std::max(core::kChartMinimumHeight, height() - kSliderHeight - 4); }
+
+QSize ScheduleChart::sizeHint() const { return {600, m_preferredBox + kSliderHeight + 4}; }
+
+void ScheduleChart::setPreferredBoxHeight(int height) {
+  m_preferredBox = std::max(core::kChartMinimumHeight, height);
+  updateGeometry();
+}
 
 void ScheduleChart::showProject(const core::Period& plan, const core::Period& actual,
                                 std::vector<core::ChartStep> steps) {
@@ -75,7 +83,7 @@ void ScheduleChart::setWorkDate(const std::string& ymd) {
 }
 
 void ScheduleChart::placeSlider() {
-  m_slider->setGeometry(kSliderMargin, core::kChartHeight + 2, std::max(width() - 2 * kSliderMargin, 20),
+  m_slider->setGeometry(kSliderMargin, boxHeight() + 2, std::max(width() - 2 * kSliderMargin, 20),
                         kSliderHeight);
   if (!m_labelsPlaced) {
     // The dates start in the box's top corners, the spinner and "%" at the top right.
