@@ -51,8 +51,8 @@ constexpr int kMajors = 99, kMinors = 2000, kResources = 3, kRecords = 200000;
 
 using zentavo::bench::makeTable;
 
-// Two projects: "P" and "O" (the other), each with the same steps; the records are P's.
-std::string projectOf(int i, int perProject) { return i < perProject ? "P" : "O"; }
+// Two projects: "P" and "Q" (the other, listed after P), each with as many steps; the records are P's.
+std::string projectOf(int i, int perProject) { return i < perProject ? "P" : "Q"; }
 // The other project's major steps have names of their own, so that selecting
 // it titles every tab anew.
 std::string majorName(int m, const std::string& project = "P") { return (project == "P" ? "대" : "다") + std::to_string(m + 1); }
@@ -87,7 +87,7 @@ struct BenchDir {
     for (const char* t : {"apjt", "apjt11", "apjt12", "apjt21", "apjt22", "stpu", "mpjt"}) makeTable(dir, t, 0, [](auto&, auto&, int) {});
     makeTable(dir, "wpjt", 2, [](zs::DbfTable& t, zs::Record& r, int i) {
       t.setNumber(r, t.requireField("act"), 1);
-      t.setText(r, t.requireField("pname"), i == 0 ? "P" : "O");
+      t.setText(r, t.requireField("pname"), i == 0 ? "P" : "Q");
       t.setText(r, t.requireField("ymd"), "2026.01.01");
       t.setNumber(r, t.requireField("capacity"), 10);
     });
@@ -304,10 +304,16 @@ void BM_WindowRecalculate(benchmark::State& state) {
     if (!w) return state.SkipWithError("no window");
     auto* button = w->findChild<QPushButton*>(QStringLiteral("recalculate"));
     const double before = zb::residentMegabytes();
+    double highest = before;
     for (auto _ : state) {
       button->click();
       zb::runToIdle();
+      highest = std::max(highest, zb::residentMegabytes());
     }
+    state.counters["rss_highest_mb"] = highest;
+    // The records the recalculation read: the data set's, none lost on the way.
+    auto work = zs::DbfTable::open(zc::schemaTable("wdpjt").path(dirOf(state).session.programDir), zs::OpenMode::ReadOnly);
+    state.counters["records"] = static_cast<double>(work->recordCount());
     state.counters["rss_before_mb"] = before;
     state.counters["rss_after_mb"] = zb::residentMegabytes();
   });

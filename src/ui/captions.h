@@ -134,5 +134,11 @@ inline constexpr const char* kMemoText = "내용";
 inline constexpr const char* kChart = "스케줄";
 inline constexpr const char* kRecalculate = "다시계산";
 inline constexpr const char* kRebuild = "새로작성";
+inline constexpr const char* kStepTabs = "공정 탭";
+inline constexpr const char* kPlanPeriodEditor = "계획 일정 기간 입력";
+inline constexpr const char* kPlanStart = "계획 시작";
+inline constexpr const char* kPlanEnd = "계획 끝";
+inline constexpr const char* kMovable = "이동 가능";
+inline constexpr const char* kSpanSpinnerTip = "% 이용 이동가능";
 
 }  // namespace zentavo::ui::caption

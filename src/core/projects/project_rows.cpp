@@ -308,13 +308,14 @@ ProjectRows ProjectRows::load(ProjectTables& tables, store::RecNo headerRecno, S
 void ProjectRows::indexRows() {
   m_majorIndex.clear();
   m_minorIndex.clear();
-  m_resourceIndex.clear();
+  for (Index& index : m_resourceIndex) index.clear();
   for (std::size_t i = 0; i < majors.size(); ++i) m_majorIndex.emplace(majors[i].process1, i);
-  for (std::size_t i = 0; i < minors.size(); ++i) m_minorIndex.emplace(std::pair{minors[i].process1, minors[i].process2}, i);
+  for (std::size_t i = 0; i < minors.size(); ++i)
+    m_minorIndex.emplace(std::string(joined({minors[i].process1, minors[i].process2})), i);
   for (auto* rows : {&total, &perMajor, &perMinor})
     for (std::size_t i = 0; i < rows->size(); ++i) {
       const ResourceRow& x = (*rows)[i];
-      m_resourceIndex.emplace(std::tuple{rows, x.process1, x.process2, x.utility}, i);
+      resourceIndex(*rows).emplace(std::string(joined({x.process1, x.process2, x.utility})), i);
     }
 }
 
@@ -342,20 +343,34 @@ void ProjectRows::save(ProjectTables& tables) {
   m_loaded = {header, majors, minors, total, perMajor, perMinor};
 }
 
+ProjectRows::Index& ProjectRows::resourceIndex(const std::vector<ResourceRow>& rows) {
+  return m_resourceIndex[&rows == &total ? 0 : &rows == &perMajor ? 1 : 2];
+}
+
+std::string_view ProjectRows::joined(std::initializer_list<std::string_view> names) {
+  m_key.clear();
+  for (std::string_view n : names) {
+    m_key += n;
+    m_key += '\x1f';
+  }
+  return m_key;
+}
+
 StepRow* ProjectRows::major(std::string_view process1) {
   auto it = m_majorIndex.find(process1);
   return it == m_majorIndex.end() ? nullptr : &majors[it->second];
 }
 
 StepRow* ProjectRows::minor(std::string_view process1, std::string_view process2) {
-  auto it = m_minorIndex.find(std::pair{std::string(process1), std::string(process2)});
+  auto it = m_minorIndex.find(joined({process1, process2}));
   return it == m_minorIndex.end() ? nullptr : &minors[it->second];
 }
 
 ResourceRow* ProjectRows::resource(std::vector<ResourceRow>& rows, std::string_view process1,
                                    std::string_view process2, std::string_view utility) {
-  auto it = m_resourceIndex.find(std::tuple{&rows, std::string(process1), std::string(process2), std::string(utility)});
-  return it == m_resourceIndex.end() ? nullptr : &rows[it->second];
+  Index& index = resourceIndex(rows);
+  auto it = index.find(joined({process1, process2, utility}));
+  return it == index.end() ? nullptr : &rows[it->second];
 }
 
 StepRow& ProjectRows::majorOrAppend(std::string_view process1) {
@@ -373,7 +388,7 @@ StepRow& ProjectRows::minorOrAppend(std::string_view process1, std::string_view 
   s.process1 = std::string(process1);
   s.process2 = std::string(process2);
   minors.push_back(s);
-  m_minorIndex.emplace(std::pair{s.process1, s.process2}, minors.size() - 1);
+  m_minorIndex.emplace(std::string(joined({s.process1, s.process2})), minors.size() - 1);
   return minors.back();
 }
 
@@ -385,7 +400,7 @@ ResourceRow& ProjectRows::resourceOrAppend(std::vector<ResourceRow>& rows, std::
   x.process2 = std::string(process2);
   x.utility = std::string(utility);
   rows.push_back(x);
-  m_resourceIndex.emplace(std::tuple{&rows, x.process1, x.process2, x.utility}, rows.size() - 1);
+  resourceIndex(rows).emplace(std::string(joined({x.process1, x.process2, x.utility})), rows.size() - 1);
   return rows.back();
 }
 

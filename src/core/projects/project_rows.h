@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <utility>
 #include <map>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -171,10 +172,18 @@ class ProjectRows {
   };
   Originals m_loaded;
   // Lookup maps by key (indexes into the vectors), built at load and kept up by appends.
-  std::map<std::string, std::size_t, std::less<>> m_majorIndex;
-  std::map<std::pair<std::string, std::string>, std::size_t, std::less<>> m_minorIndex;
-  std::map<std::tuple<const std::vector<ResourceRow>*, std::string, std::string, std::string>, std::size_t>
-      m_resourceIndex;
+  // Keyed by the names joined with a separator no name holds; hashed, and
+  // looked up without a copy of the names (a reused key buffer).
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view k) const { return std::hash<std::string_view>{}(k); }
+  };
+  using Index = std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>>;
+  Index m_majorIndex, m_minorIndex;
+  Index m_resourceIndex[3];  // total, perMajor, perMinor
+  std::string m_key;
+  Index& resourceIndex(const std::vector<ResourceRow>& rows);
+  std::string_view joined(std::initializer_list<std::string_view> names);
   void indexRows();
 };
 

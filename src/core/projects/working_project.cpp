@@ -1,5 +1,7 @@
 #include "core/projects/working_project.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <map>
 
@@ -656,6 +658,9 @@ ProjectChanges ProjectDocument::recalculateAsked() {
   };
   const auto before = planOfMajors();
   recalculate(m_ws, m_session.programDir, m_header);
+  // The run's rows were held only while it ran: their memory goes back to
+  // the system rather than staying with the allocator.
+  ::malloc_trim(0);
   const auto after = planOfMajors();
   // A plan period that the minor steps narrowed: recalculation follows them, and says so.
   std::string narrowed;

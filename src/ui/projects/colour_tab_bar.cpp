@@ -4,11 +4,13 @@
 #include <QPainter>
 #include <QSignalBlocker>
 
+#include "ui/captions.h"
+
 namespace zentavo::ui {
 
 ColourTabBar::ColourTabBar(QWidget* parent) : QTabBar(parent) {
   setObjectName(QStringLiteral("tabs"));
-  setAccessibleName(QStringLiteral("공정 탭"));
+  setAccessibleName(QString::fromUtf8(caption::kStepTabs));
   setExpanding(false);
   setUsesScrollButtons(true);
   setDrawBase(false);

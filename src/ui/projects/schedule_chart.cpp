@@ -9,13 +9,15 @@
 #include <QSpinBox>
 #include <QToolTip>
 
+#include "ui/captions.h"
+
 namespace zentavo::ui {
 
 namespace {
 
 constexpr int kSliderHeight = 22;
 constexpr int kSliderMargin = 10;  // the slider's left and right margin in the widget
-const char* const kMovable = "이동 가능";
+const char* const kMovable = caption::kMovable;
 
 QColor qcolor(const core::Rgb& c) { return QColor(c.r, c.g, c.b); }
 
@@ -38,7 +40,7 @@ ScheduleChart::ScheduleChart(QWidget* parent) : QWidget(parent) {
   m_spinner->setRange(10, 100);
   m_spinner->setSingleStep(10);
   m_spinner->setValue(core::kSpanPercentDefault);
-  m_spinner->setToolTip(QStringLiteral("% 이용 이동가능"));
+  m_spinner->setToolTip(QString::fromUtf8(caption::kSpanSpinnerTip));
   m_spinner->setFixedWidth(52);
 
   connect(m_spinner, &QSpinBox::valueChanged, this, [this] { relayout(); });
