@@ -243,16 +243,29 @@ void withRunningProgram(benchmark::State& state, BenchDir& dir, const std::funct
 
 BenchDir& dirOf(const benchmark::State& state) { return state.range(0) == 0 ? benchDir() : floorDir(); }
 
-// The working project window opened (on P, the list's first), run until idle.
-zu::ProjectWindow* openWindow(zu::WindowRegistry& windows) {
+// The working project window opened, run until idle. It opens on the project
+// its last closing saved; `onP` then selects P, the list's first, untimed.
+zu::ProjectWindow* openWindow(zu::WindowRegistry& windows, benchmark::State* onP = nullptr) {
   auto* w = qobject_cast<zu::ProjectWindow*>(windows.show(zc::window::owpt));
   zb::runToIdle();
+  if (w && onP) {
+    zu::CursorGrid* list = w->projectList();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    zb::runToIdle();
+    if (w->project().projectName() != "P") onP->SkipWithError("P is not selected");
+  }
   return w;
 }
 
 // Arg 0: the big project; 1: the floor.
 void BM_WindowOpen(benchmark::State& state) {
   withRunningProgram(state, dirOf(state), [&](zu::WindowRegistry& windows) {
+    {
+      // The window opens on P from here on (the saved state names it).
+      zu::ProjectWindow* w = openWindow(windows, &state);
+      if (w) w->closeWindow();
+      zb::runToIdle();
+    }
     for (auto _ : state) {
       zu::ProjectWindow* w = openWindow(windows);
       state.PauseTiming();
@@ -267,7 +280,7 @@ BENCHMARK(BM_WindowOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // The other project chosen in the list, and back, each run until idle.
 void BM_WindowSelectProject(benchmark::State& state) {
   withRunningProgram(state, dirOf(state), [&](zu::WindowRegistry& windows) {
-    zu::ProjectWindow* w = openWindow(windows);
+    zu::ProjectWindow* w = openWindow(windows, &state);
     if (!w) return state.SkipWithError("no window");
     zu::CursorGrid* list = w->projectList();
     int row = 0;
@@ -283,7 +296,7 @@ BENCHMARK(BM_WindowSelectProject)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 // Step tabs shown in turn (the big project's first 50; the floor's one and the overview).
 void BM_WindowTabSwitch(benchmark::State& state) {
   withRunningProgram(state, dirOf(state), [&](zu::WindowRegistry& windows) {
-    zu::ProjectWindow* w = openWindow(windows);
+    zu::ProjectWindow* w = openWindow(windows, &state);
     if (!w) return state.SkipWithError("no window");
     const int tabs = state.range(0) == 0 ? 50 : 2;
     int k = 0;
@@ -300,7 +313,7 @@ BENCHMARK(BM_WindowTabSwitch)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // first and after the last.
 void BM_WindowRecalculate(benchmark::State& state) {
   withRunningProgram(state, dirOf(state), [&](zu::WindowRegistry& windows) {
-    zu::ProjectWindow* w = openWindow(windows);
+    zu::ProjectWindow* w = openWindow(windows, &state);
     if (!w) return state.SkipWithError("no window");
     auto* button = w->findChild<QPushButton*>(QStringLiteral("recalculate"));
     const double before = zb::residentMegabytes();
