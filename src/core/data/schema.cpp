@@ -157,7 +157,10 @@ std::vector<TableDef> buildSchema() {
                     {{"stpu", "item"}}, "stpu"));
   t.push_back(table("mpjt", "project",
                     {c("ymd", 10), c("pname", 19), c("process1", 10), c("process2", 10), c("note", 80), n("check", 1)},
-                    {{"mpjt", "ymd+pname+process1+process2"}, {"pjt", "pname+process1+process2+ymd"}}, "mpjt"));
+                    {{"mpjt", "ymd+pname+process1+process2"},
+                     {"pjt", "pname+process1+process2+ymd"},
+                     {"pjtd", "pname+ymd+process1+process2"}},
+                    "mpjt"));
   // Work tables of the register-as-template window, recreated empty; no index.
   t.push_back(table("bpjt11", "project", workSteps()));
   t.push_back(table("bpjt12", "project", workSteps()));

@@ -28,7 +28,7 @@ struct MemoSnapshot {
 MemoModel::MemoModel(store::Workspace& ws, const std::filesystem::path& dir, EditProtocol& edits, Prompts prompts,
                      ProjectHooks hooks)
     : m_tables(ws, dir), m_prompts(std::move(prompts)), m_hooks(std::move(hooks)) {
-  m_grid = &ws.use(schemaTable("mpjt").path(dir), "mpjt");
+  m_grid = &ws.use(schemaTable("mpjt").path(dir), kProjectMemoAlias);
   if (m_grid->order() != "mpjt") m_grid->setOrder("mpjt");
   limit();
   edits.addCell(std::string(memo_cell::kDate),
@@ -61,21 +61,30 @@ MemoModel::MemoModel(store::Workspace& ws, const std::filesystem::path& dir, Edi
 
 void MemoModel::limit() {
   if (m_scope == MemoScope::All) {
+    if (!m_grid->scope().empty() || m_grid->order() != "mpjt") m_grid->setOrder("mpjt");
     m_grid->setFilter("");
     m_grid->goTop();
     return;
   }
   if (m_place.pname.empty()) {
-    m_grid->setFilter(*store::expr::literal(store::Value::logical(false)));
-    m_grid->goTop();
+    scopeToNothing(*m_grid);
     return;
   }
+  const std::string major = m_place.minor ? m_place.minor->process1 : std::string();
+  const std::string minor = m_place.minor ? m_place.minor->process2.value_or("") : std::string();
+  // Through the project tags: the minor step's memos by date, or the
+  // project's by date (the major step's filtered within them).
+  const std::string project = fieldsKey(*m_grid, {{"pname", m_place.pname}});
+  const bool scoped = m_scope == MemoScope::Minor
+                          ? scopeByTag(*m_grid, kProjectTag,
+                                       project + fieldsKey(*m_grid, {{"process1", major}, {"process2", minor}}))
+                          : scopeByTag(*m_grid, kProjectDateTag, project);
+  if (scoped && m_scope != MemoScope::Major) return;
+  if (!scoped && m_grid->order() != "mpjt") m_grid->setOrder("mpjt");
   store::ConditionBuilder b(m_grid->dbf().codec());
   store::Condition cond = b.codeEquals("pname", m_place.pname);
-  if (m_scope == MemoScope::Major || m_scope == MemoScope::Minor)
-    cond = cond && b.codeEquals("process1", m_place.minor ? m_place.minor->process1 : std::string());
-  if (m_scope == MemoScope::Minor)
-    cond = cond && b.codeEquals("process2", m_place.minor ? m_place.minor->process2.value_or("") : std::string());
+  if (m_scope == MemoScope::Major || m_scope == MemoScope::Minor) cond = cond && b.codeEquals("process1", major);
+  if (m_scope == MemoScope::Minor) cond = cond && b.codeEquals("process2", minor);
   m_grid->setFilter(*cond.tree());
   m_grid->goTop();
 }
@@ -150,7 +159,8 @@ ProjectChanges MemoModel::remove() {
 }
 
 void MemoModel::release() {
-  m_grid->setFilter("");
+  m_scope = MemoScope::All;
+  limit();
 }
 
 }  // namespace zentavo::core

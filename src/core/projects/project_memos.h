@@ -1,6 +1,7 @@
 // The memo model of the project document: dated notes on a minor step,
-// each with a done box, over the shared `mpjt` cursor that the schedule window
-// lists as well. A memo's date counts as activity of its minor step, so adding
+// each with a done box, in `mpjt` under a cursor of its own (`pjmemos`), so
+// that its scopes never narrow the schedule window's list; that window hears
+// the document's changes instead. A memo's date counts as activity of its minor step, so adding
 // one widens the actual periods and changing or deleting one makes them again.
 //
 // Scopes: 1 every memo of every project (the start), 2 the project's, 3 the
@@ -24,13 +25,16 @@ namespace zentavo::core {
 
 enum class MemoScope { All = 1, Project = 2, Major = 3, Minor = 4 };
 
+// The memo grid's cursor.
+inline constexpr std::string_view kProjectMemoAlias = "pjmemos";
+
 namespace memo_cell {
 inline constexpr std::string_view kDate = "memo.ymd";
 }
 
 class MemoModel {
  public:
-  // Registers the date cell in `edits`; opens the shared `mpjt` cursor (tag `mpjt`).
+  // Registers the date cell in `edits`; opens the memo grid's cursor on `mpjt`.
   MemoModel(store::Workspace& ws, const std::filesystem::path& programDir, EditProtocol& edits, Prompts prompts,
             ProjectHooks hooks);
 
@@ -57,7 +61,7 @@ class MemoModel {
   // The note copied from a memo found by the memo search into a new memo.
   ProjectChanges addWithNote(std::string_view note);
 
-  // The window closes: the list shows every memo again, for the schedule window.
+  // The window closes: the list shows every memo again.
   void release();
 
   const std::string& workDate() const { return m_place.workDate; }

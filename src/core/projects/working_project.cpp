@@ -145,7 +145,6 @@ ProjectChanges ProjectDocument::open() {
   m_perMajor = use("wpjt21", "utility");
   m_perMinor = use("wpjt22", "utility");
   use("wdpjt", "wdpjt");
-  use("mpjt", "mpjt");
   use("apjt", "type");
   use("stpu", "stpu");
   m_tables.emplace(m_ws, dir);

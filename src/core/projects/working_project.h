@@ -13,7 +13,7 @@
 //
 // Shared cursors (every window uses them by these names): `wpjt` (tag
 // `pname`), `wpjt11` (`order1`), `wpjt12` (`order2`), `wpjt2`, `wpjt21`,
-// `wpjt22` (`utility`), `wdpjt` (`wdpjt`), `mpjt` (`mpjt`). The grids show
+// `wpjt22` (`utility`), `wdpjt` (`wdpjt`); the memos have a cursor of their own. The grids show
 // them limited to the selected project, tab and step; the rules change rows
 // through cursors of their own.
 #pragma once

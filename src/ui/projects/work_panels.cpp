@@ -100,7 +100,7 @@ ProjectMemoPanel::ProjectMemoPanel(ProjectWindow& w, QWidget* parent)
   connect(m_scopes, &OptionGroup::activated, this, w.guard([&w, &p](int value) {
             w.run([&] { return p.memos().setScope(static_cast<core::MemoScope>(value)); });
           }));
-  m_grid = listGrid(w, "mpjt", QStringLiteral("memos"), QString::fromUtf8(caption::kMemos),
+  m_grid = listGrid(w, std::string(core::kProjectMemoAlias), QStringLiteral("memos"), QString::fromUtf8(caption::kMemos),
                     {{ColumnKind::Date, "ymd", caption::kDate, "0000.00.00", {}, kYellow},
                      {ColumnKind::Code, "pname", caption::kProject, "프로젝트프로젝트"},
                      {ColumnKind::Code, "process1", caption::kMajorStep, "대일정대일정"},

@@ -79,6 +79,8 @@ TEST_F(ProjectMemosTest, ScopesNarrowFromEveryProjectToTheMinorStep) {
                   {{"ymd", "2026.04.02"}, {"pname", "P"}, {"process1", "B"}, {"process2", "c"}},
                   {{"ymd", "2026.04.03"}, {"pname", "P"}, {"process1", "A"}, {"process2", "b"}},
                   {{"ymd", "2026.04.04"}, {"pname", "P"}, {"process1", "A"}, {"process2", "a"}}});
+  // The schedule window's cursor on the memos, open beside the model's.
+  store::Cursor& shared = ws.use(schemaTable("mpjt").path(dir.path()), "mpjt");
   at("A", "b", "2026.04.05");
   EXPECT_EQ(listed().size(), 4u);
   EXPECT_EQ(panel().scopeCaption(MemoScope::Project), "P");
@@ -92,9 +94,10 @@ TEST_F(ProjectMemosTest, ScopesNarrowFromEveryProjectToTheMinorStep) {
   EXPECT_EQ(listed(), (std::vector<std::string>{"2026.04.03 P A.b", "2026.04.04 P A.a"}));
   panel().setScope(MemoScope::Minor);
   EXPECT_EQ(listed(), (std::vector<std::string>{"2026.04.03 P A.b"}));
-  // Closing hands every memo back to the schedule window's list.
+  // The schedule window's list was never narrowed; closing lists every memo again.
+  EXPECT_EQ(shared.filter(), "");
+  EXPECT_EQ(shared.scope(), "");
   panel().release();
-  EXPECT_EQ(ws.cursor("mpjt").filter(), "");
   EXPECT_EQ(listed().size(), 4u);
 }
 
