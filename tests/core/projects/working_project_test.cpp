@@ -345,5 +345,61 @@ TEST_F(ProjectDocumentTest, ARecalculationThatNarrowsAPlanPeriodSaysWhichAndHowM
   EXPECT_FALSE(heard.requests.has(ProjectRequest::ShowNotice));
 }
 
+// The project's rows are the same whether the tables have the project tags
+// (read through them) or not (files made before the tags: filtered and scanned).
+class ProjectTagsTest : public ProjectDocumentTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(ProjectTagsTest, TheGridsAndTheRecalculationShowTheProjectsOwnRows) {
+  // P and Q interleaved in every table, Q's rows first.
+  std::vector<Row> majors, minors, resources, work;
+  for (const char* p : {"Q", "P"})
+    for (int m = 2; m >= 1; --m) {
+      const std::string n = " " + std::to_string(m), name = "M" + std::to_string(m);
+      majors.push_back({{"pname", p}, {"order1", n}, {"process1", name}});
+      for (int k = 2; k >= 1; --k) {
+        const std::string minor = name + "m" + std::to_string(k);
+        minors.push_back({{"pname", p}, {"order1", n}, {"process1", name}, {"order2", " " + std::to_string(k)},
+                          {"process2", minor}});
+        resources.push_back({{"pname", p}, {"process1", name}, {"process2", minor}, {"utility", std::string("U") + p}});
+        work.push_back({{"pname", p}, {"ymd", "2026.05.0" + std::to_string(m + k)}, {"process1", name},
+                        {"process2", minor}, {"utility", std::string("U") + p}, {"qtty", "1"}, {"price", "10"}});
+      }
+    }
+  fill("wpjt", {{{"act", "1"}, {"pname", "P"}, {"ymd", "2026.05.01"}}, {{"act", "1"}, {"pname", "Q"}, {"ymd", "2026.05.01"}}});
+  fill("wpjt11", majors);
+  fill("wpjt12", minors);
+  fill("wpjt22", resources);
+  fill("wdpjt", work);
+  if (!GetParam())
+    for (const char* t : {"wpjt11", "wpjt12", "wpjt2", "wpjt21", "wpjt22", "wdpjt", "mpjt"}) {
+      auto table = store::Table::open(this->table(t), store::OpenMode::Exclusive);
+      table->dropTag("pjt");
+      if (table->hasTag("pjtd")) table->dropTag("pjtd");
+    }
+  ProjectDocument& w = window();
+  ASSERT_EQ(w.projectName(), "P");
+  EXPECT_EQ(gridRows(w.stepGrid(), "process1"), (std::vector<std::string>{"M1", "M2"}));
+  w.perform([&] { return w.recalculateAsked(); });
+  EXPECT_EQ(live("wpjt", {"price"}, "P"), std::vector<std::string>{"40.00"});
+  EXPECT_EQ(live("wpjt", {"price"}, "Q"), std::vector<std::string>{""});
+  w.showTab(2);
+  EXPECT_EQ(gridRows(w.stepGrid(), "process2"), (std::vector<std::string>{"M2m1", "M2m2"}));
+  // The step grid's row M2m1 current again, as the grid keeps one.
+  w.stepGrid().goTop();
+  w.stepRowChanged();
+  w.setResourceScope(ResourceScope::Step);
+  EXPECT_EQ(gridRows(w.resourceGrid(), "utility"), std::vector<std::string>{"UP"});
+  w.work().setScope(WorkScope::Minor);
+  EXPECT_EQ(gridRows(w.work().grid(), "ymd"), std::vector<std::string>{"2026.05.03"});
+  w.work().setScope(WorkScope::Project);
+  EXPECT_EQ(gridRows(w.work().grid(), "ymd"),
+            (std::vector<std::string>{"2026.05.02", "2026.05.03", "2026.05.03", "2026.05.04"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, ProjectTagsTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "WithTheProjectTags" : "WithoutThem";
+                         });
+
 }  // namespace
 }  // namespace zentavo::core
