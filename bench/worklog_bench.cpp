@@ -18,7 +18,7 @@
 
 #include "core/data/schema.h"
 #include "core/projects/chart_layout.h"
-#include "core/projects/daily_work_panel.h"
+#include "core/projects/daily_work_model.h"
 #include "core/projects/project_plan.h"
 #include "core/templates/template_steps.h"
 #include "store/date_text.h"
@@ -129,7 +129,7 @@ void BM_RecordTypedRolledUpAndRedrawn(benchmark::State& state) {
   BenchDir& d = benchDir();
   zs::Workspace ws;
   zc::EditProtocol edits;
-  zc::DailyWorkPanel panel(ws, d.dir, edits, yes());
+  zc::DailyWorkModel panel(ws, d.dir, edits, yes(), {});
   zc::ProjectTables tables(ws, d.dir);
   zentavo::ui::ScheduleChart chart;
   chart.resize(900, 150);

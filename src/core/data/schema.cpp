@@ -134,20 +134,33 @@ std::vector<TableDef> buildSchema() {
                      c("process", 10), c("ymd", 10), c("bymd1", 10), c("bymd2", 10), c("ymd1", 10), c("ymd2", 10),
                      n("capacity", 11, 3), c("unit", 6), n("bprice", 15, 2), n("price", 15, 2), m("memo")},
                     {{"pname", "pname"}}, "pname"));
-  t.push_back(table("wpjt11", "project", projectSteps(), {{"order1", "order1"}, {"process1", "process1"}}, "order1"));
-  t.push_back(table("wpjt12", "project", projectSteps(), {{"order2", "order2"}, {"process2", "process2"}}, "order2"));
-  t.push_back(table("wpjt2", "project", projectResources(), {{"utility", "utility"}}, "utility"));
-  t.push_back(table("wpjt21", "project", projectResources(), {{"utility", "utility"}}, "utility"));
-  t.push_back(table("wpjt22", "project", projectResources(), {{"utility", "utility"}}, "utility"));
+  // pjt (and pjtd): one project's rows, or one step's, in the order its grid
+  // lists them, reached in one seek and walked without the other projects.
+  t.push_back(table("wpjt11", "project", projectSteps(),
+                    {{"order1", "order1"}, {"process1", "process1"}, {"pjt", "pname+order1"}}, "order1"));
+  t.push_back(table("wpjt12", "project", projectSteps(),
+                    {{"order2", "order2"}, {"process2", "process2"}, {"pjt", "pname+process1+order2"}}, "order2"));
+  t.push_back(table("wpjt2", "project", projectResources(), {{"utility", "utility"}, {"pjt", "pname+utility"}},
+                    "utility"));
+  t.push_back(table("wpjt21", "project", projectResources(),
+                    {{"utility", "utility"}, {"pjt", "pname+process1+utility"}}, "utility"));
+  t.push_back(table("wpjt22", "project", projectResources(),
+                    {{"utility", "utility"}, {"pjt", "pname+process1+process2+utility"}}, "utility"));
   t.push_back(table("wdpjt", "project",
                     {c("ymd", 10), c("pname", 19), c("process1", 10), c("process2", 10), c("utility", 10),
                      n("qtty", 11, 3), n("uprice", 12, 2), n("price", 14, 2)},
-                    {{"wdpjt", "ymd+pname+process1+process2+utility"}}, "wdpjt"));
+                    {{"wdpjt", "ymd+pname+process1+process2+utility"},
+                     {"pjt", "pname+process1+process2+ymd+utility"},
+                     {"pjtd", "pname+ymd+process1+process2+utility"}},
+                    "wdpjt"));
   t.push_back(table("stpu", "project", {c("sort", 10), c("item", 10), n("uqtty", 11, 3), n("uprice", 12, 2)},
                     {{"stpu", "item"}}, "stpu"));
   t.push_back(table("mpjt", "project",
                     {c("ymd", 10), c("pname", 19), c("process1", 10), c("process2", 10), c("note", 80), n("check", 1)},
-                    {{"mpjt", "ymd+pname+process1+process2"}}, "mpjt"));
+                    {{"mpjt", "ymd+pname+process1+process2"},
+                     {"pjt", "pname+process1+process2+ymd"},
+                     {"pjtd", "pname+ymd+process1+process2"}},
+                    "mpjt"));
   // Work tables of the register-as-template window, recreated empty; no index.
   t.push_back(table("bpjt11", "project", workSteps()));
   t.push_back(table("bpjt12", "project", workSteps()));

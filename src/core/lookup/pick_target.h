@@ -38,6 +38,11 @@ class PickTarget {
   virtual double projectCapacity() { return 0; }
 };
 
+// How a caller hands itself to a lookup as it opens it: the lookup asks for
+// the target when the user picks, and gets nullptr once the caller is gone.
+// The target's own change signal tells its views what the pick changed.
+using PickTargetSource = std::function<PickTarget*()>;
+
 // Implemented by the template window: a pick renames the selected level.
 class NamePickTarget {
  public:

@@ -15,7 +15,8 @@
 
 namespace zentavo::core {
 
-inline constexpr int kChartHeight = 120;     // the chart box
+inline constexpr int kChartHeight = 120;     // the chart box, where there is room
+inline constexpr int kChartMinimumHeight = 64;  // the chart box on a small screen
 inline constexpr int kSliderInset = 6;       // the slider's track is inset at each end
 inline constexpr int kSpanPercentDefault = 80;
 inline constexpr int kPlanBarHeight = 8;

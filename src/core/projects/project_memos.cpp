@@ -1,8 +1,9 @@
 #include "core/projects/project_memos.h"
 
 #include "core/data/schema.h"
-#include "core/shell/blank_trim.h"
+#include "core/projects/cell_snapshot.h"
 #include "core/projects/project_lock.h"
+#include "core/shell/blank_trim.h"
 #include "store/date_text.h"
 #include "store/expr/condition.h"
 #include "store/expr/expression.h"
@@ -32,73 +33,86 @@ ProjectWrite enterMemo(ProjectTables& tables, const StepKey& step, std::string o
 
 }  // namespace
 
-MemoPanel::MemoPanel(store::Workspace& ws, const std::filesystem::path& dir, EditProtocol& edits, Prompts prompts)
-    : m_tables(ws, dir), m_prompts(std::move(prompts)) {
-  m_grid = &ws.use(schemaTable("mpjt").path(dir), "mpjt");
+namespace {
+struct MemoSnapshot {
+  store::RecNo recno;
+  std::string ymd;
+};
+}  // namespace
+
+MemoModel::MemoModel(store::Workspace& ws, const std::filesystem::path& dir, EditProtocol& edits, Prompts prompts,
+                     ProjectHooks hooks)
+    : m_tables(ws, dir), m_prompts(std::move(prompts)), m_hooks(std::move(hooks)) {
+  m_grid = &ws.use(schemaTable("mpjt").path(dir), kProjectMemoAlias);
   if (m_grid->order() != "mpjt") m_grid->setOrder("mpjt");
   limit();
   edits.addCell(std::string(memo_cell::kDate),
-                {[this]() -> RememberedValues {
-                   if (m_grid->eof()) return {};
-                   m_grid->refresh();
-                   return {{"recno", std::to_string(m_grid->recno())}, {"ymd", m_grid->text("ymd")}};
-                 },
-                 [this](const RememberedValues& old) {
-                   auto recno = old.find("recno");
-                   if (recno == old.end()) return;
-                   store::Cursor& memo = m_tables.memos;
-                   memo.go(static_cast<store::RecNo>(std::stoul(recno->second)));
-                   if (memo.eof()) return;
-                   const std::string typed = memo.text("ymd");
-                   m_pending |= MemoChange::MemoGrid;
-                   if (!store::isValidDate(typed)) {
-                     memo.setText("ymd", old.at("ymd"));
-                   } else {
-                     // The date goes back and is written again inside the set, with the periods it moves.
-                     const StepKey key = keyOf(memo);
-                     const store::RecNo n = memo.recno();
-                     if (typed != old.at("ymd")) memo.setText("ymd", old.at("ymd"));
-                     ProjectWrite w = enterMemo(m_tables, key, "메모 날짜");
-                     memo.go(n);
-                     memo.setText("ymd", typed);
-                     m_place.workDate = typed;
-                     afterad(m_tables, key);
-                     w.commit();
-                     m_pending |= {MemoChange::WorkDate, MemoChange::StepGrid, MemoChange::StepSummary,
-                                   MemoChange::Chart};
-                   }
-                   if (!m_grid->eof()) m_grid->refresh();
-                 }});
+                snapshotCell<MemoSnapshot>(
+                    [this]() -> std::optional<MemoSnapshot> {
+                      if (m_grid->eof()) return std::nullopt;
+                      m_grid->refresh();
+                      return MemoSnapshot{m_grid->recno(), m_grid->text("ymd")};
+                    },
+                    [this](const MemoSnapshot* old) {
+                      if (!old) return;
+                      store::Cursor& memo = m_tables.memos;
+                      memo.go(old->recno);
+                      if (memo.eof()) return;
+                      const std::string typed = memo.text("ymd");
+                      ProjectChanges changes = ProjectChange::MemoGrid;
+                      if (!store::isValidDate(typed)) {
+                        memo.setText("ymd", old->ymd);
+                      } else {
+                        // The date goes back and is written again inside the set, with the periods it moves.
+                        const StepKey key = keyOf(memo);
+                        const store::RecNo n = memo.recno();
+                        if (typed != old->ymd) memo.setText("ymd", old->ymd);
+                        ProjectWrite w = enterMemo(m_tables, key, "메모 날짜");
+                        memo.go(n);
+                        memo.setText("ymd", typed);
+                        m_place.workDate = typed;
+                        afterad(m_tables, key);
+                        w.commit();
+                        if (m_hooks.workDateSet) m_hooks.workDateSet(typed);
+                        changes |= {ProjectChange::WorkDate, ProjectChange::StepGrid, ProjectChange::StepSummary,
+                                    ProjectChange::Chart};
+                      }
+                      if (!m_grid->eof()) m_grid->refresh();
+                      if (m_hooks.publish) m_hooks.publish(changes);
+                    }));
 }
 
-MemoChanges MemoPanel::takeChanges() {
-  MemoChanges c = m_pending;
-  m_pending = {};
-  return c;
-}
-
-void MemoPanel::limit() {
+void MemoModel::limit() {
   if (m_scope == MemoScope::All) {
+    if (!m_grid->scope().empty() || m_grid->order() != "mpjt") m_grid->setOrder("mpjt");
     m_grid->setFilter("");
     m_grid->goTop();
     return;
   }
   if (m_place.pname.empty()) {
-    m_grid->setFilter(*store::expr::literal(store::Value::logical(false)));
-    m_grid->goTop();
+    scopeToNothing(*m_grid);
     return;
   }
+  const std::string major = m_place.minor ? m_place.minor->process1 : std::string();
+  const std::string minor = m_place.minor ? m_place.minor->process2.value_or("") : std::string();
+  // Through the project tags: the minor step's memos by date, or the
+  // project's by date (the major step's filtered within them).
+  const std::string project = fieldsKey(*m_grid, {{"pname", m_place.pname}});
+  const bool scoped = m_scope == MemoScope::Minor
+                          ? scopeByTag(*m_grid, kProjectTag,
+                                       project + fieldsKey(*m_grid, {{"process1", major}, {"process2", minor}}))
+                          : scopeByTag(*m_grid, kProjectDateTag, project);
+  if (scoped && m_scope != MemoScope::Major) return;
+  if (!scoped && m_grid->order() != "mpjt") m_grid->setOrder("mpjt");
   store::ConditionBuilder b(m_grid->dbf().codec());
   store::Condition cond = b.codeEquals("pname", m_place.pname);
-  if (m_scope == MemoScope::Major || m_scope == MemoScope::Minor)
-    cond = cond && b.codeEquals("process1", m_place.minor ? m_place.minor->process1 : std::string());
-  if (m_scope == MemoScope::Minor)
-    cond = cond && b.codeEquals("process2", m_place.minor ? m_place.minor->process2.value_or("") : std::string());
+  if (m_scope == MemoScope::Major || m_scope == MemoScope::Minor) cond = cond && b.codeEquals("process1", major);
+  if (m_scope == MemoScope::Minor) cond = cond && b.codeEquals("process2", minor);
   m_grid->setFilter(*cond.tree());
   m_grid->goTop();
 }
 
-MemoChanges MemoPanel::setPlace(Place place) {
+ProjectChanges MemoModel::setPlace(Place place) {
   const bool same = place.pname == m_place.pname &&
                     place.minor.has_value() == m_place.minor.has_value() &&
                     (!place.minor || (place.minor->process1 == m_place.minor->process1 &&
@@ -107,16 +121,17 @@ MemoChanges MemoPanel::setPlace(Place place) {
   if (same) return {};
   // Every memo of every project does not depend on the place; the captions do.
   if (m_scope != MemoScope::All) limit();
-  return MemoChange::MemoGrid;
+  return ProjectChange::MemoGrid;
 }
 
-MemoChanges MemoPanel::setScope(MemoScope scope) {
+ProjectChanges MemoModel::setScope(MemoScope scope) {
   m_scope = scope;
   limit();
-  return {MemoChange::MemoGrid, MemoChange::FocusMemoGrid};
+  if (m_hooks.request) m_hooks.request(ProjectRequest::FocusMemoGrid);
+  return ProjectChange::MemoGrid;
 }
 
-std::string MemoPanel::scopeCaption(MemoScope scope) const {
+std::string MemoModel::scopeCaption(MemoScope scope) const {
   switch (scope) {
     case MemoScope::All:
       return "전체";
@@ -130,9 +145,9 @@ std::string MemoPanel::scopeCaption(MemoScope scope) const {
   return m_place.minor ? m_place.minor->process2.value_or("") : "Process2";
 }
 
-MemoChanges MemoPanel::add() { return addWithNote(""); }
+ProjectChanges MemoModel::add() { return addWithNote(""); }
 
-MemoChanges MemoPanel::addWithNote(std::string_view note) {
+ProjectChanges MemoModel::addWithNote(std::string_view note) {
   if (!m_place.minor) return {};
   const StepKey& step = *m_place.minor;
   ProjectWrite w = enterMemo(m_tables, step, "메모 추가");
@@ -145,12 +160,12 @@ MemoChanges MemoPanel::addWithNote(std::string_view note) {
   });
   widenActual(m_tables, step, m_place.workDate);
   w.commit();
-  MemoChanges changes = setScope(MemoScope::Minor);
+  ProjectChanges changes = setScope(MemoScope::Minor);
   m_grid->go(recno);
-  return changes | MemoChanges{MemoChange::StepGrid, MemoChange::StepSummary, MemoChange::Chart};
+  return changes | ProjectChanges{ProjectChange::StepGrid, ProjectChange::StepSummary, ProjectChange::Chart};
 }
 
-MemoChanges MemoPanel::remove() {
+ProjectChanges MemoModel::remove() {
   if (!deleteShown() || m_grid->eof()) return {};
   const store::RecNo recno = m_grid->recno();
   store::Cursor& memo = m_tables.memos;
@@ -166,12 +181,13 @@ MemoChanges MemoPanel::remove() {
   w.commit();
   m_grid->skip(1);
   if (m_grid->eof()) m_grid->goBottom();
-  return {MemoChange::MemoGrid, MemoChange::FocusMemoGrid, MemoChange::StepGrid, MemoChange::StepSummary,
-          MemoChange::Chart};
+  if (m_hooks.request) m_hooks.request(ProjectRequest::FocusMemoGrid);
+  return {ProjectChange::MemoGrid, ProjectChange::StepGrid, ProjectChange::StepSummary, ProjectChange::Chart};
 }
 
-void MemoPanel::release() {
-  m_grid->setFilter("");
+void MemoModel::release() {
+  m_scope = MemoScope::All;
+  limit();
 }
 
 }  // namespace zentavo::core

@@ -1,6 +1,7 @@
 #include "core/projects/project_rows.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <unordered_map>
 
@@ -8,12 +9,32 @@
 #include "core/shell/blank_trim.h"
 #include "core/templates/template_steps.h"
 #include "store/codepage.h"
+#include "store/expr/expression.h"
 #include "store/number_text.h"
 
 namespace zentavo::core {
 
-double amount2(double value) { return store::roundHalfAway(value, 2); }
-double quantity3(double value) { return store::roundHalfAway(value, 3); }
+double roundDecimal(double value, int decimals) {
+  static constexpr double kScale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  if (decimals < 0 || decimals > 9 || !std::isfinite(value)) return store::roundHalfAway(value, decimals);
+  const double scaled = std::fabs(value) * kScale[decimals];
+  if (scaled >= 0x1p52) return store::roundHalfAway(value, decimals);
+  const double whole = std::floor(scaled);
+  const double fraction = scaled - whole;
+  // The scaled number is off the value's shortest decimal text by about an
+  // ulp of it: near a half only the text can tell.
+  const double ulp = std::nextafter(scaled, INFINITY) - scaled;
+  if (std::fabs(fraction - 0.5) <= 1e-9 + 8 * ulp) return store::roundHalfAway(value, decimals);
+  const double units = fraction > 0.5 ? whole + 1 : whole;
+  if (units == 0) return 0.0;
+  // An integer over a power of ten, both exact: the nearest double to the
+  // decimal, as reading its text gives.
+  const double rounded = units / kScale[decimals];
+  return value < 0 ? -rounded : rounded;
+}
+
+double amount2(double value) { return roundDecimal(value, 2); }
+double quantity3(double value) { return roundDecimal(value, 3); }
 
 namespace {
 
@@ -30,18 +51,37 @@ std::string orderText(std::string_view stored) {
   return s.size() >= 2 ? s : " " + s;
 }
 
-struct Reader {
+// A table's fields resolved once, by name, for reading its rows.
+struct Fields {
+  Fields(store::DbfTable& t, std::initializer_list<const char*> names) : t(t) {
+    for (const char* n : names) index.emplace_back(n, t.requireField(n));
+  }
+  int operator[](std::string_view name) const {
+    for (const auto& [n, i] : index)
+      if (name == n) return i;
+    return t.requireField(name);
+  }
   store::DbfTable& t;
-  store::RecordView row;
-  std::string text(const char* f) const { return trimBlanks(t.text(row, t.requireField(f))); }
-  std::string date(const char* f) const { return normalDate(t.text(row, t.requireField(f))); }
-  double number(const char* f) const { return t.number(row, t.requireField(f)); }
+  std::vector<std::pair<std::string_view, int>> index;
 };
 
-}  // namespace
+struct Reader {
+  const Fields& f;
+  store::RecordView row;
+  std::string text(const char* n) const { return trimBlanks(f.t.text(row, f[n])); }
+  std::string date(const char* n) const { return normalDate(f.t.text(row, f[n])); }
+  double number(const char* n) const { return f.t.number(row, f[n]); }
+};
 
-StepRow readStepRow(store::DbfTable& t, store::RecordView row, bool minor) {
-  const Reader r{t, row};
+Fields stepFields(store::DbfTable& t) {
+  return Fields(t, {"order1", "process1", "order2", "process2", "bymd", "bymd1", "bymd2", "ymd1", "ymd2", "bprice", "price"});
+}
+Fields resourceFields(store::DbfTable& t) {
+  return Fields(t, {"process1", "process2", "utility", "bqtty", "buprice", "bprice", "qtty", "price"});
+}
+
+StepRow readStep(const Fields& f, store::RecordView row, bool minor) {
+  const Reader r{f, row};
   StepRow s;
   s.recno = r.row.recno;
   s.order1 = orderText(r.text("order1"));
@@ -58,8 +98,8 @@ StepRow readStepRow(store::DbfTable& t, store::RecordView row, bool minor) {
   return s;
 }
 
-ResourceRow readResourceRow(store::DbfTable& t, store::RecordView row) {
-  const Reader r{t, row};
+ResourceRow readResource(const Fields& f, store::RecordView row) {
+  const Reader r{f, row};
   ResourceRow x;
   x.recno = r.row.recno;
   x.process1 = r.text("process1");
@@ -72,6 +112,12 @@ ResourceRow readResourceRow(store::DbfTable& t, store::RecordView row) {
   x.price = r.number("price");
   return x;
 }
+
+}  // namespace
+
+StepRow readStepRow(store::DbfTable& t, store::RecordView row, bool minor) { return readStep(stepFields(t), row, minor); }
+
+ResourceRow readResourceRow(store::DbfTable& t, store::RecordView row) { return readResource(resourceFields(t), row); }
 
 namespace {
 
@@ -139,9 +185,66 @@ std::string projectKey(const store::Cursor& table, std::string_view pname) {
   return key;
 }
 
+std::string fieldsKey(const store::Cursor& table,
+                      std::initializer_list<std::pair<const char*, std::string_view>> fields) {
+  const store::DbfTable& t = table.dbf();
+  std::string key;
+  for (const auto& [name, value] : fields) {
+    const auto width = static_cast<std::size_t>(t.field(t.requireField(name)).length);
+    std::string part = t.codec().encode(trimBlanks(value), name);
+    part.resize(width, ' ');
+    key += part;
+  }
+  return key;
+}
+
+bool scopeByTag(store::Cursor& grid, std::string_view tag, const std::string& key) {
+  if (!grid.table().hasTag(tag)) return false;
+  grid.setFilter("");
+  if (grid.order() != tag) grid.setOrder(tag);
+  grid.setScopeKey(key);
+  grid.goTop();
+  return true;
+}
+
+void scopeToNothing(store::Cursor& grid) {
+  if (scopeByTag(grid, kProjectTag, std::string(1, '\xff'))) return;
+  grid.setFilter(*store::expr::literal(store::Value::logical(false)));
+  grid.goTop();
+}
+
 void forEachProjectRow(store::Cursor& table, const std::string& key,
                        const std::function<void(store::DbfTable&, store::RecordView)>& visit) {
   store::DbfTable& t = table.dbf();
+  if (table.table().hasTag(kProjectTag)) {
+    // The record numbers of the project's run of the tag, read from its keys alone.
+    std::vector<store::RecNo> recnos;
+    store::CdxTag tag = table.table().tag(kProjectTag);
+    store::CdxPosition pos = tag.seek(key);
+    std::vector<store::CdxEntry> batch;
+    for (bool more = pos.startsWith(key); more;) {
+      tag.read(pos, 1024, batch);
+      for (const store::CdxEntry& e : batch) {
+        if (e.key.compare(0, key.size(), key) != 0) {
+          more = false;
+          break;
+        }
+        recnos.push_back(e.recno);
+      }
+      more = more && batch.size() == 1024 && tag.next(pos) && pos.startsWith(key);
+    }
+    // A project that holds most of the table is read fastest by the scan below;
+    // else its rows one by one, in physical order (sums come out as a scan gives them).
+    if (recnos.size() * 4 < static_cast<std::size_t>(t.recordCount())) {
+      std::sort(recnos.begin(), recnos.end());
+      const int pname = t.requireField("pname");
+      for (store::RecNo n : recnos) {
+        const store::Record row = t.read(n);
+        if (!store::DbfTable::deleted(row) && t.raw(row, pname) == key) visit(t, row);
+      }
+      return;
+    }
+  }
   const int pname = t.requireField("pname");
   store::DbfTable::Scanner scan(t);
   store::RecordView row;
@@ -169,26 +272,31 @@ ProjectRows ProjectRows::load(ProjectTables& tables, store::RecNo headerRecno, S
   p.header.price = h.number("price");
 
   const std::string key = projectKey(tables.majors, p.header.pname);
-  forEachProjectRow(tables.majors, key, [&](store::DbfTable& t, store::RecordView row) {
-    p.majors.push_back(readStepRow(t, row, false));
+  // Each table's fields are looked up once, not for every row.
+  const Fields majors = stepFields(tables.majors.dbf()), minors = stepFields(tables.minors.dbf());
+  forEachProjectRow(tables.majors, key, [&](store::DbfTable&, store::RecordView row) {
+    p.majors.push_back(readStep(majors, row, false));
   });
-  forEachProjectRow(tables.minors, key, [&](store::DbfTable& t, store::RecordView row) {
-    p.minors.push_back(readStepRow(t, row, true));
+  forEachProjectRow(tables.minors, key, [&](store::DbfTable&, store::RecordView row) {
+    p.minors.push_back(readStep(minors, row, true));
   });
   auto resources = [&](store::Cursor& c, std::vector<ResourceRow>& out) {
-    forEachProjectRow(c, key, [&](store::DbfTable& t, store::RecordView row) { out.push_back(readResourceRow(t, row)); });
+    const Fields f = resourceFields(c.dbf());
+    forEachProjectRow(c, key, [&](store::DbfTable&, store::RecordView row) { out.push_back(readResource(f, row)); });
   };
   resources(tables.total, p.total);
   resources(tables.perMajor, p.perMajor);
   resources(tables.perMinor, p.perMinor);
   if (scope == Scope::Everything) {
-    forEachProjectRow(tables.work, key, [&](store::DbfTable& t, store::RecordView row) {
-      Reader r{t, row};
+    const Fields work(tables.work.dbf(), {"ymd", "process1", "process2", "utility", "qtty", "uprice", "price"});
+    forEachProjectRow(tables.work, key, [&](store::DbfTable&, store::RecordView row) {
+      const Reader r{work, row};
       p.work.push_back({row.recno, r.date("ymd"), r.text("process1"), r.text("process2"), r.text("utility"),
                         r.number("qtty"), r.number("uprice"), r.number("price")});
     });
-    forEachProjectRow(tables.memos, key, [&](store::DbfTable& t, store::RecordView row) {
-      Reader r{t, row};
+    const Fields memos(tables.memos.dbf(), {"ymd", "process1", "process2"});
+    forEachProjectRow(tables.memos, key, [&](store::DbfTable&, store::RecordView row) {
+      const Reader r{memos, row};
       p.memos.push_back({row.recno, r.date("ymd"), r.text("process1"), r.text("process2")});
     });
   }
@@ -200,13 +308,14 @@ ProjectRows ProjectRows::load(ProjectTables& tables, store::RecNo headerRecno, S
 void ProjectRows::indexRows() {
   m_majorIndex.clear();
   m_minorIndex.clear();
-  m_resourceIndex.clear();
+  for (Index& index : m_resourceIndex) index.clear();
   for (std::size_t i = 0; i < majors.size(); ++i) m_majorIndex.emplace(majors[i].process1, i);
-  for (std::size_t i = 0; i < minors.size(); ++i) m_minorIndex.emplace(std::pair{minors[i].process1, minors[i].process2}, i);
+  for (std::size_t i = 0; i < minors.size(); ++i)
+    m_minorIndex.emplace(std::string(joined({minors[i].process1, minors[i].process2})), i);
   for (auto* rows : {&total, &perMajor, &perMinor})
     for (std::size_t i = 0; i < rows->size(); ++i) {
       const ResourceRow& x = (*rows)[i];
-      m_resourceIndex.emplace(std::tuple{rows, x.process1, x.process2, x.utility}, i);
+      resourceIndex(*rows).emplace(std::string(joined({x.process1, x.process2, x.utility})), i);
     }
 }
 
@@ -234,20 +343,34 @@ void ProjectRows::save(ProjectTables& tables) {
   m_loaded = {header, majors, minors, total, perMajor, perMinor};
 }
 
+ProjectRows::Index& ProjectRows::resourceIndex(const std::vector<ResourceRow>& rows) {
+  return m_resourceIndex[&rows == &total ? 0 : &rows == &perMajor ? 1 : 2];
+}
+
+std::string_view ProjectRows::joined(std::initializer_list<std::string_view> names) {
+  m_key.clear();
+  for (std::string_view n : names) {
+    m_key += n;
+    m_key += '\x1f';
+  }
+  return m_key;
+}
+
 StepRow* ProjectRows::major(std::string_view process1) {
   auto it = m_majorIndex.find(process1);
   return it == m_majorIndex.end() ? nullptr : &majors[it->second];
 }
 
 StepRow* ProjectRows::minor(std::string_view process1, std::string_view process2) {
-  auto it = m_minorIndex.find(std::pair{std::string(process1), std::string(process2)});
+  auto it = m_minorIndex.find(joined({process1, process2}));
   return it == m_minorIndex.end() ? nullptr : &minors[it->second];
 }
 
 ResourceRow* ProjectRows::resource(std::vector<ResourceRow>& rows, std::string_view process1,
                                    std::string_view process2, std::string_view utility) {
-  auto it = m_resourceIndex.find(std::tuple{&rows, std::string(process1), std::string(process2), std::string(utility)});
-  return it == m_resourceIndex.end() ? nullptr : &rows[it->second];
+  Index& index = resourceIndex(rows);
+  auto it = index.find(joined({process1, process2, utility}));
+  return it == index.end() ? nullptr : &rows[it->second];
 }
 
 StepRow& ProjectRows::majorOrAppend(std::string_view process1) {
@@ -265,7 +388,7 @@ StepRow& ProjectRows::minorOrAppend(std::string_view process1, std::string_view 
   s.process1 = std::string(process1);
   s.process2 = std::string(process2);
   minors.push_back(s);
-  m_minorIndex.emplace(std::pair{s.process1, s.process2}, minors.size() - 1);
+  m_minorIndex.emplace(std::string(joined({s.process1, s.process2})), minors.size() - 1);
   return minors.back();
 }
 
@@ -277,7 +400,7 @@ ResourceRow& ProjectRows::resourceOrAppend(std::vector<ResourceRow>& rows, std::
   x.process2 = std::string(process2);
   x.utility = std::string(utility);
   rows.push_back(x);
-  m_resourceIndex.emplace(std::tuple{&rows, x.process1, x.process2, x.utility}, rows.size() - 1);
+  resourceIndex(rows).emplace(std::string(joined({x.process1, x.process2, x.utility})), rows.size() - 1);
   return rows.back();
 }
 

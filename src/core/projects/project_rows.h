@@ -4,13 +4,18 @@
 // then write back only the rows whose values changed, so that a project of
 // thousands of rows costs one scan of each table and a write per changed row.
 //
-// Rows of a project are found by the project name in every table (the tables
-// carry no tag that begins with it). Names are kept trimmed, dates as
-// normalDate() gives them. A row with recno 0 is appended by save().
+// Rows of a project are found by the project name: through each table's tag
+// `pjt`, whose keys begin with it, or by a scan where a table lacks that tag
+// (files made before it). Names are kept trimmed, dates as normalDate() gives
+// them. A row with recno 0 is appended by save().
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <utility>
 #include <map>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +28,12 @@
 namespace zentavo::core {
 
 inline constexpr int kProjectNameBytes = 19;
+
+// A value rounded half away from zero at `decimals` places by the exact
+// decimal rule of the number fields (the shortest decimal text of the value
+// decides, so 1.005 gives 1.01), worked on the number itself: the text is
+// made only when the value lies too near a half for the number to tell.
+double roundDecimal(double value, int decimals);
 
 // Amounts are stored with 2 decimals and quantities with 3.
 double amount2(double value);
@@ -84,7 +95,26 @@ struct ProjectTables {
 // The project name as its rows store it: 19 bytes of code page 949, blank padded.
 std::string projectKey(const store::Cursor& anyProjectTable, std::string_view pname);
 
-// Visits the live rows of a table whose `pname` is the project's.
+// The tag of a project table whose keys begin with the project's name.
+inline constexpr std::string_view kProjectTag = "pjt";
+// The daily work records' second: one project's records by date.
+inline constexpr std::string_view kProjectDateTag = "pjtd";
+
+// The key prefix of text fields as the project tags hold them: each value in
+// the table's code page, cut or blank padded to its field's width.
+std::string fieldsKey(const store::Cursor& table, std::initializer_list<std::pair<const char*, std::string_view>> fields);
+
+// Limits a grid's cursor to the run of `tag` under `key` (no filter); false,
+// with the cursor unchanged, where the table has no such tag.
+bool scopeByTag(store::Cursor& grid, std::string_view tag, const std::string& key);
+// Shows no row: the tag's run of a key no project has (no byte of code page
+// 949 text is 0xFF), so that the grid finds none at once; without the tag, a
+// filter no row meets.
+void scopeToNothing(store::Cursor& grid);
+
+// Visits the live rows of a table whose `pname` is the project's, in physical
+// order: those the tag `pjt` holds under the project's key, or every row
+// scanned where the table has no such tag.
 void forEachProjectRow(store::Cursor& table, const std::string& key,
                        const std::function<void(store::DbfTable&, store::RecordView)>& visit);
 
@@ -142,10 +172,18 @@ class ProjectRows {
   };
   Originals m_loaded;
   // Lookup maps by key (indexes into the vectors), built at load and kept up by appends.
-  std::map<std::string, std::size_t, std::less<>> m_majorIndex;
-  std::map<std::pair<std::string, std::string>, std::size_t, std::less<>> m_minorIndex;
-  std::map<std::tuple<const std::vector<ResourceRow>*, std::string, std::string, std::string>, std::size_t>
-      m_resourceIndex;
+  // Keyed by the names joined with a separator no name holds; hashed, and
+  // looked up without a copy of the names (a reused key buffer).
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view k) const { return std::hash<std::string_view>{}(k); }
+  };
+  using Index = std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>>;
+  Index m_majorIndex, m_minorIndex;
+  Index m_resourceIndex[3];  // total, perMajor, perMinor
+  std::string m_key;
+  Index& resourceIndex(const std::vector<ResourceRow>& rows);
+  std::string_view joined(std::initializer_list<std::string_view> names);
   void indexRows();
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/projects/cell_snapshot.h"
 #include "core/projects/project_lock.h"
 #include "core/projects/project_rows.h"
 
@@ -148,60 +149,54 @@ DeleteOutcome deletePlanResource(KeyedTables& tables, store::RecNo row, const Pr
 
 namespace {
 
-std::string exactText(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.17g", v);
-  return buf;
-}
-
-double numberOf(const RememberedValues& values, const char* name) {
-  auto it = values.find(name);
-  return it == values.end() ? 0 : std::strtod(it->second.c_str(), nullptr);
-}
-
 constexpr ProjectChanges kPlanChanged{ProjectChange::ResourceGrid, ProjectChange::ResourceSummary,
                                       ProjectChange::StepGrid, ProjectChange::StepSummary};
 
+// A plan row as its cell found it.
+struct PlanSnapshot {
+  store::RecNo recno;
+  double bqtty, bprice;
+};
+
 }  // namespace
 
-ResourcePlanPanel::ResourcePlanPanel(store::Workspace& ws, const std::filesystem::path& dir, EditProtocol& edits,
-                                     Prompts prompts, store::Cursor& grid)
-    : m_tables(ws, dir), m_grid(grid), m_prompts(std::move(prompts)) {
+ResourcePlanModel::ResourcePlanModel(store::Workspace& ws, const std::filesystem::path& dir, EditProtocol& edits,
+                                     Prompts prompts, ProjectHooks hooks, store::Cursor& grid)
+    : m_tables(ws, dir), m_grid(grid), m_prompts(std::move(prompts)), m_hooks(std::move(hooks)) {
   auto cell = [&](std::string_view name, std::function<void(store::RecNo, double, double)> handle) {
     edits.addCell(std::string(name),
-                  {[this]() -> RememberedValues {
-                     if (m_grid.eof()) return {};
-                     m_grid.refresh();
-                     return {{"recno", std::to_string(m_grid.recno())},
-                             {"bqtty", exactText(m_grid.number("bqtty"))},
-                             {"bprice", exactText(m_grid.number("bprice"))}};
-                   },
-                   [this, handle = std::move(handle)](const RememberedValues& old) {
-                     const auto recno = static_cast<store::RecNo>(numberOf(old, "recno"));
-                     if (recno == 0) return;
-                     handle(recno, numberOf(old, "bqtty"), numberOf(old, "bprice"));
-                     m_pending |= kPlanChanged;
-                     if (!m_grid.eof()) m_grid.refresh();
-                   }});
+                  snapshotCell<PlanSnapshot>(
+                      [this]() -> std::optional<PlanSnapshot> {
+                        if (m_grid.eof()) return std::nullopt;
+                        m_grid.refresh();
+                        return PlanSnapshot{m_grid.recno(), m_grid.number("bqtty"), m_grid.number("bprice")};
+                      },
+                      [this, handle = std::move(handle)](const PlanSnapshot* old) {
+                        if (!old) return;
+                        handle(old->recno, old->bqtty, old->bprice);
+                        if (!m_grid.eof()) m_grid.refresh();
+                        if (m_hooks.publish) m_hooks.publish(kPlanChanged);
+                      }));
   };
   cell(plan_cell::kQuantity, [this](store::RecNo n, double q0, double a0) { planQuantityTyped(m_tables, n, q0, a0); });
   cell(plan_cell::kUnitPrice, [this](store::RecNo n, double, double a0) { planUnitPriceTyped(m_tables, n, a0); });
   cell(plan_cell::kAmount, [this](store::RecNo n, double, double a0) { planAmountTyped(m_tables, n, a0); });
+  // A resource name put into the row (the lookup's pick): its rows above are made.
+  edits.addCell(std::string(plan_cell::kResource), {{}, [this](const RememberedValues&) {
+                                                       const ProjectChanges changes = rowBecameCurrent();
+                                                       if (m_hooks.publish)
+                                                         m_hooks.publish(changes | ProjectChange::ResourceGrid);
+                                                     }});
 }
 
-ProjectChanges ResourcePlanPanel::takeChanges() {
-  ProjectChanges c = m_pending;
-  m_pending = {};
-  return c;
-}
-
-ProjectChanges ResourcePlanPanel::add(const StepKey& minor) {
+ProjectChanges ResourcePlanModel::add(const StepKey& minor) {
   const store::RecNo recno = addPlanResource(m_tables, minor);
   m_grid.go(recno);
+  if (m_hooks.request) m_hooks.request(ProjectRequest::FocusPlanResource);
   return ProjectChange::ResourceGrid;
 }
 
-ProjectChanges ResourcePlanPanel::remove() {
+ProjectChanges ResourcePlanModel::remove() {
   if (m_grid.eof()) return {};
   if (deletePlanResource(m_tables, m_grid.recno(), m_prompts) != DeleteOutcome::Deleted) return {};
   m_grid.skip(1);
@@ -209,7 +204,7 @@ ProjectChanges ResourcePlanPanel::remove() {
   return kPlanChanged;
 }
 
-ProjectChanges ResourcePlanPanel::rowBecameCurrent() {
+ProjectChanges ResourcePlanModel::rowBecameCurrent() {
   if (m_grid.eof()) return {};
   planRowBecameCurrent(m_tables, m_grid.recno());
   return {};

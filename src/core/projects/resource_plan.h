@@ -17,7 +17,7 @@
 #include "core/lookup/pick_target.h"
 #include "core/projects/project_steps.h"
 #include "core/projects/resource_rollup.h"
-#include "core/projects/working_project.h"
+#include "core/projects/project_changes.h"
 
 namespace zentavo::core {
 
@@ -47,28 +47,27 @@ namespace plan_cell {
 inline constexpr std::string_view kQuantity = "plan.bqtty";
 inline constexpr std::string_view kUnitPrice = "plan.buprice";
 inline constexpr std::string_view kAmount = "plan.bprice";
+inline constexpr std::string_view kResource = "plan.utility";  // a name the lookup picks ("owpt3")
 }  // namespace plan_cell
 
-// The resource grid's plan side in the working project window: the plan cells
+// The plan model of the project document's resource grid: the plan cells
 // of the minor step's own resource rows, "추가" and "삭제" beside the grid, and
 // the rows made above a row when it becomes current. `grid` is the shared
 // `wpjt22` cursor the grid shows.
-class ResourcePlanPanel {
+class ResourcePlanModel {
  public:
-  ResourcePlanPanel(store::Workspace& ws, const std::filesystem::path& programDir, EditProtocol& edits,
-                    Prompts prompts, store::Cursor& grid);
+  ResourcePlanModel(store::Workspace& ws, const std::filesystem::path& programDir, EditProtocol& edits,
+                    Prompts prompts, ProjectHooks hooks, store::Cursor& grid);
 
   ProjectChanges add(const StepKey& minor);  // "추가": the new row current, its resource cell focused
   ProjectChanges remove();                   // "삭제" of the grid's current row
   ProjectChanges rowBecameCurrent();         // the grid's current row changed
-  // What the cells' handling changed since the last call.
-  ProjectChanges takeChanges();
 
  private:
   KeyedTables m_tables;
   store::Cursor& m_grid;
   Prompts m_prompts;
-  ProjectChanges m_pending;
+  ProjectHooks m_hooks;
 };
 
 }  // namespace zentavo::core

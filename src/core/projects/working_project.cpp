@@ -1,8 +1,12 @@
 #include "core/projects/working_project.h"
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <map>
 
 #include "core/data/schema.h"
+#include "core/projects/cell_snapshot.h"
 #include "core/projects/project_lock.h"
 #include "core/projects/project_plan.h"
 #include "core/shell/blank_trim.h"
@@ -25,8 +29,6 @@ constexpr Rgb kStepTabColours[kTabColourCount] = {
     {0, 128, 128}, {128, 64, 0},  {192, 0, 128}, {64, 64, 160}, {96, 96, 96},
 };
 
-store::ExprPtr nothing() { return store::expr::literal(store::Value::logical(false)); }
-
 std::string quotedTip(std::string_view before, std::string_view name, std::string_view after) {
   return std::string(before) + std::string(name) + std::string(after);
 }
@@ -45,50 +47,96 @@ std::string projectContent(std::string_view type, std::string_view item1, std::s
   return text;
 }
 
-WorkingProject::WorkingProject(store::Workspace& ws, Session& session, Prompts prompts)
+ProjectSignal& projectSignal(const store::Workspace& ws) {
+  // One signal per workspace for the program's life: a window that subscribes
+  // before any document exists hears the documents made later.
+  static std::map<const store::Workspace*, std::unique_ptr<ProjectSignal>> signals;
+  std::unique_ptr<ProjectSignal>& s = signals[&ws];
+  if (!s) s = std::make_unique<ProjectSignal>();
+  return *s;
+}
+
+ProjectDocument::ProjectDocument(store::Workspace& ws, Session& session, Prompts prompts)
     : m_ws(ws), m_session(session), m_prompts(std::move(prompts)), m_workDate(store::today()) {
-  // The step grid's number and name cells remember the text they had and hand
-  // it to their handling with the grid's current row.
-  auto stepCell = [this](bool name, std::function<void(store::Cursor&, const std::string& field, const std::string& old)> handle) {
+  // The step grid's number and name cells remember the text they had, taken
+  // from the row the grid shows when the cell gets the focus.
+  using Handle = std::function<ProjectChanges(store::Cursor&, const std::string& field, const std::string& old)>;
+  auto stepCell = [this](bool name, Handle handle) {
     auto field = [this, name] { return std::string(overview() ? (name ? "process1" : "order1") : (name ? "process2" : "order2")); };
-    return EditProtocol::Cell{[this, field]() -> RememberedValues {
-                                store::Cursor& g = stepGrid();
-                                if (g.eof()) return {};
-                                return {{"old", g.text(field())}};
-                              },
-                              [this, field, handle](const RememberedValues& old) {
-                                store::Cursor& g = stepGrid();
-                                if (g.eof()) return;
-                                auto it = old.find("old");
-                                handle(g, field(), it == old.end() ? g.text(field()) : it->second);
-                                if (overview()) m_pending |= afterMajorChange();
-                              }};
+    return snapshotCell<std::string>(
+        [this, field]() -> std::optional<std::string> {
+          store::Cursor& g = stepGrid();
+          if (g.eof()) return std::nullopt;
+          return g.text(field());
+        },
+        [this, field, handle](const std::string* old) {
+          store::Cursor& g = stepGrid();
+          if (g.eof()) return;
+          ProjectChanges changes = handle(g, field(), old ? *old : g.text(field()));
+          if (overview()) changes |= afterMajorChange();
+          publish(changes);
+        });
   };
   m_edits.addCell(std::string(project_cell::kStepNumber),
                   stepCell(false, [this](store::Cursor& g, const std::string& field, const std::string& old) {
                     renumberStep(g, !overview(), g.text(field), old);
-                    m_pending |= ProjectChange::StepGrid;
+                    return ProjectChanges{ProjectChange::StepGrid, ProjectChange::Chart};
                   }));
   m_edits.addCell(std::string(project_cell::kStepName),
                   stepCell(true, [this](store::Cursor& g, const std::string&, const std::string& old) {
                     renameStep(m_ws, m_session.programDir, *m_tables, g, !overview(), old, m_prompts);
-                    m_pending |= {ProjectChange::StepGrid, ProjectChange::Scopes, ProjectChange::ResourceGrid};
+                    return ProjectChanges{ProjectChange::StepGrid, ProjectChange::Chart} | stepRowChanged();
                   }));
   m_edits.addCell(std::string(project_cell::kCapacity),
-                  {{}, [this](const RememberedValues&) { m_pending |= ProjectChange::ResourceSummary; }});
+                  {{}, [this](const RememberedValues&) { publish(ProjectChange::ResourceSummary); }});
 }
 
-ProjectChanges WorkingProject::takeChanges() {
-  ProjectChanges c = m_pending;
-  m_pending = {};
-  return c;
+ProjectDocument::~ProjectDocument() = default;
+
+ProjectChanges ProjectDocument::perform(const std::function<ProjectChanges()>& operation) {
+  ++m_depth;
+  ProjectChanges changes;
+  try {
+    changes = operation();
+  } catch (...) {
+    if (--m_depth == 0) m_running = {};
+    throw;
+  }
+  m_running.changes |= changes;
+  if (--m_depth == 0) {
+    const ProjectUpdate done = std::exchange(m_running, {});
+    if (done.changes || done.requests) signal().notify(done);
+  }
+  return changes;
 }
 
-ProjectChanges WorkingProject::open() {
+void ProjectDocument::publish(ProjectChanges changes) {
+  perform([changes] { return changes; });
+}
+
+void ProjectDocument::request(ProjectRequest request) {
+  perform([this, request] {
+    m_running.requests |= request;
+    return ProjectChanges{};
+  });
+}
+
+ProjectHooks ProjectDocument::hooks() {
+  return {[this](ProjectChanges c) { publish(c); }, [this](ProjectRequest r) { request(r); },
+          [this](const std::string& ymd) { setWorkDate(ymd); }};
+}
+
+ProjectChanges ProjectDocument::open() {
   const std::filesystem::path& dir = m_session.programDir;
+  // The grids keep one order from here on: the project tag where the file has
+  // it (they are scoped within it), else the table's own order (filtered).
   auto use = [&](const char* table, const char* tag) {
     store::Cursor& c = m_ws.use(schemaTable(table).path(dir), table);
-    if (c.order() != tag) c.setOrder(tag);
+    const std::string_view name(table);
+    const bool grid = name.starts_with("wpjt1") || name.starts_with("wpjt2");
+    const bool scoped = grid && c.table().hasTag(kProjectTag);
+    if (scoped && c.order() != kProjectTag) c.setOrder(kProjectTag);
+    if (!scoped && c.order() != tag) c.setOrder(tag);
     return &c;
   };
   m_list = use("wpjt", "pname");
@@ -98,10 +146,12 @@ ProjectChanges WorkingProject::open() {
   m_perMajor = use("wpjt21", "utility");
   m_perMinor = use("wpjt22", "utility");
   use("wdpjt", "wdpjt");
-  use("mpjt", "mpjt");
   use("apjt", "type");
   use("stpu", "stpu");
   m_tables.emplace(m_ws, dir);
+  m_work = std::make_unique<DailyWorkModel>(m_ws, dir, m_edits, m_prompts, hooks());
+  m_memos = std::make_unique<MemoModel>(m_ws, dir, m_edits, m_prompts, hooks());
+  m_plan = std::make_unique<ResourcePlanModel>(m_ws, dir, m_edits, m_prompts, hooks(), *m_perMinor);
   m_all = false;
   limitList();
 
@@ -119,13 +169,13 @@ ProjectChanges WorkingProject::open() {
   return setWorkDate(date) | selectProject() | ProjectChange::List;
 }
 
-void WorkingProject::close() {
+void ProjectDocument::close() {
   Settings(m_session.programDir)
       .setOwptymd(dateKeyFromYmd(m_workDate, static_cast<int>(m_scope), m_pname));
-  if (store::Cursor* memos = m_ws.find("mpjt")) memos->setFilter("");
+  if (m_memos) m_memos->release();
 }
 
-void WorkingProject::limitList() {
+void ProjectDocument::limitList() {
   if (m_all) {
     m_list->setFilter("");
     return;
@@ -134,7 +184,7 @@ void WorkingProject::limitList() {
   m_list->setFilter(*b.compare("act", store::CompareOp::Equal, 1).tree());
 }
 
-ProjectChanges WorkingProject::toggleListMode() {
+ProjectChanges ProjectDocument::toggleListMode() {
   m_all = !m_all;
   const store::RecNo at = m_list->recno();
   limitList();
@@ -143,14 +193,14 @@ ProjectChanges WorkingProject::toggleListMode() {
   return ProjectChange::List;
 }
 
-ProjectChanges WorkingProject::activeChanged() {
+ProjectChanges ProjectDocument::activeChanged() {
   if (m_list->eof() || m_list->number("act") != 0) return ProjectChange::List;
   if (!m_prompts.ask("프로젝트(" + m_list->trimmed("pname") + ")를 비활성화 시킬까요?", std::string(kTitle)))
     m_list->setNumber("act", 1);
   return ProjectChange::List;
 }
 
-ProjectChanges WorkingProject::deleteProject() {
+ProjectChanges ProjectDocument::deleteProject() {
   if (m_list->eof()) return {};
   const std::string pname = m_list->trimmed("pname");
   if (!m_prompts.ask("프로젝트(" + pname + ")의 모든 내용을 삭제할까요?", std::string(kTitle))) return {};
@@ -171,7 +221,7 @@ ProjectChanges WorkingProject::deleteProject() {
   return selectProject() | ProjectChange::List;
 }
 
-ProjectChanges WorkingProject::selectProject() {
+ProjectChanges ProjectDocument::selectProject() {
   ProjectChanges changes{ProjectChange::Header, ProjectChange::Tabs, ProjectChange::Chart, ProjectChange::WorkDate};
   if (m_list->eof() || m_list->deleted()) {
     m_pname.clear();
@@ -191,32 +241,32 @@ ProjectChanges WorkingProject::selectProject() {
   return changes | showTab(tab);
 }
 
-std::string WorkingProject::contentText() const {
+std::string ProjectDocument::contentText() const {
   if (!hasProject()) return {};
   return projectContent(m_list->text("type"), m_list->text("item1"), m_list->text("item2"), m_list->text("item3"));
 }
 
-std::string WorkingProject::deleteTooltip() const {
+std::string ProjectDocument::deleteTooltip() const {
   return quotedTip("프로젝트(", m_pname, ")의 모든 내용을 삭제합니다.");
 }
 
-std::string WorkingProject::registerTooltip() const {
+std::string ProjectDocument::registerTooltip() const {
   return quotedTip("프로젝트(", m_pname, ") 유형을 기초자료에 등록합니다.");
 }
 
-ProjectChanges WorkingProject::setWorkDate(std::string_view ymd) {
+ProjectChanges ProjectDocument::setWorkDate(std::string_view ymd) {
   if (!store::isValidDate(ymd)) return {};
   m_workDate = std::string(ymd);
   m_session.dyyyy = m_workDate.substr(0, 4);
-  return {ProjectChange::WorkDate, ProjectChange::Chart};
+  return ProjectChanges{ProjectChange::WorkDate, ProjectChange::Chart} | placeModels();
 }
 
-std::optional<int> WorkingProject::daysFromBase() const {
+std::optional<int> ProjectDocument::daysFromBase() const {
   if (!hasProject()) return std::nullopt;
   return store::daysBetween(m_list->text("ymd"), m_workDate);
 }
 
-void WorkingProject::titleTabs() {
+void ProjectDocument::titleTabs() {
   struct Major {
     std::string order, name;
   };
@@ -245,21 +295,28 @@ void WorkingProject::titleTabs() {
   }
 }
 
-std::string WorkingProject::majorNumber(const std::string& major) {
-  std::string order1;
+std::optional<StepRow> ProjectDocument::majorRow(const std::string& major, std::string* storedNumber) {
+  std::optional<StepRow> found;
   forEachProjectRow(m_tables->majors, projectKey(m_tables->majors, m_pname), [&](store::DbfTable& t, store::RecordView row) {
-    if (order1.empty() && trimBlanks(t.text(row, t.requireField("process1"))) == major)
-      order1 = t.text(row, t.requireField("order1"));
+    if (found || trimBlanks(t.text(row, t.requireField("process1"))) != major) return;
+    found = readStepRow(t, row, false);
+    if (storedNumber) *storedNumber = t.text(row, t.requireField("order1"));
   });
+  return found;
+}
+
+std::string ProjectDocument::majorNumber(const std::string& major) {
+  std::string order1;
+  majorRow(major, &order1);
   return order1;
 }
 
-std::string WorkingProject::tabMajor(int tab) const {
+std::string ProjectDocument::tabMajor(int tab) const {
   if (tab < 1 || tab > static_cast<int>(m_majorNames.size())) return {};
   return m_majorNames[static_cast<std::size_t>(tab - 1)];
 }
 
-ProjectChanges WorkingProject::showTab(int tab) {
+ProjectChanges ProjectDocument::showTab(int tab) {
   if (tab < 0 || tab >= static_cast<int>(m_tabs.size())) return {};
   if (m_tabs[static_cast<std::size_t>(tab)].blank()) {
     if (m_previousTab >= 0) return {};  // the shown tab stays
@@ -273,24 +330,25 @@ ProjectChanges WorkingProject::showTab(int tab) {
   return changes | stepRowChanged();
 }
 
-void WorkingProject::limitSteps() {
+void ProjectDocument::limitSteps() {
   if (!hasProject()) {
-    m_majors->setFilter(*nothing());
-    m_minors->setFilter(*nothing());
-    m_majors->goTop();
-    m_minors->goTop();
+    scopeToNothing(*m_majors);
+    scopeToNothing(*m_minors);
     return;
   }
   if (overview()) {
+    if (scopeByTag(*m_majors, kProjectTag, fieldsKey(*m_majors, {{"pname", m_pname}}))) return;
     store::ConditionBuilder b(m_majors->dbf().codec());
     m_majors->setFilter(*b.codeEquals("pname", m_pname).tree());
     m_majors->goTop();
     return;
   }
   const std::string major = tabMajor(m_tab);
-  store::ConditionBuilder b(m_minors->dbf().codec());
-  m_minors->setFilter(*(b.codeEquals("pname", m_pname) && b.codeEquals("process1", major)).tree());
-  m_minors->goTop();
+  if (!scopeByTag(*m_minors, kProjectTag, fieldsKey(*m_minors, {{"pname", m_pname}, {"process1", major}}))) {
+    store::ConditionBuilder b(m_minors->dbf().codec());
+    m_minors->setFilter(*(b.codeEquals("pname", m_pname) && b.codeEquals("process1", major)).tree());
+    m_minors->goTop();
+  }
   if (!m_minors->eof()) return;
   // A major step without minor steps gets a common one to work under.
   const std::string order1 = majorNumber(major);
@@ -304,23 +362,46 @@ void WorkingProject::limitSteps() {
   m_minors->goTop();
 }
 
-ProjectChanges WorkingProject::stepRowChanged() {
+ProjectChanges ProjectDocument::stepRowChanged() {
   limitResources();
-  return {ProjectChange::Scopes, ProjectChange::ResourceGrid, ProjectChange::ResourceSummary};
+  return ProjectChanges{ProjectChange::Scopes, ProjectChange::ResourceGrid, ProjectChange::ResourceSummary} |
+         placeModels();
 }
 
-ProjectChanges WorkingProject::setResourceScope(ResourceScope scope) {
+std::optional<StepKey> ProjectDocument::shownMinor() {
+  if (!hasProject() || overview() || m_minors->eof()) return std::nullopt;
+  return currentStepKey();
+}
+
+ProjectChanges ProjectDocument::placeModels() {
+  if (!m_work) return {};
+  const std::optional<StepKey> minor = shownMinor();
+  return m_work->setPlace({m_pname, minor, m_workDate}) | m_memos->setPlace({m_pname, minor, m_workDate});
+}
+
+ProjectChanges ProjectDocument::addPlanResource() {
+  const std::optional<StepKey> minor = shownMinor();
+  if (!minor || !resourcePlanEditable()) return {};
+  return m_plan->add(*minor);
+}
+
+ChartProject ProjectDocument::chart() {
+  if (!hasProject()) return {};
+  return chartProject(*m_tables, m_pname);
+}
+
+ProjectChanges ProjectDocument::setResourceScope(ResourceScope scope) {
   m_scope = scope;
   return stepRowChanged();
 }
 
-std::string WorkingProject::resourceScopeCaption() const {
+std::string ProjectDocument::resourceScopeCaption() const {
   store::Cursor& row = overview() ? *m_majors : *m_minors;
   if (!hasProject() || row.eof()) return "공정별";
   return row.trimmed(overview() ? "process1" : "process2");
 }
 
-store::Cursor& WorkingProject::resourceGrid() {
+store::Cursor& ProjectDocument::resourceGrid() {
   switch (m_level) {
     case ResourceLevel::Project: return *m_total;
     case ResourceLevel::Major: return *m_perMajor;
@@ -329,10 +410,15 @@ store::Cursor& WorkingProject::resourceGrid() {
   return *m_total;
 }
 
-void WorkingProject::limitResources() {
+void ProjectDocument::limitResources() {
   auto limit = [&](store::Cursor& c, const std::string* p1, const std::string* p2) {
     if (!hasProject()) {
-      c.setFilter(*nothing());
+      scopeToNothing(c);
+      return;
+    } else if (scopeByTag(c, kProjectTag,
+                          fieldsKey(c, {{"pname", m_pname}}) + (p1 ? fieldsKey(c, {{"process1", *p1}}) : "") +
+                              (p2 ? fieldsKey(c, {{"process2", *p2}}) : ""))) {
+      return;
     } else {
       store::ConditionBuilder b(c.dbf().codec());
       store::Condition cond = b.codeEquals("pname", m_pname);
@@ -353,8 +439,7 @@ void WorkingProject::limitResources() {
       const std::string major = m_majors->eof() ? std::string() : m_majors->trimmed("process1");
       m_resourceTitle = major;
       if (m_majors->eof()) {
-        m_perMajor->setFilter(*nothing());
-        m_perMajor->goTop();
+        scopeToNothing(*m_perMajor);
       } else {
         limit(*m_perMajor, &major, nullptr);
       }
@@ -372,23 +457,22 @@ void WorkingProject::limitResources() {
   const std::string minor = m_minors->eof() ? std::string() : m_minors->trimmed("process2");
   m_resourceTitle = minor;
   if (m_minors->eof()) {
-    m_perMinor->setFilter(*nothing());
-    m_perMinor->goTop();
+    scopeToNothing(*m_perMinor);
   } else {
     limit(*m_perMinor, &major, &minor);
   }
 }
 
-std::string WorkingProject::amountPicture(bool wide) const {
+std::string ProjectDocument::amountPicture(bool wide) const {
   const std::string amount = m_session.pdata.amount.value_or(std::string(kDefaultAmount));
   return (wide ? "@Z 9," : "@Z ") + amount;
 }
 
-std::string WorkingProject::unitPricePicture() const {
+std::string ProjectDocument::unitPricePicture() const {
   return "@Z " + m_session.pdata.unitPrice.value_or(std::string(kDefaultUnitPrice));
 }
 
-StepSummary WorkingProject::stepSummary() {
+StepSummary ProjectDocument::stepSummary() {
   StepSummary s;
   if (!hasProject()) return s;
   Period plan, actual;
@@ -401,17 +485,12 @@ StepSummary WorkingProject::stepSummary() {
     bprice = h.number("bprice");
     price = h.number("price");
   } else {
-    const std::string major = tabMajor(m_tab);
-    bool found = false;
-    forEachProjectRow(m_tables->majors, projectKey(m_tables->majors, m_pname), [&](store::DbfTable& t, store::RecordView row) {
-      StepRow r = readStepRow(t, row, false);
-      if (found || r.process1 != major) return;
-      found = true;
-      plan = r.plan;
-      actual = r.actual;
-      bprice = r.bprice;
-      price = r.price;
-    });
+    if (std::optional<StepRow> r = majorRow(tabMajor(m_tab))) {
+      plan = r->plan;
+      actual = r->actual;
+      bprice = r->bprice;
+      price = r->price;
+    }
   }
   s.plan = periodText(plan);
   s.actual = periodText(actual);
@@ -423,13 +502,13 @@ StepSummary WorkingProject::stepSummary() {
   return s;
 }
 
-double WorkingProject::projectCapacity() {
+double ProjectDocument::projectCapacity() {
   if (!hasProject()) return 0;
   m_tables->header.go(m_header);
   return m_tables->header.number("capacity");
 }
 
-ResourceSummary WorkingProject::resourceSummary() {
+ResourceSummary ProjectDocument::resourceSummary() {
   ResourceSummary s;
   if (!hasProject()) return s;
   double bprice = 0, price = 0;
@@ -444,15 +523,10 @@ ResourceSummary WorkingProject::resourceSummary() {
   } else if (overview()) {
     from(*m_majors);
   } else if (m_scope == ResourceScope::Whole) {
-    const std::string major = tabMajor(m_tab);
-    bool found = false;
-    forEachProjectRow(m_tables->majors, projectKey(m_tables->majors, m_pname), [&](store::DbfTable& t, store::RecordView row) {
-      StepRow r = readStepRow(t, row, false);
-      if (found || r.process1 != major) return;
-      found = true;
-      bprice = r.bprice;
-      price = r.price;
-    });
+    if (std::optional<StepRow> r = majorRow(tabMajor(m_tab))) {
+      bprice = r->bprice;
+      price = r->price;
+    }
   } else {
     from(*m_minors);
   }
@@ -468,17 +542,17 @@ ResourceSummary WorkingProject::resourceSummary() {
   return s;
 }
 
-StepKey WorkingProject::currentStepKey() {
+StepKey ProjectDocument::currentStepKey() {
   if (overview()) return {m_pname, m_majors->trimmed("process1"), std::nullopt};
   return {m_pname, m_minors->trimmed("process1"), m_minors->trimmed("process2")};
 }
 
-ProjectChanges WorkingProject::afterMajorChange() {
+ProjectChanges ProjectDocument::afterMajorChange() {
   titleTabs();
   return {ProjectChange::Tabs, ProjectChange::Chart};
 }
 
-ProjectChanges WorkingProject::addStep(StepPlace place) {
+ProjectChanges ProjectDocument::addStep(StepPlace place) {
   if (!hasProject()) return {};
   std::optional<store::RecNo> added;
   if (overview()) {
@@ -498,12 +572,13 @@ ProjectChanges WorkingProject::addStep(StepPlace place) {
     return {};
   }
   stepGrid().go(*added);
-  ProjectChanges changes{ProjectChange::StepGrid, ProjectChange::FocusStepName};
+  request(ProjectRequest::FocusStepName);
+  ProjectChanges changes{ProjectChange::StepGrid, ProjectChange::Chart};
   if (overview()) changes |= afterMajorChange();
   return changes | stepRowChanged();
 }
 
-ProjectChanges WorkingProject::deleteStep() {
+ProjectChanges ProjectDocument::deleteStep() {
   store::Cursor& grid = stepGrid();
   if (!hasProject() || grid.eof()) return {};
   if (core::deleteStep(*m_tables, currentStepKey(), m_prompts) != DeleteOutcome::Deleted) return {};
@@ -514,16 +589,16 @@ ProjectChanges WorkingProject::deleteStep() {
   return changes | stepRowChanged();
 }
 
-PickCell WorkingProject::pickCell(std::string_view mode) {
+PickCell ProjectDocument::pickCell(std::string_view mode) {
   if (mode == "owpt2")
     return {&stepGrid(), std::string(project_cell::kStepName), overview() ? "process1" : "process2"};
   if (mode == "owpt3")
-    return {m_level == ResourceLevel::Minor ? m_perMinor : nullptr, "", "utility"};
-  // The daily work record of "owpt4" belongs to the daily-work panel.
-  return m_panelCells ? m_panelCells(mode) : PickCell{};
+    return {m_level == ResourceLevel::Minor ? m_perMinor : nullptr, std::string(plan_cell::kResource), "utility"};
+  // The daily work record of "owpt4" belongs to the daily-work model.
+  return m_work ? m_work->pickCell(mode) : PickCell{};
 }
 
-std::optional<PlanEditor> WorkingProject::openPlanEditor() {
+std::optional<PlanEditor> ProjectDocument::openPlanEditor() {
   store::Cursor& grid = stepGrid();
   if (!hasProject() || grid.eof()) return std::nullopt;
   grid.refresh();
@@ -542,28 +617,28 @@ std::optional<PlanEditor> WorkingProject::openPlanEditor() {
   return e;
 }
 
-void WorkingProject::planEditorShown(const Period& shown) {
+void ProjectDocument::planEditorShown(const Period& shown) {
   if (!m_planStep) return;
   store::Cursor& c = m_planStep->minor() ? m_tables->minors : m_tables->majors;
   c.go(m_planRow);
   writePlanPeriod(c, shown);
 }
 
-void WorkingProject::planStartChanged(std::string_view ymd) {
+void ProjectDocument::planStartChanged(std::string_view ymd) {
   if (!m_planStep || !store::isValidDate(ymd)) return;
   store::Cursor& c = m_planStep->minor() ? m_tables->minors : m_tables->majors;
   c.go(m_planRow);
   c.setText("bymd1", ymd);
 }
 
-void WorkingProject::planEndChanged(std::string_view ymd) {
+void ProjectDocument::planEndChanged(std::string_view ymd) {
   if (!m_planStep || !store::isValidDate(ymd)) return;
   store::Cursor& c = m_planStep->minor() ? m_tables->minors : m_tables->majors;
   c.go(m_planRow);
   c.setText("bymd2", ymd);
 }
 
-ProjectChanges WorkingProject::planEditorClosed() {
+ProjectChanges ProjectDocument::planEditorClosed() {
   if (!m_planStep) return {};
   carryPlanUp(*m_tables, *m_planStep);
   m_planStep.reset();
@@ -571,30 +646,57 @@ ProjectChanges WorkingProject::planEditorClosed() {
   return {ProjectChange::StepGrid, ProjectChange::StepSummary, ProjectChange::Chart};
 }
 
-ProjectChanges WorkingProject::recalculateAsked() {
+ProjectChanges ProjectDocument::recalculateAsked() {
   if (!hasProject()) return {};
   if (!m_prompts.ask("프로젝트(" + m_pname + ")를 모두 재 계산할까요?", std::string(kTitle))) return {};
+  auto planOfMajors = [this] {
+    std::vector<std::pair<std::string, Period>> plans;
+    forEachProjectRow(m_tables->majors, projectKey(m_tables->majors, m_pname),
+                      [&](store::DbfTable& t, store::RecordView row) {
+                        StepRow r = readStepRow(t, row, false);
+                        plans.emplace_back(r.process1, r.plan);
+                      });
+    return plans;
+  };
+  const auto before = planOfMajors();
   recalculate(m_ws, m_session.programDir, m_header);
+  // The run's rows were held only while it ran: their memory goes back to
+  // the system rather than staying with the allocator.
+  ::malloc_trim(0);
+  const auto after = planOfMajors();
+  // A plan period that the minor steps narrowed: recalculation follows them, and says so.
+  std::string narrowed;
+  for (const auto& [name, was] : before)
+    for (const auto& [again, now] : after)
+      if (again == name && !was.start.empty() && !now.start.empty() &&
+          (now.start > was.start || now.end < was.end)) {
+        narrowed += (narrowed.empty() ? "" : ", ") + name + " " + periodText(was) + " → " + periodText(now);
+        break;
+      }
+  if (!narrowed.empty()) {
+    m_notice = "계획 기간이 소일정에 맞추어 줄었습니다: " + narrowed;
+    request(ProjectRequest::ShowNotice);
+  }
   return selectProject() | ProjectChange::ResourceGrid;
 }
 
-ProjectChanges WorkingProject::rebuildAsked() {
+ProjectChanges ProjectDocument::rebuildAsked() {
   if (!hasProject()) return {};
   if (!m_prompts.ask("프로젝트(" + m_pname + ") 자료를 모두 지우고  다시작성할까요?", std::string(kTitle))) return {};
   rebuild(m_ws, m_session.programDir, m_header);
   return selectProject() | ProjectChange::ResourceGrid;
 }
 
-void WorkingProject::newpjt() {
+void ProjectDocument::newpjt() {
   if (m_list->eof()) return;
   core::newpjt(m_ws, m_session.programDir, m_list->recno());
 }
 
-void WorkingProject::focusProjectList() {
-  if (m_focusList)
-    m_focusList();
-  else
-    m_pending |= selectProject();
+void ProjectDocument::focusProjectList() {
+  perform([this] {
+    request(ProjectRequest::FocusList);
+    return selectProject() | ProjectChange::List;
+  });
 }
 
 }  // namespace zentavo::core

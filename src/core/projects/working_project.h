@@ -1,20 +1,25 @@
-// The rules of the working project window (`wproject`): the project list
+// The working project document, the model of the project window (`wproject`): the project list
 // (active only or all, the active flag and its question, deleting a project
 // with every row that carries its name), selecting a project (its plan made
 // when it has no step yet, the step tabs counted and titled), the tab strip
 // with its colours, showing a tab and the step grid's row change with the
 // resource scope, the step and resource summary boxes, the work date, the step
 // grid's commands and cells, the plan period editor, recalculation and
-// rebuild, and the saved state "owptymd". The window binds its controls to
-// the cursors exposed here and draws from the state below.
+// rebuild, and the saved state "owptymd"; it holds the daily-work, memo and
+// resource plan models. Every operation runs through perform(), which returns
+// what it changed and emits it, with any request, on the project signal; the
+// handling of a cell emits the same way. Views bind their controls to the
+// cursors exposed here and draw from the state below.
 //
 // Shared cursors (every window uses them by these names): `wpjt` (tag
 // `pname`), `wpjt11` (`order1`), `wpjt12` (`order2`), `wpjt2`, `wpjt21`,
-// `wpjt22` (`utility`), `wdpjt` (`wdpjt`), `mpjt` (`mpjt`). The grids show
+// `wpjt22` (`utility`), `wdpjt` (`wdpjt`); the memos have a cursor of their own. The grids show
 // them limited to the selected project, tab and step; the rules change rows
 // through cursors of their own.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,31 +29,18 @@
 #include "core/forms/changes.h"
 #include "core/forms/edit_protocol.h"
 #include "core/lookup/pick_target.h"
+#include "core/projects/chart_layout.h"
+#include "core/projects/daily_work_model.h"
+#include "core/projects/project_changes.h"
+#include "core/projects/project_memos.h"
 #include "core/projects/project_periods.h"
+#include "core/projects/resource_plan.h"
 #include "core/projects/project_steps.h"
 #include "core/shell/session.h"
 #include "core/templates/template_library.h"
 #include "store/cursor.h"
 
 namespace zentavo::core {
-
-// What an operation of the window changed; its panels redraw by it.
-enum class ProjectChange {
-  List,             // the project list's rows or mode
-  Header,           // the header boxes, content text, days box and tooltips
-  Tabs,             // the tab captions, tooltips and colours
-  TabShown,         // the shown tab (bold caption, title boxes)
-  Layout,           // overview layout or step tab layout
-  StepGrid,         // the step grid's rows
-  StepSummary,      // the boxes under the step grid
-  ResourceGrid,     // the resource grid's rows, its editability and buttons
-  ResourceSummary,  // the boxes under the resource grid
-  Scopes,           // the captions of the scope options
-  Chart,            // the schedule chart
-  WorkDate,         // the work date and days box
-  FocusStepName,    // the focus goes to the name cell of the step grid's current row
-};
-using ProjectChanges = Changes<ProjectChange>;
 
 inline constexpr int kStepTabsAtLeast = 10;
 inline constexpr int kTabColourCount = 10;
@@ -96,9 +88,17 @@ struct PlanEditor {
 std::string projectContent(std::string_view type, std::string_view item1, std::string_view item2,
                            std::string_view item3);
 
-class WorkingProject : public ProjectWindowLink, public PickTarget {
+class ProjectDocument : public ProjectWindowLink, public PickTarget {
  public:
-  WorkingProject(store::Workspace& ws, Session& session, Prompts prompts);
+  ProjectDocument(store::Workspace& ws, Session& session, Prompts prompts);
+  ~ProjectDocument() override;
+
+  // Runs an operation: what it changed is returned and, with the requests it
+  // made, emitted once it is done (an operation inside another adds to the
+  // outer one's). A failing operation emits nothing and its error goes on.
+  ProjectChanges perform(const std::function<ProjectChanges()>& operation);
+  // Where the document's changes are heard (the workspace's project signal).
+  ProjectSignal& signal() { return projectSignal(m_ws); }
 
   // Opening: the tables and orders, the active projects listed, the saved
   // state read (work date, resource scope, the project made current when it
@@ -140,6 +140,9 @@ class WorkingProject : public ProjectWindowLink, public PickTarget {
   bool overview() const { return m_tab == 0; }
   ProjectChanges showTab(int tab);
   ProjectChanges stepRowChanged();
+  // The minor step a step tab shows (nullopt on the overview tab or without a
+  // step): the place of the daily-work and memo models.
+  std::optional<StepKey> shownMinor();
   ResourceScope resourceScope() const { return m_scope; }
   ProjectChanges setResourceScope(ResourceScope scope);
   std::string resourceScopeCaption() const;  // the second option: the current step's name
@@ -160,13 +163,18 @@ class WorkingProject : public ProjectWindowLink, public PickTarget {
   ProjectChanges addStep(StepPlace place);
   ProjectChanges deleteStep();
   EditProtocol& editProtocol() override { return m_edits; }
-  // What the cells' handling changed since the last call (the protocol's
-  // handlers run from lostFocus(), which returns no changes).
-  ProjectChanges takeChanges();
   PickCell pickCell(std::string_view mode) override;
-  // The cells of the panels beside the window's grids ("owpt4": the daily work record's).
-  void setPanelCells(std::function<PickCell(std::string_view)> cells) { m_panelCells = std::move(cells); }
   double projectCapacity() override;
+
+  // --- the models of the step tabs' panels (their commands run through perform())
+  DailyWorkModel& work() { return *m_work; }
+  MemoModel& memos() { return *m_memos; }
+  ResourcePlanModel& plan() { return *m_plan; }
+  // "추가" of the plan rows: a row for the shown minor step.
+  ProjectChanges addPlanResource();
+
+  // --- the schedule chart of the selected project
+  ChartProject chart();
 
   // --- plan period editor
   // Opening on the step grid's current row; nullopt without a step.
@@ -179,13 +187,16 @@ class WorkingProject : public ProjectWindowLink, public PickTarget {
   ProjectChanges planEditorClosed();
 
   // --- whole-project commands
-  ProjectChanges recalculateAsked();  // "다시계산"
+  // "다시계산"; when it narrows a major step's plan period to its minor steps,
+  // the notice says which (ShowNotice).
+  ProjectChanges recalculateAsked();
   ProjectChanges rebuildAsked();      // "새로작성"
   void newpjt() override;
-  // What the template window calls after a new project: the list gets the
-  // focus and the project is selected.
+  // The last line an operation had for the status line.
+  const std::string& notice() const { return m_notice; }
+  // What the template window calls after a new project: the project is
+  // selected and the list asked for the focus.
   void focusProjectList() override;
-  void setFocusListHandler(std::function<void()> handler) { m_focusList = std::move(handler); }
 
  private:
   void limitList();
@@ -194,8 +205,14 @@ class WorkingProject : public ProjectWindowLink, public PickTarget {
   void titleTabs();
   StepKey currentStepKey();
   std::string tabMajor(int tab) const;
-  // The stored number of the project's major step of that name ("" when none).
+  // The project's first major step of that name, as stored.
+  std::optional<StepRow> majorRow(const std::string& major, std::string* storedNumber = nullptr);
+  // Its stored number ("" when none).
   std::string majorNumber(const std::string& major);
+  void publish(ProjectChanges changes);
+  void request(ProjectRequest request);
+  ProjectHooks hooks();
+  ProjectChanges placeModels();
   ProjectChanges afterMajorChange();
   ProjectChanges refreshAll();
   std::string amountPicture(bool wide) const;
@@ -225,9 +242,13 @@ class WorkingProject : public ProjectWindowLink, public PickTarget {
   EditProtocol m_edits;
   std::optional<StepKey> m_planStep;
   store::RecNo m_planRow = 0;
-  ProjectChanges m_pending;
-  std::function<void()> m_focusList;
-  std::function<PickCell(std::string_view)> m_panelCells;
+  std::unique_ptr<DailyWorkModel> m_work;
+  std::unique_ptr<MemoModel> m_memos;
+  std::unique_ptr<ResourcePlanModel> m_plan;
+  // The operation being performed: its depth, and what it changed and asked so far.
+  std::string m_notice;
+  int m_depth = 0;
+  ProjectUpdate m_running;
 };
 
 }  // namespace zentavo::core

@@ -47,6 +47,10 @@ bool ScheduleWindow::opening() {
   layPanels(this, {{{m_day}, {sky}, {weather}}, {{contact}, {m_personal, 2}, {m_agreements, 3}, {m_memos}}}, {});
   resize(1000, 760);
 
+  m_projectHeard = core::projectSignal(workspace()).subscribe([this](const core::ProjectUpdate& update) {
+    if (update.changes.has(core::ProjectChange::MemoGrid))
+      QMetaObject::invokeMethod(this, [this] { apply(ScheduleChange::Memos); }, Qt::QueuedConnection);
+  });
   m_opened = true;
   const QDate today = QDate::currentDate();
   showDay(today.year(), today.month(), today.day());
@@ -59,6 +63,7 @@ void ScheduleWindow::closing() {
   m_form->commitFocused();
   const QPoint p = storedPosition();
   m_schedule->close(p.x(), p.y());
+  m_projectHeard.end();
   m_opened = false;
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/diary/schedule.h"
 #include "core/forms/edit_protocol.h"
+#include "core/projects/project_changes.h"
 #include "core/shell/window_ids.h"
 #include "ui/shell/window_base.h"
 #include "ui/widgets/panel.h"
@@ -86,6 +87,8 @@ class ScheduleWindow : public WindowBase {
   DiaryListPanel* m_personal = nullptr;
   AgreementPanel* m_agreements = nullptr;
   MemoPanel* m_memos = nullptr;
+  // The project memos it lists change in the project document too.
+  core::ProjectSignal::Subscription m_projectHeard;
   bool m_opened = false;
 };
 

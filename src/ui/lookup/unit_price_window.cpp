@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/projects/project_window.h"
 #include "ui/shell/window_registry.h"
 #include "ui/templates/steps_window.h"
 #include "ui/templates/template_prompts.h"
@@ -87,6 +86,8 @@ bool UnitPriceWindow::opening() {
 }
 
 void UnitPriceWindow::prepare(const std::string& mode, int category, const std::string& search) {
+  m_target = {};
+  m_caller = nullptr;
   guarded([&] {
     m_lookup->setMode(mode);
     m_search->setText(QString::fromStdString(search));
@@ -113,10 +114,7 @@ void UnitPriceWindow::pick() {
     auto* steps = windows.windowAs<StepsWindow>(StepsWindow::kName);
     core::PickCallers callers{[templates]() -> core::NamePickTarget* { return templates ? &templates->library() : nullptr; },
                               [steps]() -> core::PickTarget* { return steps ? &steps->steps() : nullptr; },
-                              [&windows]() -> core::PickTarget* {
-                                auto* w = windows.windowAs<ProjectWindow>(ProjectWindow::kName);
-                                return w ? &w->project() : nullptr;
-                              }};
+                              [this]() -> core::PickTarget* { return m_target ? m_target() : nullptr; }};
     m_lookup->pick(callers);
     if (templates && m_lookup->mode() == "oapt") {
       templates->redraw();
@@ -126,11 +124,8 @@ void UnitPriceWindow::pick() {
       steps->redrawAll();
       caller = steps;
     }
-    if (m_lookup->mode().rfind("owpt", 0) == 0)
-      if (auto* project = windows.windowAs<ProjectWindow>(ProjectWindow::kName)) {
-        project->redrawAfterPick();
-        caller = project;
-      }
+    // A handed target's document draws its own views; its window gets the work back.
+    if (m_target && m_target()) caller = m_caller;
   });
   closeWindow();
   // The caller's work goes on where the pick went.
@@ -155,6 +150,13 @@ void openUnitPriceLookup(WindowBase& caller, const std::string& mode, int catego
   if (!lookup) return;
   if (lookup->frame() && caller.frame()) lookup->frame()->move(caller.frame()->pos() + QPoint(400, 100));
   lookup->prepare(mode, category, search);
+}
+
+void openUnitPriceLookup(WindowBase& caller, const std::string& mode, int category, const std::string& search,
+                         core::PickTargetSource target) {
+  openUnitPriceLookup(caller, mode, category, search);
+  if (auto* lookup = qobject_cast<UnitPriceWindow*>(caller.registry().window(UnitPriceWindow::kName)))
+    lookup->setPickTarget(std::move(target), &caller);
 }
 
 void registerUnitPriceWindow(WindowRegistry& registry) {

@@ -4,6 +4,7 @@
 // typed (core::UnitPriceLookup), the caller redraws, and the lookup closes.
 #pragma once
 
+#include <QPointer>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,13 @@ class UnitPriceWindow : public WindowBase {
   // What a caller sets before the window is shown: mode, category (1-based)
   // and search text; the list is shown anew.
   void prepare(const std::string& mode, int category, const std::string& search);
+  // The target a caller handed over as it opened the lookup; the pick goes
+  // there, and the target's document tells its views what changed.
+  // (prepare() forgets the last one).
+  void setPickTarget(core::PickTargetSource target, WindowBase* caller) {
+    m_target = std::move(target);
+    m_caller = caller;
+  }
   // "<<": the pick for the mode, then the window closes.
   void pick();
 
@@ -48,7 +56,14 @@ class UnitPriceWindow : public WindowBase {
   QComboBox* m_category = nullptr;
   QLineEdit* m_search = nullptr;
   CursorGrid* m_grid = nullptr;
+  core::PickTargetSource m_target;
+  QPointer<WindowBase> m_caller;
 };
+
+// Opens the lookup for a caller that hands it its pick target (see the
+// overload in template_prompts.h for the placement and the list shown).
+void openUnitPriceLookup(WindowBase& caller, const std::string& mode, int category, const std::string& search,
+                         core::PickTargetSource target);
 
 void registerUnitPriceWindow(WindowRegistry& registry);
 

@@ -42,7 +42,7 @@ class KindPanel : public DailyReportPanel {
     m_kind->setAccessibleName(u8(caption::kReportKind));
     m_kind->addItems({u8(caption::kDailyReport), u8(caption::kWorkList)});
     grid->addWidget(m_kind, 0, 0, 1, 2);
-    const std::pair<const char*, const char*> boxes[] = {{caption::kResources, caption::kResourcesTip},
+    const std::pair<const char*, const char*> boxes[] = {{caption::kReportResources, caption::kResourcesTip},
                                                          {caption::kWorkContent, caption::kWorkContentTip},
                                                          {caption::kNoteBox, caption::kNoteTip},
                                                          {caption::kWeatherDetails, caption::kWeatherDetailsTip}};
@@ -202,7 +202,7 @@ class RowsPanel : public DailyReportPanel {
  public:
   RowsPanel(DailyReportWindow& w, QWidget* parent) : DailyReportPanel(w, caption::kWorkContent, "rowsGroup", parent) {
     auto* box = new QVBoxLayout(this);
-    m_work = listGrid(w, "drwdpjt", QStringLiteral("resourceGrid"), u8(caption::kResources),
+    m_work = listGrid(w, "drwdpjt", QStringLiteral("resourceGrid"), u8(caption::kReportResources),
                       {{ColumnKind::ReadDate, "ymd", caption::kDate, "0000.00.00", {}, QColor(255, 255, 128)},
                        {ColumnKind::Code, "pname", caption::kProjectName, "가나다라마바"},
                        {ColumnKind::Code, "process1", caption::kMajorStep, "가나다라마"},

@@ -1,13 +1,16 @@
 #include "ui/projects/colour_tab_bar.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QSignalBlocker>
+
+#include "ui/captions.h"
 
 namespace zentavo::ui {
 
 ColourTabBar::ColourTabBar(QWidget* parent) : QTabBar(parent) {
   setObjectName(QStringLiteral("tabs"));
-  setAccessibleName(QStringLiteral("공정 탭"));
+  setAccessibleName(QString::fromUtf8(caption::kStepTabs));
   setExpanding(false);
   setUsesScrollButtons(true);
   setDrawBase(false);
@@ -18,9 +21,11 @@ void ColourTabBar::setTabs(const std::vector<Tab>& tabs) {
   m_tabs = tabs;
   while (count() > static_cast<int>(tabs.size())) removeTab(count() - 1);
   while (count() < static_cast<int>(tabs.size())) addTab(QString());
+  // Every text set lays the strip out again: only the ones that changed.
   for (int i = 0; i < count(); ++i) {
-    setTabText(i, tabs[static_cast<std::size_t>(i)].caption);
-    setTabToolTip(i, tabs[static_cast<std::size_t>(i)].toolTip);
+    const Tab& t = tabs[static_cast<std::size_t>(i)];
+    if (tabText(i) != t.caption) setTabText(i, t.caption);
+    if (tabToolTip(i) != t.toolTip) setTabToolTip(i, t.toolTip);
   }
   if (m_shown >= count()) m_shown = 0;
   setCurrentIndex(m_shown);
@@ -35,11 +40,26 @@ void ColourTabBar::setShown(int index) {
 }
 
 QSize ColourTabBar::tabSizeHint(int index) const {
-  QSize size = QTabBar::tabSizeHint(index);
-  QFont bold = font();
-  bold.setBold(true);
-  size.setWidth(QFontMetrics(bold).horizontalAdvance(tabText(index)) + 24);
-  return size;
+  // The style's height is the same for every tab; the width is the caption's
+  // in bold (it is drawn bold when shown), measured once per caption.
+  if (m_tabHeight < 0) m_tabHeight = QTabBar::tabSizeHint(index).height();
+  const QString text = tabText(index);
+  auto it = m_widths.constFind(text);
+  if (it == m_widths.constEnd()) {
+    QFont bold = font();
+    bold.setBold(true);
+    it = m_widths.insert(text, QFontMetrics(bold).horizontalAdvance(text) + 24);
+  }
+  return {*it, m_tabHeight};
+}
+
+void ColourTabBar::changeEvent(QEvent* event) {
+  // Measured anew in another font or style.
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    m_tabHeight = -1;
+    m_widths.clear();
+  }
+  QTabBar::changeEvent(event);
 }
 
 void ColourTabBar::paintEvent(QPaintEvent*) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QTabBar>
 #include <vector>
 
@@ -30,10 +31,13 @@ class ColourTabBar : public QTabBar {
  protected:
   void paintEvent(QPaintEvent* event) override;
   QSize tabSizeHint(int index) const override;
+  void changeEvent(QEvent* event) override;
 
  private:
   std::vector<Tab> m_tabs;
   int m_shown = 0;
+  mutable int m_tabHeight = -1;
+  mutable QHash<QString, int> m_widths;
 };
 
 }  // namespace zentavo::ui

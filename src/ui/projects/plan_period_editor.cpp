@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ui/captions.h"
+
 namespace zentavo::ui {
 
 namespace {
@@ -23,12 +25,12 @@ QDateEdit* picker(QWidget* parent, const char* name, const char* caption) {
 PlanPeriodEditor::PlanPeriodEditor(Handlers handlers, QWidget* parent)
     : QFrame(parent, Qt::Popup), m_handlers(std::move(handlers)) {
   setObjectName(QStringLiteral("editpjt"));
-  setAccessibleName(QStringLiteral("계획 일정 기간 입력"));
+  setAccessibleName(QString::fromUtf8(caption::kPlanPeriodEditor));
   setFrameShape(QFrame::StyledPanel);
-  m_caption = new QLabel(QStringLiteral("계획 일정 기간 입력"), this);
+  m_caption = new QLabel(QString::fromUtf8(caption::kPlanPeriodEditor), this);
   m_caption->setObjectName(QStringLiteral("caption"));
-  m_start = picker(this, "planStart", "계획 시작");
-  m_end = picker(this, "planEnd", "계획 끝");
+  m_start = picker(this, "planStart", caption::kPlanStart);
+  m_end = picker(this, "planEnd", caption::kPlanEnd);
   auto* row = new QHBoxLayout;
   row->addWidget(m_start);
   row->addWidget(new QLabel(QStringLiteral("~"), this));

@@ -1,14 +1,13 @@
 // The working project window (`wproject`, "프로젝트 작업", held in `owpt`): the
-// project list with its commands, the selected project's header boxes and work
-// date, the tab strip of the overview and the major steps, the step grid with
-// its commands and plan period editor, and the resource grid with its scope
-// and summaries. Every rule runs in core::WorkingProject; run() hands what an
-// operation changed to redraw().
+// list of its panels (the project list, the header, the steps with the tab
+// strip, the resources, the daily work, the memos and the chart) over the
+// project document. Every operation runs in core::ProjectDocument, which
+// emits what it changed; the window hears the document's signal and hands the
+// changes to every panel, then does what the operation asked (a focus, a
+// lookup). No panel tells another to redraw.
 #pragma once
 
-#include <QPointer>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,25 +15,24 @@
 #include "core/projects/working_project.h"
 #include "core/shell/window_ids.h"
 #include "ui/shell/window_base.h"
-
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QRadioButton;
-class QStackedWidget;
+#include "ui/widgets/panel.h"
 
 namespace zentavo::ui {
 
 class ColourTabBar;
-class DailyWorkGroup;
-class MemoGroup;
 class CursorGrid;
 class FieldForm;
 class PlanPeriodEditor;
-class ResourcePlanControls;
 class ScheduleChart;
 class WindowRegistry;
+class ProjectListPanel;
+class StepPanel;
+class ResourcePanel;
+class WorkPanel;
+class ProjectMemoPanel;
+class ChartPanel;
+
+using ProjectPanel = Panel<core::ProjectChange>;
 
 class ProjectWindow : public WindowBase {
   Q_OBJECT
@@ -45,82 +43,49 @@ class ProjectWindow : public WindowBase {
   ProjectWindow(const WindowContext& context, const std::string& mode);
   ~ProjectWindow() override;
 
-  // The rules, which are also what the template window (core::ProjectWindowLink)
-  // and the unit price lookup (core::PickTarget, modes "owpt2" and "owpt3") use.
-  core::WorkingProject& project() { return *m_project; }
-  // Draws what another window's pick into this window's rows changed.
-  void redrawPending() {
-    run([] { return core::ProjectChanges{}; });
-  }
-  // Runs an operation inside the error boundary and redraws what it changed.
+  // The document, which is also what the template window (core::ProjectWindowLink)
+  // and the unit price lookup (core::PickTarget) work on.
+  core::ProjectDocument& project() { return *m_project; }
+  FieldForm& form() { return *m_form; }
+  // Runs an operation of the document inside the error boundary; the
+  // document emits what it changed.
   void run(const std::function<core::ProjectChanges()>& operation, const Place& where = {});
-  void redraw(core::ProjectChanges changes);
-  // The unit price lookup wrote into one of the window's rows and ran its handling.
-  void redrawAfterPick();
-
-  CursorGrid* stepGrid() const;
-  CursorGrid* resourceGrid() const;
-  ColourTabBar* tabBar() const { return m_tabs; }
-  PlanPeriodEditor* planEditor() const { return m_editor; }
-  ScheduleChart* chart() const { return m_chart; }
-  DailyWorkGroup* dailyWork() const { return m_dailyWork; }
-  MemoGroup* memos() const { return m_memoGroup; }
+  // Opens the unit price lookup with this window's document as its pick target.
+  void openLookup(const std::string& mode, int category, const std::string& search = {});
   // Opens the plan period editor on the step grid's current row at a global position.
   void openPlanEditor(const QPoint& global);
+  // "추가" of the project list: the template window makes the project.
+  void addProject();
+  void tell(const QString& text);
+
+  CursorGrid* projectList() const;
+  CursorGrid* stepGrid() const;
+  CursorGrid* resourceGrid() const;
+  ColourTabBar* tabBar() const;
+  PlanPeriodEditor* planEditor() const { return m_editor; }
+  ScheduleChart* chart() const;
+  CursorGrid* workGrid() const;
+  CursorGrid* memoGrid() const;
 
  protected:
   bool opening() override;
   void closing() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QWidget* listGroup();
-  QWidget* headerGroup();
-  QWidget* stepGroup();
-  QWidget* resourceGroup();
-  CursorGrid* makeStepGrid(const char* alias, const char* objectName, const char* numberField,
-                           const char* nameField, QWidget* parent);
-  CursorGrid* makeResourceGrid(const char* alias, const char* objectName, QWidget* parent);
-  void driveProtocol(CursorGrid* grid, std::vector<std::string> cells);
-  void leaveCell(CursorGrid* grid);
-  void addProject();
-  void redrawHeader();
-  void redrawSummaries(core::ProjectChanges changes);
-  void redrawChart();
+  // What the document emitted: every panel redraws, then the requests are done.
+  void apply(const core::ProjectUpdate& update);
 
-  std::unique_ptr<core::WorkingProject> m_project;
+  std::unique_ptr<core::ProjectDocument> m_project;
   std::unique_ptr<FieldForm> m_form;
-  std::map<CursorGrid*, std::vector<std::string>> m_cells;
-  CursorGrid* m_list = nullptr;
-  QLabel* m_listMode = nullptr;
-  QLineEdit* m_content = nullptr;
-  QPlainTextEdit* m_memo = nullptr;
-  QWidget* m_memoPlace = nullptr;
-  QDateEdit* m_workDate = nullptr;
-  QLineEdit* m_days = nullptr;
-  QWidget* m_deleteButton = nullptr;
-  QWidget* m_registerButton = nullptr;
-  ColourTabBar* m_tabs = nullptr;
-  QLabel* m_stepTitle = nullptr;
-  QStackedWidget* m_stepStack = nullptr;
-  CursorGrid* m_majors = nullptr;
-  CursorGrid* m_minors = nullptr;
-  std::vector<QLineEdit*> m_stepSummary;
-  QLabel* m_resourceTitle = nullptr;
-  QRadioButton* m_whole = nullptr;
-  QRadioButton* m_byStep = nullptr;
-  QStackedWidget* m_resourceStack = nullptr;
-  CursorGrid* m_total = nullptr;
-  CursorGrid* m_perMajor = nullptr;
-  CursorGrid* m_perMinor = nullptr;
-  std::vector<QLineEdit*> m_resourceSummary;
-  QLabel* m_scheduleLabel = nullptr;
+  core::ProjectSignal::Subscription m_heard;
+  std::vector<ProjectPanel*> m_panels;
+  ProjectListPanel* m_list = nullptr;
+  StepPanel* m_steps = nullptr;
+  ResourcePanel* m_resources = nullptr;
+  WorkPanel* m_work = nullptr;
+  ProjectMemoPanel* m_memos = nullptr;
+  ChartPanel* m_chart = nullptr;
   PlanPeriodEditor* m_editor = nullptr;
-  ScheduleChart* m_chart = nullptr;
-  DailyWorkGroup* m_dailyWork = nullptr;
-  MemoGroup* m_memoGroup = nullptr;
-  ResourcePlanControls* m_planControls = nullptr;
-  bool m_redrawing = false;
 };
 
 // Registers the working project window under "owpt".

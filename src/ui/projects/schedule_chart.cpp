@@ -1,5 +1,7 @@
 #include "ui/projects/schedule_chart.h"
 
+#include <algorithm>
+
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -7,13 +9,15 @@
 #include <QSpinBox>
 #include <QToolTip>
 
+#include "ui/captions.h"
+
 namespace zentavo::ui {
 
 namespace {
 
 constexpr int kSliderHeight = 22;
 constexpr int kSliderMargin = 10;  // the slider's left and right margin in the widget
-const char* const kMovable = "이동 가능";
+const char* const kMovable = caption::kMovable;
 
 QColor qcolor(const core::Rgb& c) { return QColor(c.r, c.g, c.b); }
 
@@ -24,7 +28,8 @@ ScheduleChart::ScheduleChart(QWidget* parent) : QWidget(parent) {
   setMouseTracking(false);
   setAttribute(Qt::WA_OpaquePaintEvent);
   // The box and the slider below it always show whole.
-  setMinimumHeight(core::kChartHeight + kSliderHeight + 4);
+  // The box gives up height on a small screen, down to three rows of bars.
+  setMinimumHeight(core::kChartMinimumHeight + kSliderHeight + 4);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   m_slider = new QSlider(Qt::Horizontal, this);
   m_slider->setObjectName(QStringLiteral("daySlider"));
@@ -35,7 +40,7 @@ ScheduleChart::ScheduleChart(QWidget* parent) : QWidget(parent) {
   m_spinner->setRange(10, 100);
   m_spinner->setSingleStep(10);
   m_spinner->setValue(core::kSpanPercentDefault);
-  m_spinner->setToolTip(QStringLiteral("% 이용 이동가능"));
+  m_spinner->setToolTip(QString::fromUtf8(caption::kSpanSpinnerTip));
   m_spinner->setFixedWidth(52);
 
   connect(m_spinner, &QSpinBox::valueChanged, this, [this] { relayout(); });
@@ -46,7 +51,14 @@ ScheduleChart::ScheduleChart(QWidget* parent) : QWidget(parent) {
   });
 }
 
-QSize ScheduleChart::sizeHint() const { return {600, core::kChartHeight + kSliderHeight + 4}; }
+int ScheduleChart::boxHeight() const { return std::max(core::kChartMinimumHeight, height() - kSliderHeight - 4); }
+
+QSize ScheduleChart::sizeHint() const { return {600, m_preferredBox + kSliderHeight + 4}; }
+
+void ScheduleChart::setPreferredBoxHeight(int height) {
+  m_preferredBox = std::max(core::kChartMinimumHeight, height);
+  updateGeometry();
+}
 
 void ScheduleChart::showProject(const core::Period& plan, const core::Period& actual,
                                 std::vector<core::ChartStep> steps) {
@@ -73,7 +85,7 @@ void ScheduleChart::setWorkDate(const std::string& ymd) {
 }
 
 void ScheduleChart::placeSlider() {
-  m_slider->setGeometry(kSliderMargin, core::kChartHeight + 2, std::max(width() - 2 * kSliderMargin, 20),
+  m_slider->setGeometry(kSliderMargin, boxHeight() + 2, std::max(width() - 2 * kSliderMargin, 20),
                         kSliderHeight);
   if (!m_labelsPlaced) {
     // The dates start in the box's top corners, the spinner and "%" at the top right.
@@ -97,7 +109,10 @@ void ScheduleChart::relayout() {
   m_window = core::chartWindow(m_plan, m_actual, m_spinner->value());
   m_bars.clear();
   if (m_window) {
-    const core::ChartGeometry g{m_slider->x(), m_slider->width(), 0};
+    // The bars start below the strip of the dates, the spinner and "%", so
+    // that none of them covers a bar.
+    const int strip = std::max({m_labels[0].bottom(), m_labels[2].bottom(), m_spinner->geometry().bottom()}) + 2;
+    const core::ChartGeometry g{m_slider->x(), m_slider->width(), strip};
     m_bars = core::chartBars(*m_window, m_steps, g);
     m_settingSlider = true;
     m_slider->setEnabled(true);

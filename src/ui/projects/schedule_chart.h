@@ -42,6 +42,9 @@ class ScheduleChart : public QWidget {
 
   QSize sizeHint() const override;
 
+  // The box's height the chart asks for (a small screen asks for less).
+  void setPreferredBoxHeight(int height);
+
  signals:
   // The user moved the slider: the work date becomes this day.
   void workDateChosen(const QString& ymd);
@@ -57,7 +60,9 @@ class ScheduleChart : public QWidget {
  private:
   void relayout();
   void placeSlider();
-  QRect chartBox() const { return {0, 0, width(), core::kChartHeight}; }
+  QRect chartBox() const { return {0, 0, width(), boxHeight()}; }
+  // The box's height: what the widget has above the slider.
+  int boxHeight() const;
   std::optional<Label> labelAt(const QPoint& pos) const;
 
   QSlider* m_slider = nullptr;
@@ -71,6 +76,7 @@ class ScheduleChart : public QWidget {
   bool m_labelsPlaced = false;
   std::optional<Label> m_dragging;
   QRect m_dragStart;
+  int m_preferredBox = core::kChartHeight;
   bool m_settingSlider = false;
 };
 

@@ -1,7 +1,7 @@
 // Daily work records typed cell by cell through the window's protocol: the
 // roll-ups into the resource rows and step amounts, what the standard name
 // list learns, deleting, the date cell, the scopes and the second "추가".
-#include "core/projects/daily_work_panel.h"
+#include "core/projects/daily_work_model.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,10 @@ namespace {
 
 class DailyWorkTest : public WorklogTest {
  protected:
-  DailyWorkPanel& panel() {
+  DailyWorkModel& panel() {
     if (!m_panel) {
-      m_panel.emplace(ws, dir.path(), edits, prompts());
+      m_panel.emplace(ws, dir.path(), edits, prompts(),
+                      ProjectHooks{[this](ProjectChanges c) { published |= c; }, [this](ProjectRequest r) { asked |= r; }, {}});
       at("A", "a");
     }
     return *m_panel;
@@ -54,8 +55,13 @@ class DailyWorkTest : public WorklogTest {
   }
   std::string current(const char* field) { return panel().grid().trimmed(field); }
 
+  // What the cells' handling published since the last look.
+  ProjectChanges takePublished() { return std::exchange(published, {}); }
+
   EditProtocol edits;
-  std::optional<DailyWorkPanel> m_panel;
+  ProjectChanges published;
+  ProjectRequests asked;
+  std::optional<DailyWorkModel> m_panel;
 };
 
 TEST_F(DailyWorkTest, ARecordRollsUpIntoItsResourceAtThreeLevelsAndIntoTheStepAmounts) {
@@ -183,13 +189,13 @@ TEST_F(DailyWorkTest, AResourceOfTwoMinorStepsSharesTheRowsAboveThem) {
 
 TEST_F(DailyWorkTest, TheDateCellSetsTheWorkDateOrTakesBackAText) {
   record("X", 1, 1);
-  panel().takeChanges();
+  takePublished();
   typeText(work_cell::kDate, "ymd", "2026.13.01");
   EXPECT_EQ(current("ymd"), "2026.04.05");
-  EXPECT_FALSE(panel().takeChanges().has(WorkChange::WorkDate));
+  EXPECT_FALSE(takePublished().has(ProjectChange::WorkDate));
 
   typeText(work_cell::kDate, "ymd", "2026.04.02");
-  EXPECT_TRUE(panel().takeChanges().has(WorkChange::WorkDate));
+  EXPECT_TRUE(takePublished().has(ProjectChange::WorkDate));
   EXPECT_EQ(panel().workDate(), "2026.04.02");
   // The actual period is made again from the records, so it narrows as well.
   EXPECT_EQ(actual(tables().minors(), tables().findMinor("P", "A", "a")), "2026.04.02~2026.04.02");
@@ -225,15 +231,16 @@ TEST_F(DailyWorkTest, ScopesListTheProjectTheMajorStepOrTheMinorStep) {
 TEST_F(DailyWorkTest, TheAddBesideTheResourceGridCarriesTheResourceAndRollsNothingUp) {
   at("A", "b");
   panel().setScope(WorkScope::Project);
-  const WorkChanges changes = panel().addFromResource("Y");
-  EXPECT_TRUE(changes.has(WorkChange::FocusWorkGrid));
+  asked = {};
+  panel().addFromResource("Y");
+  EXPECT_TRUE(asked.has(ProjectRequest::FocusWorkGrid));
   EXPECT_EQ(panel().scope(), WorkScope::Project);
   EXPECT_EQ(current("utility"), "Y");
   EXPECT_EQ(live("wdpjt", {"ymd", "process1", "process2", "utility"}, "P"),
             std::vector<std::string>{"2026.04.05|A|b|Y"});
   EXPECT_EQ(row(RollupLevel::Minor, "Y", "A", "b"), "none");
   EXPECT_EQ(actual(tables().minors(), tables().findMinor("P", "A", "b")), "2026.04.05~2026.04.05");
-  EXPECT_EQ(DailyWorkPanel::addFromResourceTooltip("Y   "), "Y 항목 작업을 아래에 추가합니다.");
+  EXPECT_EQ(DailyWorkModel::addFromResourceTooltip("Y   "), "Y 항목 작업을 아래에 추가합니다.");
 
   // Its quantity, when entered, makes the rows.
   panel().setScope(WorkScope::Minor);
@@ -244,13 +251,13 @@ TEST_F(DailyWorkTest, TheAddBesideTheResourceGridCarriesTheResourceAndRollsNothi
 // What the working project window offers the lookup for a daily work record.
 class PanelTarget : public PickTarget {
  public:
-  PanelTarget(DailyWorkPanel& panel, EditProtocol& edits) : m_panel(panel), m_edits(edits) {}
+  PanelTarget(DailyWorkModel& panel, EditProtocol& edits) : m_panel(panel), m_edits(edits) {}
   EditProtocol& editProtocol() override { return m_edits; }
   PickCell pickCell(std::string_view mode) override { return m_panel.pickCell(mode); }
   double projectCapacity() override { return 200; }
 
  private:
-  DailyWorkPanel& m_panel;
+  DailyWorkModel& m_panel;
   EditProtocol& m_edits;
 };
 

@@ -11,6 +11,7 @@
 #include "core/projects/project_memos.h"
 #include "core/projects/resource_plan.h"
 #include "core/projects/worklog_fixture.h"
+#include "core/shell/blank_trim.h"
 #include "store/change_set.h"
 #include "store/cli/tool_runner.h"
 
@@ -60,8 +61,8 @@ class ProjectCheckTest : public WorklogTest, public testing::WithParamInterface<
       planUnitPriceTyped(k, row, 0);
     }
     EditProtocol edits;
-    MemoPanel memos(ws, dir.path(), edits, prompts());
-    memos.setPlace(MemoPanel::Place{"P", StepKey{"P", "B", std::string("c")}, "2026.04.03"});
+    MemoModel memos(ws, dir.path(), edits, prompts(), {});
+    memos.setPlace(MemoModel::Place{"P", StepKey{"P", "B", std::string("c")}, "2026.04.03"});
     memos.add();
     ws.closeAll();
     m_tables.reset();

@@ -12,9 +12,9 @@ namespace {
 
 class ProjectMemosTest : public WorklogTest {
  protected:
-  MemoPanel& panel() {
+  MemoModel& panel() {
     if (!m_panel) {
-      m_panel.emplace(ws, dir.path(), edits, prompts());
+      m_panel.emplace(ws, dir.path(), edits, prompts(), ProjectHooks{[this](ProjectChanges c) { published |= c; }, {}, {}});
       at("A", "a", "2026.04.05");
     }
     return *m_panel;
@@ -34,8 +34,11 @@ class ProjectMemosTest : public WorklogTest {
     return actual(tables().minors(), tables().findMinor("P", p1, p2));
   }
 
+  ProjectChanges takePublished() { return std::exchange(published, {}); }
+
   EditProtocol edits;
-  std::optional<MemoPanel> m_panel;
+  ProjectChanges published;
+  std::optional<MemoModel> m_panel;
 };
 
 TEST_F(ProjectMemosTest, AMemoGivesItsStepAnActualDayThatKeepsTheStepFromBeingDeleted) {
@@ -76,6 +79,8 @@ TEST_F(ProjectMemosTest, ScopesNarrowFromEveryProjectToTheMinorStep) {
                   {{"ymd", "2026.04.02"}, {"pname", "P"}, {"process1", "B"}, {"process2", "c"}},
                   {{"ymd", "2026.04.03"}, {"pname", "P"}, {"process1", "A"}, {"process2", "b"}},
                   {{"ymd", "2026.04.04"}, {"pname", "P"}, {"process1", "A"}, {"process2", "a"}}});
+  // The schedule window's cursor on the memos, open beside the model's.
+  store::Cursor& shared = ws.use(schemaTable("mpjt").path(dir.path()), "mpjt");
   at("A", "b", "2026.04.05");
   EXPECT_EQ(listed().size(), 4u);
   EXPECT_EQ(panel().scopeCaption(MemoScope::Project), "P");
@@ -89,9 +94,10 @@ TEST_F(ProjectMemosTest, ScopesNarrowFromEveryProjectToTheMinorStep) {
   EXPECT_EQ(listed(), (std::vector<std::string>{"2026.04.03 P A.b", "2026.04.04 P A.a"}));
   panel().setScope(MemoScope::Minor);
   EXPECT_EQ(listed(), (std::vector<std::string>{"2026.04.03 P A.b"}));
-  // Closing hands every memo back to the schedule window's list.
+  // The schedule window's list was never narrowed; closing lists every memo again.
+  EXPECT_EQ(shared.filter(), "");
+  EXPECT_EQ(shared.scope(), "");
   panel().release();
-  EXPECT_EQ(ws.cursor("mpjt").filter(), "");
   EXPECT_EQ(listed().size(), 4u);
 }
 
@@ -103,12 +109,12 @@ TEST_F(ProjectMemosTest, TheDateCellSetsTheWorkDateAndTheActualPeriodOrTakesBack
     edits.markTyped();
     edits.lostFocus(memo_cell::kDate);
   };
-  panel().takeChanges();
+  takePublished();
   typeDate("2026.02.30");
   EXPECT_EQ(panel().grid().trimmed("ymd"), "2026.04.05");
-  EXPECT_FALSE(panel().takeChanges().has(MemoChange::WorkDate));
+  EXPECT_FALSE(takePublished().has(ProjectChange::WorkDate));
   typeDate("2026.04.09");
-  EXPECT_TRUE(panel().takeChanges().has(MemoChange::WorkDate));
+  EXPECT_TRUE(takePublished().has(ProjectChange::WorkDate));
   EXPECT_EQ(panel().workDate(), "2026.04.09");
   EXPECT_EQ(actualOf("A", "a"), "2026.04.09~2026.04.09");
 }

@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "core/projects/daily_work_panel.h"
+#include "core/projects/daily_work_model.h"
 #include "core/projects/project_check.h"
 #include "core/projects/project_memos.h"
 #include "core/projects/project_plan.h"
@@ -20,8 +20,8 @@ class RollupInvariantTest : public WorklogTest, public testing::WithParamInterfa
  protected:
   void SetUp() override {
     WorklogTest::SetUp();
-    m_work.emplace(ws, dir.path(), edits, prompts());
-    m_memos.emplace(ws, dir.path(), edits, prompts());
+    m_work.emplace(ws, dir.path(), edits, prompts(), ProjectHooks{});
+    m_memos.emplace(ws, dir.path(), edits, prompts(), ProjectHooks{});
   }
 
   int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); }
@@ -150,8 +150,8 @@ class RollupInvariantTest : public WorklogTest, public testing::WithParamInterfa
   }
 
   EditProtocol edits;
-  std::optional<DailyWorkPanel> m_work;
-  std::optional<MemoPanel> m_memos;
+  std::optional<DailyWorkModel> m_work;
+  std::optional<MemoModel> m_memos;
   std::mt19937 m_rng;
 };
 

@@ -14,7 +14,7 @@
 namespace zentavo::core {
 namespace {
 
-class WorkingProjectTest : public ProjectsTest {
+class ProjectDocumentTest : public ProjectsTest {
  protected:
   void SetUp() override {
     ProjectsTest::SetUp();
@@ -37,10 +37,14 @@ class WorkingProjectTest : public ProjectsTest {
     fill("wpjt12", minors);
   }
 
-  WorkingProject& window() {
+  ProjectDocument& window() {
     if (!m_window) {
       m_window.emplace(ws, dir.session, prompts());
       m_window->open();
+      m_heard = m_window->signal().subscribe([this](const ProjectUpdate& u) {
+        heard.changes |= u.changes;
+        heard.requests |= u.requests;
+      });
     }
     return *m_window;
   }
@@ -57,10 +61,13 @@ class WorkingProjectTest : public ProjectsTest {
     return out;
   }
 
-  std::optional<WorkingProject> m_window;
+  std::optional<ProjectDocument> m_window;
+  // What the document's signal carried.
+  ProjectUpdate heard;
+  ProjectSignal::Subscription m_heard;
 };
 
-TEST_F(WorkingProjectTest, ThreeMajorStepsShowTenStepTabsSevenOfThemBlank) {
+TEST_F(ProjectDocumentTest, ThreeMajorStepsShowTenStepTabsSevenOfThemBlank) {
   projects(3);
   const auto& tabs = window().tabs();
   ASSERT_EQ(tabs.size(), 11u);
@@ -78,7 +85,7 @@ TEST_F(WorkingProjectTest, ThreeMajorStepsShowTenStepTabsSevenOfThemBlank) {
   EXPECT_EQ(window().stepColumnHeader(), "소일정");
 }
 
-TEST_F(WorkingProjectTest, TenTabColoursOfTheirOwnRepeatFromTheEleventhStep) {
+TEST_F(ProjectDocumentTest, TenTabColoursOfTheirOwnRepeatFromTheEleventhStep) {
   projects(14);
   const auto& tabs = window().tabs();
   ASSERT_EQ(tabs.size(), 15u);
@@ -94,7 +101,7 @@ TEST_F(WorkingProjectTest, TenTabColoursOfTheirOwnRepeatFromTheEleventhStep) {
   EXPECT_EQ(tabs[14].background, tabs[4].background);
 }
 
-TEST_F(WorkingProjectTest, TheListShowsActiveProjectsAndAsksBeforeDeactivating) {
+TEST_F(ProjectDocumentTest, TheListShowsActiveProjectsAndAsksBeforeDeactivating) {
   projects(1);
   EXPECT_EQ(listed(), (std::vector<std::string>{"P"}));
   EXPECT_EQ(window().activeHeader(), "Act");
@@ -116,7 +123,7 @@ TEST_F(WorkingProjectTest, TheListShowsActiveProjectsAndAsksBeforeDeactivating) 
   EXPECT_EQ(listed(), (std::vector<std::string>{}));
 }
 
-TEST_F(WorkingProjectTest, DeletingAProjectTakesEveryRowOfItsNameAndNoOther) {
+TEST_F(ProjectDocumentTest, DeletingAProjectTakesEveryRowOfItsNameAndNoOther) {
   projects(2);
   auto rowsOf = [](const char* table, const char* pname) {
     Row r{{"pname", pname}, {"process1", "M1"}, {"process2", "m1"}};
@@ -141,7 +148,7 @@ TEST_F(WorkingProjectTest, DeletingAProjectTakesEveryRowOfItsNameAndNoOther) {
   EXPECT_EQ(window().projectName(), "Q");
 }
 
-TEST_F(WorkingProjectTest, SelectingAProjectWithoutStepsMakesItsPlan) {
+TEST_F(ProjectDocumentTest, SelectingAProjectWithoutStepsMakesItsPlan) {
   fill("apjt", {{{"pname", "건00"}, {"type", "건축"}}});
   fill("apjt11", {{{"pname", "건00"}, {"order1", " 1"}, {"process1", "골조"}, {"date", "1"}}});
   fill("wpjt", {{{"act", "1"}, {"pname", "P"}, {"type", "건축"}, {"ymd", "2026.05.01"}}});
@@ -149,7 +156,7 @@ TEST_F(WorkingProjectTest, SelectingAProjectWithoutStepsMakesItsPlan) {
   EXPECT_EQ(live("wpjt11", {"bymd"}), (std::vector<std::string>{"2026.05.02"}));
 }
 
-TEST_F(WorkingProjectTest, AStepTabListsItsMinorStepsAndGivesAStepWithoutOneACommonStep) {
+TEST_F(ProjectDocumentTest, AStepTabListsItsMinorStepsAndGivesAStepWithoutOneACommonStep) {
   projects(2);
   fill("wpjt12", {{{"pname", "P"}, {"order1", " 1"}, {"process1", "M1"}, {"order2", " 2"}, {"process2", "b"}},
                   {{"pname", "P"}, {"order1", " 1"}, {"process1", "M1"}, {"order2", " 1"}, {"process2", "a"}}});
@@ -160,7 +167,7 @@ TEST_F(WorkingProjectTest, AStepTabListsItsMinorStepsAndGivesAStepWithoutOneACom
   EXPECT_EQ(live("wpjt12", {"order1", "process1", "order2", "process2"}, "P").back(), " 2|M2| 1|공통");
 }
 
-TEST_F(WorkingProjectTest, TheResourceGridFollowsTheTabTheScopeAndTheCurrentStep) {
+TEST_F(ProjectDocumentTest, TheResourceGridFollowsTheTabTheScopeAndTheCurrentStep) {
   projects(2);
   fill("wpjt2", {{{"pname", "P"}, {"utility", "T"}}});
   fill("wpjt21", {{{"pname", "P"}, {"process1", "M1"}, {"utility", "A1"}}, {{"pname", "P"}, {"process1", "M2"}, {"utility", "A2"}}});
@@ -187,7 +194,7 @@ TEST_F(WorkingProjectTest, TheResourceGridFollowsTheTabTheScopeAndTheCurrentStep
   EXPECT_EQ(window().resourceTitle(), "m2");
 }
 
-TEST_F(WorkingProjectTest, SummariesUseTheDisplayFormatsAndCapacityZeroShowsTheAmounts) {
+TEST_F(ProjectDocumentTest, SummariesUseTheDisplayFormatsAndCapacityZeroShowsTheAmounts) {
   projects(1);
   StepSummary s = window().stepSummary();
   EXPECT_EQ(s.planAmount, "            1,000");
@@ -206,7 +213,7 @@ TEST_F(WorkingProjectTest, SummariesUseTheDisplayFormatsAndCapacityZeroShowsTheA
   EXPECT_EQ(window().stepSummary().planAmount, "            100");
 }
 
-TEST_F(WorkingProjectTest, TheWorkDateSetsTheYearAndTheDaysFromTheBaseDate) {
+TEST_F(ProjectDocumentTest, TheWorkDateSetsTheYearAndTheDaysFromTheBaseDate) {
   projects(1);
   window().setWorkDate("2027.04.28");
   EXPECT_EQ(dir.session.dyyyy, "2027");
@@ -217,7 +224,7 @@ TEST_F(WorkingProjectTest, TheWorkDateSetsTheYearAndTheDaysFromTheBaseDate) {
   EXPECT_EQ(window().workDate(), "2026.04.30");
 }
 
-TEST_F(WorkingProjectTest, ClosingAndOpeningAgainRestoresDateScopeAndProject) {
+TEST_F(ProjectDocumentTest, ClosingAndOpeningAgainRestoresDateScopeAndProject) {
   projects(1);
   fill("wpjt", {{{"act", "1"}, {"pname", "A"}}, {{"act", "1"}, {"pname", "P"}, {"ymd", "2026.05.01"}}});
   window().projects().seek("P");
@@ -232,19 +239,20 @@ TEST_F(WorkingProjectTest, ClosingAndOpeningAgainRestoresDateScopeAndProject) {
   EXPECT_EQ(window().resourceScope(), ResourceScope::Step);
 }
 
-TEST_F(WorkingProjectTest, ARememberedProjectThatIsNotListedIsNotSelected) {
+TEST_F(ProjectDocumentTest, ARememberedProjectThatIsNotListedIsNotSelected) {
   projects(1);
   Settings(dir.path()).setOwptymd(dateKeyFromYmd("2026.06.07", 1, "Q"));
   EXPECT_EQ(window().projectName(), "P");
   EXPECT_EQ(window().workDate(), "2026.06.07");
 }
 
-TEST_F(WorkingProjectTest, AddedStepsComeEmptyAndAskForTheirName) {
+TEST_F(ProjectDocumentTest, AddedStepsComeEmptyAndAskForTheirName) {
   projects(3);
   window().stepGrid().goTop();
   window().stepGrid().skip(1);  // M2
-  ProjectChanges c = window().addStep(StepPlace::Before);
-  EXPECT_TRUE(c.has(ProjectChange::FocusStepName));
+  ProjectChanges c = window().perform([&] { return window().addStep(StepPlace::Before); });
+  EXPECT_TRUE(heard.requests.has(ProjectRequest::FocusStepName));
+  EXPECT_TRUE(heard.changes.has(ProjectChange::Tabs));
   EXPECT_TRUE(c.has(ProjectChange::Tabs));
   EXPECT_EQ(window().stepGrid().text("order1"), " 2");
   EXPECT_EQ(window().stepGrid().trimmed("process1"), "");
@@ -252,9 +260,9 @@ TEST_F(WorkingProjectTest, AddedStepsComeEmptyAndAskForTheirName) {
   EXPECT_EQ(window().tabs()[3].caption, "M2");
 }
 
-TEST_F(WorkingProjectTest, AMinorStepAddedToAnEmptyTabCarriesItsMajorStepsNumber) {
+TEST_F(ProjectDocumentTest, AMinorStepAddedToAnEmptyTabCarriesItsMajorStepsNumber) {
   projects(2);
-  WorkingProject& w = window();
+  ProjectDocument& w = window();
   w.showTab(2);
   answers = {true};
   ASSERT_TRUE(w.deleteStep().any());
@@ -263,10 +271,10 @@ TEST_F(WorkingProjectTest, AMinorStepAddedToAnEmptyTabCarriesItsMajorStepsNumber
   EXPECT_EQ(live("wpjt12", {"order1", "process1", "order2"}, "P").back(), " 2|M2| 1");
 }
 
-TEST_F(WorkingProjectTest, ARenamedStepThroughTheCellRetitlesItsTab) {
+TEST_F(ProjectDocumentTest, ARenamedStepThroughTheCellRetitlesItsTab) {
   projects(2);
   fill("wdpjt", {{{"pname", "P"}, {"process1", "M1"}, {"process2", "m1"}}});
-  WorkingProject& w = window();
+  ProjectDocument& w = window();
   EditProtocol& cells = w.editProtocol();
   w.stepGrid().goTop();
   // What a pick of the name lookup does: remember, write, mark typed, leave.
@@ -276,15 +284,15 @@ TEST_F(WorkingProjectTest, ARenamedStepThroughTheCellRetitlesItsTab) {
   cell.row->setText(cell.field, "기초");
   cells.markTyped();
   cells.lostFocus(cell.cell);
-  EXPECT_TRUE(w.takeChanges().has(ProjectChange::Tabs));
+  EXPECT_TRUE(heard.changes.has(ProjectChange::Tabs));
   EXPECT_EQ(w.tabs()[1].caption, "기초");
   EXPECT_EQ(live("wdpjt", {"process1"}), (std::vector<std::string>{"기초"}));
 }
 
-TEST_F(WorkingProjectTest, ThePlanEditorStartsAtTodayForAStepWithoutPlanAndWidensTheParents) {
+TEST_F(ProjectDocumentTest, ThePlanEditorStartsAtTodayForAStepWithoutPlanAndWidensTheParents) {
   projects(1);
   fill("wpjt11", {{{"pname", "P"}, {"order1", " 1"}, {"process1", "M1"}, {"bymd1", "2026.05.01"}, {"bymd2", "2026.05.03"}}});
-  WorkingProject& w = window();
+  ProjectDocument& w = window();
   w.showTab(1);
   std::optional<PlanEditor> e = w.openPlanEditor();
   ASSERT_TRUE(e);
@@ -305,7 +313,7 @@ TEST_F(WorkingProjectTest, ThePlanEditorStartsAtTodayForAStepWithoutPlanAndWiden
   EXPECT_EQ(e->shown, (Period{"2026.04.20", "2026.05.09"}));
 }
 
-TEST_F(WorkingProjectTest, RecalculationAndRebuildAskFirst) {
+TEST_F(ProjectDocumentTest, RecalculationAndRebuildAskFirst) {
   projects(1);
   answers = {false, false};
   const auto before = everything();
@@ -316,6 +324,82 @@ TEST_F(WorkingProjectTest, RecalculationAndRebuildAskFirst) {
   EXPECT_TRUE(window().recalculateAsked().has(ProjectChange::Tabs));
   EXPECT_EQ(live("wpjt", {"bprice"}, "P"), (std::vector<std::string>{"0.00"}));
 }
+
+// Recalculation makes a major step's plan period its minor steps' span; where
+// that narrows it, the status line says so, and where nothing narrows, nothing.
+TEST_F(ProjectDocumentTest, ARecalculationThatNarrowsAPlanPeriodSaysWhichAndHowMuch) {
+  fill("wpjt", {{{"act", "1"}, {"pname", "P"}, {"ymd", "2027.03.01"}}});
+  fill("wpjt11", {{{"pname", "P"}, {"order1", " 1"}, {"process1", "골조공사"}, {"bymd1", "2027.03.07"}, {"bymd2", "2027.03.18"}},
+                  {{"pname", "P"}, {"order1", " 2"}, {"process1", "마감"}, {"bymd1", "2027.03.20"}, {"bymd2", "2027.03.21"}}});
+  fill("wpjt12", {{{"pname", "P"}, {"order1", " 1"}, {"process1", "골조공사"}, {"order2", " 1"}, {"process2", "공통"},
+                   {"bymd1", "2027.03.09"}, {"bymd2", "2027.03.09"}},
+                  {{"pname", "P"}, {"order1", " 2"}, {"process1", "마감"}, {"order2", " 1"}, {"process2", "공통"},
+                   {"bymd1", "2027.03.20"}, {"bymd2", "2027.03.21"}}});
+  ProjectDocument& w = window();
+  w.perform([&] { return w.recalculateAsked(); });
+  EXPECT_TRUE(heard.requests.has(ProjectRequest::ShowNotice));
+  EXPECT_EQ(w.notice(), "계획 기간이 소일정에 맞추어 줄었습니다: 골조공사 2027.03.07~2027.03.18 → 2027.03.09~2027.03.09");
+
+  heard = {};
+  w.perform([&] { return w.recalculateAsked(); });
+  EXPECT_FALSE(heard.requests.has(ProjectRequest::ShowNotice));
+}
+
+// The project's rows are the same whether the tables have the project tags
+// (read through them) or not (files made before the tags: filtered and scanned).
+class ProjectTagsTest : public ProjectDocumentTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(ProjectTagsTest, TheGridsAndTheRecalculationShowTheProjectsOwnRows) {
+  // P and Q interleaved in every table, Q's rows first.
+  std::vector<Row> majors, minors, resources, work;
+  for (const char* p : {"Q", "P"})
+    for (int m = 2; m >= 1; --m) {
+      const std::string n = " " + std::to_string(m), name = "M" + std::to_string(m);
+      majors.push_back({{"pname", p}, {"order1", n}, {"process1", name}});
+      for (int k = 2; k >= 1; --k) {
+        const std::string minor = name + "m" + std::to_string(k);
+        minors.push_back({{"pname", p}, {"order1", n}, {"process1", name}, {"order2", " " + std::to_string(k)},
+                          {"process2", minor}});
+        resources.push_back({{"pname", p}, {"process1", name}, {"process2", minor}, {"utility", std::string("U") + p}});
+        work.push_back({{"pname", p}, {"ymd", "2026.05.0" + std::to_string(m + k)}, {"process1", name},
+                        {"process2", minor}, {"utility", std::string("U") + p}, {"qtty", "1"}, {"price", "10"}});
+      }
+    }
+  fill("wpjt", {{{"act", "1"}, {"pname", "P"}, {"ymd", "2026.05.01"}}, {{"act", "1"}, {"pname", "Q"}, {"ymd", "2026.05.01"}}});
+  fill("wpjt11", majors);
+  fill("wpjt12", minors);
+  fill("wpjt22", resources);
+  fill("wdpjt", work);
+  if (!GetParam())
+    for (const char* t : {"wpjt11", "wpjt12", "wpjt2", "wpjt21", "wpjt22", "wdpjt", "mpjt"}) {
+      auto table = store::Table::open(this->table(t), store::OpenMode::Exclusive);
+      table->dropTag("pjt");
+      if (table->hasTag("pjtd")) table->dropTag("pjtd");
+    }
+  ProjectDocument& w = window();
+  ASSERT_EQ(w.projectName(), "P");
+  EXPECT_EQ(gridRows(w.stepGrid(), "process1"), (std::vector<std::string>{"M1", "M2"}));
+  w.perform([&] { return w.recalculateAsked(); });
+  EXPECT_EQ(live("wpjt", {"price"}, "P"), std::vector<std::string>{"40.00"});
+  EXPECT_EQ(live("wpjt", {"price"}, "Q"), std::vector<std::string>{""});
+  w.showTab(2);
+  EXPECT_EQ(gridRows(w.stepGrid(), "process2"), (std::vector<std::string>{"M2m1", "M2m2"}));
+  // The step grid's row M2m1 current again, as the grid keeps one.
+  w.stepGrid().goTop();
+  w.stepRowChanged();
+  w.setResourceScope(ResourceScope::Step);
+  EXPECT_EQ(gridRows(w.resourceGrid(), "utility"), std::vector<std::string>{"UP"});
+  w.work().setScope(WorkScope::Minor);
+  EXPECT_EQ(gridRows(w.work().grid(), "ymd"), std::vector<std::string>{"2026.05.03"});
+  w.work().setScope(WorkScope::Project);
+  EXPECT_EQ(gridRows(w.work().grid(), "ymd"),
+            (std::vector<std::string>{"2026.05.02", "2026.05.03", "2026.05.03", "2026.05.04"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, ProjectTagsTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "WithTheProjectTags" : "WithoutThem";
+                         });
 
 }  // namespace
 }  // namespace zentavo::core

@@ -10,8 +10,6 @@
 #include "ui/lookup/unit_price_window.h"
 #include "ui/widgets/cursor_grid_model.h"
 #include "ui/projects/colour_tab_bar.h"
-#include "ui/projects/daily_work_group.h"
-#include "ui/projects/memo_group.h"
 #include "ui/projects/project_window.h"
 #include "ui/widgets/cursor_grid.h"
 #include "ui/window_harness.h"
@@ -64,10 +62,10 @@ TEST(DailyWorkPanel, ARecordTypedInTheGridRollsUpIntoEveryLevel) {
   ASSERT_NE(w, nullptr);
   w->tabBar()->setCurrentIndex(1);
   h.settle();
-  ASSERT_TRUE(w->dailyWork()->isVisible());
+  ASSERT_TRUE(h.find<QWidget>("dailyWorkGroup")->isVisible());
   w->run([&] { return w->project().setWorkDate("2026.03.07"); });
   h.press("workAdd");
-  EXPECT_EQ(w->dailyWork()->panel().scope(), core::WorkScope::Minor);
+  EXPECT_EQ(w->project().work().scope(), core::WorkScope::Minor);
   ASSERT_EQ(rows(h.dir(), "wdpjt", {"ymd", "process1", "process2"}), std::vector<std::string>{"2026.03.07|골조|기초"});
 
   h.typeInCell("dailyWork", 0, 3, "철근");
@@ -122,8 +120,8 @@ TEST(MemoPanel, AMemoAddedOnAStepTabIsListedAndDatesItsStep) {
   h.settle();
   w->run([&] { return w->project().setWorkDate("2026.03.08"); });
   h.press("memoAdd");
-  EXPECT_EQ(w->memos()->panel().scope(), core::MemoScope::Minor);
-  EXPECT_EQ(w->memos()->grid()->model()->rowCount(), 1);
+  EXPECT_EQ(w->project().memos().scope(), core::MemoScope::Minor);
+  EXPECT_EQ(w->memoGrid()->model()->rowCount(), 1);
   h.typeInCell("memos", 0, 4, "철근 입고");
   EXPECT_EQ(rows(h.dir(), "mpjt", {"ymd", "process2", "note"}), std::vector<std::string>{"2026.03.08|기초|철근 입고"});
   EXPECT_EQ(rows(h.dir(), "wpjt", {"ymd1", "ymd2"}), std::vector<std::string>{"2026.03.08|2026.03.08"});
@@ -148,10 +146,10 @@ TEST(MemoPanel, TheScheduleWindowListsTheMemosOfTheProjectWindow) {
   for (int day : {3, 1}) {
     w->run([&] { return w->project().setWorkDate(store::addDays(today, day)); });
     h.press("memoAdd");
-    h.typeInCell("memos", w->memos()->grid()->currentIndex().row(), 4, QStringLiteral("메모 %1").arg(day));
+    h.typeInCell("memos", w->memoGrid()->currentIndex().row(), 4, QStringLiteral("메모 %1").arg(day));
   }
   // The project window lists only its step's memos; closed, it hands the list back whole.
-  w->memos()->panel().setScope(core::MemoScope::Minor);
+  w->run([&] { return w->project().memos().setScope(core::MemoScope::Minor); });
   ASSERT_TRUE(w->closeWindow());
   h.settle();
   CursorGridModel& memos = schedule->memoView()->gridModel();

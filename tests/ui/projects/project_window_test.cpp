@@ -234,7 +234,7 @@ TEST(ProjectWindow, AStepNameTypedInTheGridIsCarriedIntoTheProjectsRows) {
   cell.row->setText(cell.field, "골조");
   w->project().editProtocol().markTyped();
   w->project().editProtocol().lostFocus(cell.cell);
-  w->redrawPending();
+  h.settle();
   EXPECT_EQ(w->tabBar()->tabText(1), "골조");
   EXPECT_EQ(liveRows(h.dir(), "wpjt12", "process1"), std::vector<std::string>{"골조"});
 

@@ -9,7 +9,6 @@
 #include "store/cursor.h"
 #include "ui/lookup/unit_price_window.h"
 #include "ui/projects/colour_tab_bar.h"
-#include "ui/projects/daily_work_group.h"
 #include "ui/projects/project_window.h"
 #include "ui/window_harness.h"
 

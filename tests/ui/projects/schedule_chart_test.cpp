@@ -36,6 +36,12 @@ class ScheduleChartTest : public ::testing::Test {
 
 TEST_F(ScheduleChartTest, PaintsTheBarsAndRedrawsThemAfterAPlanChange) {
   ASSERT_EQ(chart.bars().size(), 2u);
+  // The spinner and its "%" sit above the bars, not on them.
+  for (const core::ChartBar& b : chart.bars()) {
+    const QRect r(b.left, b.top, b.width, b.height);
+    EXPECT_FALSE(r.intersects(chart.spinner()->geometry()));
+    EXPECT_FALSE(r.intersects(chart.labelRect(ScheduleChart::Label::Percent)));
+  }
   const core::ChartBar bar = planBar();
   EXPECT_EQ(pixel(bar.left + 2, bar.top + 1), QColor(255, 0, 0));
   const core::ChartBar actual = chart.bars().at(1);

@@ -1,8 +1,9 @@
-// The daily-work panel of the working project window (step tabs only): the
-// three scopes over the shared `wdpjt` cursor (the whole project, the current
-// minor step's major step, the minor step), its commands, the second "추가"
-// beside the resource grid with its tooltip, and the grid's cells in the
-// window's cell protocol, which the unit price lookup drives as well.
+// The daily-work model of the project document (step tabs only): the three
+// scopes over the shared `wdpjt` cursor (the whole project, the current minor
+// step's major step, the minor step), its commands, the second "추가" beside
+// the resource grid with its tooltip, and the grid's cells in the document's
+// cell protocol, which the unit price lookup drives as well. Commands return
+// what they changed; a cell's handling reports through the document's hooks.
 #pragma once
 
 #include <optional>
@@ -12,22 +13,9 @@
 #include "core/forms/changes.h"
 #include "core/forms/edit_protocol.h"
 #include "core/projects/daily_work.h"
+#include "core/projects/project_changes.h"
 
 namespace zentavo::core {
-
-// What a command of the panel changed; the window redraws by it.
-enum class WorkChange {
-  WorkGrid,         // the daily-work grid's rows, scope or editability
-  ResourceGrid,     // the resource grid's rows
-  ResourceSummary,  // the boxes under the resource grid
-  StepGrid,         // the step grid's rows (actual periods and amounts)
-  StepSummary,
-  Chart,            // an actual period changed
-  WorkDate,         // the work date was set from a record (workDate() has it)
-  FocusWorkGrid,
-  OpenLookup,       // open the unit price lookup on the current record's resource ("owpt4")
-};
-using WorkChanges = Changes<WorkChange>;
 
 enum class WorkScope { Project = 1, Major = 2, Minor = 3 };
 
@@ -42,12 +30,12 @@ inline constexpr std::string_view kAmount = "work.price";
 
 inline constexpr std::string_view kAddFromResourceTooltip = "위의 Utility 항목을 아래 작업에 추가합니다.";
 
-class DailyWorkPanel {
+class DailyWorkModel {
  public:
   // Registers the grid's cells in `edits`; the shared `wdpjt` cursor is opened
   // (tag `wdpjt`) and starts with no rows until a project is given.
-  DailyWorkPanel(store::Workspace& ws, const std::filesystem::path& programDir, EditProtocol& edits,
-                 Prompts prompts);
+  DailyWorkModel(store::Workspace& ws, const std::filesystem::path& programDir, EditProtocol& edits,
+                 Prompts prompts, ProjectHooks hooks);
 
   // Where the window stands: its project, the current minor step (with its
   // major step) when a step tab shows one, and the work date.
@@ -57,22 +45,22 @@ class DailyWorkPanel {
     std::string workDate;
   };
   // Sets the place and lists the records of the scope again.
-  WorkChanges setPlace(Place place);
+  ProjectChanges setPlace(Place place);
 
   store::Cursor& grid() { return *m_grid; }
   DailyWork& rules() { return m_rules; }
 
   WorkScope scope() const { return m_scope; }
-  WorkChanges setScope(WorkScope scope);
+  ProjectChanges setScope(WorkScope scope);
   // The captions of the scope options: "전체", the major step's name, the minor step's.
   std::string scopeCaption(WorkScope scope) const;
   // The date, resource, quantity, unit price and amount cells and "삭제": the minor step's scope only.
   bool editable() const { return m_scope == WorkScope::Minor; }
 
-  WorkChanges add();                                  // "추가"
-  WorkChanges addFromResource(std::string_view utility);  // the "추가" beside the resource grid
-  WorkChanges findAndAdd();                           // "찾아 추가"
-  WorkChanges remove();                               // "삭제"
+  ProjectChanges add();                                  // "추가"
+  ProjectChanges addFromResource(std::string_view utility);  // the "추가" beside the resource grid
+  ProjectChanges findAndAdd();                           // "찾아 추가"
+  ProjectChanges remove();                               // "삭제"
 
   // The tooltip of the "추가" beside the resource grid, for its current row's resource.
   static std::string addFromResourceTooltip(std::string_view utility);
@@ -81,12 +69,11 @@ class DailyWorkPanel {
   PickCell pickCell(std::string_view mode);
 
   const std::string& workDate() const { return m_place.workDate; }
-  // What the cells' handling changed since the last call.
-  WorkChanges takeChanges();
 
  private:
   void limit();
-  void addCell(std::string_view name, std::function<void(store::RecNo, const WorkBefore&)> handle);
+  void ask(ProjectRequest request);
+  void addCell(std::string_view name, std::function<ProjectChanges(store::RecNo, const WorkBefore&)> handle);
 
   DailyWork m_rules;
   store::Cursor* m_grid = nullptr;
@@ -94,7 +81,7 @@ class DailyWorkPanel {
   Prompts m_prompts;
   Place m_place;
   WorkScope m_scope = WorkScope::Project;
-  WorkChanges m_pending;
+  ProjectHooks m_hooks;
 };
 
 }  // namespace zentavo::core

@@ -1,0 +1,25 @@
+// A protocol cell that remembers a typed snapshot of its row when it gets the
+// focus (the record number, the old name, the old quantity as a number) and
+// hands it to its handling; nullptr when the cell never got the focus.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/forms/edit_protocol.h"
+
+namespace zentavo::core {
+
+template <class Snapshot>
+EditProtocol::Cell snapshotCell(std::function<std::optional<Snapshot>()> take,
+                                std::function<void(const Snapshot*)> handle) {
+  auto held = std::make_shared<std::optional<Snapshot>>();
+  return {[held, take = std::move(take)] {
+            *held = take();
+            return RememberedValues{};
+          },
+          [held, handle = std::move(handle)](const RememberedValues&) { handle(*held ? &**held : nullptr); }};
+}
+
+}  // namespace zentavo::core

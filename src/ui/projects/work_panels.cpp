@@ -1,0 +1,152 @@
+#include <QVBoxLayout>
+
+#include "ui/captions.h"
+#include "ui/projects/project_panels.h"
+#include "ui/widgets/cursor_grid.h"
+#include "ui/widgets/grid_columns.h"
+#include "ui/widgets/option_group.h"
+
+namespace zentavo::ui {
+
+using Change = core::ProjectChange;
+
+namespace {
+
+const QColor kYellow(255, 255, 128), kCyan(128, 255, 255), kGreen(128, 255, 128), kRed(255, 128, 128);
+constexpr int kResourceColumn = 3;
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+OptionGroup* scopeOptions(QWidget* parent, const char* objectName, std::initializer_list<const char*> captions) {
+  QStringList list;
+  for (const char* c : captions) list << QString::fromUtf8(c);
+  auto* g = new OptionGroup(list, Qt::Horizontal, parent);
+  g->setObjectName(QString::fromUtf8(objectName));
+  return g;
+}
+
+}  // namespace
+
+WorkPanel::WorkPanel(ProjectWindow& w, QWidget* parent) : ProjectPanel(w, caption::kDailyWork, "dailyWorkGroup", parent), m_w(w) {
+  core::ProjectDocument& p = w.project();
+  m_scopes = scopeOptions(this, "workScope", {caption::kAll, "Process1", "Process2"});
+  connect(m_scopes, &OptionGroup::activated, this, w.guard([&w, &p](int value) {
+            w.run([&] { return p.work().setScope(static_cast<core::WorkScope>(value)); });
+          }));
+  m_grid = listGrid(w, "wdpjt", QStringLiteral("dailyWork"), QString::fromUtf8(caption::kDailyWork),
+                    {{ColumnKind::Date, "ymd", caption::kDate, "0000.00.00", {}, kYellow},
+                     {ColumnKind::Code, "process1", caption::kMajorStep, "대일정대일정"},
+                     {ColumnKind::Code, "process2", caption::kMinorStep, "소일정소일정"},
+                     {ColumnKind::Text, "utility", caption::kResourceName, "자원자원자원", {}, kCyan},
+                     {ColumnKind::Text, "qtty", caption::kQuantity, "0,000,000.000", {}, kGreen},
+                     {ColumnKind::Text, "uprice", caption::kUnitPrice, "000,000,000.00", {}, kRed},
+                     {ColumnKind::Text, "price", caption::kAmount, "000,000,000,000"}},
+                    this);
+  using namespace core::work_cell;
+  driveCellProtocol(w, m_grid, p.editProtocol(),
+                    {std::string(kDate), "", "", std::string(kResource), std::string(kQuantity),
+                     std::string(kUnitPrice), std::string(kAmount)},
+                    [] {});
+  auto lookup = [this](const QModelIndex& at) {
+    if (at.column() == kResourceColumn && m_w.project().work().editable()) openLookup();
+  };
+  connect(m_grid, &QAbstractItemView::doubleClicked, this, w.guard(lookup));
+  m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(m_grid, &QWidget::customContextMenuRequested, this, w.guard([this, lookup](const QPoint& at) {
+            const QModelIndex index = m_grid->indexAt(at);
+            if (!index.isValid()) return;
+            m_grid->setCurrentIndex(index);
+            lookup(index);
+          }));
+  auto* layout = new QVBoxLayout(this);
+  tighten(layout);
+  layout->addWidget(m_scopes);
+  layout->addWidget(m_grid, 1);
+  layout->addLayout(buttonRow(w, this,
+                              {{caption::kAdd, "workAdd", [&w, &p] { w.run([&p] { return p.work().add(); }); }},
+                               {caption::kFindAndAdd, "workFindAdd", [&w, &p] { w.run([&p] { return p.work().findAndAdd(); }); }},
+                               {caption::kDelete, "workDelete", [&w, &p] { w.run([&p] { return p.work().remove(); }); }},
+                               // The daily work search is not built yet: its button stays disabled.
+                               {caption::kPastData, "workPrevious"}}));
+  m_delete = findChild<QWidget*>(QStringLiteral("workDelete"));
+  setMinimumWidth(fontMetrics().horizontalAdvance(QString(26, QLatin1Char('0'))));
+}
+
+void WorkPanel::openLookup() {
+  store::Cursor& row = m_grid->cursor();
+  m_w.openLookup("owpt4", 4, row.eof() ? std::string() : row.trimmed("utility"));
+}
+
+void WorkPanel::redraw(core::ProjectChanges changes) {
+  core::ProjectDocument& p = m_w.project();
+  // The panel belongs to the step tabs.
+  if (changes.has(Change::Layout) || changes.has(Change::Header)) setVisible(p.hasProject() && !p.overview());
+  if (changes.has(Change::TabShown)) colourGridLines(m_grid, p.tabs()[static_cast<std::size_t>(p.shownTab())]);
+  if (!changes.has(Change::WorkGrid)) return;
+  core::DailyWorkModel& work = p.work();
+  for (core::WorkScope s : {core::WorkScope::Major, core::WorkScope::Minor})
+    m_scopes->setCaption(static_cast<int>(s), q(work.scopeCaption(s)));
+  m_scopes->setValue(static_cast<int>(work.scope()));
+  m_grid->setEditTriggers(work.editable() ? QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                                          : QAbstractItemView::NoEditTriggers);
+  m_delete->setVisible(work.editable());
+  m_grid->refresh();
+  m_grid->syncToCursor();
+}
+
+ProjectMemoPanel::ProjectMemoPanel(ProjectWindow& w, QWidget* parent)
+    : ProjectPanel(w, caption::kMemos, "memoGroup", parent), m_w(w) {
+  core::ProjectDocument& p = w.project();
+  m_scopes = scopeOptions(this, "memoScope", {caption::kAll, "Project", "Process1", "Process2"});
+  connect(m_scopes, &OptionGroup::activated, this, w.guard([&w, &p](int value) {
+            w.run([&] { return p.memos().setScope(static_cast<core::MemoScope>(value)); });
+          }));
+  m_grid = listGrid(w, std::string(core::kProjectMemoAlias), QStringLiteral("memos"), QString::fromUtf8(caption::kMemos),
+                    {{ColumnKind::Date, "ymd", caption::kDate, "0000.00.00", {}, kYellow},
+                     {ColumnKind::Code, "pname", caption::kProject, "프로젝트프로젝트"},
+                     {ColumnKind::Code, "process1", caption::kMajorStep, "대일정대일정"},
+                     {ColumnKind::Code, "process2", caption::kMinorStep, "소일정소일정"},
+                     {ColumnKind::Text, "note", caption::kMemoText, "내용내용내용내용내용내용내용내용", {}, {}, true},
+                     {ColumnKind::Check, "check", caption::kDone}},
+                    this);
+  for (int c = 0; c < m_grid->gridModel().columnCount(); ++c) m_columns.push_back(m_grid->gridModel().gridColumn(c));
+  driveCellProtocol(w, m_grid, p.editProtocol(), {std::string(core::memo_cell::kDate)}, [] {});
+  auto* layout = new QVBoxLayout(this);
+  tighten(layout);
+  layout->addWidget(m_scopes);
+  layout->addWidget(m_grid, 1);
+  m_commands = new QWidget(this);
+  m_commands->setLayout(buttonRow(w, m_commands,
+                                  {{caption::kAdd, "memoAdd", [&w, &p] { w.run([&p] { return p.memos().add(); }); }},
+                                   {caption::kDelete, "memoDelete", [&w, &p] { w.run([&p] { return p.memos().remove(); }); }},
+                                   // The memo search is not built yet: its button stays disabled.
+                                   {caption::kPastData, "memoPrevious"}}));
+  layout->addWidget(m_commands);
+  m_delete = m_commands->findChild<QWidget*>(QStringLiteral("memoDelete"));
+  // The note column needs room of its own; the grid scrolls the rest.
+  setMinimumWidth(fontMetrics().horizontalAdvance(QString(26, QLatin1Char('0'))));
+}
+
+void ProjectMemoPanel::redraw(core::ProjectChanges changes) {
+  core::ProjectDocument& p = m_w.project();
+  if (changes.has(Change::Layout) || changes.has(Change::Header)) {
+    // The scope options and commands belong to the step tabs.
+    const bool stepTab = p.hasProject() && !p.overview();
+    m_scopes->setVisible(stepTab);
+    m_commands->setVisible(stepTab);
+  }
+  if (!changes.has(Change::MemoGrid)) return;
+  core::MemoModel& memos = p.memos();
+  for (core::MemoScope s : {core::MemoScope::Project, core::MemoScope::Major, core::MemoScope::Minor})
+    m_scopes->setCaption(static_cast<int>(s), q(memos.scopeCaption(s)));
+  m_scopes->setValue(static_cast<int>(memos.scope()));
+  m_delete->setVisible(memos.deleteShown());
+  // The date is typed only in the minor step's own scope.
+  if (m_columns[0].readOnly == memos.dateEditable()) {
+    m_columns[0].readOnly = !memos.dateEditable();
+    m_grid->setColumns(m_columns);
+  }
+  m_grid->refresh();
+  m_grid->syncToCursor();
+}
+
+}  // namespace zentavo::ui
