@@ -227,6 +227,8 @@ class CursorGridModel : public QAbstractTableModel {
   void dropCached(store::RecNo recno);
   // Writes a cell's text or check state; throws store::Error.
   void write(int column, const QVariant& value);
+  // The write rule's reason a text field's cell refuses the text, or "".
+  QString ruleRefusal(int column, const QString& text);
   void insertForward(const std::vector<store::RecNo>& rows);
   void insertBackward(const std::vector<store::RecNo>& rows);
   // Empties the model and lists around `start` (0: the end of the view).

@@ -14,8 +14,12 @@ QHBoxLayout* buttonRow(WindowBase& window, QWidget* parent, std::initializer_lis
   for (const ButtonDef& d : buttons) {
     auto* b = new QPushButton(QString::fromUtf8(d.caption), parent);
     b->setObjectName(QString::fromUtf8(d.objectName));
-    b->setAccessibleName(QString::fromUtf8(d.toolTip ? d.toolTip : d.caption));
-    if (d.toolTip) b->setToolTip(QString::fromUtf8(d.toolTip));
+    // No fixed accessible name: a button is announced by its caption, and by
+    // the new one when the window changes it. The tooltip describes it.
+    if (d.toolTip) {
+      b->setToolTip(QString::fromUtf8(d.toolTip));
+      b->setAccessibleDescription(b->toolTip());
+    }
     b->setAutoDefault(false);
     b->setEnabled(static_cast<bool>(d.action));
     if (d.action) QObject::connect(b, &QPushButton::clicked, &window, window.guard([action = d.action] { action(); }));

@@ -3,10 +3,11 @@
 // window's kinds); the window hands the set to every panel, and each panel
 // redraws only what it shows of it. No panel calls another to redraw.
 //
-// buttonRow() makes a row of command buttons from a table: each is named,
-// carries its caption as accessible name, and runs inside the window's error
-// boundary; a button without an action is shown disabled (its window is not
-// there yet).
+// buttonRow() makes a row of command buttons from a table: each is named, is
+// announced by its caption (the one it shows now, when the window changes it)
+// with its tooltip as accessible description, and runs inside the window's
+// error boundary; a button without an action is shown disabled (its window is
+// not there yet).
 #pragma once
 
 #include <QGroupBox>

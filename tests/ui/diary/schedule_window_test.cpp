@@ -14,6 +14,7 @@
 
 #include "store/number_text.h"
 #include "store/workspace.h"
+#include "ui/accessible_names.h"
 #include "ui/diary/schedule_window.h"
 #include "ui/widgets/condition_panel.h"
 #include "ui/widgets/cursor_grid.h"
@@ -271,6 +272,9 @@ struct RuleCase {
   const char* said;    // a part of the message, or "" for none
 };
 
+// The case as the test log names it.
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
+
 class WriteRuleInABox : public ::testing::TestWithParam<RuleCase> {};
 
 // The tide box `tide` is C(6), the rainfall box `rain` N(5,1).
@@ -454,29 +458,7 @@ TEST(ScheduleWindow, AStoreErrorShowsTheStopMessageAndTheWindowGoesOn) {
 // (its caption, or for a box its label), which tests and screen readers use.
 TEST(ScheduleWindow, EveryControlHasAnObjectNameAndAnAccessibleName) {
   Schedule s;
-  // Parts of composite controls are named by the control they belong to.
-  auto inside = [&](QWidget* w) {
-    for (QWidget* p = w->parentWidget(); p && p != s.window; p = p->parentWidget())
-      if (qobject_cast<QCalendarWidget*>(p) || qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractItemView*>(p) ||
-          qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<OptionGroup*>(p))
-        return true;
-    return false;
-  };
-  int checked = 0;
-  for (QWidget* w : s.window->findChildren<QWidget*>()) {
-    const bool control = qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractButton*>(w) ||
-                         qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractItemView*>(w) ||
-                         qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QCalendarWidget*>(w) ||
-                         qobject_cast<OptionGroup*>(w);
-    if (!control || inside(w) || qobject_cast<QScrollBar*>(w->parentWidget())) continue;
-    if (w->objectName().startsWith(QStringLiteral("qt_"))) continue;
-    ++checked;
-    EXPECT_FALSE(w->objectName().isEmpty()) << w->metaObject()->className() << " " << w->accessibleName().toStdString();
-    const auto* button = qobject_cast<QAbstractButton*>(w);
-    EXPECT_TRUE(!w->accessibleName().isEmpty() || (button && !button->text().isEmpty()))
-        << w->metaObject()->className() << " " << w->objectName().toStdString();
-  }
-  EXPECT_GT(checked, 40);
+  EXPECT_GT(expectEveryControlNamed(s.window), 40);
 }
 
 // A list row that can no longer be read (the table cut short beneath the
