@@ -88,4 +88,19 @@ inline constexpr const char* kNothingToRegister = "등록할 줄이 없습니다
 inline constexpr const char* kRegistered = "기념일로 등록했습니다: ";
 inline constexpr const char* kAlreadyRegistered = "이미 기념일에 있습니다: ";
 
+// The unit price lookup.
+namespace lookup {
+inline constexpr const char* kWindow = "찾아보기(프로젝트 유형,일정,자원 명)";
+inline constexpr const char* kSearchGroup = "찾기";
+inline constexpr const char* kEntriesGroup = "표준 항목";
+inline constexpr const char* kCategory = "분류";
+inline constexpr const char* kSearch = "찾기";
+inline constexpr const char* kSort = "분류";
+inline constexpr const char* kItem = "항목명";
+inline constexpr const char* kUnitQuantity = "단위량";
+inline constexpr const char* kUnitPrice = "단가";
+inline constexpr const char* kPick = "<<";
+inline constexpr const char* kPickTip = "고른 항목을 넣기";
+}  // namespace lookup
+
 }  // namespace zentavo::ui::caption

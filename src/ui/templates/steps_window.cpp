@@ -8,10 +8,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "ui/shell/window_registry.h"
-#include "ui/templates/template_prompts.h"
+#include "ui/lookup/unit_price_window.h"
+#include "ui/widgets/window_prompts.h"
 #include "ui/widgets/cursor_grid.h"
 #include "ui/widgets/edit_protocol_binder.h"
 #include "ui/widgets/field_form.h"
@@ -166,7 +168,7 @@ QWidget* StepsWindow::majorGroup() {
   auto* layout = new QVBoxLayout(group);
   layout->addWidget(m_majors, 1);
   layout->addLayout(buttonRow(*this, group,
-                              {{"...", "majorLookup", [this] { openUnitPriceLookup(*this, "otpe1", 3); }, "찾아보기"},
+                              {{"...", "majorLookup", [this] { lookUp("otpe1", 3); }, "찾아보기"},
                                {"추가", "majorAdd", [this] { run([this] { m_steps->addMajor(false); }); }},
                                {"삽입", "majorInsert", [this] { run([this] { m_steps->addMajor(true); }); }},
                                {"삭제", "majorDelete", [this] { run([this] { m_steps->deleteMajor(); }); }},
@@ -221,7 +223,7 @@ QWidget* StepsWindow::minorGroup() {
   auto* layout = new QVBoxLayout(group);
   layout->addWidget(m_minors, 1);
   layout->addLayout(buttonRow(*this, group,
-                              {{"...", "minorLookup", [this] { openUnitPriceLookup(*this, "otpe3", 3); }, "찾아보기"},
+                              {{"...", "minorLookup", [this] { lookUp("otpe3", 3); }, "찾아보기"},
                                {"추가", "minorAdd", [this] { run([this] { m_steps->addMinor(false); }); }},
                                {"삽입", "minorInsert", [this] { run([this] { m_steps->addMinor(true); }); }},
                                {"삭제", "minorDelete", [this] { run([this] { m_steps->deleteMinor(); }); }}}));
@@ -252,7 +254,7 @@ QWidget* StepsWindow::resourceGroup() {
   auto* layout = new QVBoxLayout(group);
   layout->addWidget(m_resources, 2);
   layout->addLayout(buttonRow(*this, group,
-                              {{"...", "resourceLookup", [this] { openUnitPriceLookup(*this, "otpe4", 4); }, "찾아보기"},
+                              {{"...", "resourceLookup", [this] { lookUp("otpe4", 4); }, "찾아보기"},
                                {"추가", "resourceAdd",
                                 [this] {
                                   run([this] { m_steps->addResource(); });
@@ -331,6 +333,15 @@ bool StepsWindow::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return WindowBase::eventFilter(watched, event);
+}
+
+void StepsWindow::lookUp(const char* mode, int category) {
+  QPointer<StepsWindow> self(this);
+  openUnitPriceLookup(*this, mode, category, {},
+                      {.cells = [self]() -> core::PickTarget* { return self ? &self->steps() : nullptr; },
+                       .picked = [self] {
+                         if (self) self->redrawAll();
+                       }});
 }
 
 void registerStepsWindow(WindowRegistry& registry) {

@@ -53,6 +53,8 @@ class StepsWindow : public WindowBase {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Opens the unit price lookup with this editor's rows as the pick target.
+  void lookUp(const char* mode, int category);
   QWidget* majorGroup();
   QWidget* minorGroup();
   QWidget* resourceGroup();

@@ -1,29 +1,17 @@
-// The message boxes the template rules ask for, shown by a window: questions
-// with OK and Cancel and a stop icon, refusals with OK alone, each with the
-// title the rule gives ("Zentavo", "Brelind").
+// What the project window's files took from here before the unit price lookup
+// and the prompts had headers of their own: kept so that they build until the
+// project window hands the lookup its own pick target.
 #pragma once
 
-#include <QPoint>
+#include <string>
 
-#include "core/lookup/pick_target.h"
-#include "ui/shell/message_service.h"
-#include "ui/shell/window_base.h"
+#include "ui/lookup/unit_price_window.h"
+#include "ui/widgets/window_prompts.h"
 
 namespace zentavo::ui {
 
-inline core::Prompts windowPrompts(WindowBase& window) {
-  return {[&window](const std::string& text, const std::string& title) {
-            return MessageService::ask(&window, QString::fromStdString(text), QString::fromStdString(title),
-                                       Message::Icon::Stop);
-          },
-          [&window](const std::string& text, const std::string& title) {
-            MessageService::refuse(&window, QString::fromStdString(text), QString::fromStdString(title));
-          }};
-}
-
-// Opens the unit price lookup for a caller: its mode, category (1-based) and
-// search text set anew, placed 400 pixels right of and 100 below the caller's
-// top left corner.
+// The project window's lookup: its pick target is found by the shell
+// (system_windows.cpp), as the project window does not hand one yet.
 void openUnitPriceLookup(WindowBase& caller, const std::string& mode, int category, const std::string& search = {});
 
 }  // namespace zentavo::ui

@@ -20,7 +20,7 @@
 #include "ui/projects/project_window.h"
 #include "ui/shell/window_registry.h"
 #include "ui/templates/steps_window.h"
-#include "ui/templates/template_prompts.h"
+#include "ui/widgets/window_prompts.h"
 #include "ui/widgets/edit_protocol_binder.h"
 #include "ui/widgets/field_form.h"
 #include "ui/widgets/field_validator.h"
@@ -140,7 +140,14 @@ QWidget* TemplateWindow::templateGroup() {
           guard([this] { run([this] { m_library->editProtocol().lostFocus(core::kNameCell); }); }));
   connect(m_name, &QLineEdit::editingFinished, this, [this] { QMetaObject::invokeMethod(this, [this] { redraw(); }, Qt::QueuedConnection); });
   auto* lookup = button(group, "...", "nameLookup", "찾아보기");
-  connect(lookup, &QPushButton::clicked, this, guard([this] { openUnitPriceLookup(*this, "oapt", 2); }));
+  connect(lookup, &QPushButton::clicked, this, guard([this] {
+            QPointer<TemplateWindow> self(this);
+            openUnitPriceLookup(*this, "oapt", 2, {},
+                                {.name = [self]() -> core::NamePickTarget* { return self ? &self->library() : nullptr; },
+                                 .picked = [self] {
+                                   if (self) self->redraw();
+                                 }});
+          }));
   auto* top = button(group, "주 항목 등록", "addType", "새로운 최상위 유형(Type):건설,영농,제조");
   connect(top, &QPushButton::clicked, this, guard([this] {
             run([this] { m_library->addTopType(); });
