@@ -88,6 +88,73 @@ inline constexpr const char* kNothingToRegister = "등록할 줄이 없습니다
 inline constexpr const char* kRegistered = "기념일로 등록했습니다: ";
 inline constexpr const char* kAlreadyRegistered = "이미 기념일에 있습니다: ";
 
+// The customer card.
+namespace card {
+inline constexpr const char* kWindow = "개별정보";
+inline constexpr const char* kCardGroup = "개별정보";
+inline constexpr const char* kListGroup = "거래처 목록";
+inline constexpr const char* kSearchGroup = "찾기";
+inline constexpr const char* kPrintGroup = "인쇄";
+inline constexpr const char* kName = "명칭";
+inline constexpr const char* kShortName = "약칭";
+inline constexpr const char* kAreaCode = "지역번호";
+inline constexpr const char* kPostalLabel = "우편";
+inline constexpr const char* kTelephoneNumber = "전화번호";
+inline constexpr const char* kPostalCode = "우편번호";
+inline constexpr const char* kGroup = "분류";
+inline constexpr const char* kHead = "대표";
+inline constexpr const char* kRegistrationNumber = "사업/주민번호";
+inline constexpr const char* kBusiness = "업태";
+inline constexpr const char* kTrade = "업종";
+inline constexpr const char* kAddress = "주소";
+inline constexpr const char* kRemarks = "비고";
+inline constexpr const char* kCodeColumn = "Code";
+inline constexpr const char* kNameColumn = "거래처명";
+inline constexpr const char* kAreaColumn = "DDD";
+inline constexpr const char* kTelephoneColumn = "Tel";
+inline constexpr const char* kTelephoneButton = "☎";
+inline constexpr const char* kNewCard = "신규등록";
+inline constexpr const char* kRegisterCard = "등록";
+inline constexpr const char* kListPrint = "List인쇄";
+inline constexpr const char* kGiveBack = "<<";
+inline constexpr const char* kGiveBackTip = "고른 거래처를 넘기기";
+inline constexpr const char* kSearchOptions[] = {"명칭", "전화", "분류@", "주소@", "메모@"};
+inline constexpr const char* kFind = "...";
+inline constexpr const char* kFindTip = "찾기";
+inline constexpr const char* kAnd = "And";
+inline constexpr const char* kOr = "Or";
+inline constexpr const char* kClear = "Cl";
+inline constexpr const char* kCondition = "조건";
+inline constexpr const char* kPrintChoice = "인쇄 양식";
+inline constexpr const char* kPrintChoices[] = {"세금계산서", "DM봉투1", "DM봉투2", "DM봉투3", "DM봉투4", "사용자주소"};
+inline constexpr const char* kFreeText1 = "자유 문구 1";
+inline constexpr const char* kFreeText2 = "자유 문구 2";
+inline constexpr const char* kPrint = "인쇄";
+inline constexpr const char* kLabelStart = "라벨 시작 위치 ";
+inline constexpr const char* kNoCompanion = "인쇄 프로그램(zentavop)을 시작하지 못했습니다. 인쇄 자료는 ";
+inline constexpr const char* kNoCompanionEnd = "에 있습니다.";
+}  // namespace card
+
+// The group picker (texts its configuration may replace).
+namespace picker {
+inline constexpr const char* kWindow = "분류항목선택";
+inline constexpr const char* kItem = "항목";
+inline constexpr const char* kCode = "기호";
+}  // namespace picker
+
+// The postal lookup.
+namespace postal {
+inline constexpr const char* kLists[] = {"시도", "시군구", "읍면동"};
+inline constexpr const char* kPostalCode = "우편번호";
+inline constexpr const char* kAreaCode = "DDD";
+inline constexpr const char* kQuickSearch = "간략찾기 @";
+inline constexpr const char* kQuickList = "간략찾기";
+inline constexpr const char* kCopy = "복사";
+inline constexpr const char* kAddToQuick = "간략찾기에";
+inline constexpr const char* kOk = "확인";
+inline constexpr const char* kCancel = "취소";
+}  // namespace postal
+
 // The unit price lookup.
 namespace lookup {
 inline constexpr const char* kWindow = "찾아보기(프로젝트 유형,일정,자원 명)";

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "ui/contacts/customer_window.h"
+#include "ui/captions.h"
 #include "ui/shell/window_registry.h"
 #include "ui/widgets/cursor_grid.h"
 #include "ui/widgets/grid_columns.h"
@@ -25,7 +25,6 @@ namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
 const char* const kListNames[] = {"province", "district", "town"};
-const char* const kListCaptions[] = {"시도", "시군구", "읍면동"};
 
 }  // namespace
 
@@ -44,7 +43,7 @@ bool PostalLookupWindow::opening() {
   for (int i = 0; i < 3; ++i) {
     auto* list = new QComboBox(this);
     list->setObjectName(QString::fromUtf8(kListNames[i]));
-    list->setAccessibleName(QString::fromUtf8(kListCaptions[i]));
+    list->setAccessibleName(QString::fromUtf8(caption::postal::kLists[i]));
     list->installEventFilter(this);
     connect(list, &QComboBox::textActivated, this, guard([this, i](const QString& name) { picked(i, name); }, {"posddds"}));
     grid->addWidget(list, 0, i);
@@ -61,8 +60,8 @@ bool PostalLookupWindow::opening() {
     edit->installEventFilter(this);
     return edit;
   };
-  m_postal = box("posnum", "우편번호", 0);
-  m_area = box("ddd", "DDD", 1);
+  m_postal = box("posnum", caption::postal::kPostalCode, 0);
+  m_area = box("ddd", caption::postal::kAreaCode, 1);
   for (auto [edit, which] : {std::pair{m_postal, core::CodeBox::PostalCode}, {m_area, core::CodeBox::AreaCode}}) {
     connect(edit, &QLineEdit::textEdited, this, guard([this, which](const QString& t) { m_lookup->codeTyped(which, t.toStdString()); }));
     connect(edit, &QLineEdit::editingFinished, this, guard([this, which] {
@@ -72,9 +71,9 @@ bool PostalLookupWindow::opening() {
   }
   m_search = new QLineEdit(this);
   m_search->setObjectName(QStringLiteral("quickSearch"));
-  m_search->setAccessibleName(QStringLiteral("간략찾기 @"));
+  m_search->setAccessibleName(QString::fromUtf8(caption::postal::kQuickSearch));
   setKoreanInput(m_search, KoreanInput::On);
-  auto* searchLabel = new QLabel(QStringLiteral("간략찾기 @"), this);
+  auto* searchLabel = new QLabel(QString::fromUtf8(caption::postal::kQuickSearch), this);
   searchLabel->setBuddy(m_search);
   grid->addWidget(searchLabel, 2, 0);
   grid->addWidget(m_search, 2, 1, 1, 3);
@@ -89,7 +88,7 @@ bool PostalLookupWindow::opening() {
           }, {"adposddd"}));
 
   m_lookup->open();
-  m_quick = listGrid(*this, "adposddd", QStringLiteral("quickList"), QStringLiteral("간략찾기"),
+  m_quick = listGrid(*this, "adposddd", QStringLiteral("quickList"), QString::fromUtf8(caption::postal::kQuickList),
                      {{ColumnKind::Code, "adress", "", "가나다라마바사아자차카타파하가나다라마바사"}}, this);
   m_quick->installEventFilter(this);
   connect(m_quick->selectionModel(), &QItemSelectionModel::currentRowChanged, this, guard([this] {
@@ -99,22 +98,22 @@ bool PostalLookupWindow::opening() {
   connect(m_quick, &QAbstractItemView::doubleClicked, this, guard([this] { confirm(); }, {"customer"}));
   grid->addWidget(m_quick, 3, 0, 1, 4);
   QHBoxLayout* buttons = buttonRow(*this, this,
-                                   {{"복사", "copy", [this] {
+                                   {{caption::postal::kCopy, "copy", [this] {
                                        m_lookup->copyRow();
                                        m_quick->refresh();
                                        m_quick->setFocus();
                                      }},
-                                    {"삭제", "delete", [this] {
+                                    {caption::kDelete, "delete", [this] {
                                        if (m_lookup->deleteRow()) m_quick->refresh();
                                        m_quick->setFocus();
                                      }},
-                                    {"간략찾기에", "addToQuick", [this] {
+                                    {caption::postal::kAddToQuick, "addToQuick", [this] {
                                        m_lookup->addToQuickList();
                                        m_quick->refresh();
                                        m_quick->setFocus();
                                      }},
-                                    {"확인", "ok", [this] { confirm(); }},
-                                    {"취소", "cancel", [this] { closeWindow(); }}});
+                                    {caption::postal::kOk, "ok", [this] { confirm(); }},
+                                    {caption::postal::kCancel, "cancel", [this] { closeWindow(); }}});
   grid->addLayout(buttons, 4, 0, 1, 4);
   fillLists();
   m_search->setText(q(m_lookup->quickSearchText()));
@@ -184,9 +183,14 @@ bool PostalLookupWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void PostalLookupWindow::confirm() {
   m_lookup->confirm();
-  QPointer<CustomerWindow> card = registry().windowAs<CustomerWindow>(CustomerWindow::kName);
+  std::function<void()> confirmed = std::move(m_confirmed);
   closeWindow();
-  if (card) card->guarded([&] { card->addressChosen(); }, {"customer"});
+  if (confirmed) confirmed();
+}
+
+void openPostalLookup(WindowBase& caller, std::function<void()> confirmed) {
+  if (auto* lookup = qobject_cast<PostalLookupWindow*>(caller.registry().show(PostalLookupWindow::kName)))
+    lookup->handBackTo(std::move(confirmed));
 }
 
 void registerPostalLookupWindow(WindowRegistry& registry) {

@@ -1,9 +1,11 @@
 // The postal-code and area-code lookup (`posddd`): three cascading lists, the
 // code boxes, the quick search and the quick list, with "복사", "삭제",
 // "간략찾기에", "확인" and "취소". It fills the table named in slot 4 of `tpara`
-// (the customer card's `customer`). The rules are core::PostalLookup.
+// (the customer card's `customer`). The rules are core::PostalLookup. "확인"
+// tells the opener through the callback it handed (openPostalLookup).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +33,8 @@ class PostalLookupWindow : public WindowBase {
   QComboBox* provinces() const { return m_lists[0]; }
   QComboBox* districts() const { return m_lists[1]; }
   QComboBox* towns() const { return m_lists[2]; }
+  // What "확인" tells once the codes and the address are written.
+  void handBackTo(std::function<void()> confirmed) { m_confirmed = std::move(confirmed); }
 
  protected:
   bool opening() override;
@@ -49,7 +53,11 @@ class PostalLookupWindow : public WindowBase {
   QLineEdit* m_search = nullptr;
   CursorGrid* m_quick = nullptr;
   bool m_filling = false;
+  std::function<void()> m_confirmed;
 };
+
+// Opens (or brings forward) the lookup for a caller; "확인" then runs `confirmed`.
+void openPostalLookup(WindowBase& caller, std::function<void()> confirmed);
 
 void registerPostalLookupWindow(WindowRegistry& registry);
 

@@ -15,6 +15,7 @@
 #include "store/number_text.h"
 #include "store/workspace.h"
 #include "ui/accessible_names.h"
+#include "ui/contacts/customer_window.h"
 #include "ui/diary/schedule_window.h"
 #include "ui/widgets/condition_panel.h"
 #include "ui/widgets/cursor_grid.h"
@@ -157,6 +158,27 @@ TEST(ScheduleWindow, ListsShowTheirRowsWithTheColoursOfTheirKind) {
   s.focus(s.window->personalView());
   s.focus(s.window->agreementView());
   EXPECT_EQ(customer.trimmed("ctcode4"), "CA00001");
+}
+
+// "<<" on the customer card opened for a contact hands the chosen card to the
+// schedule through the pick target it was opened with: the card closes and the
+// contact group shows the card.
+TEST(ScheduleWindow, AContactPickedOnTheCustomerCardBecomesTheScheduleContact) {
+  Schedule s({{"ZZ99999", "없는 거래처", dayAfter(1), "납품", "", ""}});
+  s.focus(s.window->agreementView());
+  s.press(QStringLiteral("agreementAdd"));
+  auto* card = s.registry.windowAs<CustomerWindow>(core::window::cstmr);
+  ASSERT_NE(card, nullptr);
+  EXPECT_NE(s.text(QStringLiteral("ctname1")), QStringLiteral("견본상사"));
+  store::Cursor& cards = card->list()->cursor();
+  cards.setOrder("ctc4");
+  ASSERT_TRUE(cards.seek("CA00001"));
+  card->list()->syncToCursor();
+  card->findChild<QPushButton*>(QStringLiteral("giveBack"))->click();
+  s.settle();
+  EXPECT_FALSE(s.registry.isOpen(core::window::cstmr));
+  EXPECT_EQ(s.cursor("customer").trimmed("ctcode4"), "CA00001");
+  EXPECT_EQ(s.window->findChild<QLineEdit*>(QStringLiteral("ctname1"))->text(), QStringLiteral("견본상사"));
 }
 
 // The lists' columns end at the right edge of their grids: the remarks or
