@@ -155,6 +155,90 @@ inline constexpr const char* kOk = "확인";
 inline constexpr const char* kCancel = "취소";
 }  // namespace postal
 
+// The template window.
+namespace templates {
+inline constexpr const char* kWindow = "프로젝트 유형 선택";
+inline constexpr const char* kTreeGroup = "프로젝트 유형";
+inline constexpr const char* kTemplateGroup = "프로젝트 유형 등록및 편집";
+inline constexpr const char* kTemplateGroupTip = "기초 자료";
+inline constexpr const char* kPath = "경로";
+inline constexpr const char* kPathTip = "선택된 항목의 경로명(Full Name)";
+inline constexpr const char* kName = "항목명";
+inline constexpr const char* kNameLabel = "항목명:";
+inline constexpr const char* kNameTip = "분류 항목명 (수정)";
+inline constexpr const char* kLookup = "...";
+inline constexpr const char* kLookupTip = "찾아보기";
+inline constexpr const char* kAddType = "주 항목 등록";
+inline constexpr const char* kAddTypeTip = "새로운 최상위 유형(Type):건설,영농,제조";
+inline constexpr const char* kAddItem = "부 항목 등록";
+inline constexpr const char* kHeader = "프로젝트 헤더 명";
+inline constexpr const char* kHeaderLabel = "프로젝트 헤더 명:";
+inline constexpr const char* kHeaderTip = "새로운 프로젝트 명: 헤더명+년도+일련번호";
+inline constexpr const char* kHeaderLabelTip = "프로젝트 명의 앞에 붙습니다.";
+inline constexpr const char* kProcess = "기준 일정";
+inline constexpr const char* kProcessLabel = "기준 일정:";
+inline constexpr const char* kProcessTip = "기본 공정";
+inline constexpr const char* kProcessLabelTip = "프로젝트의 기준 대일정";
+inline constexpr const char* kSteps = ">>";
+inline constexpr const char* kUnit = "규모단위";
+inline constexpr const char* kUnitTip = "규모단위:평,M^2,톤,명,마리,식. 등.";
+inline constexpr const char* kMemo = "비고";
+inline constexpr const char* kMemoTip = "비고 (프로젝트 유형별)";
+inline constexpr const char* kProjectGroup = "새로운 프로젝트 규격";
+inline constexpr const char* kDate = "날짜";
+inline constexpr const char* kDateLabel = "날짜:";
+inline constexpr const char* kDateTip = "프로젝트(기준공정)의 기준 날짜";
+inline constexpr const char* kNewName = "명칭";
+inline constexpr const char* kNewNameLabel = "명칭:";
+inline constexpr const char* kNewNameTip = "프로젝트 Header (수정)=>New Project 명=Header명+년도+일련번호";
+inline constexpr const char* kScale = "규모";
+inline constexpr const char* kScaleLabel = "규모:";
+inline constexpr const char* kScaleRange = "에는 0부터 9,999,999.9까지의 수가 들어갑니다.";
+inline constexpr const char* kCreate = "<< 새 프로젝트 등록";
+inline constexpr const char* kCreateTip = "새로운 프로젝트를 만듭니다.";
+}  // namespace templates
+
+// The steps and resources editor.
+namespace steps {
+inline constexpr const char* kWindow = "일정및 자원 기초자료 등록";
+inline constexpr const char* kHeaderGroup = "프로젝트 유형";
+inline constexpr const char* kHeader = "프로젝트 유형 명";
+inline constexpr const char* kHeaderLabel = "프로젝트 유형 명:";
+inline constexpr const char* kBase = "기본 공정";
+inline constexpr const char* kUnit = "프로젝트 규모 표시 단위";
+inline constexpr const char* kUnitLabel = " 프로젝트 규모 표시 단위:";
+inline constexpr const char* kUnitTip = "예) 평,M^2,톤,명,마리,식. 등.";
+inline constexpr const char* kNumber = "No";
+inline constexpr const char* kDate = "날짜";
+inline constexpr const char* kBefore = "전";
+inline constexpr const char* kAfter = "후";
+inline constexpr const char* kDays = "일간";
+inline constexpr const char* kBeforeAfter = "일 전후";
+inline constexpr const char* kBaseColumn = "bP";
+inline constexpr const char* kBaseMark = "√";
+inline constexpr const char* kMajors = "대일정";
+inline constexpr const char* kMajorTip = "대공정";
+inline constexpr const char* kSelectedMajor = "선택 대일정";
+inline constexpr const char* kMajorDate = "대일정 날짜";
+inline constexpr const char* kMajorDays = "대일정 일간";
+inline constexpr const char* kMinors = "소일정";
+inline constexpr const char* kMinorTip = "소공정";
+inline constexpr const char* kSelectedMinor = "선택 소일정";
+inline constexpr const char* kMinorDate = "소일정 날짜";
+inline constexpr const char* kMinorDays = "소일정 일간";
+inline constexpr const char* kResourceGroup = "자원(Utility)";
+inline constexpr const char* kResources = "자원";
+inline constexpr const char* kResource = "자원(Utility)";
+inline constexpr const char* kQuantity = "소요량/";
+inline constexpr const char* kUnitPrice = "단가";
+inline constexpr const char* kTotals = "대일정 자원 합계";
+inline constexpr const char* kLookup = "...";
+inline constexpr const char* kLookupTip = "찾아보기";
+inline constexpr const char* kInsert = "삽입";
+inline constexpr const char* kBaseProcess = "기준일정";
+inline constexpr const char* kBaseProcessTip = "Base Process";
+}  // namespace steps
+
 // The unit price lookup.
 namespace lookup {
 inline constexpr const char* kWindow = "찾아보기(프로젝트 유형,일정,자원 명)";

@@ -14,7 +14,10 @@ namespace zentavo::ui {
 
 void registerSystemWindows(WindowRegistry& registry) {
   registerScheduleWindow(registry);
-  registerTemplateWindows(registry);
+  registerTemplateWindows(registry, [](WindowRegistry& windows) -> std::pair<core::ProjectWindowLink*, WindowBase*> {
+    auto* w = windows.windowAs<ProjectWindow>(ProjectWindow::kName);
+    return {w ? &w->project() : nullptr, w};
+  });
   registerCustomerWindow(registry);
   registerGroupPickerWindow(registry);
   registerPostalLookupWindow(registry);

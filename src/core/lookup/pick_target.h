@@ -56,9 +56,10 @@ class NamePickTarget {
 // - `cells` gives the row and cell protocol for the cell modes ("otpe1/3/4",
 //   "owpt2/3/4"); `name` the level rename for "oapt". Each gives nullptr once
 //   the caller's model is gone, and the pick then does nothing.
-// - The pick's writes run the caller's own cell handling; a model that tells
-//   its views its changes (a Document) needs nothing more. `picked` runs after
-//   the writes for a caller that must be told (it may be empty).
+// - The pick's writes run the caller's own cell handling. `picked` runs after
+//   them, for a caller whose model then tells its views (the steps editor's
+//   cellsHandled()); a model that tells them from its handling (the template
+//   document) leaves it empty.
 struct PickHandoff {
   std::function<PickTarget*()> cells;
   std::function<NamePickTarget*()> name;

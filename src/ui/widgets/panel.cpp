@@ -30,7 +30,7 @@ QHBoxLayout* buttonRow(WindowBase& window, QWidget* parent, std::initializer_lis
 }
 
 void layPanels(QWidget* window, std::initializer_list<std::initializer_list<Placed>> columns,
-               std::initializer_list<Placed> below) {
+               std::initializer_list<Placed> below, std::initializer_list<Placed> above) {
   auto* top = new QHBoxLayout;
   for (const auto& column : columns) {
     auto* v = new QVBoxLayout;
@@ -43,6 +43,7 @@ void layPanels(QWidget* window, std::initializer_list<std::initializer_list<Plac
     top->addLayout(v, stretch > 0 ? 1 : 0);
   }
   auto* all = new QVBoxLayout(window);
+  for (const Placed& p : above) all->addWidget(p.widget, p.stretch);
   all->addLayout(top, 1);
   for (const Placed& p : below) all->addWidget(p.widget, p.stretch);
 }

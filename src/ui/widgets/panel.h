@@ -59,11 +59,11 @@ struct Placed {
 };
 
 // The layout of a window declared: columns of panels side by side, top to
-// bottom, above a strip of panels the window's full width. A column whose
-// panels take no spare height keeps its own width and leaves the rest below
-// them empty; the others share the width.
+// bottom, between strips of panels the window's full width (`above` them and
+// `below`). A column whose panels take no spare height keeps its own width and
+// leaves the rest below them empty; the others share the width.
 void layPanels(QWidget* window, std::initializer_list<std::initializer_list<Placed>> columns,
-               std::initializer_list<Placed> below);
+               std::initializer_list<Placed> below, std::initializer_list<Placed> above = {});
 
 struct OptionDef {
   const char* objectName = "";
