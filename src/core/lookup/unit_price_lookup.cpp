@@ -83,7 +83,8 @@ PriceChanges UnitPriceLookup::prepare(std::string mode, int category, std::strin
   m_search = std::move(search);
   m_handoff = std::move(handoff);
   m_category = category;
-  return show() | PriceChange::Search;
+  showList();
+  return tell({PriceChange::List, PriceChange::Search});
 }
 
 PriceChanges UnitPriceLookup::show() {

@@ -35,7 +35,7 @@ bool StepsWindow::opening() {
   m_majors = new StepListPanel(*this, StepListPanel::Level::Major, this);
   m_minors = new StepListPanel(*this, StepListPanel::Level::Minor, this);
   m_resources = new ResourcesPanel(*this, this);
-  m_hearing = m_document->subscribe([this](core::StepsChanges changes) { redraw(changes); });
+  m_hearing = m_document->subscribe([this](core::StepsChanges changes) { apply(changes); });
   // The three lists side by side below the header line.
   layPanels(this, {{{m_majors, 1}}, {{m_minors, 1}}, {{m_resources, 1}}}, {}, {{m_header}});
   resize(1180, 540);
@@ -44,7 +44,7 @@ bool StepsWindow::opening() {
   return true;
 }
 
-void StepsWindow::redraw(core::StepsChanges changes) {
+void StepsWindow::apply(core::StepsChanges changes) {
   // Listing a grid anew moves its row: that is not the user choosing a step.
   m_listing = true;
   for (StepsPanelBase* p : std::initializer_list<StepsPanelBase*>{m_majors, m_minors, m_resources, m_header})

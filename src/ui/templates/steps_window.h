@@ -68,7 +68,7 @@ class StepsWindow : public WindowBase {
  private:
   // Runs the handling of the grid's current cell when it was typed in.
   void leaveCell(CursorGrid* grid);
-  void redraw(core::StepsChanges changes);
+  void apply(core::StepsChanges changes);
 
   std::unique_ptr<core::StepsDocument> m_document;
   core::StepsDocument::Subscription m_hearing;

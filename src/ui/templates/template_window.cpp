@@ -47,7 +47,7 @@ bool TemplateWindow::opening() {
   };
   m_hearing = m_document->subscribe(redraw);
   redraw(core::kTemplateShown);  // what the opening showed
-  layPanels(this, {{{m_tree, 1}}, {{m_boxes, 1}, {m_project}}}, {});
+  layPanels(this, {{{m_tree, 1}}, {{m_boxes, 2}, {m_project}}}, {});
   connect(&registry(), &WindowRegistry::windowOpened, this, guard([this](const std::string& name) {
             if (name == core::window::owpt) linkProjectWindow();
           }));

@@ -40,7 +40,7 @@ void layPanels(QWidget* window, std::initializer_list<std::initializer_list<Plac
       stretch += p.stretch;
     }
     if (stretch == 0) v->addStretch(1);
-    top->addLayout(v, stretch > 0 ? 1 : 0);
+    top->addLayout(v, stretch);
   }
   auto* all = new QVBoxLayout(window);
   for (const Placed& p : above) all->addWidget(p.widget, p.stretch);

@@ -61,7 +61,8 @@ struct Placed {
 // The layout of a window declared: columns of panels side by side, top to
 // bottom, between strips of panels the window's full width (`above` them and
 // `below`). A column whose panels take no spare height keeps its own width and
-// leaves the rest below them empty; the others share the width.
+// leaves the rest below them empty; the others share the width in proportion
+// to the spare height their panels take.
 void layPanels(QWidget* window, std::initializer_list<std::initializer_list<Placed>> columns,
                std::initializer_list<Placed> below, std::initializer_list<Placed> above = {});
 

@@ -3,6 +3,7 @@
 // and deleting, kept over a restart; and a pick from the lookup into the steps
 // editor, which runs the follow-up that typing runs.
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -202,6 +203,7 @@ TEST(TemplateWindow, ALookupPickIntoTheStepsEditorRunsTheFollowUpOfTyping) {
     auto* lookup = p.shell.windows().windowAs<UnitPriceWindow>(core::window::otpu);
     ASSERT_NE(lookup, nullptr);
     EXPECT_EQ(lookup->lookup().mode(), "otpe4");
+    EXPECT_EQ(child<QComboBox>(lookup, "category")->currentIndex(), 3);  // opened on the utilities
     EXPECT_EQ(column(lookup->grid()->gridModel(), 1), QStringList{"시멘트"});  // the utilities only
     child<QPushButton>(lookup, "pick")->click();
     QApplication::processEvents();
@@ -211,6 +213,32 @@ TEST(TemplateWindow, ALookupPickIntoTheStepsEditorRunsTheFollowUpOfTyping) {
     EXPECT_EQ(column(steps->totalGrid()->gridModel(), 0), QStringList{"시멘트"});
     EXPECT_EQ(column(steps->totalGrid()->gridModel(), 1), QStringList{"0.500"});
     QTRY_VERIFY(!p.shell.windows().isOpen(core::window::otpu));
+  });
+}
+
+// The steps editor hears the template document: choosing another template in
+// the tree shows that template's steps, and choosing the first again its own.
+TEST(StepsWindow, FollowsTheTemplateChosenInTheTemplateWindow) {
+  ProgramDir dir;
+  ScriptedAnswers answers;
+  firstStart(dir.path());
+  inTemplates(dir.path(), [&](Program& p, TemplateWindow* w) {
+    child<QPushButton>(w, "addType")->click();
+    const int first = w->library().selected();
+    child<QPushButton>(w, "steps")->click();
+    auto* steps = p.shell.windows().windowAs<StepsWindow>(core::window::otpe);
+    ASSERT_NE(steps, nullptr);
+    child<QPushButton>(steps, "majorAdd")->click();
+    ASSERT_EQ(steps->majorGrid()->gridModel().rowCount(), 2);
+    child<QPushButton>(w, "addType")->click();
+    const int second = w->library().selected();
+    ASSERT_NE(second, first);
+    w->tree()->setCurrentItem(w->item(second));
+    QApplication::processEvents();
+    EXPECT_NE(steps->majorGrid()->gridModel().rowCount(), 2);
+    w->tree()->setCurrentItem(w->item(first));
+    QApplication::processEvents();
+    EXPECT_EQ(steps->majorGrid()->gridModel().rowCount(), 2);
   });
 }
 
