@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QTimer>
+#include <algorithm>
 
 #include "core/contacts/card_print.h"
 #include "ui/captions.h"
@@ -86,9 +87,13 @@ bool CustomerWindow::opening() {
   const core::CardChanges shown{core::CardChange::Card, core::CardChange::NewCaption, core::CardChange::Start};
   for (CardPanelBase* p : std::initializer_list<CardPanelBase*>{m_boxes, m_print}) p->redraw(shown);
   setFirstFocus(list());
-  // The card keeps no position record: it opens at the same place every time.
+  // The card keeps no position record: it opens at the same place every time,
+  // moved left as far as a narrow screen needs to show it whole.
   QTimer::singleShot(0, this, [this] {
-    if (frame()) frame()->move(240, 50);
+    if (!frame()) return;
+    const QWidget* area = frame()->parentWidget();
+    const int room = area ? area->width() - frame()->width() : 240;
+    frame()->move(std::clamp(room, 0, 240), 50);
   });
   return true;
 }
