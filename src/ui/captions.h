@@ -242,8 +242,6 @@ inline constexpr const char* kBaseProcessTip = "Base Process";
 // The unit price lookup.
 namespace lookup {
 inline constexpr const char* kWindow = "찾아보기(프로젝트 유형,일정,자원 명)";
-inline constexpr const char* kSearchGroup = "찾기";
-inline constexpr const char* kEntriesGroup = "표준 항목";
 inline constexpr const char* kCategory = "분류";
 inline constexpr const char* kSearch = "찾기";
 inline constexpr const char* kSort = "분류";

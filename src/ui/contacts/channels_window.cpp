@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "ui/captions.h"
 #include "ui/contacts/modem_dialler.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/window_registry.h"
@@ -47,7 +48,7 @@ bool ChannelsWindow::opening() {
   m_stack = new QStackedWidget(this);
   layout->addWidget(m_stack, 1);
   QHBoxLayout* buttons = buttonRow(*this, this,
-                                   {{"추가", "add", [this] {
+                                   {{caption::kAdd, "add", [this] {
                                        m_channels->add();
                                        CursorGrid* l = list(m_channels->page());
                                        l->refresh();

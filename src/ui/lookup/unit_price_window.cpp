@@ -24,7 +24,7 @@ namespace text = caption::lookup;
 class PriceSearchPanel : public Panel<PriceChange> {
  public:
   PriceSearchPanel(UnitPriceWindow& window, QWidget* parent)
-      : Panel(window, text::kSearchGroup, "searchGroup", parent), m_w(window) {
+      : Panel(window, "", "searchGroup", parent), m_w(window) {
     m_category = new QComboBox(this);
     m_category->setObjectName(QStringLiteral("category"));
     m_category->setAccessibleName(QString::fromUtf8(text::kCategory));
@@ -67,7 +67,7 @@ class PriceSearchPanel : public Panel<PriceChange> {
 class PriceEntriesPanel : public Panel<PriceChange> {
  public:
   PriceEntriesPanel(UnitPriceWindow& window, QWidget* parent)
-      : Panel(window, text::kEntriesGroup, "entriesGroup", parent), m_w(window) {
+      : Panel(window, "", "entriesGroup", parent), m_w(window) {
     m_grid = listGrid(window, "stpu", QStringLiteral("entries"), QString::fromUtf8(text::kWindow),
                       {{ColumnKind::Text, "sort", text::kSort, "processpro"},
                        {ColumnKind::Text, "item", text::kItem, "항목명항목명"},

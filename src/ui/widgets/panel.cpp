@@ -44,7 +44,10 @@ void layPanels(QWidget* window, std::initializer_list<std::initializer_list<Plac
   }
   auto* all = new QVBoxLayout(window);
   for (const Placed& p : above) all->addWidget(p.widget, p.stretch);
-  all->addLayout(top, 1);
+  if (columns.size() > 0)
+    all->addLayout(top, 1);
+  else
+    delete top;  // strips only: they share the height
   for (const Placed& p : below) all->addWidget(p.widget, p.stretch);
 }
 
