@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -83,6 +84,10 @@ QWidget* CursorGridDelegate::createEditor(QWidget* parent, const QStyleOptionVie
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(QStringLiteral("cursor_grid_editor"));
   edit->setFrame(false);
+  // Opened by an input method's composition: the grid keeps the focus (the
+  // view's focusing of its new editor lands on the grid) until it ends.
+  if (auto* grid = qobject_cast<CursorGrid*>(parent ? parent->parentWidget() : nullptr); grid && grid->m_opensForComposition)
+    edit->setFocusProxy(grid);
   if (!column.inputMask.isEmpty()) {
     edit->setInputMask(qtInputMask(column.inputMask));
   } else if (!column.field.empty()) {
@@ -679,6 +684,49 @@ QModelIndex CursorGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers mo
     report(std::current_exception());
   }
   return QTableView::moveCursor(action, modifiers);
+}
+
+// The view of this Qt version opens the cell's editor on an input method's
+// first event but does not hand the event to it, and the editor's taking the
+// focus makes the input method commit the syllable in pre-edit and start
+// afresh: syllables were lost. The editor opens here with the grid keeping
+// the focus, gets the composition's events, and takes the focus once the
+// composition has ended (a commit with nothing more in pre-edit).
+void CursorGrid::inputMethodEvent(QInputMethodEvent* event) {
+  const bool commit = !event->commitString().isEmpty();
+  const bool preediting = !event->preeditString().isEmpty();
+  if (m_composer) {
+    QApplication::sendEvent(m_composer, event);
+    if (!preediting) endComposition();
+    return;
+  }
+  if (state() != EditingState && (editTriggers() & AnyKeyPressed) && (commit || preediting) && currentIndex().isValid()) {
+    m_opensForComposition = true;
+    const bool opened = edit(currentIndex(), AnyKeyPressed, event);
+    m_opensForComposition = false;
+    if (QWidget* editor = opened ? indexWidget(currentIndex()) : nullptr) {
+      m_composer = editor;
+      // What is typed replaces the cell's text, as a key stroke's does.
+      if (auto* line = qobject_cast<QLineEdit*>(editor)) line->selectAll();
+      QApplication::sendEvent(editor, event);
+      if (!preediting) endComposition();
+      return;
+    }
+  }
+  QTableView::inputMethodEvent(event);
+}
+
+QVariant CursorGrid::inputMethodQuery(Qt::InputMethodQuery query) const {
+  // While the grid holds the focus for its editor, the input method asks the editor.
+  if (m_composer) return m_composer->inputMethodQuery(query);
+  return QTableView::inputMethodQuery(query);
+}
+
+void CursorGrid::endComposition() {
+  QPointer<QWidget> editor = std::exchange(m_composer, nullptr);
+  if (!editor) return;
+  editor->setFocusProxy(nullptr);
+  editor->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace zentavo::ui

@@ -6,6 +6,7 @@
 #include "ui/widgets/cursor_grid.h"
 
 #include <QAbstractItemModelTester>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -403,6 +404,45 @@ TEST_F(CursorGridWindowTest, CellsAreEnteredAndLeftWithTheCursorStillOnTheRowLef
   m_grid->syncToCursor();
   m_grid->refresh();
   EXPECT_TRUE(events.empty());
+}
+
+// A Korean input method composes each syllable in a pre-edit and commits it
+// later, sending its events to the focus object; when the focus moves while a
+// syllable is in pre-edit it commits what it holds there and starts afresh (as
+// the platform's commit() does). The grid opens the cell's editor on the
+// first event and hands the events to it without moving the focus before the
+// composition ends, so every syllable arrives whole.
+TEST_F(CursorGridWindowTest, KoreanComposedThroughAnInputMethodReachesACellNotYetEditing) {
+  m_grid->setFocus(Qt::TabFocusReason);
+  m_grid->setCurrentIndex(m_grid->gridModel().index(0, kItem));
+  ASSERT_EQ(editor(), nullptr);
+  QString pending;  // the input method's pre-edit
+  int broken = 0;   // compositions cut short by a focus move
+  auto send = [&](const QString& commit, const QString& preedit) {
+    QInputMethodEvent e(preedit, {});
+    e.setCommitString(commit);
+    pending = preedit;  // what the input method holds once this event is out
+    QApplication::sendEvent(QGuiApplication::focusObject(), &e);
+  };
+  auto cut = QObject::connect(qApp, &QGuiApplication::focusObjectChanged, [&](QObject* now) {
+    if (pending.isEmpty() || !now) return;
+    ++broken;
+    const QString held = std::exchange(pending, QString());
+    QInputMethodEvent e;
+    e.setCommitString(held);
+    QApplication::sendEvent(now, &e);
+  });
+  for (auto [commit, preedit] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"", "ㄱ"}, {"", "계"}, {"계", "ㅇ"}, {"", "야"}, {"", "약"}, {"약", ""}})
+    send(QString::fromUtf8(commit), QString::fromUtf8(preedit));
+  QObject::disconnect(cut);
+  EXPECT_EQ(broken, 0);
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_EQ(editor()->text(), QStringLiteral("계약"));
+  EXPECT_TRUE(editor()->hasFocus());  // the composition over, typing goes on in the editor
+  QTest::keyClick(editor(), Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor() == nullptr; }));
+  EXPECT_EQ(m_cursor->trimmed("item"), "계약");
 }
 
 TEST_F(CursorGridWindowTest, TheDateMaskEditsTheStoredText) {
