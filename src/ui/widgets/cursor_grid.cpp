@@ -688,19 +688,19 @@ QModelIndex CursorGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers mo
 
 // The view of this Qt version opens the cell's editor on an input method's
 // first event but does not hand the event to it, and the editor's taking the
-// focus makes the input method commit the syllable in pre-edit and start
-// afresh: syllables were lost. The editor opens here with the grid keeping
-// the focus, gets the composition's events, and takes the focus once the
-// composition has ended (a commit with nothing more in pre-edit).
+// focus makes the input method commit what it holds in pre-edit and start
+// afresh: syllables were lost (an input method may send a syllable's commit
+// before the next one's pre-edit, so no event says it holds nothing). An
+// editor opened by an input method event therefore never takes the focus: the
+// grid keeps it for the whole edit and hands the editor the input method's
+// events and the keys, so the editor's own handling (Enter, Tab, Escape) runs.
 void CursorGrid::inputMethodEvent(QInputMethodEvent* event) {
-  const bool commit = !event->commitString().isEmpty();
-  const bool preediting = !event->preeditString().isEmpty();
   if (m_composer) {
     QApplication::sendEvent(m_composer, event);
-    if (!preediting) endComposition();
     return;
   }
-  if (state() != EditingState && (editTriggers() & AnyKeyPressed) && (commit || preediting) && currentIndex().isValid()) {
+  const bool typed = !event->commitString().isEmpty() || !event->preeditString().isEmpty();
+  if (state() != EditingState && (editTriggers() & AnyKeyPressed) && typed && currentIndex().isValid()) {
     m_opensForComposition = true;
     const bool opened = edit(currentIndex(), AnyKeyPressed, event);
     m_opensForComposition = false;
@@ -709,7 +709,6 @@ void CursorGrid::inputMethodEvent(QInputMethodEvent* event) {
       // What is typed replaces the cell's text, as a key stroke's does.
       if (auto* line = qobject_cast<QLineEdit*>(editor)) line->selectAll();
       QApplication::sendEvent(editor, event);
-      if (!preediting) endComposition();
       return;
     }
   }
@@ -722,11 +721,26 @@ QVariant CursorGrid::inputMethodQuery(Qt::InputMethodQuery query) const {
   return QTableView::inputMethodQuery(query);
 }
 
-void CursorGrid::endComposition() {
-  QPointer<QWidget> editor = std::exchange(m_composer, nullptr);
-  if (!editor) return;
-  editor->setFocusProxy(nullptr);
-  editor->setFocus(Qt::OtherFocusReason);
+bool CursorGrid::event(QEvent* event) {
+  const QEvent::Type t = event->type();
+  // A key the editor leaves is passed up to the grid again: that one the grid handles.
+  if ((t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride) && m_composer && !m_forwarding) {
+    m_forwarding = true;
+    QApplication::sendEvent(m_composer, event);
+    m_forwarding = false;
+    return true;
+  }
+  return QTableView::event(event);
+}
+
+void CursorGrid::focusOutEvent(QFocusEvent* event) {
+  // The focus leaving the grid leaves the editor it kept: the typing is committed.
+  const Qt::FocusReason why = event->reason();
+  if (QWidget* editor = m_composer; editor && why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason) {
+    commitData(editor);
+    if (m_composer) closeEditor(editor, QAbstractItemDelegate::NoHint);
+  }
+  QTableView::focusOutEvent(event);
 }
 
 }  // namespace zentavo::ui

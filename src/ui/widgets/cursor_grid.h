@@ -162,11 +162,11 @@ class CursorGrid : public QTableView {
   void commitData(QWidget* editor) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+  bool event(QEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   friend class CursorGridDelegate;
-  // The first composition typed into a cell has ended: its editor takes the focus.
-  void endComposition();
   void onFocusChanged(QWidget* old, QWidget* now);
   // Widens or narrows the fill column to the width the others leave.
   void fitFillColumn();
@@ -187,6 +187,12 @@ class CursorGrid : public QTableView {
   // Opens the cell's editor again with the refused text.
   void reopenEditor(store::RecNo recno, int column, const QString& typed);
 
+  // The editor an input method event opened: it gets the input method's
+  // events and the keys while the grid keeps the focus, since a focus move
+  // would make the input method commit the syllable half made.
+  QPointer<QWidget> m_composer;
+  bool m_opensForComposition = false;  // inside the edit() that opens it
+  bool m_forwarding = false;           // a key is on its way to that editor
   CursorGridModel* m_model;
   CursorGridDelegate* m_delegate;
   KeyScrollBar* m_keyBar;
@@ -205,11 +211,6 @@ class CursorGrid : public QTableView {
   bool m_inCell = false;        // a cell holds the focus
   bool m_enterPending = false;  // focus came by a mouse press that may also move the cell
   bool m_committing = false;    // inside commitData
-  // The editor an input method's first composition opened: it gets the
-  // composition's events while the grid keeps the focus, since a focus move
-  // would make the input method commit the syllable half made.
-  QPointer<QWidget> m_composer;
-  bool m_opensForComposition = false;  // inside the edit() that opens it
   int m_fillColumn = -1;
   std::vector<int> m_declaredWidths;  // each column's own width, the fill column's least
   bool m_fitting = false;             // inside fitFillColumn

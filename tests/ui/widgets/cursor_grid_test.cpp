@@ -407,11 +407,11 @@ TEST_F(CursorGridWindowTest, CellsAreEnteredAndLeftWithTheCursorStillOnTheRowLef
 }
 
 // A Korean input method composes each syllable in a pre-edit and commits it
-// later, sending its events to the focus object; when the focus moves while a
-// syllable is in pre-edit it commits what it holds there and starts afresh (as
-// the platform's commit() does). The grid opens the cell's editor on the
-// first event and hands the events to it without moving the focus before the
-// composition ends, so every syllable arrives whole.
+// later, sending its events to the focus object, a syllable's commit apart
+// from the next one's pre-edit; when the focus moves while it holds a
+// pre-edit it commits that and starts afresh (as the platform's commit()
+// does). A cell not yet editing opens its editor on the first event, and
+// every syllable arrives whole; the keys that follow reach the editor.
 TEST_F(CursorGridWindowTest, KoreanComposedThroughAnInputMethodReachesACellNotYetEditing) {
   m_grid->setFocus(Qt::TabFocusReason);
   m_grid->setCurrentIndex(m_grid->gridModel().index(0, kItem));
@@ -433,16 +433,17 @@ TEST_F(CursorGridWindowTest, KoreanComposedThroughAnInputMethodReachesACellNotYe
     QApplication::sendEvent(now, &e);
   });
   for (auto [commit, preedit] : std::initializer_list<std::pair<const char*, const char*>>{
-           {"", "ㄱ"}, {"", "계"}, {"계", "ㅇ"}, {"", "야"}, {"", "약"}, {"약", ""}})
+           {"", "ㄱ"}, {"", "계"}, {"계", ""}, {"", "ㅇ"}, {"", "야"}, {"", "약"}, {"약", ""}})
     send(QString::fromUtf8(commit), QString::fromUtf8(preedit));
   QObject::disconnect(cut);
   EXPECT_EQ(broken, 0);
   ASSERT_NE(editor(), nullptr);
   EXPECT_EQ(editor()->text(), QStringLiteral("계약"));
-  EXPECT_TRUE(editor()->hasFocus());  // the composition over, typing goes on in the editor
-  QTest::keyClick(editor(), Qt::Key_Return);
+  // Keys go on in the editor: Latin typed after, then Enter stores the cell.
+  QTest::keyClicks(QApplication::focusWidget(), "A");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   ASSERT_TRUE(QTest::qWaitFor([&] { return editor() == nullptr; }));
-  EXPECT_EQ(m_cursor->trimmed("item"), "계약");
+  EXPECT_EQ(m_cursor->trimmed("item"), "계약A");
 }
 
 TEST_F(CursorGridWindowTest, TheDateMaskEditsTheStoredText) {
