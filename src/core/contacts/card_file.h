@@ -61,6 +61,8 @@ class CardFile : public Document<CardChange, CardRequest> {
   CardChanges rowChanged();
   // The name box was written; `before` is the name stored before.
   CardChanges nameWritten(std::string_view before);
+  // Another box the list shows was written (telephone, address).
+  CardChanges cardWritten() { return tell(CardChange::List); }
 
   // Entering the code box: registration, or the group picker for the code.
   CardChanges enterCode();

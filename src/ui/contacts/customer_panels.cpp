@@ -8,6 +8,8 @@
 #include <QPushButton>
 
 #include "core/contacts/contact_tables.h"
+#include "core/forms/field_input.h"
+#include "store/error.h"
 #include "ui/captions.h"
 #include "ui/contacts/customer_window.h"
 #include "ui/widgets/box_table.h"
@@ -29,13 +31,18 @@ CardBoxesPanel::CardBoxesPanel(CustomerWindow& window, FieldForm& form, QWidget*
   rename.written = [this](const std::string& before) {
     m_w.run([&] { m_w.file().nameWritten(before); }, "ctname1");
   };
+  // The list shows these fields: it redraws once one is written.
+  BoxOptions listed;
+  listed.written = [this](const std::string&) { m_w.run([&] { m_w.file().cardWritten(); }); };
   QGridLayout* grid = layBoxes(
       form, "customer", this,
       {{.field = "ctname1", .caption = text::kName, .label = text::kName, .row = 0, .column = 0,
         .sample = "가나다라마바사아자차", .ime = on, .span = 3, .options = rename},
        {.field = "ctname2", .caption = text::kShortName, .label = text::kShortName, .row = 1, .column = 0, .sample = "가나다라"},
-       {.field = "cttel1", .caption = text::kAreaCode, .label = text::kPostalLabel, .row = 2, .column = 0, .sample = "00000"},
-       {.field = "cttel2", .caption = text::kTelephoneNumber, .row = 2, .column = 2, .sample = "000-0000-0000"},
+       {.field = "cttel1", .caption = text::kAreaCode, .label = text::kPostalLabel, .row = 2, .column = 0, .sample = "00000",
+        .options = listed},
+       {.field = "cttel2", .caption = text::kTelephoneNumber, .row = 2, .column = 2, .sample = "000-0000-0000",
+        .options = listed},
        {.field = "ctpos", .caption = text::kPostalCode, .row = 2, .column = 3, .sample = "000-000"},
        {.field = "ctcode4", .caption = text::kGroup, .label = text::kGroup, .row = 3, .column = 0, .sample = "MM00000",
         .options = {.readOnly = true}},
@@ -44,14 +51,25 @@ CardBoxesPanel::CardBoxesPanel(CustomerWindow& window, FieldForm& form, QWidget*
         .sample = "000000-0000000"},
        {.field = "ctcode2", .caption = text::kBusiness, .label = text::kBusiness, .row = 5, .column = 0, .sample = "가나다라마바", .ime = on},
        {.field = "ctcode3", .caption = text::kTrade, .label = text::kTrade, .row = 5, .column = 2, .sample = "가나다라마바", .ime = on},
-       {.field = "ctadress", .caption = text::kAddress, .label = text::kAddress, .row = 6, .column = 0, .ime = on, .span = 4},
+       {.field = "ctadress", .caption = text::kAddress, .label = text::kAddress, .row = 6, .column = 0, .ime = on, .span = 4,
+        .options = listed},
        {.field = "ctmemo", .caption = text::kRemarks, .label = text::kRemarks, .row = 7, .column = 0, .kind = BoxKind::Memo,
         .ime = on, .span = 4, .grown = {0, 75}, .shrunk = {0, 20}}});
-  // While the name is typed the short name shown follows it.
+  // While the name is typed the short name shown follows it, as it will be
+  // stored: its first 8 characters in the field's bytes.
   if (auto* edit = qobject_cast<QLineEdit*>(form.box("customer", "ctname1")))
     connect(edit, &QLineEdit::textEdited, this, [this](const QString& typed) {
-      if (auto* s = qobject_cast<QLineEdit*>(m_form.box("customer", "ctname2")))
-        s->setText(QString::fromStdString(core::firstCharacters(typed.toStdString(), 8)));
+      auto* shortName = qobject_cast<QLineEdit*>(m_form.box("customer", "ctname2"));
+      if (!shortName) return;
+      const std::string first = core::firstCharacters(typed.toStdString(), 8);
+      const store::DbfTable& t = m_w.card().cards().dbf();
+      std::string shown = first;
+      try {
+        shown = core::fitText(first, t.field(t.requireField("ctname2")).length);
+      } catch (const store::Error&) {
+        // a character the code page lacks: the write refuses it by name
+      }
+      shortName->setText(QString::fromStdString(shown));
     });
   form.box("customer", "ctcode4")->setFocusPolicy(Qt::StrongFocus);
   QHBoxLayout* buttons =

@@ -406,6 +406,16 @@ QVariant CursorGridModel::headerData(int section, Qt::Orientation orientation, i
   }
 }
 
+bool CursorGridModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
+  // A window names a column anew ("소요량/" and the template's unit).
+  if (orientation != Qt::Horizontal || section < 0 || section >= columnCount() ||
+      (role != Qt::DisplayRole && role != Qt::EditRole))
+    return false;
+  m_columns[static_cast<std::size_t>(section)].header = value.toString();
+  emit headerDataChanged(orientation, section, section);
+  return true;
+}
+
 Qt::ItemFlags CursorGridModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
   Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;

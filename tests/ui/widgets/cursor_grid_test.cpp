@@ -230,6 +230,18 @@ TEST_F(CursorGridTest, EditsWriteTheFieldAndRefusalsAreReported) {
   EXPECT_FALSE(m.setData(m.index(0, kRecno), QStringLiteral("9")));
 }
 
+// A window names a column anew (the steps editor's "소요량/" and its unit); the
+// header shows it, and the view hears of it.
+TEST_F(CursorGridTest, AColumnNamedAnewShowsItsNewHeader) {
+  auto g = makeGrid();
+  CursorGridModel& m = g->gridModel();
+  QSignalSpy changed(&m, &QAbstractItemModel::headerDataChanged);
+  EXPECT_TRUE(m.setHeaderData(kQty, Qt::Horizontal, QStringLiteral("소요량/평")));
+  EXPECT_EQ(m.headerData(kQty, Qt::Horizontal).toString(), QStringLiteral("소요량/평"));
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_FALSE(m.setHeaderData(0, Qt::Vertical, QStringLiteral("x")));
+}
+
 TEST_F(CursorGridTest, CheckBoxColumnTogglesTheNumber) {
   auto g = makeGrid();
   CursorGridModel& m = g->gridModel();
