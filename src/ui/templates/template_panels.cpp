@@ -11,10 +11,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "core/forms/field_input.h"
 #include "ui/captions.h"
 #include "ui/templates/template_window.h"
 #include "ui/widgets/edit_protocol_binder.h"
 #include "ui/widgets/field_form.h"
+#include "ui/widgets/field_validator.h"
 #include "ui/widgets/korean_input.h"
 
 namespace zentavo::ui {
@@ -117,6 +119,11 @@ TemplateBoxesPanel::TemplateBoxesPanel(TemplateWindow& window, QWidget* parent)
   // The name and header boxes run their cells' handling when left typed in
   // (or on Enter); the document tells the views what it changed.
   for (auto [box, cell] : {std::pair{m_name, core::kNameCell}, {m_header, core::kHeaderCell}}) {
+    // Typing stops at the level's width in stored bytes, as in every box.
+    core::FieldInput input;
+    input.caption = box == m_name ? text::kName : text::kHeader;
+    input.width = core::kLevelWidth;
+    FieldValidator::install(box, input);
     window.binder().bind(box, std::string(cell));
     setKoreanInput(box, KoreanInput::On);
     connect(box, &QLineEdit::returnPressed, &window, window.guard([this, cell = cell] {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTreeWidget>
 
@@ -123,6 +124,34 @@ TEST(TemplateWindow, TheTreeIsBuiltByAddingRenamingAndDeletingAndKeptOverARestar
   inTemplates(dir.path(), [&](Program&, TemplateWindow* w) {
     EXPECT_EQ(treeTexts(w->tree()), (QStringList{"건설", "건설/상가"}));
     EXPECT_EQ(child<QLineEdit>(w, "path")->text(), QStringLiteral("건설/상가"));  // the saved selection
+  });
+}
+
+// The name box follows the write rule and shows the name that stands: typing
+// stops at the level's 10 bytes, and a rename refused for a sibling's name
+// leaves the box with the name kept, as the tree has it.
+TEST(TemplateWindow, TheNameBoxTakesWhatFitsAndShowsTheNameThatStands) {
+  ProgramDir dir;
+  ScriptedAnswers answers;
+  firstStart(dir.path());
+  inTemplates(dir.path(), [&](Program&, TemplateWindow* w) {
+    child<QPushButton>(w, "addType")->click();
+    child<QPushButton>(w, "addItem")->click();
+    w->tree()->setCurrentItem(w->tree()->topLevelItem(0));
+    child<QPushButton>(w, "addItem")->click();
+    ASSERT_EQ(treeTexts(w->tree()), (QStringList{"Type1_", "Type1_/Item2_", "Type1_/Item3_"}));
+    auto* name = child<QLineEdit>(w, "name");
+    focus(name);
+    name->selectAll();
+    type(name, QStringLiteral("건설공사중단"));
+    EXPECT_EQ(name->text(), QStringLiteral("건설공사중"));
+    name->selectAll();
+    type(name, QStringLiteral("Item2_"));
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_FALSE(answers.seen.empty());
+    EXPECT_EQ(answers.seen.back().text, QStringLiteral("There's Same-Item already!"));
+    EXPECT_EQ(treeTexts(w->tree()), (QStringList{"Type1_", "Type1_/Item2_", "Type1_/Item3_"}));
+    EXPECT_EQ(name->text(), QStringLiteral("Item3_"));
   });
 }
 
