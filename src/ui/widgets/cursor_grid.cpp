@@ -721,6 +721,13 @@ QVariant CursorGrid::inputMethodQuery(Qt::InputMethodQuery query) const {
   return QTableView::inputMethodQuery(query);
 }
 
+bool CursorGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  const bool wasEditing = state() == EditingState;
+  const bool opened = QTableView::edit(index, trigger, event);
+  if (opened && !wasEditing && state() == EditingState) emit editStarted(index.row(), index.column());
+  return opened;
+}
+
 bool CursorGrid::event(QEvent* event) {
   const QEvent::Type t = event->type();
   // A key the editor leaves is passed up to the grid again: that one the grid handles.

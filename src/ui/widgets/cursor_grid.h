@@ -101,6 +101,7 @@ class CursorGrid : public QTableView {
   Q_OBJECT
 
  public:
+  using QTableView::edit;  // edit(index), beside the override below
   // The alias must be open; the view is listed at once and the cursor's row made current.
   CursorGrid(store::Workspace& workspace, std::string alias, QWidget* parent = nullptr);
   ~CursorGrid() override;
@@ -149,6 +150,9 @@ class CursorGrid : public QTableView {
   void cellEntered(int row, int column);
   void cellLeft(int row, int column);
   void cellEdited(int row, int column);
+  // A cell's editor opened: the edit starts on that row, whatever brought the
+  // focus to the cell (the mouse, Tab, code, an accessible action).
+  void editStarted(int row, int column);
   void editRefused(int row, int column, const QString& message);
 
  protected:
@@ -163,6 +167,7 @@ class CursorGrid : public QTableView {
   void inputMethodEvent(QInputMethodEvent* event) override;
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   bool event(QEvent* event) override;
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
