@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTimer>
 
 #include "ui/captions.h"
 #include "ui/lookup/unit_price_window.h"
@@ -57,6 +58,11 @@ void StepsWindow::closing() {
   for (CursorGrid* grid : {majorGrid(), minorGrid(), resourceGrid()})
     if (grid) guarded([&] { leaveCell(grid); });
   if (m_document) m_document->close();
+  // The work goes on in the window the editor was opened from, once it is gone.
+  if (QPointer<WindowBase> caller = m_caller)
+    QTimer::singleShot(0, caller, [caller] {
+      if (caller) caller->bringForward();
+    });
 }
 
 void StepsWindow::run(const std::function<void()>& operation) { guarded(operation); }
@@ -80,7 +86,8 @@ void StepsWindow::leaveCell(CursorGrid* grid) {
 
 void StepsWindow::reopen() { run([this] { m_document->open(); }); }
 
-void StepsWindow::followTemplates(core::TemplateDocument& templates) {
+void StepsWindow::followTemplates(core::TemplateDocument& templates, WindowBase& caller) {
+  m_caller = &caller;
   m_following = templates.subscribe([this, &templates](core::TemplateChanges changes) {
     if (!changes.has(core::TemplateChange::StepsFollow)) return;
     const std::string caption = templates.followCaption();
@@ -126,7 +133,7 @@ void openStepsEditor(WindowBase& caller, core::TemplateDocument& templates) {
   const bool existed = caller.registry().isOpen(StepsWindow::kName);
   auto* steps = qobject_cast<StepsWindow*>(caller.registry().show(StepsWindow::kName));
   if (!steps) return;
-  steps->followTemplates(templates);
+  steps->followTemplates(templates, caller);
   if (existed) steps->reopen();
 }
 

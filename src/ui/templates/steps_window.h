@@ -48,8 +48,9 @@ class StepsWindow : public WindowBase {
 
   // Shown again: the opening repairs and the first major step.
   void reopen();
-  // Follows the selection of that template document from now on.
-  void followTemplates(core::TemplateDocument& templates);
+  // Follows the selection of that template document from now on; `caller`
+  // (its window) comes forward again when the editor closes.
+  void followTemplates(core::TemplateDocument& templates, WindowBase& caller);
 
   // Runs an operation of the document inside the error boundary.
   void run(const std::function<void()>& operation);
@@ -81,6 +82,7 @@ class StepsWindow : public WindowBase {
   ResourcesPanel* m_resources = nullptr;
   std::map<CursorGrid*, std::vector<std::string>> m_cells;  // each grid's protocol cell by column
   bool m_listing = false;
+  QPointer<WindowBase> m_caller;
 };
 
 // Opens (or shows again) the steps editor for the template window's document.

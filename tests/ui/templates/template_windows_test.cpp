@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -268,6 +270,10 @@ TEST(StepsWindow, FollowsTheTemplateChosenInTheTemplateWindow) {
     w->tree()->setCurrentItem(w->item(first));
     QApplication::processEvents();
     EXPECT_EQ(steps->majorGrid()->gridModel().rowCount(), 2);
+    // Closed, the editor gives the work back to the template window.
+    steps->closeWindow();
+    QTest::qWait(50);
+    EXPECT_EQ(p.window.mdiArea()->activeSubWindow(), w->frame());
   });
 }
 
