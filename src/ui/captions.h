@@ -88,6 +88,13 @@ inline constexpr const char* kNothingToRegister = "등록할 줄이 없습니다
 inline constexpr const char* kRegistered = "기념일로 등록했습니다: ";
 inline constexpr const char* kAlreadyRegistered = "이미 기념일에 있습니다: ";
 
+// The kit's own texts.
+namespace kit {
+inline constexpr const char* kCondition = "조건";
+inline constexpr const char* kUnknownError = "알 수 없는 오류가 생겼습니다.";
+inline constexpr const char* kUnreadableRow = "읽을 수 없는 행";
+}  // namespace kit
+
 // The customer card.
 namespace card {
 inline constexpr const char* kWindow = "개별정보";

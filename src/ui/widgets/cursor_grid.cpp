@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "store/error.h"
+#include "ui/captions.h"
 #include "ui/shell/message_service.h"
 
 namespace zentavo::ui {
@@ -333,7 +334,7 @@ void CursorGrid::report(std::exception_ptr error) {
         } catch (const std::exception& e) {
           MessageService::error(this, QString::fromStdString(e.what()));
         } catch (...) {
-          MessageService::error(this, QStringLiteral("알 수 없는 오류가 생겼습니다."));
+          MessageService::error(this, QString::fromUtf8(caption::kit::kUnknownError));
         }
       },
       Qt::QueuedConnection);

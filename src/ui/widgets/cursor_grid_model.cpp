@@ -8,6 +8,7 @@
 #include "store/ascii_text.h"
 #include "store/error.h"
 #include "store/number_text.h"
+#include "ui/captions.h"
 
 namespace zentavo::ui {
 
@@ -323,7 +324,7 @@ const CursorGridModel::CachedRow* CursorGridModel::cachedRow(int row) const {
     entry.record.recno = recno;
     entry.texts.assign(m_columns.size(), QString());
     entry.styles.assign(m_columns.size(), CellStyle());
-    if (!entry.texts.empty()) entry.texts[0] = QStringLiteral("읽을 수 없는 행");
+    if (!entry.texts.empty()) entry.texts[0] = QString::fromUtf8(caption::kit::kUnreadableRow);
     for (CellStyle& st : entry.styles) st.background = kUnreadableGround;
     if (m_reported.insert(recno).second) {
       if (!m_onError) throw;
