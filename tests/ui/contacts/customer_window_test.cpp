@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 
 #include "store/workspace.h"
@@ -335,6 +336,29 @@ TEST(CustomerWindow, BoxesAndTheListShowWhatIsStored) {
     if (list.recnoAt(r) == current) row = r;
   ASSERT_GE(row, 0);
   EXPECT_EQ(list.data(list.index(row, 3)).toString().trimmed(), QStringLiteral("123-4567"));
+}
+
+// Choosing a page of the telephone dialog shows that page's entries and names
+// its action after it.
+TEST(ChannelsWindow, APageChosenShowsItsEntriesAndItsAction) {
+  WindowHarness h;
+  h.session.dctcode4 = "CA00001";
+  auto* dialog = h.open<ChannelsWindow>(ChannelsWindow::kName);
+  ASSERT_NE(dialog, nullptr);
+  auto* action = h.find<QPushButton>(QStringLiteral("action"));
+  EXPECT_EQ(action->text(), QStringLiteral("Telephone"));
+  h.find<QTabBar>(QStringLiteral("pages"))->setCurrentIndex(1);
+  QApplication::processEvents();
+  EXPECT_EQ(dialog->channels().page(), core::ChannelPage::Mail);
+  EXPECT_EQ(action->text(), QStringLiteral("eMail"));
+  CursorGrid* mail = dialog->list(core::ChannelPage::Mail);
+  ASSERT_NE(mail, nullptr);
+  EXPECT_TRUE(mail->isVisible());
+  EXPECT_FALSE(dialog->list(core::ChannelPage::Telephone)->isVisible());
+  // "추가" adds an entry to the page shown, and its list shows it.
+  const int before = mail->gridModel().rowCount();
+  h.press(QStringLiteral("add"));
+  EXPECT_EQ(mail->gridModel().rowCount(), before + 1);
 }
 
 }  // namespace
