@@ -5,6 +5,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "store/error.h"
 #include "store/expr/expression.h"
 #include "store/expr/index_key.h"
+#include "store/on_threads.h"
 
 namespace zentavo::store {
 
@@ -512,37 +514,26 @@ void writeIndexFile(const std::filesystem::path& path, std::vector<CdxFile::Sort
 
 void Table::buildIndexFile(const std::vector<const BoundTag*>& tags, DbfTable& rows, const std::filesystem::path& indexPath) {
   // One scan of the rows gives every tag's entries; each tag's entries are then
-  // sorted and packed into leaf pages on a thread of its own, and the tags
-  // written one after the other.
+  // sorted and packed into leaf pages on a thread of its own, while the calling
+  // thread writes the tags one after the other as each is ready.
   std::vector<std::string> entries = collectEntries(tags, rows);
   std::vector<CdxFile::SortedKeys> sorted(tags.size());
-  std::vector<std::exception_ptr> failures(tags.size());
-  std::vector<std::thread> threads;
-  auto joinAll = [&] {
-    for (std::thread& t : threads)
-      if (t.joinable()) t.join();
-  };
-  try {
-    const std::string name = indexPath.string();
-    const std::size_t total = entryLengths(tags);
-    for (std::size_t i = 0; i < tags.size(); ++i) {
-      threads.emplace_back([&, i] {
-        try {
-          sorted[i] = sortedLeaves(tags[i]->info, std::move(entries[i]), name,
-                                   sortThreads(tags[i]->info.keyLength, total));
-        } catch (...) {
-          failures[i] = std::current_exception();
-        }
-      });
+  std::vector<std::promise<void>> ready(tags.size());
+  const std::string name = indexPath.string();
+  const std::size_t total = entryLengths(tags);
+  onThreads(static_cast<unsigned>(tags.size()) + 1, [&](unsigned t) {
+    if (t == 0) {
+      writeIndexFile(indexPath, sorted, [&](std::size_t i) { ready[i].get_future().get(); });
+      return;
     }
-    writeIndexFile(indexPath, sorted, [&](std::size_t i) {
-      threads[i].join();
-      if (failures[i]) std::rethrow_exception(failures[i]);
-    });
-  } catch (...) {
-    joinAll();
-    throw;
-  }
+    const std::size_t i = t - 1;
+    try {
+      sorted[i] = sortedLeaves(tags[i]->info, std::move(entries[i]), name, sortThreads(tags[i]->info.keyLength, total));
+      ready[i].set_value();
+    } catch (...) {
+      ready[i].set_exception(std::current_exception());  // the writer rethrows it
+    }
+  });
 }
 
 // The pack's index: one thread per tag turns the copied rows into entries as

@@ -23,7 +23,10 @@ void registerSystemWindows(WindowRegistry& registry) {
   registerAnniversaryEditor(registry);
   registerPastDataWindow(registry);
   registerProjectSearchWindows(registry);
-  registerTemplateWindows(registry);
+  registerTemplateWindows(registry, [](WindowRegistry& windows) -> std::pair<core::ProjectWindowLink*, WindowBase*> {
+    auto* w = windows.windowAs<ProjectWindow>(ProjectWindow::kName);
+    return {w ? &w->project() : nullptr, w};
+  });
   registerCustomerWindow(registry);
   registerGroupPickerWindow(registry);
   registerPostalLookupWindow(registry);

@@ -384,6 +384,8 @@ struct Damage {
   std::size_t truncateTo;  // 0: keep the size
 };
 
+void PrintTo(const Damage& c, std::ostream* os) { *os << c.name; }
+
 class DbfDamage : public testing::TestWithParam<Damage> {};
 
 TEST_P(DbfDamage, IsReportedAsCorruptNamingTheFile) {
@@ -428,6 +430,8 @@ struct FixtureCase {
   RecNo recno;
   const char* value;  // valueText of that field
 };
+
+void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.file; }
 
 class DbfFixture : public testing::TestWithParam<FixtureCase> {};
 

@@ -60,6 +60,9 @@ struct NumberCase {
   std::optional<std::string> stored;
 };
 
+// The case as the test log names it.
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.value << " in N(" << c.width << "," << c.decimals << ")"; }
+
 class NumberField : public testing::TestWithParam<NumberCase> {};
 
 TEST_P(NumberField, IsRoundedHalfAwayFromZeroAndRightAligned) {

@@ -129,7 +129,7 @@ void DiaryLists::positionPersonal() {
   c.seekNearWithin(c.dbf().codec().encode(m_day, "ymd"), kDaySeekExamine);
 }
 
-void DiaryLists::redrawAgreements() {
+void DiaryLists::refilterAgreements() {
   store::Cursor& c = cursor(DiaryList::Agreement);
   std::string prefix = orderAgreements(c, m_ws.find("customer"), m_scope == ContactScope::Single);
   c.setFilter(*agreementFilter());
@@ -138,7 +138,7 @@ void DiaryLists::redrawAgreements() {
 
 void DiaryLists::positionOnDay() {
   positionPersonal();
-  redrawAgreements();
+  refilterAgreements();
 }
 
 bool DiaryLists::followAgreementContact() {

@@ -94,8 +94,8 @@ class DiaryLists {
   const std::string& chosenDay() const { return m_day; }
 
   // The agreement list's options and user condition (a tree over `diary2`'s
-  // fields, or null for none). Setting them does not redraw; call
-  // redrawAgreements() as the window does after a change.
+  // fields, or null for none). Setting them does not filter the list; call
+  // refilterAgreements() as the window does after a change.
   ContactScope contactScope() const { return m_scope; }
   RepetitionOption repetition() const { return m_repetition; }
   CalendarOption calendarKind() const { return m_calendar; }
@@ -114,8 +114,8 @@ class DiaryLists {
 
   // Personal list: positioned on the first row dated the chosen day or later.
   void positionPersonal();
-  // Agreement list: rebuilds the filter and positions as above.
-  void redrawAgreements();
+  // Agreement list: orders and filters it anew and positions it as above.
+  void refilterAgreements();
   // Both, as after a day change or an expansion.
   void positionOnDay();
 

@@ -157,13 +157,13 @@ ScheduleChanges Schedule::followAgreementContact() {
 
 ScheduleChanges Schedule::chooseContact() {
   m_lists.setOptions(ContactScope::Single, RepetitionOption::All, CalendarOption::All);
-  m_lists.redrawAgreements();
+  m_lists.refilterAgreements();
   return {ScheduleChange::Options, ScheduleChange::Agreements, ScheduleChange::ContactWanted};
 }
 
 ScheduleChanges Schedule::add(DiaryList list) {
   if (m_lists.add(list) == AddResult::ChooseContact) {
-    m_lists.redrawAgreements();
+    m_lists.refilterAgreements();
     return {ScheduleChange::Options, ScheduleChange::Agreements, ScheduleChange::ContactWanted};
   }
   if (list == DiaryList::Personal) return ScheduleChange::Anniversaries;
@@ -177,13 +177,13 @@ ScheduleChanges Schedule::remove(DiaryList list) {
 
 ScheduleChanges Schedule::setOptions(ContactScope scope, RepetitionOption repetition, CalendarOption calendar) {
   m_lists.setOptions(scope, repetition, calendar);
-  m_lists.redrawAgreements();
+  m_lists.refilterAgreements();
   return ScheduleChange::Agreements;
 }
 
 ScheduleChanges Schedule::setCondition(store::ExprPtr condition) {
   m_lists.setUserCondition(std::move(condition));
-  m_lists.redrawAgreements();
+  m_lists.refilterAgreements();
   return ScheduleChange::Agreements;
 }
 

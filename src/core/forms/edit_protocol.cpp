@@ -26,11 +26,18 @@ bool EditProtocol::lostFocus(std::string_view name) {
   if (!typed()) return false;
   m_flag = 0;
   auto it = m_cells.find(name);
-  if (it == m_cells.end() || !it->second.cell.handle) return true;
-  // A copy: the handling may register cells or refocus this one.
-  RememberedValues remembered = it->second.remembered;
-  auto handle = it->second.cell.handle;
-  handle(remembered);
+  if (it != m_cells.end() && it->second.cell.handle) {
+    // A copy: the handling may register cells or refocus this one.
+    RememberedValues remembered = it->second.remembered;
+    auto handle = it->second.cell.handle;
+    try {
+      handle(remembered);
+    } catch (...) {
+      if (m_handled) m_handled(name);  // what it wrote before it failed is shown too
+      throw;
+    }
+  }
+  if (m_handled) m_handled(name);
   return true;
 }
 

@@ -59,6 +59,10 @@ class EditProtocol {
   // treated like a cell without handling: the flag is still cleared.
   bool lostFocus(std::string_view name);
 
+  // Runs after every edit that lostFocus() handled (the typed flag was set),
+  // whatever moved the value in: the model tells its views from here.
+  void setHandled(std::function<void(std::string_view cell)> handled) { m_handled = std::move(handled); }
+
   // What the cell remembered at its last got-focus (empty when none).
   const RememberedValues& remembered(std::string_view name) const;
 
@@ -68,6 +72,7 @@ class EditProtocol {
     RememberedValues remembered;
   };
   std::map<std::string, Entry, std::less<>> m_cells;
+  std::function<void(std::string_view)> m_handled;
   int m_flag = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "store/ascii_text.h"
 #include "store/codepage.h"
 #include "store/date_text.h"
 #include "store/error.h"
@@ -154,6 +155,13 @@ bool numberFits(const FieldInput& input, std::string_view text) {
   const int sign = !trimmed(text).empty() && trimmed(text)[0] == '-' ? 1 : 0;
   const int room = input.width - sign - (input.decimals > 0 ? input.decimals + 1 : 0);
   return static_cast<int>(whole) <= std::max(room, 0) && static_cast<int>(decimals) <= input.decimals;
+}
+
+std::string fitText(std::string_view text, int width) {
+  const store::Codec& codec = store::Codec::cp949();
+  std::string bytes = codec.encode(std::string(store::trimBlanks(text)), "name");
+  bytes.resize(codec.safeCut(bytes, static_cast<std::size_t>(width)));
+  return std::string(store::trimBlanks(codec.decode(bytes)));
 }
 
 std::optional<std::string> refusal(const FieldInput& input, std::string_view text) {

@@ -36,6 +36,12 @@ struct FieldInput {
 // cannot hold count as fitting (they are refused by name when written).
 std::size_t fittingPrefix(const FieldInput& input, std::string_view utf8);
 
+// The text trimmed and cut to `width` bytes of code page 949 at a character
+// boundary, as UTF-8 without padding: what a name keeps when it is stored
+// without a question. Throws store::Error (Encoding) for text the code page
+// cannot hold.
+std::string fitText(std::string_view text, int width);
+
 // The stored byte count of a text in code page 949; characters it cannot hold
 // count two bytes.
 std::size_t storedWidth(std::string_view utf8);

@@ -26,7 +26,7 @@ struct PickCell {
   std::string field;             // the field that receives the picked name
 };
 
-// Implemented by the steps editor and the working project window.
+// A caller's model in the cell modes (the steps editor, the working project).
 class PickTarget {
  public:
   virtual ~PickTarget() = default;
@@ -38,23 +38,32 @@ class PickTarget {
   virtual double projectCapacity() { return 0; }
 };
 
-// How a caller hands itself to a lookup as it opens it: the lookup asks for
-// the target when the user picks, and gets nullptr once the caller is gone.
-// The target's own change signal tells its views what the pick changed.
-using PickTargetSource = std::function<PickTarget*()>;
-
-// Implemented by the template window: a pick renames the selected level.
+// A caller's model in the name mode (the template library): a pick renames the
+// selected level.
 class NamePickTarget {
  public:
   virtual ~NamePickTarget() = default;
   virtual void pickName(std::string_view item) = 0;
 };
 
-// The caller windows as they exist now; each gives nullptr when its window is gone.
-struct PickCallers {
-  std::function<NamePickTarget*()> templateWindow;  // `oapt`
-  std::function<PickTarget*()> stepsEditor;         // `otpe`
-  std::function<PickTarget*()> projectWindow;       // `owpt`
+// What the window that opens the unit price lookup hands it with the mode:
+// where the pick goes. The lookup keeps it until it closes or is opened anew,
+// and knows no caller window.
+//
+//   core::PickHandoff handoff{.cells = [w = QPointer(this)]() -> core::PickTarget* {
+//                               return w ? &w->steps() : nullptr; }};
+//
+// - `cells` gives the row and cell protocol for the cell modes ("otpe1/3/4",
+//   "owpt2/3/4"); `name` the level rename for "oapt". Each gives nullptr once
+//   the caller's model is gone, and the pick then does nothing.
+// - The pick's writes run the caller's own cell handling. `picked` runs after
+//   them, for a caller whose model then tells its views (the steps editor's
+//   cellsHandled()); a model that tells them from its handling (the template
+//   document) leaves it empty.
+struct PickHandoff {
+  std::function<PickTarget*()> cells;
+  std::function<NamePickTarget*()> name;
+  std::function<void()> picked;
 };
 
 }  // namespace zentavo::core

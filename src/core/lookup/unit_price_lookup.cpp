@@ -4,7 +4,8 @@
 #include "core/shell/config_tables.h"
 #include "core/shell/window_ids.h"
 #include "core/shell/settings.h"
-#include "core/templates/template_names.h"
+#include "core/forms/field_input.h"
+#include "core/shell/blank_trim.h"
 #include "store/codepage.h"
 #include "store/error.h"
 #include "store/expr/condition.h"
@@ -25,7 +26,7 @@ std::optional<store::RecNo> findCatalogueEntry(store::Workspace& ws, const std::
                                                std::string_view kind, std::string_view item) {
   std::string key;
   try {
-    key = keyPart(trimBlanks(item), kLevelWidth);
+    key = keyPart(trimBlanks(item), kItemWidth);
   } catch (const store::Error&) {
     return std::nullopt;
   }
@@ -44,7 +45,7 @@ void addCatalogueEntry(store::Workspace& ws, const std::filesystem::path& progra
                        std::string_view item) {
   std::string name;
   try {
-    name = fitName(item);
+    name = fitText(item, kItemWidth);
   } catch (const store::Error&) {
     return;
   }
@@ -72,12 +73,26 @@ void UnitPriceLookup::open() {
   m_categories = Settings(m_session.programDir).typeProcessUtility();
 }
 
-void UnitPriceLookup::setCategory(int position) {
+PriceChanges UnitPriceLookup::setCategory(int position) {
   m_category = position;
-  show();
+  return show();
 }
 
-void UnitPriceLookup::show() {
+PriceChanges UnitPriceLookup::prepare(std::string mode, int category, std::string search, PickHandoff handoff) {
+  m_mode = std::move(mode);
+  m_search = std::move(search);
+  m_handoff = std::move(handoff);
+  m_category = category;
+  showList();
+  return tell({PriceChange::List, PriceChange::Search});
+}
+
+PriceChanges UnitPriceLookup::show() {
+  showList();
+  return tell(PriceChange::List);
+}
+
+void UnitPriceLookup::showList() {
   if (m_category >= 1 && m_category <= 4) m_kindShown = std::string(categoryKind(m_category));
   if (m_kindShown.empty())
     m_stpu->setFilter("");
@@ -98,38 +113,41 @@ void UnitPriceLookup::show() {
   m_stpu->seekKey(key, true);
 }
 
-void UnitPriceLookup::add() {
+PriceChanges UnitPriceLookup::add() {
   const std::string kind = m_kindShown;
   m_stpu->appendBlank([&](store::DbfTable& t, store::Record& r) { t.setText(r, t.requireField("sort"), kind); });
+  return tell(PriceChange::List);
 }
 
-bool UnitPriceLookup::remove() {
-  if (m_stpu->eof()) return false;
+PriceChanges UnitPriceLookup::remove() {
+  if (m_stpu->eof()) return {};
   const std::string question = "(" + m_stpu->trimmed("item") + ") 항목을 삭제할까요?";
-  if (!m_prompts.ask || !m_prompts.ask(question, "Zentavo")) return false;
+  if (!m_prompts.ask || !m_prompts.ask(question, "Zentavo")) return {};
   m_stpu->markDeleted();
   m_stpu->skip();
   if (m_stpu->eof()) m_stpu->goBottom();
-  return true;
+  return tell(PriceChange::List);
 }
 
-void UnitPriceLookup::pick(const PickCallers& callers) {
-  if (m_stpu->eof()) return;
+bool UnitPriceLookup::pick() {
+  if (m_stpu->eof()) return false;
   const std::string item = trimBlanks(m_stpu->text("item"));
   if (m_mode == window::oapt) {
-    if (NamePickTarget* t = callers.templateWindow ? callers.templateWindow() : nullptr) t->pickName(item);
-    return;
+    NamePickTarget* t = m_handoff.name ? m_handoff.name() : nullptr;
+    if (!t) return false;
+    t->pickName(item);
+  } else {
+    const bool cells = m_mode == "otpe1" || m_mode == "otpe3" || m_mode == "otpe4" || m_mode == "owpt2" ||
+                       m_mode == "owpt3" || m_mode == "owpt4";
+    PickTarget* target = cells && m_handoff.cells ? m_handoff.cells() : nullptr;
+    if (!target) return false;
+    if (m_mode == "owpt4")
+      pickIntoDailyWork(*target, item);
+    else
+      pickIntoCell(*target, item, m_mode == "otpe4");
   }
-  bool steps = m_mode == "otpe1" || m_mode == "otpe3" || m_mode == "otpe4";
-  bool project = m_mode == "owpt2" || m_mode == "owpt3" || m_mode == "owpt4";
-  PickTarget* target = nullptr;
-  if (steps && callers.stepsEditor) target = callers.stepsEditor();
-  if (project && callers.projectWindow) target = callers.projectWindow();
-  if (!target) return;
-  if (m_mode == "owpt4")
-    pickIntoDailyWork(*target, item);
-  else
-    pickIntoCell(*target, item, m_mode == "otpe4");
+  if (m_handoff.picked) m_handoff.picked();
+  return true;
 }
 
 void UnitPriceLookup::pickIntoCell(PickTarget& target, const std::string& item, bool withQuantities) {

@@ -1,9 +1,9 @@
-// The rules of the unit price lookup (`stpu`): the list of standard names with
-// their unit quantity and unit price, which is also the catalogue of type,
-// step and resource names that the template, steps and project windows fill by
-// themselves. The caller sets the mode, category and search text; a pick writes
-// into the caller's row as if typed and runs the caller's own handling (see
-// pick_target.h).
+// The unit price list (`stpu`), the document of the unit price lookup: the
+// list of standard names with their unit quantity and unit price, which is also
+// the catalogue of type, step and resource names that the template, steps and
+// project windows fill by themselves. The caller hands the mode, category,
+// search text and where a pick goes (PickHandoff); a pick writes into the
+// caller's row as if typed and runs the caller's own handling (pick_target.h).
 //
 // The lookup works on the shared cursor `stpu` (tag `stpu`, the item name).
 #pragma once
@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/forms/document.h"
 #include "core/lookup/pick_target.h"
 #include "core/shell/session.h"
 #include "store/cursor.h"
@@ -21,6 +22,7 @@
 namespace zentavo::core {
 
 inline constexpr std::string_view kKindType = "type";
+inline constexpr int kItemWidth = 10;  // `stpu.item`, the width of a level name
 inline constexpr std::string_view kKindProcess = "process";
 inline constexpr std::string_view kKindUtility = "utility";
 
@@ -36,7 +38,14 @@ void addCatalogueEntry(store::Workspace& ws, const std::filesystem::path& progra
 // first (all) and for positions beyond the fourth.
 std::string_view categoryKind(int position);
 
-class UnitPriceLookup {
+// What an operation of the list changed.
+enum class PriceChange {
+  List,    // the entries shown (filter, position, rows)
+  Search,  // the category and search text a caller set
+};
+using PriceChanges = Changes<PriceChange>;
+
+class UnitPriceLookup : public Document<PriceChange> {
  public:
   UnitPriceLookup(store::Workspace& ws, Session& session, Prompts prompts);
 
@@ -45,32 +54,35 @@ class UnitPriceLookup {
   void open();
   const std::vector<std::string>& categories() const { return m_categories; }
 
-  // What the caller sets before showing the window.
-  void setMode(std::string mode) { m_mode = std::move(mode); }
+  // What the caller hands when it opens the lookup: mode, category (1-based),
+  // search text and where the pick goes. Shows the list.
+  PriceChanges prepare(std::string mode, int category, std::string search, PickHandoff handoff);
   const std::string& mode() const { return m_mode; }
   void setSearch(std::string text) { m_search = std::move(text); }
   const std::string& search() const { return m_search; }
   // A category position (1-based). Choosing one beyond the fourth keeps the
   // entries shown as they were. Re-shows the list.
-  void setCategory(int position);
+  PriceChanges setCategory(int position);
   int category() const { return m_category; }
 
   // Shows the list: limited to the category's kind, positioned on the first
   // entry whose item is equal to or sorts after the trimmed search text (at the
   // end of the list when there is none).
-  void show();
+  PriceChanges show();
   store::Cursor& entries() { return *m_stpu; }
 
   // "추가": an empty entry of the shown kind, which becomes current.
-  void add();
-  // "삭제": asks, then deletes the current entry. False when nothing was deleted.
-  bool remove();
+  PriceChanges add();
+  // "삭제": asks, then deletes the current entry. None when nothing was deleted.
+  PriceChanges remove();
 
-  // "<<", Enter or a double click: the caller's write and follow-up for the mode.
-  // Nothing happens without a current entry or when the caller's window is gone.
-  void pick(const PickCallers& callers);
+  // "<<", Enter or a double click: the caller's write and follow-up for the
+  // mode, through the handoff. False without a current entry or when the
+  // caller's model is gone.
+  bool pick();
 
  private:
+  void showList();
   void pickIntoCell(PickTarget& target, const std::string& item, bool withQuantities);
   void pickIntoDailyWork(PickTarget& target, const std::string& item);
 
@@ -83,6 +95,7 @@ class UnitPriceLookup {
   std::string m_search;
   int m_category = 1;
   std::string m_kindShown;  // the kind the list is limited to ("" for all)
+  PickHandoff m_handoff;
 };
 
 }  // namespace zentavo::core

@@ -5,13 +5,6 @@
 
 namespace zentavo::core {
 
-std::string fitName(std::string_view text, int width) {
-  const store::Codec& codec = store::Codec::cp949();
-  std::string bytes = codec.encode(trimBlanks(text), "name");
-  bytes.resize(codec.safeCut(bytes, static_cast<std::size_t>(width)));
-  return trimBlanks(codec.decode(bytes));
-}
-
 std::optional<std::string> levelNameProblem(std::string_view name) {
   try {
     store::Codec::cp949().encode(name);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/forms/field_input.h"
 #include "core/shell/blank_trim.h"
 
 namespace zentavo::core {
@@ -20,10 +21,8 @@ inline constexpr int kLevelCount = 4;
 // The four level names of a template record, trimmed (blank below its level).
 using Levels = std::array<std::string, kLevelCount>;
 
-// The name trimmed and cut to `width` bytes of code page 949 at a character
-// boundary, as UTF-8 without padding. Throws store::Error (Encoding) for text
-// the code page cannot hold.
-std::string fitName(std::string_view text, int width = kLevelWidth);
+// A level name as stored: fitText() at the level width.
+inline std::string fitName(std::string_view text, int width = kLevelWidth) { return fitText(text, width); }
 
 // Why a typed level name cannot be used, or nullopt when it can: text code page
 // 949 cannot hold, or a "/" (it separates the levels of a path). An empty name

@@ -1,22 +1,21 @@
 // The telephone, e-mail and web dialog (`tmw`, held in `ltmw`): the current
 // contact's numbers and addresses on three pages, "추가", and the action button
 // that dials through the modem, or hands a "mailto:" or web address to the
-// desktop. The rules are core::ContactChannels; the dialling is modem_dialler.
+// desktop. Its document is core::ChannelsDocument, shown by one panel that
+// redraws from its changes; the dialling is modem_dialler.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "core/contacts/contact_channels.h"
+#include "core/contacts/channels_document.h"
 #include "core/shell/window_ids.h"
 #include "ui/shell/window_base.h"
 
-class QPushButton;
-class QTabBar;
-class QStackedWidget;
 
 namespace zentavo::ui {
 
+class ChannelPagesPanel;
 class CursorGrid;
 class WindowRegistry;
 
@@ -29,8 +28,9 @@ class ChannelsWindow : public WindowBase {
   ChannelsWindow(const WindowContext& context, const std::string& mode);
   ~ChannelsWindow() override;
 
-  core::ContactChannels& channels() { return *m_channels; }
-  CursorGrid* list(core::ChannelPage page) const { return m_lists[static_cast<int>(page)]; }
+  core::ChannelsDocument& document() { return *m_document; }
+  core::ContactChannels& channels() { return m_document->channels(); }
+  CursorGrid* list(core::ChannelPage page) const;
   // The dialler the telephone page uses (the modem by default).
   void setDialler(core::ModemDial dial) { m_dial = std::move(dial); }
 
@@ -38,14 +38,12 @@ class ChannelsWindow : public WindowBase {
   bool opening() override;
 
  private:
-  void activate(int page);
+  friend class ChannelPagesPanel;
   void act();
 
-  std::unique_ptr<core::ContactChannels> m_channels;
-  QTabBar* m_pages = nullptr;
-  QStackedWidget* m_stack = nullptr;
-  CursorGrid* m_lists[3] = {nullptr, nullptr, nullptr};
-  QPushButton* m_action = nullptr;
+  std::unique_ptr<core::ChannelsDocument> m_document;
+  core::ChannelsDocument::Subscription m_hearing;
+  ChannelPagesPanel* m_panel = nullptr;
   core::ModemDial m_dial;
   bool m_acting = false;  // inside act(): its question must not close the dialog
 };

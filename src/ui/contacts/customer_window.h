@@ -1,28 +1,28 @@
 // The customer card (`customer`, held in `cstmr`, caption "개별정보"): one card
 // beside the list of all cards, the search options and the condition, the
-// print choice and the buttons. Its rules are core::CustomerCard; this window
-// binds the boxes, the list and the buttons to them. The group picker and the
-// postal lookup report back through groupGiven(), groupSearched() and
-// addressChosen().
+// print choice and the buttons. Its document is the card file
+// (core::CardFile); the window lays out four panels that redraw from the card
+// file's changes, and answers its requests (focus, the group picker, the
+// postal lookup, the telephone dialog). The picker and the lookup report back
+// through callbacks the window hands them when it opens them.
 #pragma once
 
-#include <QPointer>
+#include <functional>
 #include <memory>
 #include <string>
 
-#include "core/contacts/customer_card.h"
+#include "core/contacts/card_file.h"
 #include "core/shell/window_ids.h"
 #include "ui/shell/window_base.h"
 
-class QComboBox;
-class QLineEdit;
-class QPushButton;
-
 namespace zentavo::ui {
 
+class CardBoxesPanel;
+class CardListPanel;
+class CardPrintPanel;
+class CardSearchPanel;
 class CursorGrid;
 class FieldForm;
-class OptionGroup;
 class WindowRegistry;
 
 class CustomerWindow : public WindowBase {
@@ -34,15 +34,18 @@ class CustomerWindow : public WindowBase {
   CustomerWindow(const WindowContext& context, const std::string& mode);
   ~CustomerWindow() override;
 
-  core::CustomerCard& card() { return *m_card; }
-  CursorGrid* list() const { return m_list; }
+  core::CardFile& file() { return *m_file; }
+  core::CustomerCard& card() { return m_file->card(); }
+  CursorGrid* list() const;
+  FieldForm& form() { return *m_form; }
 
-  // The group picker gave the card its code (or refused with a message).
-  void groupGiven();
-  // The group picker closed for a group search.
-  void groupSearched();
-  // The postal lookup wrote the codes and the address.
-  void addressChosen();
+  // Runs an operation of the card file inside the error boundary; its changes
+  // reach the panels through the card file's subscription, its requests the
+  // window. A "<<" that gave the card back closes the window after it.
+  void run(const std::function<void()>& operation, const char* field = nullptr);
+  // Entering the code box registers the card; the pending box is written first.
+  void registerCard();
+  void print();
 
  protected:
   bool opening() override;
@@ -50,35 +53,23 @@ class CustomerWindow : public WindowBase {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QWidget* makeCard();
-  QWidget* makeSearch();
-  QWidget* makePrint();
-  void showCard();
-  void registerCard();
-  void newOrRegister();
-  void telephone();
-  void find();
-  void join(core::Joiner joiner);
-  void conditionChanged();
-  void giveBack();
-  void print();
-  void openPostalLookup();
-  core::SearchOption option() const;
-  QLineEdit* searchBox(core::SearchOption option) const;
+  void answer(const core::CardRequest& request);
+  void pickGroup(core::GroupPickerMode mode);
 
-  std::unique_ptr<core::CustomerCard> m_card;
+  std::unique_ptr<core::CardFile> m_file;
+  core::CardFile::Subscription m_hearing;
   std::unique_ptr<FieldForm> m_form;
-  CursorGrid* m_list = nullptr;
-  OptionGroup* m_options = nullptr;
-  std::vector<QLineEdit*> m_searchBoxes;
-  QLineEdit* m_condition = nullptr;
-  QPushButton* m_newButton = nullptr;
-  QComboBox* m_printChoice = nullptr;
-  QLineEdit* m_freeText1 = nullptr;
-  QLineEdit* m_freeText2 = nullptr;
-  std::vector<QPushButton*> m_starts;
-  bool m_registering = false;
+  CardBoxesPanel* m_boxes = nullptr;
+  CardListPanel* m_list = nullptr;
+  CardSearchPanel* m_search = nullptr;
+  CardPrintPanel* m_print = nullptr;
+  bool m_closeAfter = false;
 };
+
+// Opens (or brings forward) the customer card for a caller, with the mode that
+// marks the caller ("schedule", "memorial1", ...); "<<" hands the chosen card
+// to `target`. The card keeps the target until it gives a card back.
+void openCustomerCard(WindowBase& caller, const std::string& mode, core::CardPickTarget target);
 
 void registerCustomerWindow(WindowRegistry& registry);
 

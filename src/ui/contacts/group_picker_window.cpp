@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/shell/config_tables.h"
-#include "ui/contacts/customer_window.h"
+#include "ui/captions.h"
 #include "ui/shell/window_registry.h"
 #include "ui/widgets/cursor_grid.h"
 #include "ui/widgets/grid_columns.h"
@@ -24,7 +24,7 @@ QString text(store::Workspace& ws, const core::Session& s, const char* keyword, 
 GroupPickerWindow::GroupPickerWindow(const WindowContext& context, const std::string& mode)
     : WindowBase(context,
                  WindowDef{.name = kName, .caption = text(context.workspace, context.session, "form-caption",
-                                                          "Gruping Selection", "분류항목선택"),
+                                                          "Gruping Selection", caption::picker::kWindow),
                            .positionKind = "", .alwaysOnTop = true, .centred = true, .helpTopic = 2320,
                            .closesOnEscape = true},
                  mode) {}
@@ -36,8 +36,8 @@ bool GroupPickerWindow::opening() {
   if (!mode) return false;
   m_picker = std::make_unique<core::GroupPicker>(workspace(), session(), *mode);
   m_picker->open();
-  std::string item = text(workspace(), session(), "col1-caption", "Item", "항목").toStdString();
-  std::string code = text(workspace(), session(), "col2-caption", "code", "기호").toStdString();
+  std::string item = text(workspace(), session(), "col1-caption", "Item", caption::picker::kItem).toStdString();
+  std::string code = text(workspace(), session(), "col2-caption", "code", caption::picker::kCode).toStdString();
   m_list = listGrid(*this, "cscode4", QStringLiteral("groupList"), QString::fromStdString(item),
                     {{ColumnKind::Code, "name", item.c_str(), "가나다라마바"}, {ColumnKind::Code, "code", code.c_str(), "MM"}},
                     this);
@@ -50,16 +50,11 @@ bool GroupPickerWindow::opening() {
 }
 
 void GroupPickerWindow::closing() {
-  // Every way of closing picks the group under the cursor.
+  // Every way of closing picks the group under the cursor; the caller hears it
+  // once the picker is gone.
   core::GroupPick pick = m_picker->close();
-  QPointer<CustomerWindow> card = registry().windowAs<CustomerWindow>(CustomerWindow::kName);
-  core::GroupPickerMode mode = m_picker->mode();
-  QString message = QString::fromStdString(pick.message);
-  QTimer::singleShot(0, card ? static_cast<QObject*>(card.data()) : &registry(), [card, mode, pick, message] {
-    if (!card) return;
-    if (!pick.ok) card->refuse(message);
-    if (mode == core::GroupPickerMode::Customer) card->guarded([&] { card->groupGiven(); }, {"customer", "ctcode4"});
-    else if (mode == core::GroupPickerMode::Find && pick.ok) card->guarded([&] { card->groupSearched(); }, {"customer"});
+  QTimer::singleShot(0, &registry(), [picked = std::move(m_picked), mode = m_picker->mode(), pick] {
+    if (picked) picked(mode, pick);
   });
 }
 
@@ -81,6 +76,11 @@ void GroupPickerWindow::keyPressEvent(QKeyEvent* event) {
     return;
   }
   WindowBase::keyPressEvent(event);
+}
+
+void openGroupPicker(WindowBase& caller, const std::string& mode, GroupPicked picked) {
+  if (auto* picker = qobject_cast<GroupPickerWindow*>(caller.registry().show(GroupPickerWindow::kName, mode)))
+    picker->handBackTo(std::move(picked));
 }
 
 void registerGroupPickerWindow(WindowRegistry& registry) {

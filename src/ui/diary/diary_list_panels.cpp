@@ -4,9 +4,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "ui/captions.h"
+#include "ui/contacts/customer_window.h"
 #include "ui/diary/schedule_panels.h"
 #include "ui/shell/window_registry.h"
 #include "ui/widgets/condition_panel.h"
@@ -161,8 +163,13 @@ void AgreementPanel::redraw(core::ScheduleChanges changes) {
   DiaryListPanel::redraw(changes);
   if (!changes.has(ScheduleChange::ContactWanted)) return;
   // The user chooses a contact on the customer card; without it, say why nothing was added.
-  if (m_w.registry().hasFactory(core::window::cstmr))
-    m_w.registry().show(core::window::cstmr, "schedule");
+  if (m_w.registry().hasFactory(core::window::cstmr)) {
+    // The card chosen there becomes the contact here ("<<").
+    QPointer<ScheduleWindow> schedule(&m_w);
+    openCustomerCard(m_w, "schedule", [schedule](const core::ReturnAction&) {
+      if (schedule) schedule->contactPicked();
+    });
+  }
   else
     m_w.refuse(QString::fromUtf8(caption::kNoContactToAdd));
 }

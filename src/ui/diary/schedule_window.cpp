@@ -86,7 +86,7 @@ void ScheduleWindow::showDay(int year, int month, int day) {
   run([&] { return m_schedule->setDay(year, month, day); }, {"diary"}, core::kDayChange);
 }
 
-void ScheduleWindow::redrawContactAndAgreements() { apply({ScheduleChange::Contact, ScheduleChange::Agreements}); }
+void ScheduleWindow::contactPicked() { apply({ScheduleChange::Contact, ScheduleChange::Agreements}); }
 
 void ScheduleWindow::positionListsOnDay() {
   run([&] {

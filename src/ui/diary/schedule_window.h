@@ -54,7 +54,7 @@ class ScheduleWindow : public WindowBase {
   // Moves the month calendar to the day and runs the day change.
   void showDay(int year, int month, int day);
   // The customer card picked a contact: the contact group and the agreements.
-  void redrawContactAndAgreements();
+  void contactPicked();
   // After an expansion: both lists positioned on the chosen day and redrawn.
   void positionListsOnDay();
   // The window received the focus: the agreement row's contact becomes current

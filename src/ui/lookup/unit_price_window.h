@@ -1,10 +1,11 @@
 // The unit price lookup `stpu` ("찾아보기(프로젝트 유형,일정,자원 명)", held in
-// `otpu`): the category list, the search text, the editable list of standard
-// names and "<<", "추가", "삭제". A pick writes into the caller window as if
-// typed (core::UnitPriceLookup), the caller redraws, and the lookup closes.
+// `otpu`): the category list and search text over the editable list of
+// standard names, with "<<", "추가", "삭제". Its document is the unit price list
+// (core::UnitPriceLookup); its two panels redraw from the list's changes. A
+// pick goes where the caller's PickHandoff says (core/lookup/pick_target.h),
+// and the lookup closes; it knows no caller window.
 #pragma once
 
-#include <QPointer>
 #include <memory>
 #include <string>
 
@@ -12,12 +13,11 @@
 #include "core/shell/window_ids.h"
 #include "ui/shell/window_base.h"
 
-class QComboBox;
-class QLineEdit;
-
 namespace zentavo::ui {
 
 class CursorGrid;
+class PriceSearchPanel;
+class PriceEntriesPanel;
 class WindowRegistry;
 
 class UnitPriceWindow : public WindowBase {
@@ -30,40 +30,34 @@ class UnitPriceWindow : public WindowBase {
   ~UnitPriceWindow() override;
 
   core::UnitPriceLookup& lookup() { return *m_lookup; }
-  CursorGrid* grid() const { return m_grid; }
+  CursorGrid* grid() const;
 
-  // What a caller sets before the window is shown: mode, category (1-based)
-  // and search text; the list is shown anew.
-  void prepare(const std::string& mode, int category, const std::string& search);
-  // The target a caller handed over as it opened the lookup; the pick goes
-  // there, and the target's document tells its views what changed.
-  // (prepare() forgets the last one).
-  void setPickTarget(core::PickTargetSource target, WindowBase* caller) {
-    m_target = std::move(target);
-    m_caller = caller;
-  }
-  // "<<": the pick for the mode, then the window closes.
+  // What the caller hands before the window is shown (see openUnitPriceLookup).
+  void prepare(const std::string& mode, int category, const std::string& search, core::PickHandoff handoff);
+  // "<<": the pick for the mode, then the window closes and the caller comes forward.
   void pick();
+  // Runs an operation of the list inside the error boundary; its changes reach
+  // the panels through the list's subscription.
+  void run(const std::function<void()>& operation);
 
  protected:
   bool opening() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void showList();
-
   std::unique_ptr<core::UnitPriceLookup> m_lookup;
-  QComboBox* m_category = nullptr;
-  QLineEdit* m_search = nullptr;
-  CursorGrid* m_grid = nullptr;
-  core::PickTargetSource m_target;
+  core::UnitPriceLookup::Subscription m_hearing;
+  PriceSearchPanel* m_search = nullptr;
+  PriceEntriesPanel* m_entries = nullptr;
   QPointer<WindowBase> m_caller;
+  friend void openUnitPriceLookup(WindowBase&, const std::string&, int, const std::string&, core::PickHandoff);
 };
 
-// Opens the lookup for a caller that hands it its pick target (see the
-// overload in template_prompts.h for the placement and the list shown).
+// Opens the unit price lookup for a caller: its mode, category (1-based) and
+// search text set anew, placed 400 pixels right of and 100 below the caller's
+// top left corner; a pick goes where `handoff` says, and the caller is brought
+// forward after it.
 void openUnitPriceLookup(WindowBase& caller, const std::string& mode, int category, const std::string& search,
-                         core::PickTargetSource target);
+                         core::PickHandoff handoff);
 
 void registerUnitPriceWindow(WindowRegistry& registry);
 

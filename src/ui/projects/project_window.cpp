@@ -13,7 +13,7 @@
 #include "ui/projects/schedule_chart.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/window_registry.h"
-#include "ui/templates/template_prompts.h"
+#include "ui/widgets/window_prompts.h"
 #include "ui/templates/template_window.h"
 #include "ui/widgets/cursor_grid.h"
 #include "ui/widgets/field_form.h"
@@ -109,8 +109,9 @@ void ProjectWindow::apply(const core::ProjectUpdate& update) {
 
 void ProjectWindow::openLookup(const std::string& mode, int category, const std::string& search) {
   QPointer<ProjectWindow> self(this);
+  // The document tells its views what the pick changed: nothing follows it here.
   openUnitPriceLookup(*this, mode, category, search,
-                      [self]() -> core::PickTarget* { return self ? &self->project() : nullptr; });
+                      {.cells = [self]() -> core::PickTarget* { return self ? &self->project() : nullptr; }});
 }
 
 void ProjectWindow::openPlanEditor(const QPoint& global) {

@@ -2,27 +2,30 @@
 // `otpe`) for the current template: the major step grid with its date line, the
 // minor step grid of the selected major step with its date line, the resources
 // of the selected minor step and the totals of the major step, with the
-// template's header and unit. Every rule runs in core::TemplateSteps; the grids
-// drive its cell protocol, so a lookup pick runs the same follow-up as typing.
+// template's header and unit. Its document is core::StepsDocument; the four
+// panels redraw from its changes. The grids drive its cell protocol, so a
+// lookup pick runs the same follow-up as typing. Opened from the template
+// window, it hears that window's document to follow the selected template.
 #pragma once
 
 #include <map>
 #include <memory>
-#include <vector>
 #include <string>
+#include <vector>
 
-#include "core/templates/template_steps.h"
 #include "core/shell/window_ids.h"
+#include "core/templates/steps_document.h"
+#include "core/templates/template_document.h"
 #include "ui/shell/window_base.h"
-
-class QLabel;
-class QLineEdit;
 
 namespace zentavo::ui {
 
 class CursorGrid;
 class EditProtocolBinder;
 class FieldForm;
+class ResourcesPanel;
+class StepListPanel;
+class StepsHeaderPanel;
 class WindowRegistry;
 
 class StepsWindow : public WindowBase {
@@ -34,18 +37,29 @@ class StepsWindow : public WindowBase {
   StepsWindow(const WindowContext& context, const std::string& mode);
   ~StepsWindow() override;
 
-  core::TemplateSteps& steps() { return *m_steps; }
-  CursorGrid* majorGrid() const { return m_majors; }
-  CursorGrid* minorGrid() const { return m_minors; }
-  CursorGrid* resourceGrid() const { return m_resources; }
-  CursorGrid* totalGrid() const { return m_totals; }
+  core::StepsDocument& document() { return *m_document; }
+  core::TemplateSteps& steps() { return m_document->steps(); }
+  FieldForm& form() { return *m_form; }
+  EditProtocolBinder& binder() { return *m_binder; }
+  CursorGrid* majorGrid() const;
+  CursorGrid* minorGrid() const;
+  CursorGrid* resourceGrid() const;
+  CursorGrid* totalGrid() const;
 
   // Shown again: the opening repairs and the first major step.
   void reopen();
-  // The template window selected another template.
-  void follow(const std::string& caption);
-  // Every grid, box and label anew.
-  void redrawAll();
+  // Follows the selection of that template document from now on; `caller`
+  // (its window) comes forward again when the editor closes.
+  void followTemplates(core::TemplateDocument& templates, WindowBase& caller);
+
+  // Runs an operation of the document inside the error boundary.
+  void run(const std::function<void()>& operation);
+  // Whether the grids are being listed anew: their row moves are not the user's.
+  bool listing() const { return m_listing; }
+  // A grid's cells run through the editor's protocol, `cells[i]` for column i.
+  void driveProtocol(CursorGrid* grid, std::vector<std::string> cells);
+  // Opens the unit price lookup with this editor's rows as the pick target.
+  void lookUp(const char* mode, int category);
 
  protected:
   bool opening() override;
@@ -53,34 +67,26 @@ class StepsWindow : public WindowBase {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QWidget* majorGroup();
-  QWidget* minorGroup();
-  QWidget* resourceGroup();
-  void driveProtocol(CursorGrid* grid, std::vector<std::string> cells);
   // Runs the handling of the grid's current cell when it was typed in.
   void leaveCell(CursorGrid* grid);
-  void run(const std::function<void()>& operation);
-  void redrawLabels();
-  void redrawBelow(CursorGrid* selected);
+  void apply(core::StepsChanges changes);
 
-  std::unique_ptr<core::TemplateSteps> m_steps;
+  std::unique_ptr<core::StepsDocument> m_document;
+  core::StepsDocument::Subscription m_hearing;
+  core::TemplateDocument::Subscription m_following;
   std::unique_ptr<FieldForm> m_form;
   std::unique_ptr<EditProtocolBinder> m_binder;
-  CursorGrid* m_majors = nullptr;
-  CursorGrid* m_minors = nullptr;
-  CursorGrid* m_resources = nullptr;
-  CursorGrid* m_totals = nullptr;
-  QLineEdit* m_header = nullptr;
-  QLineEdit* m_base = nullptr;
-  QLineEdit* m_majorDuration = nullptr;
-  QLineEdit* m_minorDuration = nullptr;
-  QLabel* m_selectedMajor = nullptr;
-  QLabel* m_majorLine = nullptr;
-  QLabel* m_selectedMinor = nullptr;
-  QLabel* m_minorLine = nullptr;
+  StepsHeaderPanel* m_header = nullptr;
+  StepListPanel* m_majors = nullptr;
+  StepListPanel* m_minors = nullptr;
+  ResourcesPanel* m_resources = nullptr;
   std::map<CursorGrid*, std::vector<std::string>> m_cells;  // each grid's protocol cell by column
-  bool m_redrawing = false;  // the grids are being listed anew: their row moves are not the user's
+  bool m_listing = false;
+  QPointer<WindowBase> m_caller;
 };
+
+// Opens (or shows again) the steps editor for the template window's document.
+void openStepsEditor(WindowBase& caller, core::TemplateDocument& templates);
 
 void registerStepsWindow(WindowRegistry& registry);
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "store/error.h"
+#include "ui/captions.h"
 #include "ui/widgets/date_box.h"
 #include "ui/widgets/edit_protocol_binder.h"
 #include "ui/widgets/option_group.h"
@@ -92,7 +93,7 @@ ConditionPanel::ConditionPanel(core::TermGrammar grammar, std::vector<TermBox> b
   // is what shows.
   m_conditionBox->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   setKoreanInput(m_conditionBox, KoreanInput::On);
-  m_conditionBox->setAccessibleName(QStringLiteral("조건"));
+  m_conditionBox->setAccessibleName(QString::fromUtf8(caption::kit::kCondition));
   // Beside the second box when there is one, else below the boxes.
   if (row >= 1)
     grid->addWidget(m_conditionBox, row, 2);

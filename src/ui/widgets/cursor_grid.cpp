@@ -1,10 +1,9 @@
 #include "ui/widgets/cursor_grid.h"
 
 #include <QApplication>
-#include <QInputMethodEvent>
-#include <QKeyEvent>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,6 +13,7 @@
 #include <cmath>
 
 #include "store/error.h"
+#include "ui/captions.h"
 #include "ui/shell/message_service.h"
 
 namespace zentavo::ui {
@@ -85,6 +85,10 @@ QWidget* CursorGridDelegate::createEditor(QWidget* parent, const QStyleOptionVie
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(QStringLiteral("cursor_grid_editor"));
   edit->setFrame(false);
+  // Opened by an input method's composition: the grid keeps the focus (the
+  // view's focusing of its new editor lands on the grid) until it ends.
+  if (auto* grid = qobject_cast<CursorGrid*>(parent ? parent->parentWidget() : nullptr); grid && grid->m_opensForComposition)
+    edit->setFocusProxy(grid);
   if (!column.inputMask.isEmpty()) {
     edit->setInputMask(qtInputMask(column.inputMask));
   } else if (!column.field.empty()) {
@@ -330,7 +334,7 @@ void CursorGrid::report(std::exception_ptr error) {
         } catch (const std::exception& e) {
           MessageService::error(this, QString::fromStdString(e.what()));
         } catch (...) {
-          MessageService::error(this, QStringLiteral("알 수 없는 오류가 생겼습니다."));
+          MessageService::error(this, QString::fromUtf8(caption::kit::kUnknownError));
         }
       },
       Qt::QueuedConnection);
@@ -360,42 +364,6 @@ void CursorGrid::commitData(QWidget* editor) {
   m_committing = false;
   if (line && m_refusedColumn >= 0) reopenEditor(m_refusedRecno, m_refusedColumn, typed);
   m_refusedColumn = -1;
-}
-
-QWidget* CursorGrid::composingEditor() const {
-  if (state() != EditingState || !hasFocus()) return nullptr;
-  QWidget* editor = indexWidget(currentIndex());
-  return editor && !editor->hasFocus() ? editor : nullptr;
-}
-
-void CursorGrid::inputMethodEvent(QInputMethodEvent* event) {
-  // The view opens the editor with the first composing event and hands it on;
-  // the later ones of the composition go to the editor from here too.
-  if (QWidget* editor = composingEditor()) {
-    QCoreApplication::sendEvent(editor, event);
-    event->accept();
-    return;
-  }
-  QTableView::inputMethodEvent(event);
-}
-
-QVariant CursorGrid::inputMethodQuery(Qt::InputMethodQuery query) const {
-  // The input method asks where the composition stands: in the editor.
-  // (The rest of its questions the view answers: handing them to the editor
-  // made the input method start every key afresh.)
-  if (QWidget* editor = composingEditor(); editor && query == Qt::ImCursorRectangle)
-    return QRectF(editor->inputMethodQuery(query).toRectF().translated(editor->mapTo(this, QPoint(0, 0))));
-  return QTableView::inputMethodQuery(query);
-}
-
-void CursorGrid::keyPressEvent(QKeyEvent* event) {
-  // The composition is over: the editor takes the keyboard and the key.
-  if (QWidget* editor = composingEditor()) {
-    editor->setFocus(Qt::OtherFocusReason);
-    QCoreApplication::sendEvent(editor, event);
-    return;
-  }
-  QTableView::keyPressEvent(event);
 }
 
 void CursorGrid::reopenEditor(store::RecNo recno, int column, const QString& typed) {
@@ -717,6 +685,70 @@ QModelIndex CursorGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers mo
     report(std::current_exception());
   }
   return QTableView::moveCursor(action, modifiers);
+}
+
+// The view of this Qt version opens the cell's editor on an input method's
+// first event but does not hand the event to it, and the editor's taking the
+// focus makes the input method commit what it holds in pre-edit and start
+// afresh: syllables were lost (an input method may send a syllable's commit
+// before the next one's pre-edit, so no event says it holds nothing). An
+// editor opened by an input method event therefore never takes the focus: the
+// grid keeps it for the whole edit and hands the editor the input method's
+// events and the keys, so the editor's own handling (Enter, Tab, Escape) runs.
+void CursorGrid::inputMethodEvent(QInputMethodEvent* event) {
+  if (m_composer) {
+    QApplication::sendEvent(m_composer, event);
+    return;
+  }
+  const bool typed = !event->commitString().isEmpty() || !event->preeditString().isEmpty();
+  if (state() != EditingState && (editTriggers() & AnyKeyPressed) && typed && currentIndex().isValid()) {
+    m_opensForComposition = true;
+    const bool opened = edit(currentIndex(), AnyKeyPressed, event);
+    m_opensForComposition = false;
+    if (QWidget* editor = opened ? indexWidget(currentIndex()) : nullptr) {
+      m_composer = editor;
+      // What is typed replaces the cell's text, as a key stroke's does.
+      if (auto* line = qobject_cast<QLineEdit*>(editor)) line->selectAll();
+      QApplication::sendEvent(editor, event);
+      return;
+    }
+  }
+  QTableView::inputMethodEvent(event);
+}
+
+QVariant CursorGrid::inputMethodQuery(Qt::InputMethodQuery query) const {
+  // While the grid holds the focus for its editor, the input method asks the editor.
+  if (m_composer) return m_composer->inputMethodQuery(query);
+  return QTableView::inputMethodQuery(query);
+}
+
+bool CursorGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  const bool wasEditing = state() == EditingState;
+  const bool opened = QTableView::edit(index, trigger, event);
+  if (opened && !wasEditing && state() == EditingState) emit editStarted(index.row(), index.column());
+  return opened;
+}
+
+bool CursorGrid::event(QEvent* event) {
+  const QEvent::Type t = event->type();
+  // A key the editor leaves is passed up to the grid again: that one the grid handles.
+  if ((t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride) && m_composer && !m_forwarding) {
+    m_forwarding = true;
+    QApplication::sendEvent(m_composer, event);
+    m_forwarding = false;
+    return true;
+  }
+  return QTableView::event(event);
+}
+
+void CursorGrid::focusOutEvent(QFocusEvent* event) {
+  // The focus leaving the grid leaves the editor it kept: the typing is committed.
+  const Qt::FocusReason why = event->reason();
+  if (QWidget* editor = m_composer; editor && why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason) {
+    commitData(editor);
+    if (m_composer) closeEditor(editor, QAbstractItemDelegate::NoHint);
+  }
+  QTableView::focusOutEvent(event);
 }
 
 }  // namespace zentavo::ui

@@ -26,6 +26,7 @@
 // that cannot be read is marked as unreadable.
 #pragma once
 
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -100,6 +101,7 @@ class CursorGrid : public QTableView {
   Q_OBJECT
 
  public:
+  using QTableView::edit;  // edit(index), beside the override below
   // The alias must be open; the view is listed at once and the cursor's row made current.
   CursorGrid(store::Workspace& workspace, std::string alias, QWidget* parent = nullptr);
   ~CursorGrid() override;
@@ -148,6 +150,9 @@ class CursorGrid : public QTableView {
   void cellEntered(int row, int column);
   void cellLeft(int row, int column);
   void cellEdited(int row, int column);
+  // A cell's editor opened: the edit starts on that row, whatever brought the
+  // focus to the cell (the mouse, Tab, code, an accessible action).
+  void editStarted(int row, int column);
   void editRefused(int row, int column, const QString& message);
 
  protected:
@@ -159,21 +164,15 @@ class CursorGrid : public QTableView {
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void commitData(QWidget* editor) override;
-  // Korean typed through an input method into a cell that is not editing: the
-  // first composing event opens the cell's editor, and the composition goes on
-  // in it while the keyboard stays with the view. Moving the focus in the
-  // middle of a syllable makes the input method drop it (계약 stored as 계ㄱ),
-  // so the editor takes the keyboard only with the next key that is no
-  // composing (Enter, Tab, an arrow, Backspace) or a click.
   void inputMethodEvent(QInputMethodEvent* event) override;
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
-  void keyPressEvent(QKeyEvent* event) override;
+  bool event(QEvent* event) override;
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  friend class CursorGridDelegate;
   void onFocusChanged(QWidget* old, QWidget* now);
-  // The editor a composition begun on the view goes on in, while the view
-  // keeps the keyboard; null otherwise.
-  QWidget* composingEditor() const;
   // Widens or narrows the fill column to the width the others leave.
   void fitFillColumn();
   bool holds(const QWidget* widget) const;
@@ -193,6 +192,12 @@ class CursorGrid : public QTableView {
   // Opens the cell's editor again with the refused text.
   void reopenEditor(store::RecNo recno, int column, const QString& typed);
 
+  // The editor an input method event opened: it gets the input method's
+  // events and the keys while the grid keeps the focus, since a focus move
+  // would make the input method commit the syllable half made.
+  QPointer<QWidget> m_composer;
+  bool m_opensForComposition = false;  // inside the edit() that opens it
+  bool m_forwarding = false;           // a key is on its way to that editor
   CursorGridModel* m_model;
   CursorGridDelegate* m_delegate;
   KeyScrollBar* m_keyBar;

@@ -4,9 +4,11 @@
 #include <QFont>
 #include <algorithm>
 
+#include "core/forms/field_input.h"
 #include "store/ascii_text.h"
 #include "store/error.h"
 #include "store/number_text.h"
+#include "ui/captions.h"
 
 namespace zentavo::ui {
 
@@ -322,7 +324,7 @@ const CursorGridModel::CachedRow* CursorGridModel::cachedRow(int row) const {
     entry.record.recno = recno;
     entry.texts.assign(m_columns.size(), QString());
     entry.styles.assign(m_columns.size(), CellStyle());
-    if (!entry.texts.empty()) entry.texts[0] = QStringLiteral("읽을 수 없는 행");
+    if (!entry.texts.empty()) entry.texts[0] = QString::fromUtf8(caption::kit::kUnreadableRow);
     for (CellStyle& st : entry.styles) st.background = kUnreadableGround;
     if (m_reported.insert(recno).second) {
       if (!m_onError) throw;
@@ -405,6 +407,16 @@ QVariant CursorGridModel::headerData(int section, Qt::Orientation orientation, i
   }
 }
 
+bool CursorGridModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
+  // A window names a column anew ("소요량/" and the template's unit).
+  if (orientation != Qt::Horizontal || section < 0 || section >= columnCount() ||
+      (role != Qt::DisplayRole && role != Qt::EditRole))
+    return false;
+  m_columns[static_cast<std::size_t>(section)].header = value.toString();
+  emit headerDataChanged(orientation, section, section);
+  return true;
+}
+
 Qt::ItemFlags CursorGridModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
   Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
@@ -417,6 +429,19 @@ Qt::ItemFlags CursorGridModel::flags(const QModelIndex& index) const {
 
 // ---------------------------------------------------------------------------
 // Editing
+
+QString CursorGridModel::ruleRefusal(int column, const QString& text) {
+  // A text field's cell takes what the write rule lets it: a cut would drop the
+  // end of the text without a word, so a text that does not fit is refused.
+  const GridColumn& gc = m_columns[static_cast<std::size_t>(column)];
+  const store::Field& field = cursor().dbf().field(m_fieldIndex[static_cast<std::size_t>(column)]);
+  if (field.type != store::FieldType::Character) return {};
+  std::string value = text.toStdString();
+  value.erase(value.find_last_not_of(' ') + 1);
+  const std::string caption = gc.header.isEmpty() ? field.name : gc.header.toStdString();
+  auto why = core::refusal(core::FieldInput::of(field, caption), value);
+  return why ? QString::fromStdString(*why) : QString();
+}
 
 void CursorGridModel::write(int column, const QVariant& value) {
   const auto col = static_cast<std::size_t>(column);
@@ -434,12 +459,7 @@ void CursorGridModel::write(int column, const QVariant& value) {
   }
   std::string text = value.toString().toStdString();
   if (field.type == store::FieldType::Character) {
-    // A cut would drop the end of the text without a word: refuse it instead.
-    std::string bytes = c.dbf().codec().encode(text, field.name);
-    if (bytes.size() > static_cast<std::size_t>(field.length))
-      store::throwError(store::ErrorCode::Overflow, field.name + ": the text takes " + std::to_string(bytes.size()) +
-                                                        " bytes, the field holds " + std::to_string(field.length));
-    c.setText(gc.field, text);
+    c.setText(gc.field, text);  // checked by the write rule before (ruleRefusal)
     return;
   }
   if (field.type == store::FieldType::Memo || field.type == store::FieldType::Varchar) {
@@ -462,7 +482,7 @@ bool CursorGridModel::setData(const QModelIndex& index, const QVariant& value, i
   QString refusal;
   std::exception_ptr failure;
   try {
-    if (gc.validate && !gc.checkBox) refusal = gc.validate(value.toString());
+    if (!gc.checkBox) refusal = gc.validate ? gc.validate(value.toString()) : ruleRefusal(index.column(), value.toString());
     if (!refusal.isEmpty()) {
       ok = false;
     } else {

@@ -207,6 +207,7 @@ class CursorGridModel : public QAbstractTableModel {
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role = Qt::EditRole) override;
 
  signals:
   // An edit was refused (the value does not fit the field, the code page cannot
@@ -227,6 +228,8 @@ class CursorGridModel : public QAbstractTableModel {
   void dropCached(store::RecNo recno);
   // Writes a cell's text or check state; throws store::Error.
   void write(int column, const QVariant& value);
+  // The write rule's reason a text field's cell refuses the text, or "".
+  QString ruleRefusal(int column, const QString& text);
   void insertForward(const std::vector<store::RecNo>& rows);
   void insertBackward(const std::vector<store::RecNo>& rows);
   // Empties the model and lists around `start` (0: the end of the view).

@@ -131,6 +131,12 @@ void driveCellProtocol(WindowBase& window, CursorGrid* grid, core::EditProtocol&
   QObject::connect(grid, &CursorGrid::cellEntered, &window, window.guard([&protocol, cellOf](int, int column) {
                      if (std::string c = cellOf(column); !c.empty()) protocol.gotFocus(c);
                    }));
+  // The old values are the edited row's: taken again when an edit starts
+  // (the cell may have been reached without being entered, by code or an
+  // accessible action), unless typing into the cell is still pending.
+  QObject::connect(grid, &CursorGrid::editStarted, &window, window.guard([&protocol, cellOf](int, int column) {
+                     if (std::string c = cellOf(column); !c.empty() && !protocol.typed()) protocol.gotFocus(c);
+                   }));
   QObject::connect(grid, &CursorGrid::cellEdited, &window, [&protocol, cellOf](int, int column) {
     if (!cellOf(column).empty()) protocol.markTyped();
   });

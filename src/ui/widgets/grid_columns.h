@@ -57,8 +57,8 @@ std::vector<GridColumn> makeColumns(const store::DbfTable& table, const QFontMet
 CursorGrid* listGrid(WindowBase& window, const std::string& alias, const QString& objectName,
                      const QString& accessibleName, std::initializer_list<ColumnDef> columns, QWidget* parent);
 
-// Runs a grid's cells through a window's cell protocol: a cell entered
-// remembers its values, a committed edit sets the flag, and the cell left with
+// Runs a grid's cells through a window's cell protocol: a cell entered, and a
+// cell whose edit starts, remembers its values, a committed edit sets the flag, and the cell left with
 // the flag set runs its handling on the row that was left; `handled` then runs
 // once the grid has settled (to draw what the handling changed). `cells[i]`
 // names column i's cell; a column beyond the list or named "" has none.

@@ -14,8 +14,12 @@ QHBoxLayout* buttonRow(WindowBase& window, QWidget* parent, std::initializer_lis
   for (const ButtonDef& d : buttons) {
     auto* b = new QPushButton(QString::fromUtf8(d.caption), parent);
     b->setObjectName(QString::fromUtf8(d.objectName));
-    b->setAccessibleName(QString::fromUtf8(d.toolTip ? d.toolTip : d.caption));
-    if (d.toolTip) b->setToolTip(QString::fromUtf8(d.toolTip));
+    // No fixed accessible name: a button is announced by its caption, and by
+    // the new one when the window changes it. The tooltip describes it.
+    if (d.toolTip) {
+      b->setToolTip(QString::fromUtf8(d.toolTip));
+      b->setAccessibleDescription(b->toolTip());
+    }
     b->setAutoDefault(false);
     b->setEnabled(static_cast<bool>(d.action));
     if (d.action) QObject::connect(b, &QPushButton::clicked, &window, window.guard([action = d.action] { action(); }));
@@ -26,7 +30,7 @@ QHBoxLayout* buttonRow(WindowBase& window, QWidget* parent, std::initializer_lis
 }
 
 void layPanels(QWidget* window, std::initializer_list<std::initializer_list<Placed>> columns,
-               std::initializer_list<Placed> below) {
+               std::initializer_list<Placed> below, std::initializer_list<Placed> above) {
   auto* top = new QHBoxLayout;
   for (const auto& column : columns) {
     auto* v = new QVBoxLayout;
@@ -36,10 +40,14 @@ void layPanels(QWidget* window, std::initializer_list<std::initializer_list<Plac
       stretch += p.stretch;
     }
     if (stretch == 0) v->addStretch(1);
-    top->addLayout(v, stretch > 0 ? 1 : 0);
+    top->addLayout(v, stretch);
   }
   auto* all = new QVBoxLayout(window);
-  all->addLayout(top, 1);
+  for (const Placed& p : above) all->addWidget(p.widget, p.stretch);
+  if (columns.size() > 0)
+    all->addLayout(top, 1);
+  else
+    delete top;  // strips only: they share the height
   for (const Placed& p : below) all->addWidget(p.widget, p.stretch);
 }
 

@@ -3,10 +3,11 @@
 // window's kinds); the window hands the set to every panel, and each panel
 // redraws only what it shows of it. No panel calls another to redraw.
 //
-// buttonRow() makes a row of command buttons from a table: each is named,
-// carries its caption as accessible name, and runs inside the window's error
-// boundary; a button without an action is shown disabled (its window is not
-// there yet).
+// buttonRow() makes a row of command buttons from a table: each is named, is
+// announced by its caption (the one it shows now, when the window changes it)
+// with its tooltip as accessible description, and runs inside the window's
+// error boundary; a button without an action is shown disabled (its window is
+// not there yet).
 #pragma once
 
 #include <QGroupBox>
@@ -58,11 +59,12 @@ struct Placed {
 };
 
 // The layout of a window declared: columns of panels side by side, top to
-// bottom, above a strip of panels the window's full width. A column whose
-// panels take no spare height keeps its own width and leaves the rest below
-// them empty; the others share the width.
+// bottom, between strips of panels the window's full width (`above` them and
+// `below`). A column whose panels take no spare height keeps its own width and
+// leaves the rest below them empty; the others share the width in proportion
+// to the spare height their panels take.
 void layPanels(QWidget* window, std::initializer_list<std::initializer_list<Placed>> columns,
-               std::initializer_list<Placed> below);
+               std::initializer_list<Placed> below, std::initializer_list<Placed> above = {});
 
 struct OptionDef {
   const char* objectName = "";

@@ -83,7 +83,7 @@ TEST_F(Lists, AgreementOptionsNarrowTheList) {
   ASSERT_TRUE(ws.cursor("customer").seek("AA00002"));
   for (const Case& c : cases) {
     lists().setOptions(c.scope, c.repetition, c.calendar);
-    lists().redrawAgreements();
+    lists().refilterAgreements();
     EXPECT_EQ(rows(agreements()), c.shown) << static_cast<int>(c.scope) << static_cast<int>(c.repetition)
                                            << static_cast<int>(c.calendar);
   }
@@ -98,7 +98,7 @@ TEST_F(Lists, OneContactsAgreementsComeFromItsRunOfTheContactTag) {
     openOn("2023.04.04");
     ASSERT_TRUE(ws.cursor("customer").seek("AA00001"));
     lists().setOptions(ContactScope::Single, RepetitionOption::All, CalendarOption::All);
-    lists().redrawAgreements();
+    lists().refilterAgreements();
     EXPECT_EQ(agreements().order(), oldIndex ? "MDIARY" : "MDIARYC");
     EXPECT_EQ(agreements().trimmed("item"), "수금");
     EXPECT_EQ(rows(agreements()), (Names{"2023.04.03 납품", "2023.04.05 수금", "2023.04.09 정산"}));
@@ -108,11 +108,11 @@ TEST_F(Lists, OneContactsAgreementsComeFromItsRunOfTheContactTag) {
     // No current contact: no rows at all.
     ws.cursor("customer").goBottom();
     ws.cursor("customer").skip();
-    lists().redrawAgreements();
+    lists().refilterAgreements();
     EXPECT_EQ(rows(agreements()), Names{});
     // Back to every contact: tag mdiary again.
     lists().setOptions(ContactScope::All, RepetitionOption::All, CalendarOption::All);
-    lists().redrawAgreements();
+    lists().refilterAgreements();
     EXPECT_EQ(agreements().order(), "MDIARY");
     EXPECT_EQ(rows(agreements()).size(), 5u);
     schedule.close(0, 0);
@@ -129,19 +129,19 @@ TEST_F(Lists, AnOrInTheUserConditionNeverWidensTheListBeyondTheContact) {
   condition.append(Joiner::Or, "item", TermKind::Contains, "계약");
   condition.append(Joiner::Or, "note", TermKind::Contains, " 배 ");
   lists().setUserCondition(condition.tree());
-  lists().redrawAgreements();
+  lists().refilterAgreements();
   EXPECT_EQ(rows(agreements()), (Names{"2023.04.05 계약", "2023.04.07 방문"}));
 
   lists().setOptions(ContactScope::All, RepetitionOption::All, CalendarOption::All);
-  lists().redrawAgreements();
+  lists().refilterAgreements();
   EXPECT_EQ(rows(agreements()), (Names{"2023.04.05 수금", "2023.04.05 계약", "2023.04.07 방문"}));
 
   // Text that looks like expression source stays a literal.
   lists().setUserCondition(builder.contains("note", "\") .OR. .T. .OR. (\"").tree());
-  lists().redrawAgreements();
+  lists().refilterAgreements();
   EXPECT_EQ(rows(agreements()), Names{});
   lists().setUserCondition(nullptr);
-  lists().redrawAgreements();
+  lists().refilterAgreements();
   EXPECT_EQ(rows(agreements()).size(), 5u);
 }
 
@@ -215,7 +215,7 @@ TEST_F(Lists, AnAgreementAddedUnderAUserConditionIsShownAndCurrent) {
   EXPECT_EQ(agreements().trimmed("item"), "");
   EXPECT_EQ(rows(agreements()), (Names{"2023.04.05 ", "2023.04.05 계약"}));
   // It stays through a redraw; a new condition applies to it like any row.
-  lists().redrawAgreements();
+  lists().refilterAgreements();
   EXPECT_EQ(agreements().trimmed("item"), "");
   schedule.setCondition(condition.tree());
   EXPECT_EQ(rows(agreements()), (Names{"2023.04.05 계약"}));

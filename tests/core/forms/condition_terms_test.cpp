@@ -129,6 +129,9 @@ struct ReadCase {
   bool reads;
 };
 
+// The case as the test log names it.
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class HandEdited : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(HandEdited, ReadsOnlyOfferedTermsJoinedByAndOr) {

@@ -19,6 +19,9 @@ struct Case {
   std::string refusedWith;
 };
 
+// The case as the test log names it.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class WriteRule : public ::testing::TestWithParam<Case> {};
 
 TEST_P(WriteRule, RefusesWhatDoesNotFitAndNamesTheBox) {

@@ -111,8 +111,9 @@ class LookupIntoStepsTest : public UnitPriceLookupTest {
     steps.open();
     lookup.open();
   }
-  PickCallers callers(bool editorOpen = true) {
-    return {[] { return nullptr; }, [this, editorOpen] { return editorOpen ? &steps : nullptr; }, [] { return nullptr; }};
+  // The steps editor's handoff; with the editor closed it gives no target.
+  PickHandoff handoff(bool editorOpen = true) {
+    return {.cells = [this, editorOpen]() -> PickTarget* { return editorOpen ? &steps : nullptr; }};
   }
   std::vector<std::string> totals() { return live("apjt21", {"utility", "uqtty", "uprice"}); }
 
@@ -121,10 +122,9 @@ class LookupIntoStepsTest : public UnitPriceLookupTest {
 
 TEST_F(LookupIntoStepsTest, APickedResourceIsWrittenAndRolledUpAsIfTyped) {
   ASSERT_TRUE(steps.addResource());
-  lookup.setMode("otpe4");
-  lookup.setCategory(4);
+  lookup.prepare("otpe4", 4, "", handoff());
   moveTo("시멘트");
-  lookup.pick(callers());
+  EXPECT_TRUE(lookup.pick());
   EXPECT_EQ(live("apjt22", {"utility", "uqtty", "uprice"}),
             (std::vector<std::string>{"시멘트|2.000|10.00", "시멘트|0.500|30.00"}));
   EXPECT_EQ(totals(), (std::vector<std::string>{"시멘트|2.500|14.00"}));
@@ -132,14 +132,14 @@ TEST_F(LookupIntoStepsTest, APickedResourceIsWrittenAndRolledUpAsIfTyped) {
 }
 
 TEST_F(LookupIntoStepsTest, APickedStepNameRenamesTheStepWithItsFollowUp) {
-  lookup.setMode("otpe1");
+  lookup.prepare("otpe1", 1, "", handoff());
   moveTo("기초");
-  lookup.pick(callers());
+  lookup.pick();
   EXPECT_EQ(live("apjt12", {"process1", "process2"}), (std::vector<std::string>{"기초|m"}));
   EXPECT_EQ(live("apjt22", {"process1"}), (std::vector<std::string>{"기초"}));
-  lookup.setMode("otpe3");
+  lookup.prepare("otpe3", 1, "", handoff());
   moveTo("골조");
-  lookup.pick(callers());
+  lookup.pick();
   EXPECT_EQ(live("apjt22", {"process1", "process2"}), (std::vector<std::string>{"기초|골조"}));
 }
 
@@ -147,9 +147,9 @@ TEST_F(LookupIntoStepsTest, APickForAMissingRowWritesNothingButRunsTheFollowUp) 
   steps.resources().setFilter(".F.");  // the minor step shows no resource row
   steps.resources().goTop();
   ws.cursor("apjt21").replace([](store::DbfTable& t, store::Record& r) { t.setNumber(r, t.requireField("uqtty"), 99); });
-  lookup.setMode("otpe4");
+  lookup.prepare("otpe4", 1, "", handoff());
   moveTo("모래");
-  lookup.pick(callers());
+  lookup.pick();
   EXPECT_EQ(live("apjt22", {"utility"}), (std::vector<std::string>{"시멘트"}));
   EXPECT_EQ(totals(), (std::vector<std::string>{"시멘트|2.000|10.00"}));  // the roll-up ran
 }
@@ -157,9 +157,9 @@ TEST_F(LookupIntoStepsTest, APickForAMissingRowWritesNothingButRunsTheFollowUp) 
 TEST_F(LookupIntoStepsTest, APickForAWindowThatIsGoneDoesNothing) {
   const auto before = live("apjt11", {"process1"});
   for (const char* mode : {"otpe1", "owpt2", "oapt"}) {
-    lookup.setMode(mode);
+    lookup.prepare(mode, 1, "", handoff(false));
     moveTo("골조");
-    lookup.pick(callers(false));
+    EXPECT_FALSE(lookup.pick());
   }
   EXPECT_EQ(live("apjt11", {"process1"}), before);
   EXPECT_EQ(steps.editProtocol().flag(), 0);
@@ -170,10 +170,11 @@ TEST_F(UnitPriceLookupTest, APickedTypeNameRenamesTheSelectedLevel) {
   TemplateLibrary library(ws, dir.session, prompts());
   library.open();
   lookup.open();
-  lookup.setMode("oapt");
-  lookup.setCategory(2);
+  int told = 0;
+  lookup.prepare("oapt", 2, "", {.name = [&] { return &library; }, .picked = [&] { ++told; }});
   moveTo("건설");
-  lookup.pick({[&] { return &library; }, [] { return nullptr; }, [] { return nullptr; }});
+  EXPECT_TRUE(lookup.pick());
+  EXPECT_EQ(told, 1);
   EXPECT_EQ(library.boxes().path, "건설");
   EXPECT_EQ(library.boxes().header, "건00");
 }
@@ -253,12 +254,12 @@ TEST_F(UnitPriceLookupTest, ADailyWorkPickMakesTheQuantityFromTheCapacityOrTeach
     dir.makeTable("wdpjt", {{{"pname", "p"}, {"qtty", c.qtty}, {"uprice", c.uprice}}});
     UnitPriceLookup fresh(ws, dir.session, prompts());
     fresh.open();
-    fresh.setMode("owpt4");
     store::Cursor& record = ws.use(table("wdpjt"), "wdpjt");
     record.goTop();
     FakeDailyWork owpt(record, c.capacity);
+    fresh.prepare("owpt4", 1, "", {.cells = [&]() -> PickTarget* { return &owpt; }});
     ASSERT_TRUE(fresh.entries().seek(c.item));
-    fresh.pick({[] { return nullptr; }, [] { return nullptr; }, [&] { return &owpt; }});
+    fresh.pick();
     auto rows = live("wdpjt", {"utility", "qtty", "uprice", "price"});
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0], std::string(c.item) + "|" + c.record);
@@ -276,20 +277,20 @@ TEST_F(UnitPriceLookupTest, OtherProjectModesWriteTheirCellAndOnlyTheStepNameHas
   store::Cursor& record = ws.use(table("wdpjt"), "wdpjt");
   record.goTop();
   FakeDailyWork owpt(record, 1);
-  PickCallers callers{[] { return nullptr; }, [] { return nullptr; }, [&] { return &owpt; }};
-  lookup.setMode("owpt3");
+  const PickHandoff handoff{.cells = [&]() -> PickTarget* { return &owpt; }};
+  lookup.prepare("owpt3", 1, "", handoff);
   moveTo("모래");
-  lookup.pick(callers);
+  lookup.pick();
   EXPECT_TRUE(owpt.handled.empty());
-  lookup.setMode("owpt2");
+  lookup.prepare("owpt2", 1, "", handoff);
   moveTo("골조");
-  lookup.pick(callers);
+  lookup.pick();
   EXPECT_EQ(owpt.handled, (std::vector<std::string>{"process2"}));
   EXPECT_EQ(live("wdpjt", {"utility", "process2"}), (std::vector<std::string>{"모래|골조"}));
   // A row that does not exist: nothing written, the follow-up still runs.
   record.goBottom();
   record.skip();
-  lookup.pick(callers);
+  lookup.pick();
   EXPECT_EQ(owpt.handled, (std::vector<std::string>{"process2", "process2"}));
 }
 

@@ -21,6 +21,9 @@ struct WindowCase {
   int days, spanDays;
 };
 
+// The case as the test log names it.
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.what; }
+
 class ChartWindowTest : public testing::TestWithParam<WindowCase> {};
 
 TEST_P(ChartWindowTest, CoversTheSpanWithItsMargin) {

@@ -266,12 +266,11 @@ TEST_F(DailyWorkTest, AResourcePickedInTheLookupFillsTheRecordAndRollsItUp) {
   panel().findAndAdd();
   UnitPriceLookup lookup(ws, dir.session, prompts());
   lookup.open();
-  lookup.setMode("owpt4");
-  lookup.setCategory(4);
+  PanelTarget target(panel(), edits);
+  lookup.prepare("owpt4", 4, "", {.cells = [&]() -> PickTarget* { return &target; }});
   lookup.entries().setFilter("");
   ASSERT_TRUE(lookup.entries().seek("시멘트"));
-  PanelTarget target(panel(), edits);
-  lookup.pick({[] { return nullptr; }, [] { return nullptr; }, [&]() -> PickTarget* { return &target; }});
+  lookup.pick();
 
   // Capacity 200 x 0.5 = 100 at the standard's 30.
   panel().grid().refresh();

@@ -304,6 +304,9 @@ struct BackupCase {
   bool unattended;  // the end without a question (log-out, SIGTERM)
 };
 
+// The case as the test log names it.
+void PrintTo(const BackupCase& c, std::ostream* os) { *os << c.name; }
+
 class BackupOnAFullDisk : public testing::TestWithParam<BackupCase> {};
 
 TEST_P(BackupOnAFullDisk, KeepsTheEarlierBackupWholeAndSaysWhy) {

@@ -62,6 +62,9 @@ struct CutCase {
   std::size_t count;
 };
 
+// The case as the test log names it.
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.value.size() << " characters in a buffer of " << c.buffer; }
+
 class IniBufferCut : public ::testing::TestWithParam<CutCase> {};
 
 TEST_P(IniBufferCut, CutsToBufferMinusOneCodePageBytes) {

@@ -18,6 +18,9 @@ struct PictureCase {
   const char* shown;
 };
 
+// The case as the test log names it.
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.value << " through " << c.picture; }
+
 class PictureFormat : public ::testing::TestWithParam<PictureCase> {};
 
 TEST_P(PictureFormat, ShowsTheValueThroughThePicture) {

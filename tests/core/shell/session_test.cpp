@@ -31,6 +31,9 @@ struct FormatCase {
   DisplayFormats formats;
 };
 
+// The case as the test log names it.
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << "cdec " << c.cdec; }
+
 class DisplayFormat : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(DisplayFormat, ComesFromTheDigitsOfCdec) {

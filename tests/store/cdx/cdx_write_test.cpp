@@ -123,6 +123,9 @@ struct ModelCase {
   int rounds;
 };
 
+// The case as the test log names it.
+void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.keyLength << (c.binary ? "-byte binary keys, " : "-byte keys, ") << c.rounds << " rounds"; }
+
 class CdxModel : public ::testing::TestWithParam<ModelCase> {};
 
 TEST_P(CdxModel, RandomInsertsAndRemovesMatchTheModel) {

@@ -82,6 +82,9 @@ struct Operation {
   bool changesRows = true;  // reindex rewrites the index only: old and new hold the same
 };
 
+// The case as the test log names it.
+void PrintTo(const Operation& c, std::ostream* os) { *os << c.name; }
+
 store::Record newRow(DbfTable& d, int n) {
   store::Record r = d.blank();
   d.setText(r, 0, "새 행 " + std::to_string(n));

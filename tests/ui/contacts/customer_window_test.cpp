@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 
 #include "store/workspace.h"
@@ -16,6 +17,7 @@
 #include "ui/diary/schedule_window.h"
 #include "ui/widgets/cursor_grid.h"
 #include "ui/widgets/cursor_grid_model.h"
+#include "ui/window_harness.h"
 
 namespace zentavo::ui::testing {
 namespace {
@@ -311,6 +313,52 @@ TEST(CustomerWindow, TheScheduleWindowsContactIsChosenOnTheCardAndHandedBackWith
   });
   EXPECT_TRUE(closed);
   EXPECT_EQ(shown, QStringLiteral("견본상사"));
+}
+
+// The boxes show what will be stored: the short name follows the name typed
+// in the field's 8 bytes, and the list shows a telephone number once its box
+// is written, without waiting for another redraw.
+TEST(CustomerWindow, BoxesAndTheListShowWhatIsStored) {
+  WindowHarness h;
+  auto* card = h.open<CustomerWindow>(CustomerWindow::kName);
+  ASSERT_NE(card, nullptr);
+  h.press(QStringLiteral("newCard"));
+  h.type(QStringLiteral("ctname1"), QStringLiteral("한국건설공사주식"));
+  EXPECT_EQ(h.find<QLineEdit>(QStringLiteral("ctname2"))->text(), QStringLiteral("한국건설"));
+  h.leave();
+  EXPECT_EQ(card->card().cards().trimmed("ctname2"), "한국건설");
+  h.type(QStringLiteral("cttel2"), QStringLiteral("123-4567"));
+  h.leave();
+  CursorGridModel& list = card->list()->gridModel();
+  const store::RecNo current = card->card().cards().recno();
+  int row = -1;
+  for (int r = 0; r < list.rowCount(); ++r)
+    if (list.recnoAt(r) == current) row = r;
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(list.data(list.index(row, 3)).toString().trimmed(), QStringLiteral("123-4567"));
+}
+
+// Choosing a page of the telephone dialog shows that page's entries and names
+// its action after it.
+TEST(ChannelsWindow, APageChosenShowsItsEntriesAndItsAction) {
+  WindowHarness h;
+  h.session.dctcode4 = "CA00001";
+  auto* dialog = h.open<ChannelsWindow>(ChannelsWindow::kName);
+  ASSERT_NE(dialog, nullptr);
+  auto* action = h.find<QPushButton>(QStringLiteral("action"));
+  EXPECT_EQ(action->text(), QStringLiteral("Telephone"));
+  h.find<QTabBar>(QStringLiteral("pages"))->setCurrentIndex(1);
+  QApplication::processEvents();
+  EXPECT_EQ(dialog->channels().page(), core::ChannelPage::Mail);
+  EXPECT_EQ(action->text(), QStringLiteral("eMail"));
+  CursorGrid* mail = dialog->list(core::ChannelPage::Mail);
+  ASSERT_NE(mail, nullptr);
+  EXPECT_TRUE(mail->isVisible());
+  EXPECT_FALSE(dialog->list(core::ChannelPage::Telephone)->isVisible());
+  // "추가" adds an entry to the page shown, and its list shows it.
+  const int before = mail->gridModel().rowCount();
+  h.press(QStringLiteral("add"));
+  EXPECT_EQ(mail->gridModel().rowCount(), before + 1);
 }
 
 }  // namespace

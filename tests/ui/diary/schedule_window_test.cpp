@@ -14,6 +14,8 @@
 
 #include "store/number_text.h"
 #include "store/workspace.h"
+#include "ui/accessible_names.h"
+#include "ui/contacts/customer_window.h"
 #include "ui/diary/schedule_window.h"
 #include "ui/widgets/condition_panel.h"
 #include "ui/widgets/cursor_grid.h"
@@ -158,6 +160,27 @@ TEST(ScheduleWindow, ListsShowTheirRowsWithTheColoursOfTheirKind) {
   EXPECT_EQ(customer.trimmed("ctcode4"), "CA00001");
 }
 
+// "<<" on the customer card opened for a contact hands the chosen card to the
+// schedule through the pick target it was opened with: the card closes and the
+// contact group shows the card.
+TEST(ScheduleWindow, AContactPickedOnTheCustomerCardBecomesTheScheduleContact) {
+  Schedule s({{"ZZ99999", "없는 거래처", dayAfter(1), "납품", "", ""}});
+  s.focus(s.window->agreementView());
+  s.press(QStringLiteral("agreementAdd"));
+  auto* card = s.registry.windowAs<CustomerWindow>(core::window::cstmr);
+  ASSERT_NE(card, nullptr);
+  EXPECT_NE(s.text(QStringLiteral("ctname1")), QStringLiteral("견본상사"));
+  store::Cursor& cards = card->list()->cursor();
+  cards.setOrder("ctc4");
+  ASSERT_TRUE(cards.seek("CA00001"));
+  card->list()->syncToCursor();
+  card->findChild<QPushButton*>(QStringLiteral("giveBack"))->click();
+  s.settle();
+  EXPECT_FALSE(s.registry.isOpen(core::window::cstmr));
+  EXPECT_EQ(s.cursor("customer").trimmed("ctcode4"), "CA00001");
+  EXPECT_EQ(s.window->findChild<QLineEdit*>(QStringLiteral("ctname1"))->text(), QStringLiteral("견본상사"));
+}
+
 // The lists' columns end at the right edge of their grids: the remarks or
 // content column takes the width the others leave.
 TEST(ScheduleWindow, ListColumnsReachTheRightEdgeWithTheRemarksColumnWidest) {
@@ -270,6 +293,9 @@ struct RuleCase {
   const char* stored;  // what the field holds afterwards (trimmed)
   const char* said;    // a part of the message, or "" for none
 };
+
+// The case as the test log names it.
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
 
 class WriteRuleInABox : public ::testing::TestWithParam<RuleCase> {};
 
@@ -455,29 +481,7 @@ TEST(ScheduleWindow, AStoreErrorShowsTheStopMessageAndTheWindowGoesOn) {
 // (its caption, or for a box its label), which tests and screen readers use.
 TEST(ScheduleWindow, EveryControlHasAnObjectNameAndAnAccessibleName) {
   Schedule s;
-  // Parts of composite controls are named by the control they belong to.
-  auto inside = [&](QWidget* w) {
-    for (QWidget* p = w->parentWidget(); p && p != s.window; p = p->parentWidget())
-      if (qobject_cast<QCalendarWidget*>(p) || qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractItemView*>(p) ||
-          qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<OptionGroup*>(p))
-        return true;
-    return false;
-  };
-  int checked = 0;
-  for (QWidget* w : s.window->findChildren<QWidget*>()) {
-    const bool control = qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractButton*>(w) ||
-                         qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractItemView*>(w) ||
-                         qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QCalendarWidget*>(w) ||
-                         qobject_cast<OptionGroup*>(w);
-    if (!control || inside(w) || qobject_cast<QScrollBar*>(w->parentWidget())) continue;
-    if (w->objectName().startsWith(QStringLiteral("qt_"))) continue;
-    ++checked;
-    EXPECT_FALSE(w->objectName().isEmpty()) << w->metaObject()->className() << " " << w->accessibleName().toStdString();
-    const auto* button = qobject_cast<QAbstractButton*>(w);
-    EXPECT_TRUE(!w->accessibleName().isEmpty() || (button && !button->text().isEmpty()))
-        << w->metaObject()->className() << " " << w->objectName().toStdString();
-  }
-  EXPECT_GT(checked, 40);
+  EXPECT_GT(expectEveryControlNamed(s.window), 40);
 }
 
 // A list row that can no longer be read (the table cut short beneath the

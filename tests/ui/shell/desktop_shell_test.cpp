@@ -220,6 +220,9 @@ struct ModeZeroCase {
   bool works;
 };
 
+// The case as the test log names it.
+void PrintTo(const ModeZeroCase& c, std::ostream* os) { *os << c.button; }
+
 class SetupCommand : public ::testing::TestWithParam<ModeZeroCase> {};
 
 TEST_P(SetupCommand, WaitsForAButtonThenRestoresTheMainMenu) {

@@ -3,9 +3,13 @@
 // and deleting, kept over a restart; and a pick from the lookup into the steps
 // editor, which runs the follow-up that typing runs.
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTreeWidget>
 
@@ -125,6 +129,34 @@ TEST(TemplateWindow, TheTreeIsBuiltByAddingRenamingAndDeletingAndKeptOverARestar
   });
 }
 
+// The name box follows the write rule and shows the name that stands: typing
+// stops at the level's 10 bytes, and a rename refused for a sibling's name
+// leaves the box with the name kept, as the tree has it.
+TEST(TemplateWindow, TheNameBoxTakesWhatFitsAndShowsTheNameThatStands) {
+  ProgramDir dir;
+  ScriptedAnswers answers;
+  firstStart(dir.path());
+  inTemplates(dir.path(), [&](Program&, TemplateWindow* w) {
+    child<QPushButton>(w, "addType")->click();
+    child<QPushButton>(w, "addItem")->click();
+    w->tree()->setCurrentItem(w->tree()->topLevelItem(0));
+    child<QPushButton>(w, "addItem")->click();
+    ASSERT_EQ(treeTexts(w->tree()), (QStringList{"Type1_", "Type1_/Item2_", "Type1_/Item3_"}));
+    auto* name = child<QLineEdit>(w, "name");
+    focus(name);
+    name->selectAll();
+    type(name, QStringLiteral("건설공사중단"));
+    EXPECT_EQ(name->text(), QStringLiteral("건설공사중"));
+    name->selectAll();
+    type(name, QStringLiteral("Item2_"));
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_FALSE(answers.seen.empty());
+    EXPECT_EQ(answers.seen.back().text, QStringLiteral("There's Same-Item already!"));
+    EXPECT_EQ(treeTexts(w->tree()), (QStringList{"Type1_", "Type1_/Item2_", "Type1_/Item3_"}));
+    EXPECT_EQ(name->text(), QStringLiteral("Item3_"));
+  });
+}
+
 // Opened from the menu the new-project part is disabled; F1 in the tree opens
 // the window's help page.
 TEST(TemplateWindow, FromTheMenuItOnlyEditsTemplatesAndF1OpensItsHelpPage) {
@@ -202,6 +234,7 @@ TEST(TemplateWindow, ALookupPickIntoTheStepsEditorRunsTheFollowUpOfTyping) {
     auto* lookup = p.shell.windows().windowAs<UnitPriceWindow>(core::window::otpu);
     ASSERT_NE(lookup, nullptr);
     EXPECT_EQ(lookup->lookup().mode(), "otpe4");
+    EXPECT_EQ(child<QComboBox>(lookup, "category")->currentIndex(), 3);  // opened on the utilities
     EXPECT_EQ(column(lookup->grid()->gridModel(), 1), QStringList{"시멘트"});  // the utilities only
     child<QPushButton>(lookup, "pick")->click();
     QApplication::processEvents();
@@ -211,6 +244,36 @@ TEST(TemplateWindow, ALookupPickIntoTheStepsEditorRunsTheFollowUpOfTyping) {
     EXPECT_EQ(column(steps->totalGrid()->gridModel(), 0), QStringList{"시멘트"});
     EXPECT_EQ(column(steps->totalGrid()->gridModel(), 1), QStringList{"0.500"});
     QTRY_VERIFY(!p.shell.windows().isOpen(core::window::otpu));
+  });
+}
+
+// The steps editor hears the template document: choosing another template in
+// the tree shows that template's steps, and choosing the first again its own.
+TEST(StepsWindow, FollowsTheTemplateChosenInTheTemplateWindow) {
+  ProgramDir dir;
+  ScriptedAnswers answers;
+  firstStart(dir.path());
+  inTemplates(dir.path(), [&](Program& p, TemplateWindow* w) {
+    child<QPushButton>(w, "addType")->click();
+    const int first = w->library().selected();
+    child<QPushButton>(w, "steps")->click();
+    auto* steps = p.shell.windows().windowAs<StepsWindow>(core::window::otpe);
+    ASSERT_NE(steps, nullptr);
+    child<QPushButton>(steps, "majorAdd")->click();
+    ASSERT_EQ(steps->majorGrid()->gridModel().rowCount(), 2);
+    child<QPushButton>(w, "addType")->click();
+    const int second = w->library().selected();
+    ASSERT_NE(second, first);
+    w->tree()->setCurrentItem(w->item(second));
+    QApplication::processEvents();
+    EXPECT_NE(steps->majorGrid()->gridModel().rowCount(), 2);
+    w->tree()->setCurrentItem(w->item(first));
+    QApplication::processEvents();
+    EXPECT_EQ(steps->majorGrid()->gridModel().rowCount(), 2);
+    // Closed, the editor gives the work back to the template window.
+    steps->closeWindow();
+    QTest::qWait(50);
+    EXPECT_EQ(p.window.mdiArea()->activeSubWindow(), w->frame());
   });
 }
 

@@ -217,6 +217,8 @@ TEST_F(CursorGridTest, EditsWriteTheFieldAndRefusalsAreReported) {
     ASSERT_EQ(refused.count(), before + 1);
     EXPECT_EQ(refused.last().at(0).toInt(), 0);
     EXPECT_FALSE(refused.last().at(2).toString().isEmpty());
+    // A text cell says the write rule's sentence, naming the column as boxes do.
+    if (r.column == kItem) EXPECT_TRUE(refused.last().at(2).toString().contains(QStringLiteral("'기념일 명'")));
   }
   m_cursor->go(4);
   EXPECT_EQ(m_cursor->trimmed("item"), "설날");
@@ -226,6 +228,18 @@ TEST_F(CursorGridTest, EditsWriteTheFieldAndRefusalsAreReported) {
   // Computed columns take no edit.
   EXPECT_FALSE(m.flags(m.index(0, kRecno)) & Qt::ItemIsEditable);
   EXPECT_FALSE(m.setData(m.index(0, kRecno), QStringLiteral("9")));
+}
+
+// A window names a column anew (the steps editor's "소요량/" and its unit); the
+// header shows it, and the view hears of it.
+TEST_F(CursorGridTest, AColumnNamedAnewShowsItsNewHeader) {
+  auto g = makeGrid();
+  CursorGridModel& m = g->gridModel();
+  QSignalSpy changed(&m, &QAbstractItemModel::headerDataChanged);
+  EXPECT_TRUE(m.setHeaderData(kQty, Qt::Horizontal, QStringLiteral("소요량/평")));
+  EXPECT_EQ(m.headerData(kQty, Qt::Horizontal).toString(), QStringLiteral("소요량/평"));
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_FALSE(m.setHeaderData(0, Qt::Vertical, QStringLiteral("x")));
 }
 
 TEST_F(CursorGridTest, CheckBoxColumnTogglesTheNumber) {
@@ -405,37 +419,43 @@ TEST_F(CursorGridWindowTest, CellsAreEnteredAndLeftWithTheCursorStillOnTheRowLef
 }
 
 // A Korean input method composes each syllable in a pre-edit and commits it
-// when the next one starts. Into a cell that is not editing yet, the first
-// event opens the editor; the keyboard must stay with the view until the
-// composition ends, since an input method drops the syllable it is composing
-// when the focus moves (계약 was stored as 계ㄱ). The next plain key hands
-// the keyboard to the editor.
-TEST_F(CursorGridWindowTest, KoreanComposedIntoACellThatIsNotEditingArrivesWhole) {
+// later, sending its events to the focus object, a syllable's commit apart
+// from the next one's pre-edit; when the focus moves while it holds a
+// pre-edit it commits that and starts afresh (as the platform's commit()
+// does). A cell not yet editing opens its editor on the first event, and
+// every syllable arrives whole; the keys that follow reach the editor.
+TEST_F(CursorGridWindowTest, KoreanComposedThroughAnInputMethodReachesACellNotYetEditing) {
   m_grid->setFocus(Qt::TabFocusReason);
-  m_grid->setCurrentIndex(m_grid->gridModel().index(1, kItem));
+  m_grid->setCurrentIndex(m_grid->gridModel().index(0, kItem));
   ASSERT_EQ(editor(), nullptr);
-  std::vector<QWidget*> focused;
-  auto send = [&](const QString& preedit, const QString& commit) {
+  QString pending;  // the input method's pre-edit
+  int broken = 0;   // compositions cut short by a focus move
+  auto send = [&](const QString& commit, const QString& preedit) {
     QInputMethodEvent e(preedit, {});
-    if (!commit.isEmpty()) e.setCommitString(commit);
-    QApplication::sendEvent(QApplication::focusWidget(), &e);
-    focused.push_back(QApplication::focusWidget());
+    e.setCommitString(commit);
+    pending = preedit;  // what the input method holds once this event is out
+    QApplication::sendEvent(QGuiApplication::focusObject(), &e);
   };
-  // 계약 typed as r P d k r: ㄱ, 계, 곙, then 계 committed as 아 starts, ...
-  send(QStringLiteral("ㄱ"), {});
+  auto cut = QObject::connect(qApp, &QGuiApplication::focusObjectChanged, [&](QObject* now) {
+    if (pending.isEmpty() || !now) return;
+    ++broken;
+    const QString held = std::exchange(pending, QString());
+    QInputMethodEvent e;
+    e.setCommitString(held);
+    QApplication::sendEvent(now, &e);
+  });
+  for (auto [commit, preedit] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"", "ㄱ"}, {"", "계"}, {"계", ""}, {"", "ㅇ"}, {"", "야"}, {"", "약"}, {"약", ""}})
+    send(QString::fromUtf8(commit), QString::fromUtf8(preedit));
+  QObject::disconnect(cut);
+  EXPECT_EQ(broken, 0);
   ASSERT_NE(editor(), nullptr);
-  send(QStringLiteral("계"), {});
-  send(QStringLiteral("곙"), {});
-  send({}, QStringLiteral("계"));
-  send(QStringLiteral("아"), {});
-  send(QStringLiteral("약"), {});
-  send({}, QStringLiteral("약"));
   EXPECT_EQ(editor()->text(), QStringLiteral("계약"));
-  EXPECT_EQ(focused, std::vector<QWidget*>(focused.size(), m_grid));
+  // Keys go on in the editor: Latin typed after, then Enter stores the cell.
+  QTest::keyClicks(QApplication::focusWidget(), "A");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   ASSERT_TRUE(QTest::qWaitFor([&] { return editor() == nullptr; }));
-  m_cursor->go(3);
-  EXPECT_EQ(m_cursor->trimmed("item"), "계약");
+  EXPECT_EQ(m_cursor->trimmed("item"), "계약A");
 }
 
 TEST_F(CursorGridWindowTest, TheDateMaskEditsTheStoredText) {
