@@ -92,7 +92,10 @@ void ProjectSearch::open(std::string_view fallbackDay) {
   Settings settings(dir);
   std::optional<DateKey> key = m_kind == SearchKind::Memos ? settings.obmdymd() : settings.obtdymd();
   if (key) {
-    if (store::isValidDate(key->ymd())) m_day = key->ymd();
+    if (store::isValidDate(key->ymd())) {
+      m_day = key->ymd();
+      m_dayFromKey = true;
+    }
     const int lowest = 1, highest = 5;
     if (key->option >= lowest && key->option <= highest &&
         !(m_kind == SearchKind::Memos && key->option == static_cast<int>(SearchField::Resource)))

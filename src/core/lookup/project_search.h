@@ -64,6 +64,9 @@ class SearchCopyTarget {
   virtual void addWork(const std::string& utility, double qtty, double price) = 0;
   // The current project's memo was changed by another window.
   virtual void memoChanged() {}
+  // The window's work date (yyyy.mm.dd), where a search without a saved day
+  // starts; "" for none.
+  virtual std::string workDate() { return {}; }
 };
 
 class ProjectSearch {
@@ -84,6 +87,8 @@ class ProjectSearch {
   void close();
 
   const std::string& day() const { return m_day; }
+  // The day came from the saved key (else from the fallback day).
+  bool dayFromKey() const { return m_dayFromKey; }
   SearchField field() const { return m_field; }
   void setField(SearchField field) { m_field = field; }
   bool projectOnly() const { return m_projectOnly; }
@@ -127,6 +132,7 @@ class ProjectSearch {
   SearchField m_field = SearchField::Major;
   bool m_projectOnly = false;
   std::string m_day;
+  bool m_dayFromKey = false;
 };
 
 }  // namespace zentavo::core

@@ -385,6 +385,33 @@ ProjectChanges ProjectDocument::addPlanResource() {
   return m_plan->add(*minor);
 }
 
+void ProjectDocument::addMemo(const std::string& note) {
+  if (!showsStep()) return;
+  perform([&] { return m_memos->addWithNote(note); });
+}
+
+void ProjectDocument::addWork(const std::string& utility, double qtty, double price) {
+  if (!showsStep()) return;
+  perform([&] {
+    ProjectChanges changes = m_work->add();
+    // The found values go in as typed, cell by cell: the resource first, so
+    // that its rows exist before the quantity and the amount roll up.
+    const auto type = [&](const char* mode, const std::function<void(store::Cursor&)>& write) {
+      PickCell cell = m_work->pickCell(mode);
+      if (!cell.row || cell.row->eof()) return;
+      m_edits.gotFocus(cell.cell);
+      write(*cell.row);
+      m_edits.markTyped();
+      m_edits.lostFocus(cell.cell);
+    };
+    type("owpt4", [&](store::Cursor& row) { row.setText("utility", utility); });
+    type("owpt4.qtty", [&](store::Cursor& row) { row.setNumber("qtty", qtty); });
+    type("owpt4.price", [&](store::Cursor& row) { row.setNumber("price", price); });
+    return changes | ProjectChanges{ProjectChange::WorkGrid, ProjectChange::ResourceGrid, ProjectChange::ResourceSummary,
+                                    ProjectChange::StepGrid, ProjectChange::StepSummary, ProjectChange::Chart};
+  });
+}
+
 ChartProject ProjectDocument::chart() {
   if (!hasProject()) return {};
   return chartProject(*m_tables, m_pname);

@@ -29,6 +29,7 @@
 #include "core/forms/changes.h"
 #include "core/forms/edit_protocol.h"
 #include "core/lookup/pick_target.h"
+#include "core/lookup/project_search.h"
 #include "core/projects/chart_layout.h"
 #include "core/projects/daily_work_model.h"
 #include "core/projects/project_changes.h"
@@ -88,7 +89,7 @@ struct PlanEditor {
 std::string projectContent(std::string_view type, std::string_view item1, std::string_view item2,
                            std::string_view item3);
 
-class ProjectDocument : public ProjectWindowLink, public PickTarget {
+class ProjectDocument : public ProjectWindowLink, public PickTarget, public SearchCopyTarget {
  public:
   ProjectDocument(store::Workspace& ws, Session& session, Prompts prompts);
   ~ProjectDocument() override;
@@ -172,6 +173,17 @@ class ProjectDocument : public ProjectWindowLink, public PickTarget {
   ResourcePlanModel& plan() { return *m_plan; }
   // "추가" of the plan rows: a row for the shown minor step.
   ProjectChanges addPlanResource();
+
+  // --- what the memo and daily work searches copy in ("<<")
+  bool showsStep() override { return hasProject() && !overview() && shownMinor().has_value(); }
+  std::string currentProject() override { return m_pname; }
+  // A memo of the work date and shown step with the note, through the memo
+  // model's own add.
+  void addMemo(const std::string& note) override;
+  // A daily work record of the work date and shown step, booked as if the
+  // resource, the quantity and the amount had been typed in that order: each
+  // cell's handling runs (roll-ups, the unit price from the amount).
+  void addWork(const std::string& utility, double qtty, double price) override;
 
   // --- the schedule chart of the selected project
   ChartProject chart();

@@ -292,8 +292,21 @@ void ProjectSearchWindow::setInputs(const core::SearchInputs& in) {
   m_monthDay->setText(q(in.monthDay));
 }
 
-core::SearchCopyTarget* ProjectSearchWindow::target() const {
-  return dynamic_cast<core::SearchCopyTarget*>(registry().window(core::window::owpt));
+core::SearchCopyTarget* ProjectSearchWindow::target() const { return m_target ? m_target() : nullptr; }
+
+void ProjectSearchWindow::goToDay(const std::string& ymd) {
+  if (!store::isValidDate(ymd)) return;
+  m_picker->setDate(QDate(std::stoi(ymd.substr(0, 4)), std::stoi(ymd.substr(5, 2)), std::stoi(ymd.substr(8, 2))));
+}
+
+void openProjectSearch(WindowBase& caller, core::SearchKind kind, std::function<core::SearchCopyTarget*()> target) {
+  const char* name = kind == core::SearchKind::Memos ? core::window::obmd : core::window::obtd;
+  const bool existed = caller.registry().isOpen(name);
+  auto* w = qobject_cast<ProjectSearchWindow*>(caller.registry().show(name));
+  if (!w) return;
+  w->setCopyTarget(target);
+  if (existed || w->search().dayFromKey() || !target) return;
+  if (core::SearchCopyTarget* t = target()) w->goToDay(t->workDate());
 }
 
 void ProjectSearchWindow::copyIntoProject() {

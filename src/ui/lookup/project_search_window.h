@@ -5,6 +5,7 @@
 // core::ProjectSearch.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,11 @@ class ProjectSearchWindow : public WindowBase {
   ~ProjectSearchWindow() override;
 
   core::ProjectSearch& search() { return *m_search; }
+  // Where "<<" and the memo box's double-click copy to: the caller's project
+  // as it hands itself over when it opens the search (nullptr once gone).
+  void setCopyTarget(std::function<core::SearchCopyTarget*()> target) { m_target = std::move(target); }
+  // The date picker moved to a day, as the user would.
+  void goToDay(const std::string& ymd);
   CursorGrid* results() const { return m_results; }
   CursorGrid* projects() const { return m_projects; }
 
@@ -65,7 +71,13 @@ class ProjectSearchWindow : public WindowBase {
   QLineEdit* m_condition = nullptr;
   CursorGrid* m_results = nullptr;
   bool m_memoEdited = false;
+  std::function<core::SearchCopyTarget*()> m_target;
 };
+
+// Opens (or brings forward) the memo search or the daily work search for a
+// caller that hands its project as the copy target; a search without a saved
+// day starts on the target's work date.
+void openProjectSearch(WindowBase& caller, core::SearchKind kind, std::function<core::SearchCopyTarget*()> target);
 
 // Registers the memo search under "obmd" and the daily work search under "obtd".
 void registerProjectSearchWindows(WindowRegistry& registry);

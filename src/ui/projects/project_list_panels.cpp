@@ -57,7 +57,7 @@ ProjectListPanel::ProjectListPanel(ProjectWindow& w, QWidget* parent)
   layout->addLayout(buttonRow(w, this,
                               {{caption::kAdd, "addProject", [&w] { w.addProject(); }, caption::kAddProjectTip},
                                {caption::kDelete, "deleteProject", [&w, &p] { w.run([&p] { return p.deleteProject(); }); }},
-                               {caption::kRegister, "registerProject", {}}}));
+                               {caption::kRegister, "registerProject", opener(w, core::window::obtp)}}));
   m_delete = findChild<QPushButton*>(QStringLiteral("deleteProject"));
   m_register = findChild<QPushButton*>(QStringLiteral("registerProject"));
 }

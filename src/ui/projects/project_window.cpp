@@ -6,6 +6,7 @@
 #include <QStatusBar>
 
 #include "ui/captions.h"
+#include "ui/lookup/project_search_window.h"
 #include "ui/lookup/unit_price_window.h"
 #include "ui/projects/colour_tab_bar.h"
 #include "ui/projects/plan_period_editor.h"
@@ -112,6 +113,11 @@ void ProjectWindow::openLookup(const std::string& mode, int category, const std:
   // The document tells its views what the pick changed: nothing follows it here.
   openUnitPriceLookup(*this, mode, category, search,
                       {.cells = [self]() -> core::PickTarget* { return self ? &self->project() : nullptr; }});
+}
+
+void ProjectWindow::openSearch(core::SearchKind kind) {
+  QPointer<ProjectWindow> self(this);
+  openProjectSearch(*this, kind, [self]() -> core::SearchCopyTarget* { return self ? &self->project() : nullptr; });
 }
 
 void ProjectWindow::openPlanEditor(const QPoint& global) {

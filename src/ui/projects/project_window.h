@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/lookup/project_search.h"
 #include "core/projects/working_project.h"
 #include "core/shell/window_ids.h"
 #include "ui/shell/window_base.h"
@@ -51,6 +52,9 @@ class ProjectWindow : public WindowBase {
   // document emits what it changed.
   void run(const std::function<core::ProjectChanges()>& operation, const Place& where = {});
   // Opens the unit price lookup with this window's document as its pick target.
+  // The memo search or the daily work search, handed this window's project
+  // to copy into.
+  void openSearch(core::SearchKind kind);
   void openLookup(const std::string& mode, int category, const std::string& search = {});
   // Opens the plan period editor on the step grid's current row at a global position.
   void openPlanEditor(const QPoint& global);

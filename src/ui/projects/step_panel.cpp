@@ -9,6 +9,7 @@
 
 #include "core/shell/picture.h"
 #include "ui/captions.h"
+#include "ui/printing/project_print_panel.h"
 #include "ui/projects/colour_tab_bar.h"
 #include "ui/projects/project_panels.h"
 #include "ui/projects/schedule_chart.h"
@@ -241,7 +242,9 @@ ChartPanel::ChartPanel(ProjectWindow& w, QWidget* parent) : ProjectPanel(w, capt
   core::ProjectDocument& p = w.project();
   auto* buttons = buttonRow(w, this,
                             {{caption::kRecalculate, "recalculate", [&w, &p] { w.run([&p] { return p.recalculateAsked(); }); }},
-                             {caption::kRebuild, "rebuild", [&w, &p] { w.run([&p] { return p.rebuildAsked(); }); }}});
+                             {caption::kRebuild, "rebuild", [&w, &p] { w.run([&p] { return p.rebuildAsked(); }); }},
+                             {caption::kDailyReportButton, "dailyReport", opener(w, core::window::opdr),
+                              caption::kDailyReportTip}});
   // The two commands one above the other, at the chart's right.
   auto* column = new QVBoxLayout;
   while (buttons->count() > 0) {
@@ -249,6 +252,9 @@ ChartPanel::ChartPanel(ProjectWindow& w, QWidget* parent) : ProjectPanel(w, capt
     if (item->widget()) column->addWidget(item->widget());
     delete item;
   }
+  // The project print: preview and print of the selected project, its content choice.
+  column->addWidget(new ProjectPrintPanel(
+      w, [&p]() -> store::RecNo { return p.hasProject() && !p.projects().eof() ? p.projects().recno() : 0; }, this));
   column->addStretch(1);
   delete buttons;
   layout->addLayout(column);

@@ -65,8 +65,7 @@ WorkPanel::WorkPanel(ProjectWindow& w, QWidget* parent) : ProjectPanel(w, captio
                               {{caption::kAdd, "workAdd", [&w, &p] { w.run([&p] { return p.work().add(); }); }},
                                {caption::kFindAndAdd, "workFindAdd", [&w, &p] { w.run([&p] { return p.work().findAndAdd(); }); }},
                                {caption::kDelete, "workDelete", [&w, &p] { w.run([&p] { return p.work().remove(); }); }},
-                               // The daily work search is not built yet: its button stays disabled.
-                               {caption::kPastData, "workPrevious"}}));
+                               {caption::kPastData, "workPrevious", [&w] { w.openSearch(core::SearchKind::DailyWork); }}}));
   m_delete = findChild<QWidget*>(QStringLiteral("workDelete"));
   setMinimumWidth(fontMetrics().horizontalAdvance(QString(26, QLatin1Char('0'))));
 }
@@ -118,8 +117,7 @@ ProjectMemoPanel::ProjectMemoPanel(ProjectWindow& w, QWidget* parent)
   m_commands->setLayout(buttonRow(w, m_commands,
                                   {{caption::kAdd, "memoAdd", [&w, &p] { w.run([&p] { return p.memos().add(); }); }},
                                    {caption::kDelete, "memoDelete", [&w, &p] { w.run([&p] { return p.memos().remove(); }); }},
-                                   // The memo search is not built yet: its button stays disabled.
-                                   {caption::kPastData, "memoPrevious"}}));
+                                   {caption::kPastData, "memoPrevious", [&w] { w.openSearch(core::SearchKind::Memos); }}}));
   layout->addWidget(m_commands);
   m_delete = m_commands->findChild<QWidget*>(QStringLiteral("memoDelete"));
   // The note column needs room of its own; the grid scrolls the rest.

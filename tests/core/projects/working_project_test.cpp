@@ -167,6 +167,31 @@ TEST_F(ProjectDocumentTest, AStepTabListsItsMinorStepsAndGivesAStepWithoutOneACo
   EXPECT_EQ(live("wpjt12", {"order1", "process1", "order2", "process2"}, "P").back(), " 2|M2| 1|공통");
 }
 
+// What the memo and daily work searches copy in with "<<": booked as typed.
+TEST_F(ProjectDocumentTest, ASearchCopiesAWorkRecordAndAMemoInAsIfTyped) {
+  projects(1);
+  ProjectDocument& w = window();
+  w.setWorkDate("2026.05.03");
+  SearchCopyTarget& target = w;
+  EXPECT_FALSE(target.showsStep());  // the overview tab
+  w.showTab(1);
+  ASSERT_TRUE(target.showsStep());
+  EXPECT_EQ(target.currentProject(), "P");
+  heard = {};
+  target.addWork("시멘트", 3, 150);
+  EXPECT_EQ(live("wdpjt", {"ymd", "process1", "process2", "utility", "qtty", "uprice", "price"}, "P"),
+            (std::vector<std::string>{"2026.05.03|M1|m1|시멘트|3.000|50.00|150.00"}));
+  // The roll-ups rose as for typed values, at every level.
+  EXPECT_EQ(live("wpjt22", {"utility", "qtty", "price"}, "P"), (std::vector<std::string>{"시멘트|3.000|150.00"}));
+  EXPECT_EQ(live("wpjt21", {"utility", "qtty", "price"}, "P"), (std::vector<std::string>{"시멘트|3.000|150.00"}));
+  EXPECT_EQ(live("wpjt2", {"utility", "qtty", "price"}, "P"), (std::vector<std::string>{"시멘트|3.000|150.00"}));
+  EXPECT_EQ(live("wpjt", {"price"}, "P"), (std::vector<std::string>{"400.00"}));
+  EXPECT_TRUE(heard.changes.has(ProjectChange::WorkGrid));
+  target.addMemo("지난 현장에서 옮김");
+  EXPECT_EQ(live("mpjt", {"ymd", "process2", "note"}, "P"),
+            (std::vector<std::string>{"2026.05.03|m1|지난 현장에서 옮김"}));
+}
+
 TEST_F(ProjectDocumentTest, TheResourceGridFollowsTheTabTheScopeAndTheCurrentStep) {
   projects(2);
   fill("wpjt2", {{{"pname", "P"}, {"utility", "T"}}});

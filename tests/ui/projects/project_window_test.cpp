@@ -5,10 +5,12 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTest>
 #include <QStatusBar>
 
 #include "core/data/schema.h"
 #include "store/cursor.h"
+#include "ui/lookup/project_search_window.h"
 #include "ui/projects/colour_tab_bar.h"
 #include "ui/projects/plan_period_editor.h"
 #include "ui/projects/project_window.h"
@@ -205,6 +207,38 @@ TEST(ProjectWindow, ThePlanPeriodEditorWidensTheMajorStepAndTheProject) {
   EXPECT_EQ(liveRows(h.dir(), "wpjt", "bymd2"), std::vector<std::string>{"2026.03.31"});
   EXPECT_EQ(h.find<QLineEdit>("stepPlan")->text(), "2026.03.06~2026.03.31");
   EXPECT_EQ(column(w->stepGrid(), 2), QStringList{"2026.03.09~2026.03.31"});
+}
+
+TEST(ProjectWindow, TheSearchesCopyAFoundRecordAndMemoIntoTheShownStep) {
+  WindowHarness h([](store::Workspace& ws, const fs::path& dir) {
+    templateRows(ws, dir);
+    append(ws, dir, "wpjt", {{"act", "1"}, {"pname", "P"}, {"type", "건축"}, {"ymd", "2026.03.01"}, {"capacity", "1"}});
+    // A record and a memo of an older project.
+    append(ws, dir, "wdpjt", {{"ymd", "2025.06.02"}, {"pname", "OLD"}, {"process1", "골조"}, {"process2", "기초"},
+                              {"utility", "시멘트"}, {"qtty", "3"}, {"uprice", "50"}, {"price", "150"}});
+    append(ws, dir, "mpjt", {{"ymd", "2025.06.02"}, {"pname", "OLD"}, {"process1", "골조"}, {"process2", "기초"},
+                             {"note", "거푸집 점검"}});
+  });
+  auto* w = h.open<ProjectWindow>(core::window::owpt);
+  ASSERT_NE(w, nullptr);
+  w->tabBar()->setCurrentIndex(1);
+  h.settle();
+  for (const char* button : {"workPrevious", "memoPrevious"}) {
+    h.press(QString::fromUtf8(button));
+    const char* name = std::string(button) == "workPrevious" ? core::window::obtd : core::window::obmd;
+    auto* search = qobject_cast<ProjectSearchWindow*>(h.registry.window(name));
+    ASSERT_NE(search, nullptr) << button;
+    search->results()->setFocus();
+    search->search().results().goTop();
+    search->results()->syncToCursor();
+    QTest::mouseClick(search->findChild<QPushButton*>(QStringLiteral("copy")), Qt::LeftButton);
+    h.settle();
+  }
+  EXPECT_EQ(liveRows(h.dir(), "wdpjt", "utility"), (std::vector<std::string>{"시멘트", "시멘트"}));
+  EXPECT_EQ(liveRows(h.dir(), "wdpjt", "price"), (std::vector<std::string>{"150.00", "150.00"}));
+  EXPECT_EQ(liveRows(h.dir(), "wpjt22", "utility").back(), "시멘트");
+  EXPECT_EQ(liveRows(h.dir(), "mpjt", "note"), (std::vector<std::string>{"거푸집 점검", "거푸집 점검"}));
+  EXPECT_EQ(column(w->workGrid(), 3), QStringList{"시멘트"});
 }
 
 TEST(ProjectWindow, AStepNameTypedInTheGridIsCarriedIntoTheProjectsRows) {
