@@ -1,5 +1,7 @@
 #include "core/templates/project_registration.h"
 
+#include "store/change_set.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -333,6 +335,9 @@ void ProjectRegistration::registerInto(Cursor& templates, RecordSource schedule,
   if (!m_loaded || templates.eof()) store::throwError(store::ErrorCode::Invalid, "no template to register into");
   const std::string header = templates.trimmed("pname");
   if (header.empty()) store::throwError(store::ErrorCode::Invalid, "the template has no header");
+  // The header and the template's four tables are overwritten together, or
+  // not at all.
+  store::ChangeSet set("기초자료 등록");
   templates.replace([&](DbfTable& t, Record& r) {
     putText(t, r, "process", m_project.process);
     putText(t, r, "unit", m_project.unit);
@@ -364,6 +369,7 @@ void ProjectRegistration::registerInto(Cursor& templates, RecordSource schedule,
   overwrite(m_ws, dir, "apjt12", header, minors(), offsets(minors()));
   overwrite(m_ws, dir, "apjt21", header, majorResources(), use(majorResources()));
   overwrite(m_ws, dir, "apjt22", header, minorResources(), use(minorResources()));
+  set.commit();
   // The grids' rows again where the walks left them.
   majors().goTop();
   selectMajor();

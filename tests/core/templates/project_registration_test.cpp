@@ -4,8 +4,12 @@
 #include "core/templates/project_registration.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/program_dir.h"
+#include "store/error.h"
 
 namespace zentavo::core {
 namespace {
@@ -132,6 +136,33 @@ TEST_F(Registration, FiveTemplateStepsReceivingThreeKeepThreeWithPlannedOffsetsA
   reg.registerInto(apjt, RecordSource::Actual, RecordSource::Plan);
   EXPECT_EQ(rows("apjt21"), (std::vector<std::string>{" |건상00|기초||레미콘|2.500|30.00"}));
   EXPECT_EQ(rows("apjt11")[0], " |건상00| 1|기초|||3|0|0");  // actual from the planned reference day
+}
+
+TEST_F(Registration, ARegistrationThatCannotFinishLeavesTheTemplateAsItWas) {
+  ProjectRegistration reg(ws, dir.session);
+  reg.load("건상주_2026_001");
+  const std::vector<std::string> before = rows("apjt11");
+  // Another user holds the last of the four tables alone.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    auto held = store::DbfTable::open(schemaTable("apjt22").path(dir.path()), store::OpenMode::Exclusive);
+    char c = 1;
+    (void)!write(ready[1], &c, 1);
+    pause();
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  store::Cursor& apjt = ws.use(schemaTable("apjt").path(dir.path()), "apjt");
+  EXPECT_THROW(reg.registerInto(apjt, RecordSource::Plan, RecordSource::Actual), store::Error);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  apjt.refresh();
+  EXPECT_EQ(apjt.trimmed("process"), "옛것");
+  EXPECT_EQ(rows("apjt11"), before);
+  EXPECT_TRUE(rows("apjt12").empty());
 }
 
 TEST_F(Registration, TheGridsFollowTheSelectedSteps) {
