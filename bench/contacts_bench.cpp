@@ -12,7 +12,7 @@
 #include <random>
 
 #include "core/contacts/customer_card.h"
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "store/table.h"
 #include "store/view_lister.h"
 

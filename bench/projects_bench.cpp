@@ -32,7 +32,7 @@
 #include "ui/shell/window_registry.h"
 #include "ui/widgets/cursor_grid.h"
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "core/projects/project_plan.h"
 #include "core/projects/working_project.h"
 #include "core/templates/template_steps.h"

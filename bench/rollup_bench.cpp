@@ -15,7 +15,7 @@
 
 #include <filesystem>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "core/projects/daily_work.h"
 #include "schema_tables.h"
 #include "store/table.h"

@@ -18,7 +18,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "core/data/setup.h"
 #include "core/shell/session.h"
 #include "store/table.h"

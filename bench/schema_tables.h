@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "store/table.h"
 
 namespace zentavo::bench {

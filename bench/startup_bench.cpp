@@ -30,7 +30,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "run_to_idle.h"
 #include "schedule_data.h"
 #include "core/data/setup.h"

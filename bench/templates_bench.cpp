@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "core/shell/settings.h"
 #include "core/templates/template_library.h"
 #include "core/templates/template_steps.h"

@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "core/projects/chart_layout.h"
 #include "core/projects/daily_work_model.h"
 #include "core/projects/project_plan.h"

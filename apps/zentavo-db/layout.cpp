@@ -4,7 +4,7 @@
 #include <cctype>
 
 #ifdef ZENTAVO_DB_WITH_SCHEMA
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #endif
 
 namespace zentavo::cli {

@@ -1,7 +1,7 @@
 #include "project_commands.h"
 
 #ifdef ZENTAVO_DB_WITH_SCHEMA
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "core/projects/project_check.h"
 #include "store/error.h"
 #include "store/table.h"

@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "core/printing/daily_report.h"
 #include "core/printing/project_print.h"
 #include "core/shell/blank_trim.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "core/shell/session.h"
 #include "store/workspace.h"
 #include "store/test_dir.h"

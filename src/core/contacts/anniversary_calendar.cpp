@@ -5,7 +5,7 @@
 #include <random>
 
 #include "core/contacts/contact_tables.h"
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "core/diary/mdiary.h"
 #include "store/codepage.h"
 #include "store/cursor.h"

@@ -1,6 +1,6 @@
 #include "core/contacts/contact_tables.h"
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 
 namespace zentavo::core {
 

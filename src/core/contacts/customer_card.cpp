@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/contacts/contact_tables.h"
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "store/error.h"
 #include "store/table.h"
 #include "store/view_lister.h"

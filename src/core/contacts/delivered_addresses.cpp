@@ -1,6 +1,6 @@
 #include "core/contacts/delivered_addresses.h"
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "store/error.h"
 #include "store/table.h"
 

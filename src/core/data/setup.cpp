@@ -7,7 +7,7 @@
 
 #include "core/contacts/delivered_addresses.h"
 #include "core/data/first_rows.h"
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "core/diary/mdiary.h"
 #include "core/shell/config_tables.h"
 #include "store/change_set.h"

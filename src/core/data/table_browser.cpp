@@ -4,7 +4,7 @@
 #include <cctype>
 #include <set>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "core/forms/condition_terms.h"
 #include "core/forms/field_input.h"
 #include "store/error.h"

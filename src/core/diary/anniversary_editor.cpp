@@ -4,7 +4,7 @@
 #include <cctype>
 #include <vector>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "core/diary/mdiary.h"
 #include "store/codepage.h"
 #include "store/error.h"

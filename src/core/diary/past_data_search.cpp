@@ -1,6 +1,6 @@
 #include "core/diary/past_data_search.h"
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "store/codepage.h"
 #include "store/date_text.h"
 #include "store/expr/condition.h"

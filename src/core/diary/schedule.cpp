@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "core/diary/calendar_lookup.h"
 #include "core/shell/config_tables.h"
 #include "core/shell/window_ids.h"

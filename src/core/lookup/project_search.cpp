@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "core/shell/settings.h"
 #include "store/codepage.h"
 #include "store/date_text.h"

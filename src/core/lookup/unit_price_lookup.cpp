@@ -1,6 +1,6 @@
 #include "core/lookup/unit_price_lookup.h"
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "core/shell/config_tables.h"
 #include "core/shell/window_ids.h"
 #include "core/shell/settings.h"

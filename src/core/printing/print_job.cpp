@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "core/contacts/contact_tables.h"
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "store/codepage.h"
 #include "store/dbf_table.h"
 #include "store/error.h"

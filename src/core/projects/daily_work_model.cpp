@@ -1,6 +1,6 @@
 #include "core/projects/daily_work_model.h"
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "core/projects/cell_snapshot.h"
 #include "core/projects/project_rows.h"
 #include "core/shell/blank_trim.h"

@@ -5,7 +5,7 @@
 #include <set>
 #include <tuple>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "core/shell/blank_trim.h"
 #include "store/dbf_table.h"
 #include "store/number_text.h"

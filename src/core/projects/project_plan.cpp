@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "core/projects/project_lock.h"
 #include "core/projects/project_rows.h"
 #include "core/shell/blank_trim.h"

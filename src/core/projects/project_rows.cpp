@@ -5,7 +5,7 @@
 #include <numeric>
 #include <unordered_map>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "core/shell/blank_trim.h"
 #include "core/templates/template_steps.h"
 #include "store/codepage.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "core/lookup/unit_price_lookup.h"
 #include "core/projects/project_lock.h"
 #include "core/shell/blank_trim.h"

@@ -1,6 +1,6 @@
 #include "core/projects/resource_rollup.h"
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "core/lookup/unit_price_lookup.h"
 #include "core/shell/blank_trim.h"
 

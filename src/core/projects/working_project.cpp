@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <map>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "core/projects/cell_snapshot.h"
 #include "core/projects/project_lock.h"
 #include "core/projects/project_plan.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "core/shell/config_tables.h"
 #include "core/shell/ini_file.h"
 #include "core/shell/program_directory.h"

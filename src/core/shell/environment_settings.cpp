@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/contacts/contact_tables.h"
+#include "core/schema/schema.h"
 #include "core/shell/config_tables.h"
 #include "core/shell/settings.h"
 
@@ -11,6 +11,13 @@ namespace zentavo::core {
 namespace {
 
 constexpr char kOwnCardsAlias[] = "owncards";
+
+// The shared card file, opened in code order when no window has it yet.
+store::Cursor& cardFile(store::Workspace& ws, const Session& session) {
+  store::Cursor& c = ws.use(schemaTable("customer").path(session.programDir), "customer");
+  if (c.order() != "ctc4" && c.order() != "CTC4") c.setOrder("ctc4");
+  return c;
+}
 
 int digitAt(std::string_view bytes, std::size_t position, int most) {
   if (position >= bytes.size() || bytes[position] < '0' || bytes[position] > '9') return 0;
@@ -22,7 +29,7 @@ int digitAt(std::string_view bytes, std::size_t position, int most) {
 EnvironmentSettings::EnvironmentSettings(store::Workspace& ws, Session& session) : m_ws(ws), m_session(session) {}
 
 std::vector<OwnCard> EnvironmentSettings::ownCards() {
-  store::Cursor& shared = useContactTable(m_ws, m_session, "customer", "customer", "ctc4");
+  store::Cursor& shared = cardFile(m_ws, m_session);
   // Read on a cursor of its own: the card window's condition on the shared
   // cursor does not hide own cards from the list.
   store::Cursor& own = m_ws.use(shared.table().path(), kOwnCardsAlias);
@@ -45,7 +52,7 @@ std::vector<OwnCard> EnvironmentSettings::ownCards() {
 
 bool EnvironmentSettings::chooseCard(const std::vector<OwnCard>& cards, std::size_t index) {
   if (index >= cards.size()) return false;
-  store::Cursor& c = useContactTable(m_ws, m_session, "customer", "customer", "ctc4");
+  store::Cursor& c = cardFile(m_ws, m_session);
   c.setFilter(std::string_view{});
   if (!c.seek(cards[index].code)) return false;
   m_session.dctcode4 = c.text("ctcode4");

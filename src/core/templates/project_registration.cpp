@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "core/shell/settings.h"
 #include "store/date_text.h"
 #include "store/error.h"

@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "core/lookup/unit_price_lookup.h"
 #include "core/shell/config_tables.h"
 #include "core/shell/settings.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "core/shell/config_tables.h"
 #include "core/templates/template_names.h"
 

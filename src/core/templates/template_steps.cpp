@@ -6,7 +6,7 @@
 #include <exception>
 #include <map>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "core/lookup/unit_price_lookup.h"
 #include "core/shell/config_tables.h"
 #include "core/shell/window_ids.h"

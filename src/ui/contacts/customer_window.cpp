@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "core/contacts/card_print.h"
+#include "core/printing/card_print.h"
 #include "ui/captions.h"
 #include "ui/contacts/customer_panels.h"
 #include "ui/contacts/group_picker_window.h"

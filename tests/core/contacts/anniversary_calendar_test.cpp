@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "core/diary/mdiary.h"
 #include "core/program_dir.h"
 

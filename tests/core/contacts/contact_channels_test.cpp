@@ -1,7 +1,7 @@
 #include "core/contacts/contact_channels.h"
 
 #include "contacts_fixture.h"
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "core/shell/config_tables.h"
 
 namespace zentavo::core {

@@ -1,7 +1,7 @@
 #include "core/contacts/customer_card.h"
 
 #include "contacts_fixture.h"
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 
 namespace zentavo::core {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/contacts/postal_lookup.h"
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "core/data/setup.h"
 #include "core/program_dir.h"
 

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "contacts_fixture.h"
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "core/shell/config_tables.h"
 
 namespace zentavo::core {

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "contacts_fixture.h"
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "core/full_disk_file_system.h"
 #include "store/cli/tool_runner.h"
 

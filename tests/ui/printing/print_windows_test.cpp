@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "core/shell/settings.h"
 #include "store/codepage.h"
 #include "store/cursor.h"

@@ -3,7 +3,7 @@
 // levels, and a memo added on a step tab is listed and dates its step.
 #include <QAbstractItemView>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "store/cursor.h"
 #include "store/date_text.h"
 #include "ui/diary/schedule_window.h"

@@ -3,7 +3,7 @@
 #include <QDateEdit>
 #include <QSlider>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "store/cursor.h"
 #include "ui/projects/colour_tab_bar.h"
 #include "ui/projects/plan_period_editor.h"

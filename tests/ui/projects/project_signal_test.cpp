@@ -6,7 +6,7 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "store/cursor.h"
 #include "store/date_text.h"
 #include "ui/diary/schedule_window.h"

@@ -8,7 +8,7 @@
 #include <QMdiSubWindow>
 #include <QStatusBar>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "store/cursor.h"
 #include "ui/projects/colour_tab_bar.h"
 #include "ui/projects/project_window.h"

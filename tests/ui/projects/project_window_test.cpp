@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QStatusBar>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "store/cursor.h"
 #include "ui/lookup/project_search_window.h"
 #include "ui/projects/colour_tab_bar.h"

@@ -5,7 +5,7 @@
 #include <QAbstractItemView>
 #include <QRadioButton>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "store/cursor.h"
 #include "ui/lookup/unit_price_window.h"
 #include "ui/projects/colour_tab_bar.h"

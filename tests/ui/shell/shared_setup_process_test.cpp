@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "store/dbf_table.h"
 
 namespace {

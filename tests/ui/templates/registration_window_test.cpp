@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QTreeWidget>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "ui/templates/registration_window.h"
 #include "ui/templates/steps_window.h"
 #include "ui/widgets/cursor_grid_model.h"

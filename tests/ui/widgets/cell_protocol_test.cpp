@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "core/forms/edit_protocol.h"
 #include "store/workspace.h"
 #include "ui/widgets/cursor_grid.h"

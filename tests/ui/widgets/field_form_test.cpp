@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "store/workspace.h"
 #include "ui/widgets/date_box.h"
 #include "ui/widgets/option_group.h"

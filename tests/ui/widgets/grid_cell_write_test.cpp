@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "store/error.h"
 #include "store/workspace.h"
 #include "ui/widgets/grid_columns.h"

@@ -1,7 +1,7 @@
-#include "core/contacts/card_print.h"
+#include "core/printing/card_print.h"
 
 #include "core/contacts/contact_tables.h"
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 #include "store/codepage.h"
 #include "store/error.h"
 

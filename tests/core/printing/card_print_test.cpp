@@ -1,7 +1,7 @@
-#include "core/contacts/card_print.h"
+#include "core/printing/card_print.h"
 
-#include "contacts_fixture.h"
-#include "core/data/schema.h"
+#include "core/contacts/contacts_fixture.h"
+#include "core/schema/schema.h"
 
 namespace zentavo::core {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The table schema: layouts checked by hand against the tables of the system,
 // names the table format can hold, tags that name real fields, and every table
 // created on disk.
-#include "core/data/schema.h"
+#include "core/schema/schema.h"
 
 #include <gtest/gtest.h>
 
