@@ -27,7 +27,7 @@
 #include "ui/message_answers.h"
 #include "ui/projects/colour_tab_bar.h"
 #include "ui/projects/project_window.h"
-#include "ui/shell/desktop_shell.h"
+#include "ui/desktop_shell.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/window_registry.h"
 #include "ui/widgets/cursor_grid.h"

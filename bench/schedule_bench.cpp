@@ -32,7 +32,7 @@
 #include "ui/diary/schedule_window.h"
 #include "ui/widgets/cursor_grid.h"
 #include "ui/message_answers.h"
-#include "ui/shell/desktop_shell.h"
+#include "ui/desktop_shell.h"
 #include "ui/shell/main_window.h"
 #include "ui/widgets/cursor_grid_model.h"
 #include "ui/widgets/option_group.h"

@@ -26,7 +26,7 @@
 #include "core/shell/program_directory.h"
 #include "store/cursor.h"
 #include "store/error.h"
-#include "ui/shell/desktop_shell.h"
+#include "ui/desktop_shell.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/message_service.h"
 #include "ui/system_windows.h"

@@ -11,7 +11,7 @@
 #include "ui/lookup/project_search_window.h"
 #include "ui/printing/daily_report_window.h"
 #include "ui/projects/project_window.h"
-#include "ui/shell/environment_window.h"
+#include "ui/settings/environment_window.h"
 #include "ui/shell/window_registry.h"
 #include "ui/templates/registration_window.h"
 #include "ui/templates/template_window.h"

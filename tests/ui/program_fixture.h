@@ -22,7 +22,7 @@
 
 #include "core/shell/application.h"
 #include "store/workspace.h"
-#include "ui/shell/desktop_shell.h"
+#include "ui/desktop_shell.h"
 #include "ui/shell/main_window.h"
 #include "ui/message_answers.h"
 #include "ui/shell/message_service.h"

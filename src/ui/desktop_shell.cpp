@@ -1,4 +1,4 @@
-#include "ui/shell/desktop_shell.h"
+#include "ui/desktop_shell.h"
 
 #include <cstdio>
 
@@ -13,7 +13,7 @@
 
 #include "core/contacts/customer_card.h"
 #include "core/shell/window_ids.h"
-#include "ui/shell/environment_window.h"
+#include "ui/settings/environment_window.h"
 #include "store/change_set.h"
 #include "ui/shell/help_window.h"
 #include "ui/shell/message_service.h"

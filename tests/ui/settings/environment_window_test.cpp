@@ -8,7 +8,7 @@
 
 #include "core/shell/config_tables.h"
 #include "ui/contacts/customer_window.h"
-#include "ui/shell/environment_window.h"
+#include "ui/settings/environment_window.h"
 #include "ui/window_harness.h"
 
 namespace zentavo::ui::testing {

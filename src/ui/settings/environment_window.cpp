@@ -1,4 +1,4 @@
-#include "ui/shell/environment_window.h"
+#include "ui/settings/environment_window.h"
 
 #include <QComboBox>
 #include <QEvent>
