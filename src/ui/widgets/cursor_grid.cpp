@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "store/change_set.h"
 #include "store/error.h"
 #include "ui/captions.h"
 #include "ui/shell/message_service.h"
@@ -360,7 +361,15 @@ void CursorGrid::commitData(QWidget* editor) {
   const QString typed = line ? line->text() : QString();
   m_committing = true;
   m_refusedColumn = -1;
-  QTableView::commitData(editor);
+  try {
+    // The typed value and the handling its cell runs at once are one change.
+    store::ChangeSet set("입력");
+    QTableView::commitData(editor);
+    set.commit();
+  } catch (...) {
+    // The set could not land (a full disk): it is undone, and said.
+    report(std::current_exception());
+  }
   m_committing = false;
   if (line && m_refusedColumn >= 0) reopenEditor(m_refusedRecno, m_refusedColumn, typed);
   m_refusedColumn = -1;

@@ -1,5 +1,7 @@
 #include "ui/widgets/field_form.h"
 
+#include "store/change_set.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -256,6 +258,9 @@ void FieldForm::write(Box& b) {
     return;
   }
   store::Cursor& c = m_window.workspace().cursor(b.alias);
+  // The typed value and its follow-up (a rename carried into other rows, a
+  // period widened) are one change: both land, or neither does.
+  store::ChangeSet set("입력");
   std::string before;
   bool changed = false;
   const bool ok = m_window.guarded(
@@ -270,6 +275,7 @@ void FieldForm::write(Box& b) {
       {b.alias, b.field, QString::fromStdString(b.input.caption)});
   redraw(b);
   if (ok && changed && b.options.written) m_window.guarded([&] { b.options.written(before); }, {b.alias, b.field});
+  m_window.guarded([&] { set.commit(); }, {b.alias, b.field});
 }
 
 void FieldForm::writeChoice(Box& b, double value) {

@@ -137,9 +137,20 @@ void driveCellProtocol(WindowBase& window, CursorGrid* grid, core::EditProtocol&
   QObject::connect(grid, &CursorGrid::editStarted, &window, window.guard([&protocol, cellOf](int, int column) {
                      if (std::string c = cellOf(column); !c.empty() && !protocol.typed()) protocol.gotFocus(c);
                    }));
-  QObject::connect(grid, &CursorGrid::cellEdited, &window, [&protocol, cellOf](int, int column) {
-    if (!cellOf(column).empty()) protocol.markTyped();
-  });
+  // The cell's handling runs as soon as the typing is written, inside the
+  // change set of the grid's commit: the typed value and what follows from it
+  // (roll-ups, renames, widened periods) land together or not at all, even
+  // when the user stays on the cell. A further edit of the cell starts from
+  // what it holds then.
+  QObject::connect(grid, &CursorGrid::cellEdited, &window,
+                   window.guard([&window, &protocol, cellOf, handled](int, int column) {
+                     std::string c = cellOf(column);
+                     if (c.empty()) return;
+                     protocol.markTyped();
+                     protocol.lostFocus(c);
+                     protocol.gotFocus(c);
+                     QMetaObject::invokeMethod(&window, handled, Qt::QueuedConnection);
+                   }));
   QObject::connect(grid, &CursorGrid::cellLeft, &window,
                    window.guard([&window, &protocol, cellOf, handled = std::move(handled)](int, int column) {
                      std::string c = cellOf(column);

@@ -241,6 +241,29 @@ TEST(ProjectWindow, TheSearchesCopyAFoundRecordAndMemoIntoTheShownStep) {
   EXPECT_EQ(column(w->workGrid(), 3), QStringList{"시멘트"});
 }
 
+// A typed quantity and its roll-up are one change set: the roll-up is there
+// as soon as Enter writes the cell, while the user is still on it.
+TEST(ProjectWindow, ATypedQuantityIsRolledUpWhenItIsWrittenNotWhenTheCellIsLeft) {
+  WindowHarness h([](store::Workspace& ws, const fs::path& dir) {
+    templateRows(ws, dir);
+    append(ws, dir, "wpjt", {{"act", "1"}, {"pname", "P"}, {"type", "건축"}, {"ymd", "2026.03.01"}, {"capacity", "1"}});
+  });
+  auto* w = h.open<ProjectWindow>(core::window::owpt);
+  ASSERT_NE(w, nullptr);
+  w->tabBar()->setCurrentIndex(1);
+  h.settle();
+  w->run([&] { return w->project().setWorkDate("2026.03.07"); });
+  h.press(QStringLiteral("workAdd"));
+  h.typeInCell(QStringLiteral("dailyWork"), 0, 3, QStringLiteral("시멘트"));
+  h.settle();
+  h.typeInCell(QStringLiteral("dailyWork"), 0, 4, QStringLiteral("7"));
+  h.settle();
+  EXPECT_EQ(w->workGrid()->currentIndex().column(), 4);  // still on the quantity
+  EXPECT_EQ(liveRows(h.dir(), "wpjt22", "utility").back(), "시멘트");
+  EXPECT_EQ(liveRows(h.dir(), "wpjt22", "qtty").back(), "7.000");
+  EXPECT_EQ(liveRows(h.dir(), "wpjt2", "qtty").back(), "7.000");
+}
+
 TEST(ProjectWindow, AStepNameTypedInTheGridIsCarriedIntoTheProjectsRows) {
   WindowHarness h([](store::Workspace& ws, const fs::path& dir) {
     templateRows(ws, dir);
