@@ -137,11 +137,25 @@ bool FileState::versionUnchanged() {
 
 void FileState::refresh() {
   if (exclusiveHeld) return;
-  if (!syncVersion() && cache.size() > kMaxCachedNodes) cache.clear();
+  if (!syncVersion() && cache.size() > kMaxCachedNodes) clearCache();
+}
+
+void FileState::clearCache() {
+  for (auto& [page, n] : cache)
+    if (spareNodes.size() < kMaxSpareNodes) spareNodes.push_back(std::move(n));
+  cache.clear();
+  aheadPages = 0;
+}
+
+void FileState::forget(std::uint32_t page) {
+  auto it = cache.find(page);
+  if (it == cache.end()) return;
+  if (spareNodes.size() < kMaxSpareNodes) spareNodes.push_back(std::move(it->second));
+  cache.erase(it);
 }
 
 void FileState::reset() {
-  cache.clear();
+  clearCache();
   directoryLoaded = false;
   ++stamp;
   fileSize = file.size();
@@ -185,9 +199,31 @@ const Node& FileState::node(const Tree& tree, std::uint32_t page) {
     return *it->second;
   }
   checkPage(page);
-  std::array<std::byte, kPageSize> bytes{};
-  readBytes(page, bytes, "index node");
-  auto decoded = std::make_unique<Node>(decodeNode(bytes, page, tree.keyLength, tree.pad, name));
+  const std::byte* bytes = nullptr;
+  std::array<std::byte, kPageSize> one{};
+  if (exclusiveHeld) {
+    readBytes(page, one, "index node");
+    bytes = one.data();
+  } else {
+    if (aheadPages == 0 || page < aheadFirst || page >= aheadFirst + aheadPages * kPageSize) {
+      // A run of pages from this one, as far as the file goes, in one read.
+      const std::uint64_t pages = std::min<std::uint64_t>(kReadAheadPages, (fileSize - page) / kPageSize);
+      ahead.resize(pages * kPageSize);
+      aheadPages = 0;
+      readBytes(page, ahead, "index node");
+      aheadFirst = page;
+      aheadPages = static_cast<std::uint32_t>(pages);
+    }
+    bytes = ahead.data() + (page - aheadFirst);
+  }
+  std::unique_ptr<Node> decoded;
+  if (!spareNodes.empty()) {
+    decoded = std::move(spareNodes.back());
+    spareNodes.pop_back();
+  } else {
+    decoded = std::make_unique<Node>();
+  }
+  decodeNodeInto(ConstPage(bytes, kPageSize), page, tree.keyLength, tree.pad, name, *decoded);
   decoded->owner = tree.header;
   return *cache.emplace(page, std::move(decoded)).first->second;
 }
@@ -225,14 +261,14 @@ std::uint32_t FileState::allocate(Tree& tree) {
     if (following != 0 && following != kNoPage) checkPage(following);
     from->freeHead = following == kNoPage ? 0 : following;
     writeTreeHeader(*from);
-    cache.erase(page);
+    forget(page);
     return page;
   }
   return allocateAtEnd(1);
 }
 
 void FileState::release(Tree& tree, std::uint32_t page) {
-  cache.erase(page);
+  forget(page);
   std::array<std::byte, 12> mark{};
   writeLe32(mark.data(), tree.freeHead);
   file.writeAt(page, mark);
@@ -253,6 +289,7 @@ void FileState::bumpVersion() {
   writeBe32(v.data(), version);
   file.writeAt(8, v);
   ++stamp;
+  aheadPages = 0;
 }
 
 void FileState::beginUpdate() {
@@ -376,7 +413,7 @@ void FileState::loadDirectory() {
         const Node& leaf = node(slot->tree, first.leaf);
         info.binaryKey = std::any_of(leaf.keys.begin(), leaf.keys.end(),
                                      [](char c) { return static_cast<unsigned char>(c) < 0x20; });
-        if (info.binaryKey) cache.erase(first.leaf);
+        if (info.binaryKey) forget(first.leaf);
       }
     }
     slot->tree.pad = info.binaryKey ? '\0' : ' ';
