@@ -1,6 +1,9 @@
 """Times the dump of one 300,000-row table (Korean text, numbers, a date, a
 logical, and a memo on every fourth row) by zentavo-db and by its peers, in one
-run, and prints each time with its ratio to zentavo-db's.
+run, and prints each time with its ratio to zentavo-db's. Then the dumps in the
+order of a character tag (rows of one name 100 records apart) and of a numeric
+tag (neighbours 100,000 records apart), each beside the physical dump, taken in
+turn (A B A B).
 
 usage: /usr/bin/python3 bench/dump/dump_compare.py BUILD_DIR [ROWS] [RUNS]
 (BUILD_DIR holds program/zentavo-db and bench/zentavo-dump-floor)."""
@@ -89,6 +92,15 @@ def main():
                 continue
             times[name] = best_of(command)
         zw, zc = times["zentavo-db dump"]
+        subprocess.run([zdb, "index", table, "byname", "name"], check=True, stdout=subprocess.DEVNULL)
+        subprocess.run([zdb, "index", table, "byprice", "price"], check=True, stdout=subprocess.DEVNULL)
+        ordered = {}
+        for _ in range(runs):
+            for tag in ("byname", "byprice"):
+                physical = best_of([zdb, "dump", table])
+                by_tag = best_of([zdb, "dump", table, "--order", tag])
+                best = ordered.get(tag)
+                ordered[tag] = (min(best[0], physical[1]) if best else physical[1], min(best[1], by_tag[1]) if best else by_tag[1])
         print("%d rows, %.1f MB of table and memo, best of %d runs; load average %.1f" %
               (rows, size / 1e6, runs, os.getloadavg()[0]))
         print("%-28s %9s %9s %14s %14s" % ("tool", "wall s", "cpu s", "zentavo/tool", "(cpu)"))
@@ -102,6 +114,9 @@ def main():
                 print("goal vs %-26s %s: wall %.3f %s, cpu %.3f %s" %
                       (name, text, zw / w, "met" if zw / w <= limit else "NOT met", zc / c,
                        "met" if zc / c <= limit else "NOT met"))
+        for tag, (physical, by_tag) in ordered.items():
+            print("dump --order %-8s cpu %.3f s, physical dump %.3f s: %.2f x (goal at most 2)" %
+                  (tag, by_tag, physical, by_tag / physical))
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

@@ -175,6 +175,8 @@ class DbfTable {
   std::string valueText(RecordView row, int field) const;
   // The same appended to out, decoded straight into it (for dumps).
   void appendValueText(const RecordView& row, int field, std::string& out) const;
+  // The same for a text memo field whose bytes were read already.
+  void appendMemoText(int field, std::string_view bytes, std::string& out) const;
   void setValueText(Record& row, int field, std::string_view text);
   // Checks a dump-form value without touching any file (for all-or-nothing appends).
   void validateValueText(int field, std::string_view text) const;

@@ -211,6 +211,13 @@ std::string DbfTable::valueText(RecordView row, int field) const {
   return out;
 }
 
+void DbfTable::appendMemoText(int field, std::string_view bytes, std::string& out) const {
+  if (this->field(field).flags & kFieldBinary)
+    out.append(bytes);
+  else
+    m_codec->decodeAppend(bytes, out);
+}
+
 void DbfTable::appendValueText(const RecordView& row, int field, std::string& out) const {
   const Field& f = this->field(field);
   if (f.nullBit >= 0 && isNull(row, field)) return;

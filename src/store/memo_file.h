@@ -43,9 +43,9 @@ class MemoFile {
   // runs outside the file. Block 0 reads as empty.
   Block read(std::uint32_t block) const;
   // The same into `data` (its capacity kept for the next memo); returns the type.
-  // Memos come from a window of the file read whole, so reading memos in file
-  // order (a scan) costs one read per window; a memo outside the window costs one
-  // read, two when it is longer than a window. The file's size is asked again only
+  // Memos come from a window of the file, so reading memos in file order (a
+  // scan) costs one read per 64 KiB; a memo elsewhere costs one short read, two
+  // when it is longer than a kilobyte. The file's size is asked again only
   // when a memo lies beyond the size last seen. The window stays valid because
   // memo bytes once written never change until a pack or zap replaces the file.
   std::uint32_t readInto(std::uint32_t block, std::string& data) const;
@@ -109,6 +109,7 @@ class MemoFile {
 
  private:
   static constexpr std::size_t kWindow = 64 * 1024;
+  static constexpr std::size_t kNearWindow = 1024;
   // Bytes [offset, offset + length) of the file through the window: a view into
   // it, or an empty view when they lie beyond the file as read.
   std::string_view windowed(std::uint64_t offset, std::size_t length) const;
