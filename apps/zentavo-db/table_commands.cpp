@@ -394,6 +394,8 @@ int runAppend(Invocation& call, const Arguments& args) {
   }
 
   DbfTable::Batch batch(*table);
+  const store::Record blank = table->blank();
+  store::Record record = blank;
   std::size_t rowNumber = 0;
   std::string where;
   try {
@@ -410,9 +412,10 @@ int runAppend(Invocation& call, const Arguments& args) {
           throw Refused(where + ": deleted: \"" + mark + "\" is not T or F");
         deleted = mark == "T" || mark == "t";
       }
-      store::Record record = table->blank();
+      // A value refused half way through a row leaves a record never appended,
+      // and the batch takes back whatever the row's memos wrote.
+      record.bytes.assign(blank.bytes);
       withContext(*table, where, [&] {
-        for (std::size_t c = 0; c < fields.size(); ++c) table->validateValueText(fields[c], row->values[firstField + c]);
         for (std::size_t c = 0; c < fields.size(); ++c) table->setValueText(record, fields[c], row->values[firstField + c]);
         if (deleted) DbfTable::setDeleted(record, true);
         table->append(record);

@@ -3,7 +3,8 @@ logical, and a memo on every fourth row) by zentavo-db and by its peers, in one
 run, and prints each time with its ratio to zentavo-db's. Then the dumps in the
 order of a character tag (rows of one name 100 records apart) and of a numeric
 tag (neighbours 100,000 records apart), each beside the physical dump, taken in
-turn (A B A B).
+turn (A B A B), and the processor time per row of `zentavo-db append` making the
+table from its CSV.
 
 usage: /usr/bin/python3 bench/dump/dump_compare.py BUILD_DIR [ROWS] [RUNS]
 (BUILD_DIR holds program/zentavo-db and bench/zentavo-dump-floor)."""
@@ -42,9 +43,26 @@ def make_table(folder):
                 note = "공정 메모 " + str(i) + ": 자재 입고 확인, 다음 작업은 " + GIVEN[i % 10] + " 담당. " * (1 + i % 5)
             day = "2024%02d%02d" % (1 + i % 12, 1 + i % 28)
             f.write('%s,%s,%d,%d.%02d,%s,%s,"%s"\r\n' % (name, place, i, i % 100000, i % 100, day, "T" if i % 3 else "F", note))
-    with open(csv_path, "rb") as f:
-        subprocess.run([zdb, "append", path, "-"], stdin=f, check=True, stdout=subprocess.DEVNULL)
+    # The append is timed on fresh copies of the empty table, best of `runs`.
+    empty = os.path.join(folder, "empty")
+    os.makedirs(empty)
+    for name in os.listdir(folder):
+        if name.startswith("bench."):
+            shutil.copy(os.path.join(folder, name), empty)
+    global append_cpu
+    for attempt in range(runs):
+        if attempt > 0:
+            for name in os.listdir(empty):
+                shutil.copy(os.path.join(empty, name), folder)
+        cpu = cpu_seconds()
+        with open(csv_path, "rb") as f:
+            subprocess.run([zdb, "append", path, "-"], stdin=f, check=True, stdout=subprocess.DEVNULL)
+        cpu = cpu_seconds() - cpu
+        append_cpu = cpu if append_cpu is None else min(append_cpu, cpu)
     return path
+
+
+append_cpu = None
 
 
 def cpu_seconds():
@@ -114,6 +132,7 @@ def main():
                 print("goal vs %-26s %s: wall %.3f %s, cpu %.3f %s" %
                       (name, text, zw / w, "met" if zw / w <= limit else "NOT met", zc / c,
                        "met" if zc / c <= limit else "NOT met"))
+        print("zentavo-db append of the CSV: cpu %.3f s, %.2f us a row (goal at most 1)" % (append_cpu, append_cpu / rows * 1e6))
         for tag, (physical, by_tag) in ordered.items():
             print("dump --order %-8s cpu %.3f s, physical dump %.3f s: %.2f x (goal at most 2)" %
                   (tag, by_tag, physical, by_tag / physical))

@@ -316,6 +316,7 @@ class DbfTable {
   int m_lockTimeoutMs = 10000;
   TableListener* m_listener = nullptr;
   mutable std::string m_memoBuffer;  // the memo read last, kept for its capacity
+  std::string m_encoded;             // the text setValueText stored last, encoded
 
   // The stored bytes of a C, V, Q or M field (V and Q to their stored length, M
   // its memo, read into m_memoBuffer); `binary` says whether they are text to decode.
