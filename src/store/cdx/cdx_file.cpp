@@ -61,6 +61,9 @@ std::string poolText(const std::byte* header, std::uint32_t start, std::uint32_t
   return text;
 }
 
+}  // namespace
+
+// Shared with the bulk build (cdx_state.h).
 void encodeTagHeader(const CdxTagInfo& info, const Tree& tree, std::array<std::byte, kHeaderBytes>& h) {
   h.fill(std::byte{0});
   writeLe32(h.data(), tree.root);
@@ -105,7 +108,6 @@ CdxTagInfo normalised(const CdxTagInfo& in, const std::string& fileName) {
   return info;
 }
 
-}  // namespace
 
 void FileState::corrupt(const std::string& fault) const { throwError(ErrorCode::Corrupt, name + ": " + fault); }
 
@@ -801,7 +803,7 @@ CdxTag CdxFile::tag(std::string_view name) const {
   });
 }
 
-namespace {
+namespace cdx {
 
 std::string directoryKey(const std::string& name) {
   std::string key = name;
@@ -910,7 +912,7 @@ void switchTag(FileState& fs, const std::string& name, std::uint32_t oldHeader, 
   if (!cdx::insertEntry(fs, fs.directory, key, newHeader)) fs.corrupt("tag list already holds tag " + name);
 }
 
-}  // namespace
+}  // namespace cdx
 
 CdxTag CdxFile::createTag(const CdxTagInfo& in) {
   const CdxTagInfo info = cdx::normalised(in, m_state->name);

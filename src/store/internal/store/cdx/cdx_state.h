@@ -3,6 +3,7 @@
 // the cdx sources include this.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -174,6 +175,17 @@ struct FileState {
     }
   }
 };
+
+// The tag directory (cdx_file.cpp), also used by the bulk build: a tag header's
+// bytes, a tag description checked for writing, and adding, finishing, listing
+// and switching tags in the directory.
+void encodeTagHeader(const CdxTagInfo& info, const Tree& tree, std::array<std::byte, kHeaderBytes>& h);
+CdxTagInfo normalised(const CdxTagInfo& in, const std::string& fileName);
+std::uint32_t allocateHeader(FileState& fs);
+TagState& addTag(FileState& fs, const CdxTagInfo& info, bool emptyRoot);
+void finishTag(FileState& fs, TagState& t);
+std::vector<std::uint32_t> tagPages(FileState& fs, const TagState& t);
+void switchTag(FileState& fs, const std::string& name, std::uint32_t oldHeader, std::uint32_t newHeader);
 
 // Tree algorithms (cdx_tree.cpp). Keys passed in are full length.
 int compareEntry(std::string_view a, RecNo ar, std::string_view b, RecNo br);
