@@ -35,6 +35,10 @@
 
 namespace zentavo::store {
 
+namespace pack {
+class MemoCopier;
+}
+
 enum class OpenMode { Shared, Exclusive, ReadOnly };
 
 inline constexpr std::uint8_t kTypeVfp = 0x30;
@@ -259,6 +263,7 @@ class DbfTable {
   };
 
  private:
+  friend class pack::MemoCopier;  // points the packed rows at their new memos
   DbfTable() = default;
   void loadHeader(std::span<const std::byte> header, std::uint64_t fileSize);
   void openMemo();
