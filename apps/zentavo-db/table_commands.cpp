@@ -368,18 +368,18 @@ int runAppend(Invocation& call, const Arguments& args) {
   // whatever the input's size; a failure anywhere cuts the table back to what
   // it was, so the append is all or nothing.
   CsvStream reader(in);
-  auto nextRecord = [&]() -> std::optional<CsvRecord> {
+  auto nextRecord = [&](CsvRecord& record) -> bool {
     try {
-      return reader.next();
+      return reader.next(record);
     } catch (const CsvError& e) {
       throw Refused(source == "-" ? std::string(e.what()) : source + ": " + e.what());
     } catch (const Refused& e) {
       throw Refused(inputName + ": " + e.what());
     }
   };
-  std::optional<CsvRecord> headerRecord = nextRecord();
-  if (!headerRecord) throw Refused("the CSV has no header line naming the fields");
-  const std::vector<std::string>& header = headerRecord->values;
+  CsvRecord headerRecord;
+  if (!nextRecord(headerRecord)) throw Refused("the CSV has no header line naming the fields");
+  const std::vector<std::string>& header = headerRecord.values;
   // A dump's own first two columns: the record number (ignored) and the deletion mark.
   const bool dumpColumns = header.size() >= 2 && header[0] == "recno" && header[1] == "deleted";
   const std::size_t firstField = dumpColumns ? 2 : 0;
@@ -387,9 +387,9 @@ int runAppend(Invocation& call, const Arguments& args) {
   std::set<int> seen;
   for (std::size_t c = firstField; c < header.size(); ++c) {
     int f = 0;
-    withContext(*table, "line " + std::to_string(headerRecord->line), [&] { f = writableField(*table, trim(header[c])); });
+    withContext(*table, "line " + std::to_string(headerRecord.line), [&] { f = writableField(*table, trim(header[c])); });
     if (!seen.insert(f).second)
-      throw Refused("line " + std::to_string(headerRecord->line) + ": field " + table->field(f).name + " is named twice");
+      throw Refused("line " + std::to_string(headerRecord.line) + ": field " + table->field(f).name + " is named twice");
     fields.push_back(f);
   }
 
@@ -399,7 +399,9 @@ int runAppend(Invocation& call, const Arguments& args) {
   std::size_t rowNumber = 0;
   std::string where;
   try {
-    while (std::optional<CsvRecord> row = nextRecord()) {
+    CsvRecord line;
+    const CsvRecord* row = &line;
+    while (nextRecord(line)) {
       ++rowNumber;
       where = "line " + std::to_string(row->line);
       if (row->values.size() != header.size())
