@@ -94,8 +94,12 @@ bool copyIsCurrent(const fs::path& source, const Stamp& from, const fs::path& co
   // Equal now, and a later change could no longer get the same time: the copy is
   // stamped again (its inode time moves on), so the next backup trusts the times.
   if (from.modified.tv_sec + 2 < std::time(nullptr)) {
-    store::File again = store::File::open(copy, store::File::Access::ReadWrite);
-    again.setModified(from.modified);
+    try {
+      store::File again = store::File::open(copy, store::File::Access::ReadWrite);
+      again.setModified(from.modified);
+    } catch (const store::Error&) {
+      // Not stamped (a copy that cannot be opened for writing): compared again next time.
+    }
   }
   return true;
 }
