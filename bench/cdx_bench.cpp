@@ -170,6 +170,29 @@ void BM_SkipWholeTag(benchmark::State& state) {
 }
 BENCHMARK(BM_SkipWholeTag)->Unit(benchmark::kMillisecond);
 
+// The same walk on a file just opened, so every leaf is read and decoded on the way.
+void BM_SkipWholeTagCold(benchmark::State& state) {
+  const double floorNs = walkFloor();
+  std::size_t total = 0;
+  Stopwatch watch;
+  for (auto _ : state) {
+    watch.start();
+    CdxFile cdx = CdxFile::open(millionFile(), false);
+    const CdxTag tag = cdx.tag("WORK");
+    std::size_t n = 0;
+    std::uint64_t sum = 0;
+    for (CdxPosition p = tag.first(); !p.atEnd(); ++n) {
+      sum += p.recno();
+      if (!tag.next(p)) break;
+    }
+    watch.stop();
+    total += n + 1;
+    benchmark::DoNotOptimize(sum);
+  }
+  reportAgainstFloor(state, watch.nanoseconds(), static_cast<double>(total), floorNs, 1e6);
+}
+BENCHMARK(BM_SkipWholeTagCold)->Unit(benchmark::kMillisecond);
+
 // The ordered read a dump in index order makes: batches of entries.
 void BM_ReadInBatches(benchmark::State& state) {
   CdxFile cdx = CdxFile::open(millionFile(), false);

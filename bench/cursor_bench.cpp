@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -12,6 +14,7 @@
 
 #include "floor.h"
 #include "store/byte_order.h"
+#include "store/cdx/cdx_file.h"
 #include "store/cursor.h"
 #include "store/workspace.h"
 
@@ -82,18 +85,46 @@ void BM_SeekWarm(benchmark::State& state) {
 }
 BENCHMARK(BM_SeekWarm);
 
+// The floor of a walk in index order: each row's bytes copied out of the table
+// held in memory, in the tag's order (so the rows are reached as scattered as the
+// walk reaches them).
+double walkFloor(zs::Table& t) {
+  std::vector<char> rows(std::filesystem::file_size(indexedTable()));
+  std::FILE* f = std::fopen(indexedTable().c_str(), "rb");
+  if (std::fread(rows.data(), 1, rows.size(), f) != rows.size()) std::abort();
+  std::fclose(f);
+  std::vector<zs::RecNo> order;
+  for (const zs::CdxEntry& e : zs::CdxFile::open(std::filesystem::path(indexedTable()).replace_extension(".cdx"), false).tag("wdpjt").entries()) order.push_back(e.recno);
+  const std::size_t header = t.dbf().headerLength(), length = t.dbf().recordLength();
+  std::string row(length, ' ');
+  return zentavo::bench::bestNanoseconds(3, [&] {
+    std::uint64_t sum = 0;
+    for (zs::RecNo r : order) {
+      std::memcpy(row.data(), rows.data() + header + (r - 1) * length, length);
+      sum += static_cast<unsigned char>(row[3]);
+    }
+    benchmark::DoNotOptimize(sum);
+  });
+}
+
 void BM_SkipWholeOrder(benchmark::State& state) {
   zs::Workspace ws;
   zs::Cursor& c = ws.use(indexedTable(), "wdpjt", zs::OpenMode::ReadOnly);
   c.setOrder("wdpjt");
+  zentavo::bench::Stopwatch engine;
+  double floorNs = 0;
   for (auto _ : state) {
+    engine.start();
     long n = 0;
     for (c.goTop(); !c.eof(); c.skip()) ++n;
+    engine.stop();
     benchmark::DoNotOptimize(n);
+    floorNs += walkFloor(c.table());
   }
-  state.SetItemsProcessed(state.iterations() * kRows);
+  const double keys = static_cast<double>(state.iterations()) * kRows;
+  zentavo::bench::reportAgainstFloor(state, engine.nanoseconds(), keys, floorNs, keys);
 }
-BENCHMARK(BM_SkipWholeOrder)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SkipWholeOrder)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 // The floor of a reindex: the key bytes (the five key fields lie side by side at
 // the start of the record) out of one scan into fixed-width entries with their

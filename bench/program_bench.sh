@@ -3,7 +3,10 @@
 # the CPU time and memory from the start until the program is idle, then the
 # CPU time of day changes and of choosing "개별" in the schedule window, each
 # until idle. Runs with the accessibility bus on, as a screen reader has it, then
-# plainly (ZENTAVO_BENCH_RUNS="bus plain" by default).
+# plainly (ZENTAVO_BENCH_RUNS="bus plain" by default). The run "start" times
+# the start to idle of the program and of a minimal Qt program with the same
+# widgets (bench/minimal_window.cpp) in turn, ZENTAVO_BENCH_STARTS times each
+# (5 by default), and gives their medians side by side.
 #
 #   bash bench/program_bench.sh [BUILD_DIR] [DATA_DIR]
 #
@@ -147,6 +150,42 @@ run_once() {
   kill -9 "$pid" 2>/dev/null || true
   if [[ -n "$sub" ]]; then wait "$sub" 2>/dev/null || true; fi
 }
+
+# CPU seconds from the start of a command (env and program) until it is idle;
+# the process is ended after.
+start_to_idle() {
+  rm -f "$DATA/e$(id -un).dbf"
+  (cd / && exec env "$@" >/dev/null 2>&1) &
+  local pid=$! cpu
+  cpu=$(wait_idle "$pid")
+  # Once idle, the time on the processor to the nanosecond (the scheduler's
+  # count over every thread), finer than the 10 ms ticks.
+  if [[ "$cpu" != *+ ]]; then cpu=$(cat /proc/"$pid"/task/*/schedstat 2>/dev/null | awk '{ t += $1 } END { printf "%.4f", t / 1e9 }'); fi
+  kill -TERM "$pid" 2>/dev/null || true
+  for _ in $(seq 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -9 "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  echo "$cpu"
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+if [[ " ${ZENTAVO_BENCH_RUNS:-bus plain} " == *" start "* ]]; then
+  PLAIN_ENV=(QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled: QT_ACCESSIBILITY=0)
+  MINIMAL=$(realpath "$BUILD/bench/zentavo-minimal-window")
+  ZSTARTS=()
+  MSTARTS=()
+  for i in $(seq "${ZENTAVO_BENCH_STARTS:-5}"); do
+    m=$(start_to_idle "${PLAIN_ENV[@]}" "$MINIMAL")
+    z=$(start_to_idle "${PLAIN_ENV[@]}" "$DATA/zentavo")
+    echo "start $i: minimal Qt program ${m} s CPU, zentavo ${z} s CPU"
+    MSTARTS+=("${m%+}")
+    ZSTARTS+=("${z%+}")
+  done
+  mm=$(printf '%s\n' "${MSTARTS[@]}" | median)
+  zm=$(printf '%s\n' "${ZSTARTS[@]}" | median)
+  echo "start to idle, medians: zentavo $zm s CPU, minimal Qt program $mm s CPU: $(awk -v z="$zm" -v m="$mm" 'BEGIN { printf "%.2f", z / m }') x (goal at most 1.1)"
+fi
 
 # With the accessibility bus on, as a screen reader has it; this run also finds
 # the places to click for the plain run.

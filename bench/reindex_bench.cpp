@@ -1,8 +1,11 @@
 // Reindex against its floor on 1,000,000 rows (Korean names in code page 949,
 // numbers, dates, a memo on every fourth row): the reindex of one character tag
 // and one numeric tag, beside the floor of reading both key columns straight from
-// the file and std::sort of the fixed-width keys; and three tags against one, to
-// show that several tags are built from one scan of the table.
+// the file into fixed-width keys and sorting the two arrays at once on the cores
+// the reindex shares out between its tags (each array split among its threads,
+// the sorted runs merged in parallel rounds), taken in turn with the reindex
+// (A B A B) and given as medians; and three tags against one, to show that
+// several tags are built from one scan of the table.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,9 +13,11 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "floor.h"
@@ -105,42 +110,81 @@ struct Entry {
   bool operator<(const Entry& o) const { return std::memcmp(bytes, o.bytes, sizeof bytes) < 0; }
 };
 
-// The floor: both key columns out of the file into fixed-width entries (the
-// number as the eight sortable bytes of its double), each array sorted.
-double floorNanoseconds() {
-  std::vector<Entry<20>> names(kRows);
-  std::vector<Entry<8>> numbers(kRows);
-  return bestNanoseconds(3, [&] {
-    eachRawRecord(plainTable(), [&](const char* rec, std::size_t recno) {
-      Entry<20>& e = names[recno - 1];
-      std::memcpy(e.bytes, rec + 1, 20);
-      putBe32(e.bytes + 20, static_cast<std::uint32_t>(recno));
-      const char* q = rec + 21;
-      while (*q == ' ') ++q;
-      double v = 0;
-      std::from_chars(q, rec + 31, v);
-      std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
-      bits = (bits & (1ull << 63)) ? ~bits : bits | (1ull << 63);
-      Entry<8>& n = numbers[recno - 1];
-      for (int b = 0; b < 8; ++b) n.bytes[b] = static_cast<char>(bits >> (56 - 8 * b));
-      putBe32(n.bytes + 8, static_cast<std::uint32_t>(recno));
-    });
-    std::sort(names.begin(), names.end());
-    std::sort(numbers.begin(), numbers.end());
-    benchmark::DoNotOptimize(names.data());
-    benchmark::DoNotOptimize(numbers.data());
+// Sorts v on `threads` threads: one run each, then runs merged pairwise, each
+// round's merges side by side.
+template <class T>
+void parallelSort(std::vector<T>& v, unsigned threads) {
+  threads = std::max(1u, threads);
+  const std::size_t n = v.size(), run = (n + threads - 1) / threads;
+  auto inParallel = [](std::size_t count, auto&& fn) {
+    std::vector<std::thread> pool;
+    for (std::size_t i = 1; i < count; ++i) pool.emplace_back(fn, i);
+    if (count > 0) fn(0);
+    for (std::thread& t : pool) t.join();
+  };
+  inParallel(threads, [&](std::size_t i) {
+    std::sort(v.begin() + static_cast<std::ptrdiff_t>(std::min(n, i * run)),
+              v.begin() + static_cast<std::ptrdiff_t>(std::min(n, (i + 1) * run)));
   });
+  for (std::size_t width = run; width < n; width *= 2) {
+    const std::size_t pairs = (n + 2 * width - 1) / (2 * width);
+    inParallel(pairs, [&](std::size_t i) {
+      const std::size_t lo = i * 2 * width, mid = std::min(n, lo + width), hi = std::min(n, lo + 2 * width);
+      std::inplace_merge(v.begin() + static_cast<std::ptrdiff_t>(lo), v.begin() + static_cast<std::ptrdiff_t>(mid),
+                         v.begin() + static_cast<std::ptrdiff_t>(hi));
+    });
+  }
+}
+
+// The floor: both key columns out of the file into fixed-width entries (the
+// number as the eight sortable bytes of its double), then the two arrays sorted
+// at the same time, the cores shared between them by their bytes, as reindex
+// shares them between its tags.
+double floorOnce() {
+  static std::vector<Entry<20>> names(kRows);
+  static std::vector<Entry<8>> numbers(kRows);
+  const auto start = std::chrono::steady_clock::now();
+  eachRawRecord(plainTable(), [&](const char* rec, std::size_t recno) {
+    Entry<20>& e = names[recno - 1];
+    std::memcpy(e.bytes, rec + 1, 20);
+    putBe32(e.bytes + 20, static_cast<std::uint32_t>(recno));
+    const char* q = rec + 21;
+    while (*q == ' ') ++q;
+    double v = 0;
+    std::from_chars(q, rec + 31, v);
+    std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+    bits = (bits & (1ull << 63)) ? ~bits : bits | (1ull << 63);
+    Entry<8>& n = numbers[recno - 1];
+    for (int b = 0; b < 8; ++b) n.bytes[b] = static_cast<char>(bits >> (56 - 8 * b));
+    putBe32(n.bytes + 8, static_cast<std::uint32_t>(recno));
+  });
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned forNames = std::max(1u, cores * 24 / (24 + 12));
+  std::thread other([&] { parallelSort(numbers, std::max(1u, cores - forNames)); });
+  parallelSort(names, forNames);
+  other.join();
+  benchmark::DoNotOptimize(names.data());
+  benchmark::DoNotOptimize(numbers.data());
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 void BM_ReindexCharAndNumericTags(benchmark::State& state) {
   const fs::path path = indexedCopy("two", {kName, kQty});
-  const double floorNs = floorNanoseconds();
   auto t = Table::open(path, OpenMode::Exclusive);
-  const double ns = bestNanoseconds(3, [&] { t->reindex(); });
-  for (auto _ : state) benchmark::DoNotOptimize(ns);
-  state.counters["reindex ms"] = ns / 1e6;
-  state.counters["floor ms"] = floorNs / 1e6;
-  state.counters["x floor"] = ns / floorNs;
+  std::vector<double> engine, floor;
+  for (int round = 0; round < 5; ++round) {
+    floor.push_back(floorOnce());
+    engine.push_back(bestNanoseconds(1, [&] { t->reindex(); }));
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(engine.data());
+  state.counters["reindex ms"] = median(engine) / 1e6;
+  state.counters["floor ms"] = median(floor) / 1e6;
+  state.counters["x floor"] = median(engine) / median(floor);
 }
 BENCHMARK(BM_ReindexCharAndNumericTags)->Iterations(1)->Unit(benchmark::kMillisecond);
 

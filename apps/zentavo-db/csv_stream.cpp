@@ -16,33 +16,54 @@ CsvStream::CsvStream(std::istream& in) : m_buf(in.rdbuf()), m_in(in) {
   }
 }
 
+bool CsvStream::fill() {
+  if (m_at < m_end) return true;
+  m_chunk.resize(1 << 16);
+  const std::streamsize n = m_buf->sgetn(m_chunk.data(), static_cast<std::streamsize>(m_chunk.size()));
+  m_at = 0;
+  m_end = n > 0 ? static_cast<std::size_t>(n) : 0;
+  if (m_end == 0 && m_in.bad()) throw Refused("read error");
+  return m_end > 0;
+}
+
 int CsvStream::peek() {
-  int c = m_buf->sgetc();
-  if (c == kEnd && m_in.bad()) throw Refused("read error");
-  return c == kEnd ? kEnd : static_cast<unsigned char>(c);
+  if (m_at == m_end && !fill()) return kEnd;
+  return static_cast<unsigned char>(m_chunk[m_at]);
 }
 
 int CsvStream::get() {
-  int c = m_buf->sbumpc();
-  return c == kEnd ? kEnd : static_cast<unsigned char>(c);
+  if (m_at == m_end && !fill()) return kEnd;
+  return static_cast<unsigned char>(m_chunk[m_at++]);
 }
 
 void CsvStream::readUnquoted(std::string& value, bool& lineEnd) {
   for (;;) {
+    // The plain bytes up to the next one that matters, taken at once.
+    std::size_t i = m_at;
+    while (i < m_end && m_chunk[i] != ',' && m_chunk[i] != '\n' && m_chunk[i] != '\r' && m_chunk[i] != '"') ++i;
+    value.append(m_chunk, m_at, i - m_at);
+    m_at = i;
     int c = peek();
     if (c == ',' || c == '\n' || c == kEnd) return;
     if (c == '"')
       throw CsvError("line " + std::to_string(m_line) + ": a quote inside an unquoted value (quote the value and double the quote)");
+    if (c != '\r') continue;  // the next piece, read just now
     get();
-    if (c == '\r' && peek() == '\n') {
+    if (peek() == '\n') {
       lineEnd = true;
       return;
     }
-    value.push_back(static_cast<char>(c));
+    value.push_back('\r');
   }
 }
 
 std::optional<CsvRecord> CsvStream::next() {
+  CsvRecord record;
+  if (!next(record)) return std::nullopt;
+  return record;
+}
+
+bool CsvStream::next(CsvRecord& record) {
   // Skip empty lines. A carriage return ends a line only before a line feed;
   // alone it is a character of the value it stands in.
   bool carriage = false;  // a '\r' taken that turned out to start a value
@@ -63,13 +84,14 @@ std::optional<CsvRecord> CsvStream::next() {
       break;
     }
   }
-  if (!carriage && peek() == kEnd) return std::nullopt;
+  if (!carriage && peek() == kEnd) return false;
 
-  CsvRecord record;
   record.line = m_line;
   auto fail = [&](const std::string& what) { throw CsvError("line " + std::to_string(m_line) + ": " + what); };
-  std::string value;
+  std::size_t count = 0;
   for (;;) {
+    if (record.values.size() == count) record.values.emplace_back();
+    std::string& value = record.values[count++];
     value.clear();
     bool lineEnd = false;
     if (carriage) {
@@ -106,13 +128,13 @@ std::optional<CsvRecord> CsvStream::next() {
     } else {
       readUnquoted(value, lineEnd);
     }
-    record.values.push_back(value);
     int c = get();
     if (c == ',' && !lineEnd) continue;
     if (c != kEnd) ++m_line;  // the '\n' that ends the record
     break;
   }
-  return record;
+  record.values.resize(count);
+  return true;
 }
 
 }  // namespace zentavo::cli

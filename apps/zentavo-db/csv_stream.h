@@ -17,15 +17,22 @@ class CsvStream {
   // The next record, or nullopt at the end. Throws CsvError naming the line, and
   // Refused when the stream cannot be read.
   std::optional<CsvRecord> next();
+  // The same into `record`, whose values' buffers are reused; false at the end.
+  bool next(CsvRecord& record);
 
  private:
   int peek();
   int get();
+  // Reads on when every byte read so far is taken; false at the end.
+  bool fill();
   // An unquoted value up to its comma or line end; lineEnd when a CR LF ended it.
   void readUnquoted(std::string& value, bool& lineEnd);
 
   std::streambuf* m_buf;
   std::istream& m_in;
+  // Bytes read from the stream in large pieces: [m_at, m_end) not yet taken.
+  std::string m_chunk;
+  std::size_t m_at = 0, m_end = 0;
   std::size_t m_line = 1;
 };
 

@@ -177,15 +177,24 @@ int runInfo(Invocation& call, const Arguments& args) {
 constexpr OptionDef kDumpOptions[] = {{"--deleted", false}, {"--fields", true}, {"--order", true}, {"--filter", true}};
 
 // Hands the rows to `emit` in the order of an ascending tag: entries a batch at a
-// time, and the batch's records read in runs of adjacent record numbers, so that a
-// tag in about physical order costs about what a plain scan does.
+// time, and the batch's records read in spans of near record numbers, so that a
+// tag in about physical order costs about what a plain scan does. The memos of
+// the fields in `memoColumns` are read in record order too (where a table's
+// memos mostly lie in the file), before the batch's rows go out in tag order
+// with them: emit(row, memos), memos[m] the bytes for memoColumns[m].
 template <class Emit>
-void dumpInTagOrder(const store::CdxTag& tag, DbfTable& table, Emit& emit) {
-  constexpr std::size_t kBatch = 4096;
+void dumpInTagOrder(const store::CdxTag& tag, DbfTable& table, const std::vector<int>& memoColumns, Emit& emit) {
+  constexpr std::size_t kBatch = 65536;
   const std::size_t length = table.recordLength();
+  const std::size_t perRow = memoColumns.size();
+  const store::MemoFile* memoFile = table.memoFile();
   std::vector<store::CdxEntry> batch;
   std::vector<std::pair<store::RecNo, std::size_t>> byRecno;
+  std::vector<std::string> memos;
   std::string rows, run;
+  auto rowAt = [&](std::size_t i) {
+    return store::RecordView{batch[i].recno, std::string_view(rows).substr(i * length, length)};
+  };
   store::CdxPosition pos = tag.first();
   while (!pos.atEnd()) {
     tag.read(pos, kBatch, batch);
@@ -193,16 +202,38 @@ void dumpInTagOrder(const store::CdxTag& tag, DbfTable& table, Emit& emit) {
     for (std::size_t i = 0; i < batch.size(); ++i) byRecno.emplace_back(batch[i].recno, i);
     std::sort(byRecno.begin(), byRecno.end());
     rows.resize(batch.size() * length);
+    // Records near each other are read in one span, the rows between them
+    // included: a read of a few kilobytes costs about what a read of one row does.
+    const std::size_t gapRows = std::max<std::size_t>(1, 4096 / length);
     for (std::size_t i = 0; i < byRecno.size();) {
+      const store::RecNo first = byRecno[i].first;
       std::size_t j = i + 1;
-      while (j < byRecno.size() && byRecno[j].first == byRecno[j - 1].first + 1) ++j;
-      table.readRun(byRecno[i].first, j - i, run);
+      while (j < byRecno.size() && byRecno[j].first - byRecno[j - 1].first <= gapRows &&
+             (byRecno[j].first - first) * length < (1u << 20))
+        ++j;
+      table.readRun(first, byRecno[j - 1].first - first + 1, run);
       for (std::size_t k = i; k < j; ++k)
-        std::memcpy(rows.data() + byRecno[k].second * length, run.data() + (k - i) * length, length);
+        std::memcpy(rows.data() + byRecno[k].second * length, run.data() + (byRecno[k].first - first) * length, length);
       i = j;
     }
-    for (std::size_t i = 0; i < batch.size(); ++i)
-      emit(store::RecordView{batch[i].recno, std::string_view(rows).substr(i * length, length)});
+    if (perRow > 0 && memoFile) {
+      memos.resize(std::max(memos.size(), batch.size() * perRow));
+      for (const auto& [recno, i] : byRecno) {
+        for (std::size_t m = 0; m < perRow; ++m) {
+          std::string& text = memos[i * perRow + m];
+          const int field = memoColumns[m];
+          try {
+            if (table.isNull(rowAt(i), field))
+              text.clear();
+            else
+              memoFile->readInto(table.memoBlock(rowAt(i), field), text);
+          } catch (const store::Error&) {
+            withContext(table, "record " + std::to_string(recno), [&] { throw; });
+          }
+        }
+      }
+    }
+    for (std::size_t i = 0; i < batch.size(); ++i) emit(rowAt(i), perRow > 0 && memoFile ? &memos[i * perRow] : nullptr);
     if (batch.size() < kBatch || !tag.next(pos)) break;
   }
 }
@@ -245,7 +276,15 @@ int runDump(Invocation& call, const Arguments& args) {
   for (unsigned char c : {',', '"', '\r', '\n'}) recordTells = recordTells && !codec.isTrailByte(c);
   std::vector<bool> ownCheck;
   for (int f : columns) ownCheck.push_back(!recordTells || store::isMemoType(table->field(f).type));
-  auto emit = [&](store::RecordView row) {
+  // The text memo fields among the columns, whose memos a dump in tag order
+  // reads ahead (memoSlot[c] their place among them, or -1).
+  std::vector<int> memoColumns, memoSlot;
+  for (int f : columns) {
+    const bool memo = table->field(f).type == store::FieldType::Memo;
+    memoSlot.push_back(memo ? static_cast<int>(memoColumns.size()) : -1);
+    if (memo) memoColumns.push_back(f);
+  }
+  auto emit = [&](store::RecordView row, const std::string* memos) {
     bool deleted = DbfTable::deleted(row);
     if (deleted && !withDeleted) return;
     char number[16];
@@ -256,7 +295,10 @@ int runDump(Invocation& call, const Arguments& args) {
       for (std::size_t c = 0; c < columns.size(); ++c) {
         out.push_back(',');
         const std::size_t start = out.size();
-        table->appendValueText(row, columns[c], out);
+        if (memos && memoSlot[c] >= 0)
+          table->appendMemoText(columns[c], memos[memoSlot[c]], out);
+        else
+          table->appendValueText(row, columns[c], out);
         if (!plain || ownCheck[c]) quoteCsvTail(out, start);
       }
     } catch (const store::Error& e) {
@@ -271,20 +313,20 @@ int runDump(Invocation& call, const Arguments& args) {
   if (order && !filter && !cursor.table().tag(*order).info().descending) {
     // An ascending order without a filter: the tag's entries in batches, and each
     // batch's records read by runs of adjacent record numbers.
-    dumpInTagOrder(cursor.table().tag(*order), *table, emit);
+    dumpInTagOrder(cursor.table().tag(*order), *table, memoColumns, emit);
     return kExitOk;
   }
   if (order || filter) {
     ws.setDeletedHidden(!withDeleted);
     if (order) cursor.setOrder(*order);
     if (filter) cursor.setFilter(*filter);
-    for (cursor.goTop(); !cursor.eof(); cursor.skip()) emit(cursor.record());
+    for (cursor.goTop(); !cursor.eof(); cursor.skip()) emit(cursor.record(), nullptr);
     return kExitOk;
   }
   // Physical order through a fixed buffer.
   DbfTable::Scanner scan(*table);
   store::RecordView row;
-  while (scan.next(row)) emit(row);
+  while (scan.next(row)) emit(row, nullptr);
   return kExitOk;
 }
 
@@ -327,18 +369,18 @@ int runAppend(Invocation& call, const Arguments& args) {
   // whatever the input's size; a failure anywhere cuts the table back to what
   // it was, so the append is all or nothing.
   CsvStream reader(in);
-  auto nextRecord = [&]() -> std::optional<CsvRecord> {
+  auto nextRecord = [&](CsvRecord& record) -> bool {
     try {
-      return reader.next();
+      return reader.next(record);
     } catch (const CsvError& e) {
       throw Refused(source == "-" ? std::string(e.what()) : source + ": " + e.what());
     } catch (const Refused& e) {
       throw Refused(inputName + ": " + e.what());
     }
   };
-  std::optional<CsvRecord> headerRecord = nextRecord();
-  if (!headerRecord) throw Refused("the CSV has no header line naming the fields");
-  const std::vector<std::string>& header = headerRecord->values;
+  CsvRecord headerRecord;
+  if (!nextRecord(headerRecord)) throw Refused("the CSV has no header line naming the fields");
+  const std::vector<std::string>& header = headerRecord.values;
   // A dump's own first two columns: the record number (ignored) and the deletion mark.
   const bool dumpColumns = header.size() >= 2 && header[0] == "recno" && header[1] == "deleted";
   const std::size_t firstField = dumpColumns ? 2 : 0;
@@ -346,17 +388,21 @@ int runAppend(Invocation& call, const Arguments& args) {
   std::set<int> seen;
   for (std::size_t c = firstField; c < header.size(); ++c) {
     int f = 0;
-    withContext(*table, "line " + std::to_string(headerRecord->line), [&] { f = writableField(*table, trim(header[c])); });
+    withContext(*table, "line " + std::to_string(headerRecord.line), [&] { f = writableField(*table, trim(header[c])); });
     if (!seen.insert(f).second)
-      throw Refused("line " + std::to_string(headerRecord->line) + ": field " + table->field(f).name + " is named twice");
+      throw Refused("line " + std::to_string(headerRecord.line) + ": field " + table->field(f).name + " is named twice");
     fields.push_back(f);
   }
 
   DbfTable::Batch batch(*table);
+  const store::Record blank = table->blank();
+  store::Record record = blank;
   std::size_t rowNumber = 0;
   std::string where;
   try {
-    while (std::optional<CsvRecord> row = nextRecord()) {
+    CsvRecord line;
+    const CsvRecord* row = &line;
+    while (nextRecord(line)) {
       ++rowNumber;
       where = "line " + std::to_string(row->line);
       if (row->values.size() != header.size())
@@ -369,9 +415,10 @@ int runAppend(Invocation& call, const Arguments& args) {
           throw Refused(where + ": deleted: \"" + mark + "\" is not T or F");
         deleted = mark == "T" || mark == "t";
       }
-      store::Record record = table->blank();
+      // A value refused half way through a row leaves a record never appended,
+      // and the batch takes back whatever the row's memos wrote.
+      record.bytes.assign(blank.bytes);
       withContext(*table, where, [&] {
-        for (std::size_t c = 0; c < fields.size(); ++c) table->validateValueText(fields[c], row->values[firstField + c]);
         for (std::size_t c = 0; c < fields.size(); ++c) table->setValueText(record, fields[c], row->values[firstField + c]);
         if (deleted) DbfTable::setDeleted(record, true);
         table->append(record);

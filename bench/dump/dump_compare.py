@@ -1,6 +1,10 @@
 """Times the dump of one 300,000-row table (Korean text, numbers, a date, a
 logical, and a memo on every fourth row) by zentavo-db and by its peers, in one
-run, and prints each time with its ratio to zentavo-db's.
+run, and prints each time with its ratio to zentavo-db's. Then the dumps in the
+order of a character tag (rows of one name 100 records apart) and of a numeric
+tag (neighbours 100,000 records apart), each beside the physical dump, taken in
+turn (A B A B), and the processor time per row of `zentavo-db append` making the
+table from its CSV.
 
 usage: /usr/bin/python3 bench/dump/dump_compare.py BUILD_DIR [ROWS] [RUNS]
 (BUILD_DIR holds program/zentavo-db and bench/zentavo-dump-floor)."""
@@ -39,9 +43,26 @@ def make_table(folder):
                 note = "공정 메모 " + str(i) + ": 자재 입고 확인, 다음 작업은 " + GIVEN[i % 10] + " 담당. " * (1 + i % 5)
             day = "2024%02d%02d" % (1 + i % 12, 1 + i % 28)
             f.write('%s,%s,%d,%d.%02d,%s,%s,"%s"\r\n' % (name, place, i, i % 100000, i % 100, day, "T" if i % 3 else "F", note))
-    with open(csv_path, "rb") as f:
-        subprocess.run([zdb, "append", path, "-"], stdin=f, check=True, stdout=subprocess.DEVNULL)
+    # The append is timed on fresh copies of the empty table, best of `runs`.
+    empty = os.path.join(folder, "empty")
+    os.makedirs(empty)
+    for name in os.listdir(folder):
+        if name.startswith("bench."):
+            shutil.copy(os.path.join(folder, name), empty)
+    global append_cpu
+    for attempt in range(runs):
+        if attempt > 0:
+            for name in os.listdir(empty):
+                shutil.copy(os.path.join(empty, name), folder)
+        cpu = cpu_seconds()
+        with open(csv_path, "rb") as f:
+            subprocess.run([zdb, "append", path, "-"], stdin=f, check=True, stdout=subprocess.DEVNULL)
+        cpu = cpu_seconds() - cpu
+        append_cpu = cpu if append_cpu is None else min(append_cpu, cpu)
     return path
+
+
+append_cpu = None
 
 
 def cpu_seconds():
@@ -89,6 +110,15 @@ def main():
                 continue
             times[name] = best_of(command)
         zw, zc = times["zentavo-db dump"]
+        subprocess.run([zdb, "index", table, "byname", "name"], check=True, stdout=subprocess.DEVNULL)
+        subprocess.run([zdb, "index", table, "byprice", "price"], check=True, stdout=subprocess.DEVNULL)
+        ordered = {}
+        for _ in range(runs):
+            for tag in ("byname", "byprice"):
+                physical = best_of([zdb, "dump", table])
+                by_tag = best_of([zdb, "dump", table, "--order", tag])
+                best = ordered.get(tag)
+                ordered[tag] = (min(best[0], physical[1]) if best else physical[1], min(best[1], by_tag[1]) if best else by_tag[1])
         print("%d rows, %.1f MB of table and memo, best of %d runs; load average %.1f" %
               (rows, size / 1e6, runs, os.getloadavg()[0]))
         print("%-28s %9s %9s %14s %14s" % ("tool", "wall s", "cpu s", "zentavo/tool", "(cpu)"))
@@ -102,6 +132,10 @@ def main():
                 print("goal vs %-26s %s: wall %.3f %s, cpu %.3f %s" %
                       (name, text, zw / w, "met" if zw / w <= limit else "NOT met", zc / c,
                        "met" if zc / c <= limit else "NOT met"))
+        print("zentavo-db append of the CSV: cpu %.3f s, %.2f us a row (goal at most 1)" % (append_cpu, append_cpu / rows * 1e6))
+        for tag, (physical, by_tag) in ordered.items():
+            print("dump --order %-8s cpu %.3f s, physical dump %.3f s: %.2f x (goal at most 2)" %
+                  (tag, by_tag, physical, by_tag / physical))
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

@@ -179,7 +179,13 @@ std::string Codec::decode(std::string_view bytes) const {
 }
 
 std::string Codec::encode(std::string_view utf8, std::string_view context) const {
-  std::string out(utf8.size(), '\0');  // no character takes more bytes stored than in UTF-8
+  std::string out;
+  encodeInto(utf8, out, context);
+  return out;
+}
+
+void Codec::encodeInto(std::string_view utf8, std::string& out, std::string_view context) const {
+  out.resize(utf8.size());  // no character takes more bytes stored than in UTF-8
   char* o = out.data();
   auto p = reinterpret_cast<const unsigned char*>(utf8.data());
   const auto end = p + utf8.size();
@@ -205,7 +211,6 @@ std::string Codec::encode(std::string_view utf8, std::string_view context) const
     p += length;
   }
   out.resize(static_cast<std::size_t>(o - out.data()));
-  return out;
 }
 
 std::size_t cp949Width(std::string_view utf8) { return Codec::cp949().encode(utf8).size(); }

@@ -37,6 +37,8 @@ class Codec {
   // UTF-8 to stored bytes. Throws Encoding naming `context` when the text is not
   // valid UTF-8 or holds a character this code page cannot represent.
   std::string encode(std::string_view utf8, std::string_view context = {}) const;
+  // The same into out, whose capacity is kept.
+  void encodeInto(std::string_view utf8, std::string& out, std::string_view context = {}) const;
 
   // Length of the longest prefix of bytes of at most maxBytes that does not end in
   // the middle of a double-byte character.

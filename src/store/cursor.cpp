@@ -79,10 +79,11 @@ bool Cursor::stepOrdered(int direction) {
   bool forward = (direction > 0) != m_descending;
   if (m_pos.atEnd()) return false;
   while (true) {
-    CdxPosition keep = m_pos;
+    // A step out of the scope comes back; without a scope there is none to leave.
+    if (!m_scope.empty()) m_keptPos = m_pos;
     bool moved = forward ? m_tag->next(m_pos) : m_tag->prev(m_pos);
     if (moved && !inScope(m_pos)) {
-      m_pos = keep;
+      m_pos = m_keptPos;
       moved = false;
     }
     if (!moved) return false;

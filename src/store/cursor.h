@@ -186,6 +186,7 @@ class Cursor {
   int m_keyLength = 0;
   ValueKind m_keyKind = ValueKind::Text;
   CdxPosition m_pos;
+  CdxPosition m_keptPos;  // where a step began, its key buffer reused from step to step
   std::string m_scope;
   std::string m_filterText;
   std::optional<BoundExpression> m_filter;

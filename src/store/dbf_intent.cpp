@@ -142,6 +142,7 @@ DbfTable::Batch::Batch(DbfTable& table) : m_table(table) {
   try {
     m_count = m_table.recordCount();
     m_memoNext = m_table.memoNextFree();
+    if (m_table.m_memo.isOpen()) m_table.m_memo.holdNextFree();
     Intent intent;
     intent.kind = Intent::Kind::Append;
     intent.count = m_count;
@@ -167,6 +168,7 @@ DbfTable::Batch::~Batch() {
 void DbfTable::Batch::commit() {
   if (!m_open) return;
   m_table.flushPending();
+  m_table.m_memo.releaseNextFree();
   if (m_table.m_mode == OpenMode::Exclusive && m_table.m_sessionMarked) {
     Intent session;
     session.kind = Intent::Kind::Session;
@@ -187,6 +189,8 @@ void DbfTable::Batch::rollback() {
   struct Unlock {
     DbfTable& t;
     ~Unlock() {
+      // Cutting back wrote the memo header as it was (or left the mark that will).
+      t.m_memo.dropHeldNextFree();
       if (t.m_mode == OpenMode::Shared) t.unlockHeader();
     }
   } unlock{m_table};

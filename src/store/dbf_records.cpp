@@ -30,7 +30,8 @@ void DbfTable::requireExclusive(const char* what) const {
 }
 
 RecNo DbfTable::recordCount() {
-  if (m_mode == OpenMode::Exclusive) return m_count;
+  // A batch holds the header lock: nobody else changes the count meanwhile.
+  if (m_mode == OpenMode::Exclusive || m_batchDepth > 0) return m_count;
   std::array<std::byte, 4> b{};
   m_file.readExact(4, b, "record count");
   m_count = le32(b, 0);
@@ -219,7 +220,10 @@ RecNo DbfTable::append(const Record& record) {
   requireWritable("append");
   if (record.bytes.size() != m_recordLength)
     throwError(ErrorCode::Invalid, m_path.string() + ": record buffer of the wrong length");
-  if (m_mode == OpenMode::Exclusive) {
+  // Exclusive, or in a batch (whose mark covers its rows and whose header lock
+  // keeps other writers out): the rows are gathered and written a block at a
+  // time, the count after them. A change set journals them first.
+  if (m_mode == OpenMode::Exclusive || m_batchDepth > 0) {
     if (inChangeSet()) changeSetBeforeAppend(m_count + 1);
     beginChange({});
     if (m_pendingFirst == 0) {

@@ -37,6 +37,10 @@
 
 namespace zentavo::store {
 
+namespace pack {
+class MemoCopier;
+}
+
 enum class OpenMode { Shared, Exclusive, ReadOnly };
 
 inline constexpr std::uint8_t kTypeVfp = 0x30;
@@ -193,6 +197,8 @@ class DbfTable {
   std::string valueText(RecordView row, int field) const;
   // The same appended to out, decoded straight into it (for dumps).
   void appendValueText(const RecordView& row, int field, std::string& out) const;
+  // The same for a text memo field whose bytes were read already.
+  void appendMemoText(int field, std::string_view bytes, std::string& out) const;
   void setValueText(Record& row, int field, std::string_view text);
   // Checks a dump-form value without touching any file (for all-or-nothing appends).
   void validateValueText(int field, std::string_view text) const;
@@ -286,6 +292,7 @@ class DbfTable {
 
  private:
   friend struct ChangeSet::State;
+  friend class pack::MemoCopier;  // points the packed rows at their new memos
   DbfTable() = default;
   // A write with the header lock held (and the record's when shared): the old
   // bytes go to the change set (when `joinSet`) and the intent mark first.
@@ -366,6 +373,7 @@ class DbfTable {
   int m_lockTimeoutMs = 10000;
   TableListener* m_listener = nullptr;
   mutable std::string m_memoBuffer;  // the memo read last, kept for its capacity
+  std::string m_encoded;             // the text setValueText stored last, encoded
 
   // The stored bytes of a C, V, Q or M field (V and Q to their stored length, M
   // its memo, read into m_memoBuffer); `binary` says whether they are text to decode.

@@ -211,6 +211,13 @@ std::string DbfTable::valueText(RecordView row, int field) const {
   return out;
 }
 
+void DbfTable::appendMemoText(int field, std::string_view bytes, std::string& out) const {
+  if (this->field(field).flags & kFieldBinary)
+    out.append(bytes);
+  else
+    m_codec->decodeAppend(bytes, out);
+}
+
 void DbfTable::appendValueText(const RecordView& row, int field, std::string& out) const {
   const Field& f = this->field(field);
   if (f.nullBit >= 0 && isNull(row, field)) return;
@@ -369,7 +376,8 @@ CurrencyText currencyUnits(std::string_view text, std::int64_t& units) {
 std::optional<Ymd> parseCompactDate(std::string_view t) {
   if (t.size() != 8 || !std::all_of(t.begin(), t.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
     return std::nullopt;
-  return parseDate(std::string(t.substr(0, 4)) + "." + std::string(t.substr(4, 2)) + "." + std::string(t.substr(6, 2)));
+  const char dotted[10] = {t[0], t[1], t[2], t[3], '.', t[4], t[5], '.', t[6], t[7]};
+  return parseDate(std::string_view(dotted, sizeof dotted));
 }
 
 }  // namespace
@@ -451,9 +459,76 @@ void DbfTable::validateValueText(int field, std::string_view text) const {
   }
 }
 
+namespace {
+
+// Whether a number's text is already the form a numeric field of `width` and
+// `decimals` stores, right-aligned: an optional minus, an integer part without
+// leading zeros, exactly `decimals` decimals, few enough digits that a double
+// holds them exactly, and not a negative zero. Such a text is stored as it is.
+bool storedAsWritten(std::string_view text, int width, int decimals) {
+  if (text.empty() || text.size() > static_cast<std::size_t>(width)) return false;
+  std::size_t i = text[0] == '-' ? 1 : 0;
+  const std::size_t intStart = i;
+  bool nonZero = false;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) nonZero = nonZero || text[i] != '0';
+  const std::size_t intDigits = i - intStart;
+  if (intDigits == 0 || (intDigits > 1 && text[intStart] == '0')) return false;
+  std::size_t fraction = 0;
+  if (decimals > 0) {
+    if (i == text.size() || text[i] != '.') return false;
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++fraction) nonZero = nonZero || text[i] != '0';
+    if (fraction != static_cast<std::size_t>(decimals)) return false;
+  }
+  if (i != text.size() || intDigits + fraction > 15) return false;
+  return nonZero || intStart == 0;
+}
+
+}  // namespace
+
 void DbfTable::setValueText(Record& row, int field, std::string_view text) {
-  validateValueText(field, text);
   const Field& f = this->field(field);
+  // The commonest kinds in one pass: the text encoded or the number checked
+  // once, not once to check it and again to store it.
+  if (f.type == FieldType::Character && !(f.flags & kFieldBinary)) {
+    try {
+      m_codec->encodeInto(text, m_encoded);
+    } catch (const Error& e) {
+      throwError(e.code(), "field " + f.name + ": " + e.what());
+    }
+    if (m_encoded.size() > static_cast<std::size_t>(f.length)) validateValueText(field, text);  // says why
+    char* p = row.bytes.data() + f.offset;
+    std::memcpy(p, m_encoded.data(), m_encoded.size());
+    std::memset(p + m_encoded.size(), ' ', static_cast<std::size_t>(f.length) - m_encoded.size());
+    return;
+  }
+  if ((f.type == FieldType::Numeric || f.type == FieldType::Float) && storedAsWritten(text, f.length, f.decimals)) {
+    char* p = row.bytes.data() + f.offset;
+    const std::size_t pad = static_cast<std::size_t>(f.length) - text.size();
+    std::memset(p, ' ', pad);
+    std::memcpy(p + pad, text.data(), text.size());
+    return;
+  }
+  if (f.type == FieldType::Memo && !(f.flags & kFieldBinary) && !text.empty() && m_memo.isOpen()) {
+    try {
+      m_codec->encodeInto(text, m_encoded);
+    } catch (const Error& e) {
+      throwError(e.code(), "field " + f.name + ": " + e.what());
+    }
+    setMemo(row, field, m_encoded);
+    return;
+  }
+  if (f.type == FieldType::Date && !text.empty()) {
+    const auto d = parseCompactDate(text);
+    if (!d) validateValueText(field, text);  // says why
+    char* p = row.bytes.data() + f.offset;
+    const int parts[] = {d->year / 100, d->year % 100, d->month, d->day};
+    for (int i = 0; i < 4; ++i) {
+      p[2 * i] = static_cast<char>('0' + parts[i] / 10);
+      p[2 * i + 1] = static_cast<char>('0' + parts[i] % 10);
+    }
+    return;
+  }
+  validateValueText(field, text);
   switch (f.type) {
     case FieldType::Character:
     case FieldType::Memo:

@@ -11,6 +11,8 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
+#include <algorithm>
 
 #include "store/error.h"
 
@@ -138,6 +140,41 @@ void File::writeAt(std::uint64_t offset, std::span<const std::byte> data) {
     }
     done += static_cast<std::size_t>(n);
   }
+}
+
+std::uint64_t File::copyFrom(const File& source) {
+  if (m_access != Access::ReadWrite) throwError(ErrorCode::Invalid, m_path.string() + ": opened read-only");
+  m_unsynced.store(true, std::memory_order_relaxed);
+  truncate(0);
+  const std::uint64_t total = source.size();
+  std::uint64_t done = 0;
+  while (done < total) {
+    const std::size_t ask = static_cast<std::size_t>(std::min<std::uint64_t>(total - done, 1u << 30));
+    ssize_t n = m_fs->copyRange(source.m_fd, static_cast<off_t>(done), m_fd, static_cast<off_t>(done), ask);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      // Files on different file systems, or one that cannot copy in the kernel:
+      // the rest goes through a buffer.
+      if (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL) break;
+      fail("copy failed");
+    }
+    if (n == 0) break;  // the source is shorter than it was
+    done += static_cast<std::uint64_t>(n);
+  }
+  if (done < total) {
+    std::vector<std::byte> buffer(1 << 20);
+    for (;;) {
+      const std::size_t n = source.readAt(done, buffer);
+      if (n == 0) break;
+      writeAt(done, std::span<const std::byte>(buffer.data(), n));
+      done += n;
+    }
+  }
+  return done;
+}
+
+void File::setModified(const struct timespec& modified) {
+  if (m_fs->setModified(m_fd, modified) != 0) fail("cannot set the modification time");
 }
 
 std::uint64_t File::size() const {

@@ -51,6 +51,10 @@ class File {
   // Reads exactly buffer.size() bytes or throws Corrupt naming `what`.
   void readExact(std::uint64_t offset, std::span<std::byte> buffer, const char* what) const;
   void writeAt(std::uint64_t offset, std::span<const std::byte> data);
+  // Makes this file a copy of all of `source`, by copy_file_range where the two
+  // file systems allow it and through a buffer where not; returns the size copied.
+  std::uint64_t copyFrom(const File& source);
+  void setModified(const struct timespec& modified);
   std::uint64_t size() const;
   // The first `length` bytes mapped shared for reading, so that writes to them by
   // any process are seen without a read call; nullptr when the file is shorter or

@@ -24,6 +24,15 @@ ssize_t FileSystem::pwrite(int fd, const void* data, std::size_t size, off_t off
   return ::pwrite(fd, data, size, offset);
 }
 
+ssize_t FileSystem::copyRange(int from, off_t fromOffset, int to, off_t toOffset, std::size_t size) {
+  return ::copy_file_range(from, &fromOffset, to, &toOffset, size, 0);
+}
+
+int FileSystem::setModified(int fd, const struct timespec& modified) {
+  const struct timespec times[2] = {{0, UTIME_OMIT}, modified};
+  return ::futimens(fd, times);
+}
+
 int FileSystem::size(int fd, std::uint64_t* size) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return -1;

@@ -25,6 +25,11 @@ class FileSystem {
   virtual int close(int fd);
   virtual ssize_t pread(int fd, void* buffer, std::size_t size, off_t offset);
   virtual ssize_t pwrite(int fd, const void* data, std::size_t size, off_t offset);
+  // Copies up to size bytes between two files inside the kernel (copy_file_range,
+  // which shares the blocks where the file system can); the count copied.
+  virtual ssize_t copyRange(int from, off_t fromOffset, int to, off_t toOffset, std::size_t size);
+  // Sets the file's modification time (futimens; the access time is left alone).
+  virtual int setModified(int fd, const struct timespec& modified);
   // The file's size in *size; 0 or -1.
   virtual int size(int fd, std::uint64_t* size);
   virtual int truncate(int fd, off_t size);

@@ -47,6 +47,8 @@ void MemoFile::clear() {
   header[7] = std::byte(m_blockSize & 0xFF);
   m_file.truncate(0);
   m_knownSize = 0;
+  m_heldNext = first;
+  m_heldDirty = false;
   m_window.clear();
   m_file.writeAt(0, header);
   // Pad to the first block so that next_free * block_size equals the file size.
@@ -61,9 +63,30 @@ void MemoFile::cutBack(std::uint32_t next) {
   putBe32(b.data(), next);
   m_file.writeAt(0, b);
   m_file.truncate(static_cast<std::uint64_t>(next) * m_blockSize);
+  m_heldNext = next;
+  m_heldDirty = false;
+}
+
+void MemoFile::holdNextFree() {
+  if (m_holding || m_kind != Kind::Fpt) return;
+  m_heldNext = nextFree();
+  m_heldDirty = false;
+  m_holding = true;
+}
+
+void MemoFile::releaseNextFree() {
+  if (!m_holding) return;
+  if (m_heldDirty) {
+    std::array<std::byte, 4> next{};
+    putBe32(next.data(), m_heldNext);
+    m_file.writeAt(0, next);
+  }
+  m_holding = false;
+  m_heldDirty = false;
 }
 
 std::uint32_t MemoFile::nextFree() const {
+  if (m_holding) return m_heldNext;
   std::array<std::byte, 4> b{};
   m_file.readExact(0, b, "memo file header");
   return m_kind == Kind::Fpt ? be32(b.data()) : le32(b.data());
@@ -138,7 +161,14 @@ std::uint32_t MemoFile::readInto(std::uint32_t block, std::string& data) const {
 std::string_view MemoFile::windowed(std::uint64_t offset, std::size_t length) const {
   auto inside = [&] { return offset >= m_windowOffset && offset + length <= m_windowOffset + m_window.size(); };
   if (!inside()) {
-    m_window.resize(kWindow);
+    // A memo running past the window's end, or starting right at it: a scan in
+    // file order, which a whole window serves for many memos. Anywhere else a
+    // short read serves the memo's head and most memos (the memos of rows read
+    // in some other order lie kilobytes apart, and a window read for each would
+    // copy far more than they hold).
+    const std::uint64_t end = m_windowOffset + m_window.size();
+    const bool onward = !m_window.empty() && offset >= m_windowOffset && offset <= end + m_blockSize;
+    m_window.resize(std::max(length, onward ? kWindow : kNearWindow));
     std::size_t got = m_file.readAt(offset, std::as_writable_bytes(std::span(m_window.data(), m_window.size())));
     m_window.resize(got);
     m_windowOffset = offset;
@@ -156,7 +186,8 @@ std::uint32_t MemoFile::append(std::string_view data, std::uint32_t type) {
   std::uint64_t blocks = (total + m_blockSize - 1) / m_blockSize;
   if (static_cast<std::uint64_t>(block) + blocks > 0xFFFFFFFFull)
     throwError(ErrorCode::Overflow, m_file.path().string() + ": memo file is full");
-  std::string buffer(static_cast<std::size_t>(blocks * m_blockSize), '\0');
+  std::string& buffer = m_appendBuffer;
+  buffer.assign(static_cast<std::size_t>(blocks * m_blockSize), '\0');
   auto* p = reinterpret_cast<std::byte*>(buffer.data());
   putBe32(p, type);
   putBe32(p + 4, static_cast<std::uint32_t>(data.size()));
@@ -164,9 +195,14 @@ std::uint32_t MemoFile::append(std::string_view data, std::uint32_t type) {
   // Data first, then the header's next-free pointer: a crash in between leaves
   // only unreferenced bytes past the end.
   m_file.writeAt(static_cast<std::uint64_t>(block) * m_blockSize, asBytes(buffer));
-  std::array<std::byte, 4> next{};
-  putBe32(next.data(), static_cast<std::uint32_t>(block + blocks));
-  m_file.writeAt(0, next);
+  if (m_holding) {
+    m_heldNext = static_cast<std::uint32_t>(block + blocks);
+    m_heldDirty = true;
+  } else {
+    std::array<std::byte, 4> next{};
+    putBe32(next.data(), static_cast<std::uint32_t>(block + blocks));
+    m_file.writeAt(0, next);
+  }
   m_knownSize = std::max<std::uint64_t>(m_knownSize, static_cast<std::uint64_t>(block + blocks) * m_blockSize);
   return block;
 }

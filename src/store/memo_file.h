@@ -43,17 +43,29 @@ class MemoFile {
   // runs outside the file. Block 0 reads as empty.
   Block read(std::uint32_t block) const;
   // The same into `data` (its capacity kept for the next memo); returns the type.
-  // Memos come from a window of the file read whole, so reading memos in file
-  // order (a scan) costs one read per window; a memo outside the window costs one
-  // read, two when it is longer than a window. The file's size is asked again only
+  // Memos come from a window of the file, so reading memos in file order (a
+  // scan) costs one read per 64 KiB; a memo elsewhere costs one short read, two
+  // when it is longer than a kilobyte. The file's size is asked again only
   // when a memo lies beyond the size last seen. The window stays valid because
   // memo bytes once written never change until a pack or zap replaces the file.
   std::uint32_t readInto(std::uint32_t block, std::string& data) const;
   // Appends a memo and returns its block number (0 for empty data, which needs no
   // block). The caller holds the table's header lock when the table is shared.
   std::uint32_t append(std::string_view data, std::uint32_t type = kMemoTypeText);
-  // The next free block as the header says now (re-read every time).
+  // The next free block as the header says now (re-read every time), or as kept
+  // while held.
   std::uint32_t nextFree() const;
+  // While the caller holds the table's header lock over many appends (a batch),
+  // the next free block is kept here and written to the header once, at
+  // releaseNextFree(); a crash in between leaves only unreferenced bytes past
+  // the header's end, as a single append does.
+  void holdNextFree();
+  void releaseNextFree();
+  // Stops holding without writing (the appends were cut back).
+  void dropHeldNextFree() noexcept {
+    m_holding = false;
+    m_heldDirty = false;
+  }
   // Resets the file to an empty header (zap).
   void clear();
   // Undoes appends: the next free block goes back to `nextFree` and the file is
@@ -109,6 +121,7 @@ class MemoFile {
 
  private:
   static constexpr std::size_t kWindow = 64 * 1024;
+  static constexpr std::size_t kNearWindow = 1024;
   // Bytes [offset, offset + length) of the file through the window: a view into
   // it, or an empty view when they lie beyond the file as read.
   std::string_view windowed(std::uint64_t offset, std::size_t length) const;
@@ -117,6 +130,10 @@ class MemoFile {
 
   File m_file;
   mutable std::uint64_t m_knownSize = 0;
+  std::string m_appendBuffer;  // append's blocks, kept for the capacity
+  bool m_holding = false;
+  std::uint32_t m_heldNext = 0;  // while holding: the next free block
+  bool m_heldDirty = false;      // ... and it is not in the header yet
   mutable std::string m_window;            // file bytes from m_windowOffset on
   mutable std::uint64_t m_windowOffset = 0;
   Kind m_kind = Kind::Fpt;

@@ -11,6 +11,7 @@
 #include "store/date_text.h"
 #include "store/error.h"
 #include "store/fault_file_system.h"
+#include "store/number_text.h"
 #include "test_dir.h"
 
 namespace zentavo::store {
@@ -136,6 +137,38 @@ TEST(DbfFields, RefusedValuesLeaveTheRecordUnchanged) {
   // A cut keeps whole characters: "가나다" is six bytes, the field holds five.
   t->setText(r, 0, "가나다");
   EXPECT_EQ(t->text(r, 0), "가나 ");
+}
+
+// A dump-form number is stored straight when its text is the field's own form;
+// every text must land as parsing it and storing the number would put it.
+TEST(DbfFields, NumberTextsStoreAsTheirValues) {
+  TestDir dir;
+  auto t = DbfTable::create(dir / "n.dbf", parseFieldList("a N(8,2), b N(5,0), c N(20,0), d F(10,3), e N(4,2)"));
+  const char* texts[] = {"0",     "-0",    "007",   "12.50", "12.5",  "-3.25",  "0.50", "-0.00", "99999",
+                         "123456", "1.005", "5.",    ".5",    "-.5",   "+5",     " 5",   "1e3",   "-12345.67",
+                         "1234567890123456789", "123456789012345", "9999.99", "-1", "10.00"};
+  for (int field = 0; field < 5; ++field) {
+    for (const char* text : texts) {
+      SCOPED_TRACE(std::string(text) + " into field " + std::to_string(field));
+      Record viaText = t->blank(), viaNumber = t->blank();
+      bool textFailed = false, numberFailed = false;
+      try {
+        t->setValueText(viaText, field, text);
+      } catch (const Error&) {
+        textFailed = true;
+      }
+      try {
+        t->validateValueText(field, text);
+        t->setNumber(viaNumber, field, *parseNumber(text));
+      } catch (const Error&) {
+        numberFailed = true;
+      }
+      EXPECT_EQ(textFailed, numberFailed);
+      if (!textFailed) {
+        EXPECT_EQ(viaText.bytes, viaNumber.bytes);
+      }
+    }
+  }
 }
 
 TEST(DbfRows, DeleteRecallPackAndZap) {

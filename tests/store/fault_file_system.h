@@ -58,25 +58,12 @@ class FaultFileSystem : public store::FileSystem {
   }
 
   ssize_t pwrite(int fd, const void* data, std::size_t size, off_t offset) override {
-    std::size_t allowed = size;
-    {
-      std::lock_guard lock(m_mutex);
-      if (m_budget >= 0 && static_cast<std::int64_t>(size) > m_budget) {
-        if (m_budget == 0) {
-          ++m_failures;
-          errno = m_writeError;
-          return -1;
-        }
-        allowed = static_cast<std::size_t>(m_budget);
-      }
-    }
-    ssize_t n = FileSystem::pwrite(fd, data, allowed, offset);
-    if (n > 0) {
-      std::lock_guard lock(m_mutex);
-      m_written += n;
-      if (m_budget >= 0) m_budget -= n;
-    }
-    return n;
+    return stored(size, [&](std::size_t allowed) { return FileSystem::pwrite(fd, data, allowed, offset); });
+  }
+
+  // Bytes copied inside the kernel count against the budget as written ones do.
+  ssize_t copyRange(int from, off_t fromOffset, int to, off_t toOffset, std::size_t size) override {
+    return stored(size, [&](std::size_t allowed) { return FileSystem::copyRange(from, fromOffset, to, toOffset, allowed); });
   }
 
   int sync(int fd) override {
@@ -106,6 +93,29 @@ class FaultFileSystem : public store::FileSystem {
   }
 
  private:
+  template <class Store>
+  ssize_t stored(std::size_t size, Store store) {
+    std::size_t allowed = size;
+    {
+      std::lock_guard lock(m_mutex);
+      if (m_budget >= 0 && static_cast<std::int64_t>(size) > m_budget) {
+        if (m_budget == 0) {
+          ++m_failures;
+          errno = m_writeError;
+          return -1;
+        }
+        allowed = static_cast<std::size_t>(m_budget);
+      }
+    }
+    ssize_t n = store(allowed);
+    if (n > 0) {
+      std::lock_guard lock(m_mutex);
+      m_written += n;
+      if (m_budget >= 0) m_budget -= n;
+    }
+    return n;
+  }
+
   mutable std::mutex m_mutex;
   std::int64_t m_budget = -1;
   int m_writeError = EIO;

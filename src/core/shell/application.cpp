@@ -1,8 +1,11 @@
 #include "core/shell/application.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "core/schema/schema.h"
@@ -44,30 +47,92 @@ long localDay(std::chrono::system_clock::time_point t) {
   return sys_days(day).time_since_epoch().count();
 }
 
-// Copies one file through the store's file layer and syncs it; a short or
-// failed write throws, naming the file.
-void copyComplete(const fs::path& from, const fs::path& to) {
-  store::File in = store::File::open(from, store::File::Access::ReadOnly);
-  store::File out = store::File::create(to, true);
-  std::vector<std::byte> buffer(1 << 20);
-  std::uint64_t offset = 0;
-  for (;;) {
-    const std::size_t n = in.readAt(offset, buffer);
-    if (n == 0) break;
-    out.writeAt(offset, std::span<const std::byte>(buffer.data(), n));
-    offset += n;
-  }
-  out.sync();
-  if (out.size() != offset) store::throwError(store::ErrorCode::Io, to.string() + ": the copy is incomplete");
+struct Stamp {
+  bool exists = false;
+  std::uint64_t size = 0;
+  struct timespec modified {};
+  struct timespec changed {};  // of the inode: for a copy, when it was put in place
+};
+
+Stamp stampOf(const fs::path& path) {
+  struct stat st {};
+  Stamp s;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return s;
+  s.exists = true;
+  s.size = static_cast<std::uint64_t>(st.st_size);
+  s.modified = st.st_mtim;
+  s.changed = st.st_ctim;
+  return s;
 }
 
-// Replaces one file by a complete copy of another: written beside it, then renamed.
+bool operator==(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool sameBytes(const fs::path& a, const fs::path& b) {
+  store::File one = store::File::open(a, store::File::Access::ReadOnly);
+  store::File two = store::File::open(b, store::File::Access::ReadOnly);
+  std::vector<std::byte> x(1 << 20), y(1 << 20);
+  for (std::uint64_t offset = 0;;) {
+    const std::size_t n = one.readAt(offset, x);
+    if (two.readAt(offset, std::span(y.data(), x.size())) != n) return false;
+    if (n == 0) return true;
+    if (std::memcmp(x.data(), y.data(), n) != 0) return false;
+    offset += n;
+  }
+}
+
+// Whether `copy` still holds what `source` holds. Size and modification time
+// settle it, except for a source modified within two seconds before the copy was
+// put in place: a file system whose clock ticks coarsely can give a later change
+// the same time, so the bytes are compared.
+bool copyIsCurrent(const fs::path& source, const Stamp& from, const fs::path& copy) {
+  const Stamp to = stampOf(copy);
+  if (!to.exists || to.size != from.size || !(to.modified == from.modified)) return false;
+  if (from.modified.tv_sec + 2 < to.changed.tv_sec) return true;
+  if (!sameBytes(source, copy)) return false;
+  // Equal now, and a later change could no longer get the same time: the copy is
+  // stamped again (its inode time moves on), so the next backup trusts the times.
+  if (from.modified.tv_sec + 2 < std::time(nullptr)) {
+    try {
+      store::File again = store::File::open(copy, store::File::Access::ReadWrite);
+      again.setModified(from.modified);
+    } catch (const store::Error&) {
+      // Not stamped (a copy that cannot be opened for writing): compared again next time.
+    }
+  }
+  return true;
+}
+
+// Writes a complete copy of a file, synced, carrying the source's modification
+// time as it was before the copy began (a change made during the copy leaves the
+// times apart, so the next backup copies the file again). A short or failed
+// write throws, naming the file.
+void copyComplete(const fs::path& from, const Stamp& stamp, const fs::path& to) {
+  store::File in = store::File::open(from, store::File::Access::ReadOnly);
+  store::File out = store::File::create(to, true);
+  const std::uint64_t copied = out.copyFrom(in);
+  out.setModified(stamp.modified);
+  out.sync();
+  if (out.size() != copied) store::throwError(store::ErrorCode::Io, to.string() + ": the copy is incomplete");
+}
+
+void renameFile(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  store::FileSystem::current().rename(from, to, ec);
+  if (ec) store::throwError(store::ErrorCode::Io, to.string() + ": cannot replace: " + ec.message());
+}
+
+// Makes `to` a complete copy of `from`, unless it already is one: written beside
+// it, then renamed.
 void replaceByCopy(const fs::path& from, const fs::path& to) {
+  const Stamp stamp = stampOf(from);
+  if (copyIsCurrent(from, stamp, to)) return;
   fs::path part = to;
   part += ".new";
   try {
-    copyComplete(from, part);
-    fs::rename(part, to);
+    copyComplete(from, stamp, part);
+    renameFile(part, to);
   } catch (...) {
     std::error_code ec;
     fs::remove(part, ec);
@@ -111,36 +176,48 @@ UpdateReason updateReason(bool markerExists, std::chrono::system_clock::time_poi
 }
 
 void backupDataDirectories(const fs::path& programDir, const fs::path& target) {
-  // The new copy is made in target/.new; the folders it replaces wait in
-  // target/.old until the new ones are in place.
+  // Files that changed since the last backup are copied into target/.new first;
+  // only once every one of them is complete do they replace their old copies, so
+  // a failure (a full disk) leaves the earlier backup as it was.
   const fs::path staging = target / ".new";
   const fs::path old = target / ".old";
   std::error_code ec;
   fs::create_directories(target);
-  // A swap cut short last time: the folders not yet replaced come back first.
+  // A swap of whole folders cut short by an earlier version: those folders come back first.
   for (std::string_view d : kDataDirectories)
     if (!fs::exists(target / d) && fs::exists(old / d)) fs::rename(old / d, target / d);
   fs::remove_all(staging, ec);
   fs::remove_all(old, ec);
+  struct Copied {
+    fs::path part, to;
+  };
+  std::vector<Copied> copied;
   try {
     for (std::string_view d : kDataDirectories) {
-      fs::path from = programDir / d;
-      fs::path to = staging / d;
-      fs::create_directories(to);
+      const fs::path from = programDir / d;
+      const fs::path to = target / d;
       for (const auto& entry : fs::directory_iterator(from)) {
-        if (entry.is_regular_file()) copyComplete(entry.path(), to / entry.path().filename());
+        if (!entry.is_regular_file()) continue;
+        const fs::path name = entry.path().filename();
+        const Stamp stamp = stampOf(entry.path());
+        if (copyIsCurrent(entry.path(), stamp, to / name)) continue;
+        fs::create_directories(staging / d);
+        copied.push_back({staging / d / name, to / name});
+        copyComplete(entry.path(), stamp, copied.back().part);
       }
     }
   } catch (...) {
     fs::remove_all(staging, ec);
     throw;
   }
-  fs::create_directories(old);
-  for (std::string_view d : kDataDirectories) {
-    if (fs::exists(target / d)) fs::rename(target / d, old / d);
-    fs::rename(staging / d, target / d);
-  }
-  fs::remove_all(old, ec);
+  for (std::string_view d : kDataDirectories) fs::create_directories(target / d);
+  for (const Copied& c : copied) renameFile(c.part, c.to);
+  // Files gone from the data folders go from the backup too.
+  std::vector<fs::path> gone;
+  for (std::string_view d : kDataDirectories)
+    for (const auto& entry : fs::directory_iterator(target / d))
+      if (entry.is_regular_file() && !fs::exists(programDir / d / entry.path().filename())) gone.push_back(entry.path());
+  for (const fs::path& p : gone) store::FileSystem::current().remove(p, ec);
   fs::remove_all(staging, ec);
 }
 

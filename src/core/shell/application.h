@@ -46,10 +46,13 @@ enum class UpdateReason { None, AfterError, SixMonths };
 UpdateReason updateReason(bool markerExists, std::chrono::system_clock::time_point programModified,
                           std::chrono::system_clock::time_point now);
 
-// Copies every file of the data directories into `target`/basedata, diary and
-// project. The copy is made in a folder beside `target` and takes its place only
-// once every file is complete, so a failure (a full disk) leaves the earlier
-// backup as it was. Throws store::Error naming the file and the reason.
+// Makes `target`/basedata, diary and project a complete copy of the data
+// directories. Files whose size and modification time match their copy are left
+// alone (bytes compared where the times cannot tell); changed ones are copied
+// into a folder inside `target` and take their old copies' places only once every
+// one is complete, so a failure (a full disk) leaves the earlier backup as it was;
+// copies of files no longer in the data directories are removed. Throws
+// store::Error naming the file and the reason.
 void backupDataDirectories(const std::filesystem::path& programDir, const std::filesystem::path& target);
 
 // What the application needs from the windows.

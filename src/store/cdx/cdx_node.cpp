@@ -209,9 +209,17 @@ void encodeNode(const Node& node, int keyLength, char pad, Page out) {
 }
 
 Node decodeNode(ConstPage bytes, std::uint32_t page, int keyLength, char pad, const std::string& fileName) {
-  const std::byte* p = bytes.data();
   Node node;
+  decodeNodeInto(bytes, page, keyLength, pad, fileName, node);
+  return node;
+}
+
+void decodeNodeInto(ConstPage bytes, std::uint32_t page, int keyLength, char pad, const std::string& fileName, Node& node) {
+  const std::byte* p = bytes.data();
   node.page = page;
+  node.owner = 0;
+  node.freeField = -1;
+  node.freeComputed = -1;
   node.attributes = readLe16(p);
   const int n = readLe16(p + 2);
   node.left = readLe32(p + 4);
@@ -229,8 +237,9 @@ Node decodeNode(ConstPage bytes, std::uint32_t page, int keyLength, char pad, co
       node.children[static_cast<std::size_t>(i)] = readBe32(q + keyLength + 4);
       q += keyLength + 8;
     }
-    return node;
+    return;
   }
+  node.children.clear();
   const int freeField = readLe16(p + 12);
   const int r = static_cast<int>(p[20]);
   const int dc = static_cast<int>(p[21]);
@@ -268,7 +277,6 @@ Node decodeNode(ConstPage bytes, std::uint32_t page, int keyLength, char pad, co
   }
   node.freeField = freeField;
   node.freeComputed = n > 0 ? keyEnd - entriesEnd : freeField;
-  return node;
 }
 
 void LeafPacker::reset() {

@@ -52,7 +52,7 @@ std::uint64_t pageLimit(const FileState& fs) { return fs.fileSize / kPageSize + 
 
 // From a leaf page on, the first leaf (this one or to its right) that has entries.
 bool firstNonEmptyFrom(FileState& fs, const Tree& tree, std::uint32_t page, Place& place,
-                       const std::string* afterKey, RecNo afterRecno) {
+                       const std::string_view* afterKey, RecNo afterRecno) {
   std::uint64_t hops = 0;
   while (page != kNoPage) {
     if (++hops > pageLimit(fs)) fs.corrupt("leaf sibling chain loops");
@@ -70,7 +70,7 @@ bool firstNonEmptyFrom(FileState& fs, const Tree& tree, std::uint32_t page, Plac
 }
 
 bool lastNonEmptyFrom(FileState& fs, const Tree& tree, std::uint32_t page, Place& place,
-                      const std::string* beforeKey, RecNo beforeRecno) {
+                      const std::string_view* beforeKey, RecNo beforeRecno) {
   std::uint64_t hops = 0;
   while (page != kNoPage) {
     if (++hops > pageLimit(fs)) fs.corrupt("leaf sibling chain loops");
@@ -107,7 +107,7 @@ Place lowerBound(FileState& fs, const Tree& tree, std::string_view key, RecNo re
     if (n.count() == 0) {
       if (firstNonEmptyFrom(fs, tree, n.right, place, nullptr, 0)) return place;
     } else {
-      const std::string after = lastKey(n, tree.keyLength);
+      const std::string_view after = n.key(n.count() - 1, tree.keyLength);
       if (firstNonEmptyFrom(fs, tree, n.right, place, &after, n.recnos.back())) return place;
     }
     return {};
@@ -152,7 +152,9 @@ bool stepNext(FileState& fs, const Tree& tree, Place& place) {
     return true;
   }
   if (n.count() == 0) return firstNonEmptyFrom(fs, tree, n.right, place, nullptr, 0);
-  const std::string after = lastKey(n, tree.keyLength);
+  // Cached nodes stay where they are while an operation runs, so the key is
+  // looked at in place.
+  const std::string_view after = n.key(n.count() - 1, tree.keyLength);
   return firstNonEmptyFrom(fs, tree, n.right, place, &after, n.recnos.back());
 }
 
@@ -163,7 +165,7 @@ bool stepPrev(FileState& fs, const Tree& tree, Place& place) {
     return true;
   }
   if (n.count() == 0) return lastNonEmptyFrom(fs, tree, n.left, place, nullptr, 0);
-  const std::string before(n.key(0, tree.keyLength));
+  const std::string_view before = n.key(0, tree.keyLength);
   return lastNonEmptyFrom(fs, tree, n.left, place, &before, n.recnos.front());
 }
 

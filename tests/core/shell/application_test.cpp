@@ -340,9 +340,10 @@ TEST_P(BackupOnAFullDisk, KeepsTheEarlierBackupWholeAndSaysWhy) {
     store::Cursor& diary = ws.use(schemaTable("diary").path(dir.path()), "diary");
     for (int i = 0; i < 200; ++i) diary.appendBlank();
   }
-  const std::uintmax_t data = bytesUnder(dir / "basedata") + bytesUnder(dir / "diary") + bytesUnder(dir / "project");
+  // Only what changed is copied: the disk fills half way through the table.
+  const std::uintmax_t changed = fs::file_size(schemaTable("diary").path(dir.path()));
   Instance failing(dir);
-  takeBackup(static_cast<std::int64_t>(data / 2), failing);
+  takeBackup(static_cast<std::int64_t>(changed / 2), failing);
   EXPECT_EQ(filesUnder(target), before);
   EXPECT_FALSE(fs::exists(target / ".new"));
   if (c.unattended) {
@@ -363,6 +364,72 @@ INSTANTIATE_TEST_SUITE_P(Backups, BackupOnAFullDisk,
                          testing::Values(BackupCase{"Exit", "tbackup", false, false}, BackupCase{"Menu", "backup", true, false},
                                          BackupCase{"EndWithoutQuestion", "tbackup", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The exit backup copies what changed since the last one and nothing else, and
+// still leaves a complete copy of the data folders.
+std::map<std::string, std::string> dataFiles(const fs::path& root) {
+  std::map<std::string, std::string> all;
+  for (std::string_view d : kDataDirectories)
+    for (auto& [name, bytes] : filesUnder(root / d)) all[std::string(d) + "/" + name] = bytes;
+  return all;
+}
+
+TEST(ExitBackup, AnUnchangedSecondBackupWritesAlmostNothing) {
+  test::ProgramDir dir;
+  firstStart(dir);
+  std::ofstream(dir / "project" / "drawing.bin", std::ios::binary) << std::string(3 << 20, 'x');
+  ASSERT_GT(bytesUnder(dir / "project"), 3u << 20);
+  backupDataDirectories(dir.path(), dir / "tbackup");
+  test::FaultFileSystem disk;
+  {
+    store::FileSystem::Scoped counted(disk);
+    backupDataDirectories(dir.path(), dir / "tbackup");
+  }
+  EXPECT_LT(disk.written(), 1 << 20);
+  EXPECT_EQ(dataFiles(dir / "tbackup"), dataFiles(dir.path()));
+}
+
+TEST(ExitBackup, FollowsEveryChangeByteForByte) {
+  test::ProgramDir dir;
+  firstStart(dir);
+  const fs::path target = dir / "tbackup";
+  std::ofstream(dir / "project" / "drawing.bin") << "lines";
+  backupDataDirectories(dir.path(), target);
+  ASSERT_EQ(dataFiles(target), dataFiles(dir.path()));
+  test::FaultFileSystem disk;
+  store::FileSystem::Scoped counted(disk);
+  {
+    // Rows added to one table through the store.
+    store::Workspace ws;
+    store::Cursor& diary = ws.use(schemaTable("diary").path(dir.path()), "diary");
+    for (int i = 0; i < 50; ++i) diary.appendBlank();
+  }
+  disk.resetWritten();
+  backupDataDirectories(dir.path(), target);
+  EXPECT_EQ(dataFiles(target), dataFiles(dir.path()));
+  EXPECT_LT(disk.written(), bytesUnder(dir / "basedata") + bytesUnder(dir / "diary") + bytesUnder(dir / "project"));
+
+  // A change that keeps the size and the modification time, as a coarse clock
+  // gives a second write soon after the first: the bytes tell.
+  const fs::path table = schemaTable("diary").path(dir.path());
+  const auto stamp = fs::last_write_time(table);
+  {
+    std::fstream f(table, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(static_cast<std::streamoff>(fs::file_size(table) - 2));
+    f.put('Q');
+  }
+  fs::last_write_time(table, stamp);
+  ASSERT_NE(dataFiles(target), dataFiles(dir.path()));
+  backupDataDirectories(dir.path(), target);
+  EXPECT_EQ(dataFiles(target), dataFiles(dir.path()));
+
+  // A file removed from a data folder goes from the backup; a new one comes in.
+  fs::remove(dir / "project" / "drawing.bin");
+  std::ofstream(dir / "basedata" / "notes.txt") << "new";
+  backupDataDirectories(dir.path(), target);
+  EXPECT_EQ(dataFiles(target), dataFiles(dir.path()));
+  EXPECT_FALSE(fs::exists(target / ".new"));
+}
 
 // Run markers of two users in one program directory.
 TEST(RunMarker, OneThatCannotBeReadIsStaleUnlessAnInstanceHoldsIt) {

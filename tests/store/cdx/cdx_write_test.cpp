@@ -288,6 +288,28 @@ TEST(CdxShared, EveryChangeBumpsTheVersionAndOtherOpensFollow) {
   EXPECT_EQ(w.first().recno(), 7u);
 }
 
+TEST(CdxShared, AWalkSeesChangesToLeavesItHasNotReachedYet) {
+  // A bulk-built tag lays its leaves side by side, so the reader's first read
+  // takes in pages well ahead of the leaf it stands on.
+  TempDir dir;
+  const auto path = dir / "w.cdx";
+  CdxFile writer = CdxFile::create(path);
+  std::vector<std::pair<std::string, RecNo>> keys;
+  for (RecNo r = 1; r <= 1500; ++r) keys.push_back({std::to_string(100000 + r), r});
+  CdxTag w = writer.buildTag(charTag("N", 8), keys);
+  CdxFile reader = CdxFile::open(path, false);
+  CdxTag rt = reader.tag("N");
+  CdxPosition pos = rt.first();
+  ASSERT_EQ(pos.recno(), 1u);
+  for (RecNo r = 200; r <= 1400; r += 3) ASSERT_TRUE(w.remove(std::to_string(100000 + r), r));
+  ASSERT_TRUE(w.insert("100700", 9000));
+  std::vector<RecNo> walked{pos.recno()};
+  while (rt.next(pos)) walked.push_back(pos.recno());
+  std::vector<RecNo> expected;
+  for (const CdxEntry& e : w.entries()) expected.push_back(e.recno);
+  EXPECT_EQ(walked, expected);
+}
+
 TEST(CdxShared, ChangesWaitForTheIndexLock) {
   TempDir dir;
   const auto path = dir / "l.cdx";

@@ -77,13 +77,17 @@ TEST_F(IndexCli, WritesKeepEveryTagRightAndCheckFindsDamage) {
 }
 
 // An ascending order without a filter is read from the tag in batches, records by
-// runs of adjacent numbers: over several batches, keys in shuffled order, deleted
-// rows and a FOR tag, it gives the rows the cursor walk gives.
+// runs of adjacent numbers and memos ahead in record order: over several batches,
+// keys in shuffled order, memos empty, short and longer than a page, deleted rows
+// and a FOR tag, it gives the rows the cursor walk gives.
 TEST_F(IndexCli, OrderedDumpReadsTheRowsTheCursorWalkReads) {
   const std::string big = (dir / "big.dbf").string();
-  ASSERT_EQ(runTool({"create", big, "name C(12), qty N(8,0)"}).status, 0);
-  std::string csv = "name,qty\n";
-  for (int i = 0; i < 10000; ++i) csv += "이름" + std::to_string((i * 7919) % 10000) + "," + std::to_string(i % 50) + "\n";
+  ASSERT_EQ(runTool({"create", big, "name C(12), qty N(8,0), note M"}).status, 0);
+  std::string csv = "name,qty,note\n";
+  for (int i = 0; i < 10000; ++i) {
+    const std::string note = i % 3 ? "" : i % 101 ? "메모 " + std::to_string(i) : std::string(5000, 'a' + i % 26);
+    csv += "이름" + std::to_string((i * 7919) % 10000) + "," + std::to_string(i % 50) + "," + note + "\n";
+  }
   ASSERT_EQ(runTool({"append", big, "-"}, csv).status, 0);
   ASSERT_EQ(runTool({"index", big, "name", "name"}).status, 0);
   ASSERT_EQ(runTool({"index", big, "some", "name", "--for", "qty > 20"}).status, 0);

@@ -60,6 +60,9 @@ int entryBytesFor(RecNo maxRecno, int keyLength);
 
 // Decodes the page at file offset `page`. Throws Corrupt naming `fileName`.
 Node decodeNode(ConstPage bytes, std::uint32_t page, int keyLength, char pad, const std::string& fileName);
+// The same into `out`, whose buffers are reused (no allocation once they are
+// large enough).
+void decodeNodeInto(ConstPage bytes, std::uint32_t page, int keyLength, char pad, const std::string& fileName, Node& out);
 
 // Bytes a leaf with these entries takes (fits when <= kPageSize).
 int leafBytes(const Node& node, int keyLength, char pad);

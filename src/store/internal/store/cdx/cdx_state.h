@@ -3,6 +3,7 @@
 // the cdx sources include this.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -23,6 +24,11 @@ inline constexpr std::uint64_t kIndexLockOffset = 0x7FFFFFFE;
 inline constexpr std::uint32_t kHeaderBytes = 1024;
 inline constexpr int kMaxDepth = 32;
 inline constexpr std::size_t kMaxCachedNodes = 1u << 18;
+// Nodes kept for reuse once the cache lets them go.
+inline constexpr std::size_t kMaxSpareNodes = 4096;
+// Pages read at once when a reading operation misses the cache: the pages after
+// a leaf are mostly its right siblings, so a walk reads and locks once per run.
+inline constexpr std::uint32_t kReadAheadPages = 32;
 
 // Thrown inside an operation when the file turns out to have changed since the
 // cache was filled; the operation is run again on a fresh cache.
@@ -64,6 +70,14 @@ struct FileState {
   std::map<std::string, std::unique_ptr<TagState>, std::less<>> tags;
   std::map<std::string, bool, std::less<>> padOverrides;
   std::unordered_map<std::uint32_t, std::unique_ptr<Node>> cache;
+  // Nodes dropped from the cache, kept with their buffers for the next decodes.
+  std::vector<std::unique_ptr<Node>> spareNodes;
+  // The raw pages [aheadFirst, aheadFirst + aheadPages * kPageSize) as read under
+  // the shared lock at the known version; like the cache, good until reset().
+  // Only reading operations fill and use it (a write changes pages behind it).
+  std::vector<std::byte> ahead;
+  std::uint32_t aheadFirst = 0;
+  std::uint32_t aheadPages = 0;
   bool exclusiveHeld = false;
   bool sharedHeld = false;
   int updateDepth = 0;       // CdxFile::Update scopes open
@@ -85,6 +99,9 @@ struct FileState {
   void beforeDiskRead();
   void readBytes(std::uint64_t offset, std::span<std::byte> out, const char* what);
   void checkPage(std::uint32_t page) const;
+  // Empties the cache, keeping its nodes as spares; forget drops one page.
+  void clearCache();
+  void forget(std::uint32_t page);
   const Node& node(const Tree& tree, std::uint32_t page);
   void storeNode(const Tree& tree, const Node& node);
   std::uint32_t allocate(Tree& tree);
@@ -158,6 +175,17 @@ struct FileState {
     }
   }
 };
+
+// The tag directory (cdx_file.cpp), also used by the bulk build: a tag header's
+// bytes, a tag description checked for writing, and adding, finishing, listing
+// and switching tags in the directory.
+void encodeTagHeader(const CdxTagInfo& info, const Tree& tree, std::array<std::byte, kHeaderBytes>& h);
+CdxTagInfo normalised(const CdxTagInfo& in, const std::string& fileName);
+std::uint32_t allocateHeader(FileState& fs);
+TagState& addTag(FileState& fs, const CdxTagInfo& info, bool emptyRoot);
+void finishTag(FileState& fs, TagState& t);
+std::vector<std::uint32_t> tagPages(FileState& fs, const TagState& t);
+void switchTag(FileState& fs, const std::string& name, std::uint32_t oldHeader, std::uint32_t newHeader);
 
 // Tree algorithms (cdx_tree.cpp). Keys passed in are full length.
 int compareEntry(std::string_view a, RecNo ar, std::string_view b, RecNo br);
