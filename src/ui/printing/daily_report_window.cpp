@@ -311,9 +311,25 @@ bool DailyReportWindow::opening() {
   return true;
 }
 
-void DailyReportWindow::closing() { m_view->close(); }
+void DailyReportWindow::closing() {
+  // A box left while the window hides (its focus moving on) runs no more
+  // operations on the closed tables.
+  m_closedView = true;
+  m_view->close();
+}
+
+void DailyReportWindow::followWorkDate(const std::string& ymd) {
+  if (m_view->options().kind != 1 || !store::isValidDate(ymd)) return;
+  run([&] { return m_view->setStart(ymd); });
+}
+
+void openDailyReport(WindowBase& caller, const std::string& workDate) {
+  if (auto* w = qobject_cast<DailyReportWindow*>(caller.registry().show(DailyReportWindow::kName)))
+    w->followWorkDate(workDate);
+}
 
 void DailyReportWindow::run(const std::function<core::DailyReportChanges()>& operation) {
+  if (m_closedView) return;
   core::DailyReportChanges changes;
   if (!guarded([&] { changes = operation(); })) return;
   apply(changes);

@@ -36,6 +36,9 @@ class DailyReportWindow : public WindowBase {
   void print(const char* mode);
   // Every panel redraws what it shows of the changes.
   void apply(core::DailyReportChanges changes);
+  // The working project window's work date: the daily report's day when it
+  // is shown from there.
+  void followWorkDate(const std::string& ymd);
 
  protected:
   bool opening() override;
@@ -43,9 +46,14 @@ class DailyReportWindow : public WindowBase {
 
  private:
   std::unique_ptr<core::DailyReportView> m_view;
+  bool m_closedView = false;
   std::vector<DailyReportPanel*> m_panels;
 };
 
 void registerDailyReportWindow(WindowRegistry& registry);
+
+// Opens (or brings forward) the daily report window for a caller that hands
+// its work date: a daily report (kind 1) starts on that day.
+void openDailyReport(WindowBase& caller, const std::string& workDate);
 
 }  // namespace zentavo::ui

@@ -9,6 +9,7 @@
 
 #include "core/shell/picture.h"
 #include "ui/captions.h"
+#include "ui/printing/daily_report_window.h"
 #include "ui/printing/project_print_panel.h"
 #include "ui/projects/colour_tab_bar.h"
 #include "ui/projects/project_panels.h"
@@ -243,7 +244,7 @@ ChartPanel::ChartPanel(ProjectWindow& w, QWidget* parent) : ProjectPanel(w, capt
   auto* buttons = buttonRow(w, this,
                             {{caption::kRecalculate, "recalculate", [&w, &p] { w.run([&p] { return p.recalculateAsked(); }); }},
                              {caption::kRebuild, "rebuild", [&w, &p] { w.run([&p] { return p.rebuildAsked(); }); }},
-                             {caption::kDailyReportButton, "dailyReport", opener(w, core::window::opdr),
+                             {caption::kDailyReportButton, "dailyReport", [&w, &p] { openDailyReport(w, p.workDateText()); },
                               caption::kDailyReportTip}});
   // The two commands one above the other, at the chart's right.
   auto* column = new QVBoxLayout;

@@ -11,6 +11,7 @@
 #include "core/schema/schema.h"
 #include "store/cursor.h"
 #include "ui/lookup/project_search_window.h"
+#include "ui/printing/daily_report_window.h"
 #include "ui/projects/colour_tab_bar.h"
 #include "ui/projects/plan_period_editor.h"
 #include "ui/projects/project_window.h"
@@ -262,6 +263,24 @@ TEST(ProjectWindow, ATypedQuantityIsRolledUpWhenItIsWrittenNotWhenTheCellIsLeft)
   EXPECT_EQ(liveRows(h.dir(), "wpjt22", "utility").back(), "시멘트");
   EXPECT_EQ(liveRows(h.dir(), "wpjt22", "qtty").back(), "7.000");
   EXPECT_EQ(liveRows(h.dir(), "wpjt2", "qtty").back(), "7.000");
+}
+
+TEST(ProjectWindow, TheDailyReportOpensOnTheWorkDate) {
+  WindowHarness h([](store::Workspace& ws, const fs::path& dir) {
+    templateRows(ws, dir);
+    append(ws, dir, "wpjt", {{"act", "1"}, {"pname", "P"}, {"type", "건축"}, {"ymd", "2026.03.01"}, {"capacity", "1"}});
+  });
+  auto* w = h.open<ProjectWindow>(core::window::owpt);
+  ASSERT_NE(w, nullptr);
+  w->run([&] { return w->project().setWorkDate("2026.03.07"); });
+  h.press(QStringLiteral("dailyReport"));
+  auto* report = qobject_cast<DailyReportWindow*>(h.registry.window(core::window::opdr));
+  ASSERT_NE(report, nullptr);
+  EXPECT_EQ(report->view().start(), "2026.03.07");
+  // Shown again from a later work date, it follows.
+  w->run([&] { return w->project().setWorkDate("2026.03.09"); });
+  h.press(QStringLiteral("dailyReport"));
+  EXPECT_EQ(report->view().start(), "2026.03.09");
 }
 
 TEST(ProjectWindow, AStepNameTypedInTheGridIsCarriedIntoTheProjectsRows) {
