@@ -90,6 +90,15 @@ void ProjectWindow::closing() {
   if (m_project) guarded([this] { m_project->close(); });
 }
 
+void ProjectWindow::activated() {
+  // Typing still pending in a box stays as typed.
+  if (!m_project || !m_form || !m_project->hasProject() || m_form->protocol().typed()) return;
+  store::Cursor& row = m_project->projects();
+  if (row.eof()) return;
+  row.refresh();
+  m_form->show("wpjt", row.recno());
+}
+
 void ProjectWindow::run(const std::function<core::ProjectChanges()>& operation, const Place& where) {
   if (!guarded([&] { m_project->perform(operation); }, where)) apply({kEverything, {}});
 }

@@ -74,6 +74,9 @@ class ProjectWindow : public WindowBase {
  protected:
   bool opening() override;
   void closing() override;
+  // Back in this window: the header boxes show the project's row as it is
+  // now (the memo search may have written its memo).
+  void activated() override;
 
  private:
   // What the document emitted: every panel redraws, then the requests are done.

@@ -4,6 +4,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QStatusBar>
@@ -263,6 +264,31 @@ TEST(ProjectWindow, ATypedQuantityIsRolledUpWhenItIsWrittenNotWhenTheCellIsLeft)
   EXPECT_EQ(liveRows(h.dir(), "wpjt22", "utility").back(), "시멘트");
   EXPECT_EQ(liveRows(h.dir(), "wpjt22", "qtty").back(), "7.000");
   EXPECT_EQ(liveRows(h.dir(), "wpjt2", "qtty").back(), "7.000");
+}
+
+TEST(ProjectWindow, AMemoAppendedFromTheMemoSearchShowsWhenTheWindowIsBack) {
+  WindowHarness h([](store::Workspace& ws, const fs::path& dir) {
+    templateRows(ws, dir);
+    append(ws, dir, "wpjt", {{"act", "1"}, {"pname", "P"}, {"type", "건축"}, {"ymd", "2026.03.01"}, {"memo", "현장 1"}});
+    append(ws, dir, "wpjt", {{"act", "0"}, {"pname", "OLD"}, {"type", "건축"}, {"memo", "지난 현장"}});
+  });
+  auto* w = h.open<ProjectWindow>(core::window::owpt);
+  ASSERT_NE(w, nullptr);
+  h.press(QStringLiteral("memoPrevious"));
+  auto* search = qobject_cast<ProjectSearchWindow*>(h.registry.window(core::window::obmd));
+  ASSERT_NE(search, nullptr);
+  // OLD stands first by name; its memo goes to the end of P's.
+  search->search().projects().goTop();
+  ASSERT_EQ(search->search().selectedProject(), "OLD");
+  QWidget* memoBox = search->findChild<QWidget*>(QStringLiteral("projectMemo"));
+  ASSERT_NE(memoBox, nullptr);
+  QTest::mouseDClick(memoBox->focusProxy() ? memoBox->focusProxy() : memoBox, Qt::LeftButton);
+  h.settle();
+  w->bringForward();
+  h.settle();
+  auto* box = w->findChild<QPlainTextEdit*>(QStringLiteral("memo"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->toPlainText(), QStringLiteral("현장 1\n지난 현장"));
 }
 
 TEST(ProjectWindow, TheDailyReportOpensOnTheWorkDate) {
