@@ -16,12 +16,15 @@
 # session bus with at-spi-bus-launcher (made by ui_probe.py's "bus"),
 # QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1, QT_ACCESSIBILITY=1, and a client on the
 # bus that listens to the events a screen reader listens to and reads the name
-# and role of each event's source, as a screen reader does. Qt builds
+# and role of each event's source (but of a source that has gone), as a screen
+# reader does. Qt builds
 # accessible objects and sends events only when such a client asks.
 #
 # Environment: ZENTAVO_BENCH_ROUNDS (pairs of runs, default 5),
 # ZENTAVO_BENCH_DISPLAY (default :89), ZENTAVO_UI_PROBE (the probe),
 # ZENTAVO_BENCH_LISTENER=0 (the bus without the listening client),
+# ZENTAVO_BENCH_PROFILE=DIR (each run under perf record, into DIR; for finding
+# where the time goes, not for the figures),
 # ZENTAVO_BENCH_POINTS="x y x y x y" (the screen centres of "...", "<<" and
 # "프로젝트"; else found through the bus once before the timed runs).
 # Needs Xvfb, openbox, xdotool, at-spi2-core, dbus-x11 and python3-pyatspi.
@@ -67,7 +70,8 @@ unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
 BUS_XDG=/tmp/ui_probe/xdg-${DISPLAY_NO#:}
 
 # The listening client: the events a screen reader registers for; for each it
-# reads the source's name and role through the bus.
+# reads the source's name and role through the bus, except for a source gone
+# ("defunct").
 if [[ "${ZENTAVO_BENCH_LISTENER:-1}" != 0 ]]; then
   DBUS_SESSION_BUS_ADDRESS=$BUS_SESSION AT_SPI_BUS_ADDRESS=$BUS_A11Y XDG_RUNTIME_DIR=$BUS_XDG \
     /usr/bin/python3 - >"$LOG/listener.log" 2>&1 <<'EOF' &
@@ -77,6 +81,9 @@ import pyatspi
 seen = {}
 def heard(event):
     seen[event.type] = seen.get(event.type, 0) + 1
+    # A source gone is dropped from the reader's own records, not asked about.
+    if event.type.endswith("defunct"):
+        return
     try:
         event.source.name
         event.source.getRoleName()
@@ -146,8 +153,13 @@ run_once() {
   else
     env+=(DBUS_SESSION_BUS_ADDRESS=disabled: QT_ACCESSIBILITY=0)
   fi
+  local -a wrap=()
+  if [[ -n "${ZENTAVO_BENCH_PROFILE:-}" ]]; then
+    RUN_NO=$((${RUN_NO:-0} + 1))
+    wrap=(perf record -q -F 1000 --call-graph dwarf,16384 -o "$ZENTAVO_BENCH_PROFILE/$mode-$RUN_NO.data" --)
+  fi
   t0=$(now)
-  (cd / && exec env "${env[@]}" "$DATA/zentavo" >"$LOG/prog-$mode.log" 2>&1) &
+  (cd / && exec env "${env[@]}" "${wrap[@]}" "$DATA/zentavo" >"$LOG/prog-$mode.log" 2>&1) &
   local sub=$!
   for _ in $(seq 100); do pid=$(pgrep -n -f "^$DATA/zentavo" || true); [[ -n "$pid" ]] && break; sleep 0.05; done
   if [[ -z "$pid" ]]; then echo "$mode: the program did not start"; return 1; fi

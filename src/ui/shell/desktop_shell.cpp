@@ -9,6 +9,7 @@
 
 #include "core/contacts/customer_card.h"
 #include "core/shell/window_ids.h"
+#include "ui/shell/accessible_events.h"
 #include "ui/shell/help_window.h"
 #include "ui/shell/message_service.h"
 #include "ui/shell/setup_window.h"
@@ -34,6 +35,7 @@ constexpr WindowCommand kWindowCommands[] = {
 
 DesktopShell::DesktopShell(core::Session& session, store::Workspace& workspace, MainWindow& main)
     : m_session(session), m_ws(workspace), m_main(main), m_windows(session, workspace, main) {
+  AccessibleEvents::install();
   connect(&m_main, &MainWindow::commandChosen, this, &DesktopShell::onCommand);
   connect(&m_windows, &WindowRegistry::factoryRegistered, this, &DesktopShell::onFactoryRegistered);
   m_windows.setHelpOpener([this](int topic) { showHelp(topic); });
