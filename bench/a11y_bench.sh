@@ -57,6 +57,9 @@ if ! xdpyinfo >/dev/null 2>&1; then
   Xvfb "$DISPLAY" -screen 0 1600x1200x24 -ac >/dev/null 2>&1 &
   XVFB=$!
   sleep 1
+fi
+# The window frames move what is clicked: a window manager always.
+if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
   openbox >/dev/null 2>&1 &
   WM=$!
   sleep 0.5
@@ -118,27 +121,28 @@ fi
 cpu_of() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.4f", s / 1e9 }'; }
 now() { date +%s.%N; }
 
-# Waits until the process has used no CPU for a second (or 120 s have passed).
-# Sets IDLE_CPU (CPU seconds by then) and IDLE_AT (the wall clock of the last
-# moment it was busy).
+# Waits until the process has used under 2 ms of CPU in the last second (a
+# blinking text cursor costs a little) or 120 s have passed. Sets IDLE_CPU (the
+# CPU seconds when it was last busy) and IDLE_AT (the wall clock then).
 wait_idle() {
-  local pid=$1 last cur quiet=0 t
-  last=$(cpu_of "$pid")
-  IDLE_AT=$(now)
+  local pid=$1 cur t i=0
+  local -a cpu=() at=()
   for _ in $(seq 2400); do
-    sleep 0.05
     t=$(now)
     cur=$(cpu_of "$pid")
-    if [[ "$cur" == "$last" ]]; then
-      quiet=$((quiet + 1))
-    else
-      quiet=0
+    cpu+=("$cur")
+    at+=("$t")
+    # Busy when this sample used CPU beyond the blink.
+    if ((i == 0)) || awk -v a="${cpu[i - 1]}" -v b="$cur" 'BEGIN { exit !(b - a > 0.0005) }'; then
+      IDLE_CPU=$cur
       IDLE_AT=$t
     fi
-    last=$cur
-    ((quiet >= 20)) && break
+    if ((i >= 20)) && awk -v a="${cpu[i - 20]}" -v b="$cur" 'BEGIN { exit !(b - a < 0.002) }'; then
+      break
+    fi
+    i=$((i + 1))
+    sleep 0.05
   done
-  IDLE_CPU=$last
 }
 
 # One run: MODE is plain or bus. Appends "MODE action cpu_ms wall_ms" lines to
@@ -186,7 +190,7 @@ run_once() {
 action() {
   local pid=$1 mode=$2 what=$3 before t0
   shift 3
-  before=$IDLE_CPU
+  before=$(cpu_of "$pid")
   t0=$(now)
   "$@"
   wait_idle "$pid"

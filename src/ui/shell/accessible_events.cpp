@@ -14,6 +14,7 @@ void AccessibleEvents::install() {
 void AccessibleEvents::setSink(Sink sink) {
   s_held.clear();
   s_renamed.clear();
+  s_restated.clear();
   s_wasShown.clear();
   s_wasShownPruned = 0;
   s_sink = std::move(sink);
@@ -46,6 +47,15 @@ void AccessibleEvents::receive(QAccessibleEvent* event) {
         // A widget never shown is read afresh when it shows. One shown before
         // may have its old name kept by the reader: told once it shows again.
         if (s_wasShown.contains(widget)) s_renamed.insert(widget, {widget, type});
+        return;
+      case QAccessible::StateChanged:
+        // Likewise for states (enabled, checked) set while hidden.
+        if (s_wasShown.contains(widget)) {
+          Restated& r = s_restated[widget];
+          r.widget = widget;
+          // The bridge reads the states afresh; a few changes tell it all.
+          if (r.changes.size() < 8) r.changes.push_back(static_cast<QAccessibleStateChangeEvent*>(event)->changedStates());
+        }
         return;
       default:
         break;
@@ -108,7 +118,24 @@ void AccessibleEvents::flush() {
     send(&event);
     if (show) anyShown = true;
   }
-  // The names that changed while hidden, of widgets showing again.
+  // The names and states that changed while hidden, of widgets showing again.
+  if (anyShown && !s_restated.isEmpty()) {
+    for (auto it = s_restated.begin(); it != s_restated.end();) {
+      QWidget* widget = it.value().widget.data();
+      if (!widget) {
+        it = s_restated.erase(it);
+      } else if (widget->isVisible()) {
+        const std::vector<QAccessible::State> changes = std::move(it.value().changes);
+        it = s_restated.erase(it);
+        for (const QAccessible::State& change : changes) {
+          QAccessibleStateChangeEvent event(widget, change);
+          send(&event);
+        }
+      } else {
+        ++it;
+      }
+    }
+  }
   if (anyShown && !s_renamed.isEmpty()) {
     for (auto it = s_renamed.begin(); it != s_renamed.end();) {
       QWidget* widget = it.value().widget.data();

@@ -8,8 +8,8 @@
 // and asks about its contents as it reads them.
 //
 // Widgets that are not showing (a window being built, a hidden panel) send no
-// text or caret changes, and their name changes wait until they show again
-// (none for a widget that never showed: it is read afresh).
+// text or caret changes, and their name and state changes wait until they show
+// again (none for a widget that never showed: it is read afresh).
 //
 // Every other event passes unchanged and in order: held show and hide changes
 // are sent before it.
@@ -57,6 +57,11 @@ class AccessibleEvents {
   static inline QHash<QWidget*, QPointer<QWidget>> s_wasShown;
   static inline qsizetype s_wasShownPruned = 0;
   static inline QHash<QWidget*, Held> s_renamed;
+  struct Restated {
+    QPointer<QWidget> widget;
+    std::vector<QAccessible::State> changes;
+  };
+  static inline QHash<QWidget*, Restated> s_restated;
   static inline bool s_flushPosted = false;
   static inline bool s_installed = false;
   static inline Sink s_sink;

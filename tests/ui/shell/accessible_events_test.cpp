@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace zentavo::ui {
@@ -54,6 +55,12 @@ class AccessibleEventsTest : public ::testing::Test {
     feed(root, type);
   }
   void settle() { QCoreApplication::processEvents(); }
+  void feedDisabled(QWidget* w) {
+    QAccessible::State changed;
+    changed.disabled = true;
+    QAccessibleStateChangeEvent e(w, changed);
+    AccessibleEvents::receive(&e);
+  }
 
   std::unique_ptr<QWidget> window;
   QGroupBox* group = nullptr;
@@ -103,6 +110,7 @@ TEST_F(AccessibleEventsTest, WidgetsNotShowingSendNoTextAndTheirNamesWhenTheySho
   feed(edit, QAccessible::TextInserted);
   feed(edit, QAccessible::TextCaretMoved);
   feed(label, QAccessible::NameChanged);
+  feedDisabled(edit);
   window->show();
   feedTree(window.get(), QAccessible::ObjectShow);
   settle();
@@ -114,8 +122,8 @@ TEST_F(AccessibleEventsTest, WidgetsNotShowingSendNoTextAndTheirNamesWhenTheySho
   feed(edit, QAccessible::TextCaretMoved);
   EXPECT_EQ(sent, (std::vector<Sent>{{QAccessible::NameChanged, "label"}, {QAccessible::TextCaretMoved, "edit"}}));
 
-  // Renamed while hidden after showing: the reader may hold the old name, so it
-  // hears of the change once, when the label shows again.
+  // Renamed or disabled while hidden after showing: the reader may hold the
+  // old name and states, so it hears of the change once the widget shows again.
   sent.clear();
   group->hide();
   feedTree(group, QAccessible::ObjectHide);
@@ -123,13 +131,17 @@ TEST_F(AccessibleEventsTest, WidgetsNotShowingSendNoTextAndTheirNamesWhenTheySho
   feed(label, QAccessible::NameChanged);
   feed(label, QAccessible::NameChanged);
   feed(edit, QAccessible::TextRemoved);
+  feedDisabled(edit);
   EXPECT_EQ(sent, (std::vector<Sent>{{QAccessible::ObjectHide, "group"}}));
   group->show();
   feedTree(group, QAccessible::ObjectShow);
   settle();
-  EXPECT_EQ(sent, (std::vector<Sent>{{QAccessible::ObjectHide, "group"},
-                                     {QAccessible::ObjectShow, "group"},
-                                     {QAccessible::NameChanged, "label"}}));
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent[0], (Sent{QAccessible::ObjectHide, "group"}));
+  EXPECT_EQ(sent[1], (Sent{QAccessible::ObjectShow, "group"}));
+  std::vector<Sent> after(sent.begin() + 2, sent.end());
+  std::sort(after.begin(), after.end(), [](const Sent& a, const Sent& b) { return a.type < b.type; });
+  EXPECT_EQ(after, (std::vector<Sent>{{QAccessible::StateChanged, "edit"}, {QAccessible::NameChanged, "label"}}));
 }
 
 TEST_F(AccessibleEventsTest, AWidgetGoneBeforeTheLoopTurnsIsNotTold) {
