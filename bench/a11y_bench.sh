@@ -5,10 +5,12 @@
 # medians side by side with their ratio. The actions, each from idle to idle:
 #   - the start (until the schedule window is up and the program idle);
 #   - opening the customer card ("..." in the schedule window's contact group);
-#   - opening it again after closing it with "<<";
+#   - closing it ("<<"), and opening it again;
 #   - opening the working project window ("프로젝트" in the same group).
 # For each: the CPU time of the program's threads and the wall time until its
-# last busy moment (polled every 50 ms).
+# last busy moment. The wall time is polled every 50 ms and includes starting
+# xdotool, so an action's wall time is never under about 100 ms here; with the
+# bus on it also includes the listening client's own pace.
 #
 #   bash bench/a11y_bench.sh [BUILD_DIR] [DATA_DIR]
 #
@@ -17,8 +19,8 @@
 # QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1, QT_ACCESSIBILITY=1, and a client on the
 # bus that listens to the events a screen reader listens to and reads the name
 # and role of each event's source (but of a source that has gone), as a screen
-# reader does. Qt builds
-# accessible objects and sends events only when such a client asks.
+# reader does. Qt builds accessible objects and sends events only when such a
+# client asks.
 #
 # Environment: ZENTAVO_BENCH_ROUNDS (pairs of runs, default 5),
 # ZENTAVO_BENCH_DISPLAY (default :89), ZENTAVO_UI_PROBE (the probe),
@@ -172,8 +174,7 @@ run_once() {
   # shellcheck disable=SC2086
   action "$pid" "$mode" card xdotool mousemove $P_CHOOSE click 1
   # shellcheck disable=SC2086
-  xdotool mousemove $P_BACK click 1
-  wait_idle "$pid"
+  action "$pid" "$mode" card-close xdotool mousemove $P_BACK click 1
   # shellcheck disable=SC2086
   action "$pid" "$mode" card-again xdotool mousemove $P_CHOOSE click 1
   # shellcheck disable=SC2086
@@ -241,7 +242,7 @@ fi
 # Medians, side by side.
 echo
 printf "%-11s %14s %14s %7s %14s %14s %7s\n" action "plain CPU ms" "bus CPU ms" ratio "plain wall ms" "bus wall ms" ratio
-for what in start card card-again project; do
+for what in start card card-close card-again project; do
   med() { awk -v m="$1" -v w="$what" -v k="$2" '$1 == m && $2 == w { print $k }' "$LOG/figures" | sort -n |
     awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
   pc=$(med plain 3) bc=$(med bus 3) pw=$(med plain 4) bw=$(med bus 4)
