@@ -3,7 +3,8 @@
 # data (bench/schedule_data.h): the same user actions plainly and with the bus
 # on, alternating (plain, bus, plain, bus, ...), and prints each run and the
 # medians side by side with their ratio. The actions, each from idle to idle:
-#   - the start (until the schedule window is up and the program idle);
+#   - the start (until the schedule window is up and the program idle; and,
+#     as start-3s, all the CPU time used in the first 3 s);
 #   - opening the customer card ("..." in the schedule window's contact group);
 #   - closing it ("<<"), and opening it again;
 #   - opening the working project window ("프로젝트" in the same group).
@@ -171,6 +172,12 @@ run_once() {
   if [[ -z "$pid" ]]; then echo "$mode: the program did not start"; return 1; fi
   wait_idle "$pid"
   record "$mode" start "$IDLE_CPU" 0 "$IDLE_AT" "$t0"
+  # All the start cost, late answers to the listening client included: the CPU
+  # time 3 s after the launch.
+  local left
+  left=$(awk -v s="$t0" -v n="$(now)" 'BEGIN { d = s + 3 - n; print (d > 0 ? d : 0) }')
+  sleep "$left"
+  record "$mode" start-3s "$(cpu_of "$pid")" 0 "$(now)" "$t0"
   # shellcheck disable=SC2086
   action "$pid" "$mode" card xdotool mousemove $P_CHOOSE click 1
   # shellcheck disable=SC2086
@@ -242,7 +249,7 @@ fi
 # Medians, side by side.
 echo
 printf "%-11s %14s %14s %7s %14s %14s %7s\n" action "plain CPU ms" "bus CPU ms" ratio "plain wall ms" "bus wall ms" ratio
-for what in start card card-close card-again project; do
+for what in start start-3s card card-close card-again project; do
   med() { awk -v m="$1" -v w="$what" -v k="$2" '$1 == m && $2 == w { print $k }' "$LOG/figures" | sort -n |
     awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
   pc=$(med plain 3) bc=$(med bus 3) pw=$(med plain 4) bw=$(med bus 4)
