@@ -15,6 +15,7 @@
 #include "core/shell/window_ids.h"
 #include "ui/settings/environment_window.h"
 #include "store/change_set.h"
+#include "ui/shell/accessible_events.h"
 #include "ui/shell/help_window.h"
 #include "ui/shell/message_service.h"
 #include "ui/data/table_browser_window.h"
@@ -45,6 +46,7 @@ constexpr WindowCommand kWindowCommands[] = {
 
 DesktopShell::DesktopShell(core::Session& session, store::Workspace& workspace, MainWindow& main)
     : m_session(session), m_ws(workspace), m_main(main), m_windows(session, workspace, main) {
+  AccessibleEvents::install();
   connect(&m_main, &MainWindow::commandChosen, this, &DesktopShell::onCommand);
   connect(&m_windows, &WindowRegistry::factoryRegistered, this, &DesktopShell::onFactoryRegistered);
   m_windows.setHelpOpener([this](int topic) { showHelp(topic); });
