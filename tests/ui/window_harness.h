@@ -131,6 +131,28 @@ class WindowHarness {
     QTest::mouseClick(b, Qt::LeftButton);
     settle();
   }
+  // A control of one window by object name (windows may have controls of the
+  // same name: the schedule window and a search both have "and").
+  template <class T = QWidget>
+  T* in(QWidget* window, const char* name) const {
+    T* found = window->findChild<T*>(QString::fromUtf8(name));
+    EXPECT_NE(found, nullptr) << "no control named " << name;
+    return found;
+  }
+  void pressIn(QWidget* window, const char* name) {
+    auto* b = in<QPushButton>(window, name);
+    if (!b) return;
+    QTest::mouseClick(b, Qt::LeftButton);
+    settle();
+  }
+  // Types into a line box of one window, key by key, replacing what it held.
+  void typeIn(QWidget* window, const char* name, const QString& text) {
+    auto* box = in<QLineEdit>(window, name);
+    if (!box) return;
+    focus(box);
+    box->selectAll();
+    typeKeys(box, text);
+  }
   // Types a text into a grid cell and commits it with Enter.
   void typeInCell(const QString& grid, int row, int column, const QString& text) {
     auto* view = find<QAbstractItemView>(grid);

@@ -58,25 +58,6 @@ class Diary : public WindowHarness {
     return out;
   }
 
-  // Controls of one window: the schedule window has boxes and buttons of the
-  // same names.
-  template <class T = QWidget>
-  T* in(QWidget* window, const char* name) {
-    T* found = window->findChild<T*>(QString::fromUtf8(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-  }
-  void pressIn(QWidget* window, const char* name) {
-    QTest::mouseClick(in<QPushButton>(window, name), Qt::LeftButton);
-    settle();
-  }
-  void typeIn(QWidget* window, const char* name, const QString& text) {
-    auto* box = in<QLineEdit>(window, name);
-    focus(box);
-    box->selectAll();
-    typeKeys(box, text);
-  }
-
   ScheduleWindow* schedule = nullptr;
 };
 

@@ -38,23 +38,6 @@ class Searches : public WindowHarness {
               });
           }
         }) {}
-
-  template <class T = QWidget>
-  T* in(QWidget* window, const char* name) {
-    T* found = window->findChild<T*>(QString::fromUtf8(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-  }
-  void pressIn(QWidget* window, const char* name) {
-    QTest::mouseClick(in<QPushButton>(window, name), Qt::LeftButton);
-    settle();
-  }
-  void typeIn(QWidget* window, const char* name, const QString& text) {
-    auto* box = in<QLineEdit>(window, name);
-    focus(box);
-    box->selectAll();
-    typeKeys(box, text);
-  }
 };
 
 TEST(ProjectSearchWindows, BothOpenTogetherAndClosingOneLeavesTheOther) {
