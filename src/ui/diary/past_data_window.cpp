@@ -56,6 +56,178 @@ StyleFunction rowStyle(bool date) {
 
 }  // namespace
 
+// The calendar, the search choice, the five boxes, the compose buttons and
+// the filter box.
+class PastSearchPanel : public PastDataPanel {
+ public:
+  PastSearchPanel(PastDataWindow& w, bool agreement, QWidget* parent)
+      : PastDataPanel(w, caption::kPastSearch, "searchGroup", parent), m_w(w) {
+    const char* nameCaption = agreement ? caption::kAgreementName : caption::kAnniversaryName;
+    m_calendar = new MonthCalendar(this);
+    m_calendar->setObjectName(QStringLiteral("calendar"));
+    m_calendar->setAccessibleName(q(caption::kMonthCalendar));
+    connect(m_calendar, &QCalendarWidget::selectionChanged, &w, w.guard([this] {
+              const QDate d = m_calendar->selectedDate();
+              m_w.run([&] { return m_w.search().setDay(store::formatDate(store::Ymd{d.year(), d.month(), d.day()})); });
+              m_w.list()->setFocus(Qt::OtherFocusReason);
+            }));
+    // The note choice has no button: clicking into the note box chooses it.
+    m_choice = new OptionGroup({q(caption::kPartyName), q(nameCaption), q(caption::kNote), q(caption::kDateRangeChoice),
+                                q(caption::kMonthDayChoice)},
+                               Qt::Horizontal, this);
+    m_choice->setObjectName(QStringLiteral("searchChoice"));
+    m_choice->setAccessibleName(q(caption::kPastSearch));
+    m_choice->button(3)->hide();
+    connect(m_choice, &OptionGroup::valueChanged, this, [this] { choiceChanged(); });
+    m_contactName = box(new QLineEdit(this), "contactName", caption::kPartyName, Choice::ContactName);
+    m_name = box(new QLineEdit(this), "name", nameCaption, Choice::Name);
+    m_note = box(new QLineEdit(this), "note", caption::kNote, Choice::Note);
+    m_date = new DateBox(this);
+    box(m_date, "date", caption::kDate, Choice::DateRange);
+    m_monthDay = box(new QLineEdit(this), "monthDay", caption::kMonthDayChoice, Choice::MonthDay);
+    m_monthDay->setInputMask(QStringLiteral("99.99"));
+    for (QLineEdit* b : {static_cast<QLineEdit*>(m_date), m_monthDay}) setKoreanInput(b, KoreanInput::Off);
+
+    core::PastDataSearch& search = w.search();
+    QHBoxLayout* buttons = buttonRow(
+        w, this,
+        {{caption::kFind, "find", [this, &search] { m_w.run([&] { return search.find(boxes()); }); }},
+         {caption::kAndButton, "and", [this, &search] { m_w.run([&] { return search.compose(core::Joiner::And, boxes()); }); }},
+         {caption::kOrButton, "or", [this, &search] { m_w.run([&] { return search.compose(core::Joiner::Or, boxes()); }); }},
+         {caption::kClearButton, "cl", [this, &search] { m_w.run([&] { return search.clear(); }); }}});
+    m_and = findChild<QPushButton*>(QStringLiteral("and"));
+    m_or = findChild<QPushButton*>(QStringLiteral("or"));
+    m_filter = new QLineEdit(this);
+    m_filter->setObjectName(QStringLiteral("filter"));
+    m_filter->setAccessibleName(q(caption::kFilterBox));
+    connect(m_filter, &QLineEdit::editingFinished, &w, w.guard([this] {
+              if (!m_filter->isModified()) return;
+              m_filter->setModified(false);
+              m_w.run([this] { return m_w.search().readFilterBack(m_filter->text().toStdString()) | PastDataChange::Filter; });
+            }));
+
+    auto* grid = new QGridLayout;
+    int row = 0;
+    for (auto [widget, text] : std::initializer_list<std::pair<QWidget*, const char*>>{
+             {m_contactName, caption::kPartyName}, {m_name, nameCaption}, {m_note, caption::kNote},
+             {m_date, caption::kDate}, {m_monthDay, caption::kMonthDayChoice}}) {
+      auto* label = new QLabel(q(text), this);
+      label->setBuddy(widget);
+      grid->addWidget(label, row, 0);
+      grid->addWidget(widget, row++, 1);
+    }
+    auto* right = new QVBoxLayout;
+    right->addWidget(m_choice);
+    right->addLayout(grid);
+    right->addLayout(buttons);
+    right->addWidget(m_filter);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(m_calendar);
+    layout->addLayout(right, 1);
+    m_choice->setValue(static_cast<int>(search.choice()));
+  }
+
+  core::PastDataBoxes boxes() const {
+    return {m_contactName->text().toStdString(), m_name->text().toStdString(), m_note->text().toStdString(),
+            m_date->date().toStdString(), m_monthDay->text().toStdString()};
+  }
+
+  void redraw(core::PastDataChanges changes) override {
+    core::PastDataSearch& search = m_w.search();
+    if (changes.has(PastDataChange::Filter)) {
+      m_filter->setText(QString::fromStdString(search.filterText()));
+      m_filter->setModified(false);
+    }
+    if (changes.has(PastDataChange::Day)) {
+      const std::string& d = search.day();
+      if (d.size() == 10)
+        m_calendar->showDate(std::stoi(d.substr(0, 4)), std::stoi(d.substr(5, 2)), std::stoi(d.substr(8, 2)));
+      m_date->setDate(QString::fromStdString(d));
+      m_monthDay->setText(QString::fromStdString(d.size() == 10 ? d.substr(5, 5) : std::string()));
+    }
+    if (changes.has(PastDataChange::Row) && !search.list().eof()) {
+      const core::PastDataBoxes b = core::boxesOfRow(search.list());
+      m_contactName->setText(QString::fromStdString(b.contactName));
+      m_name->setText(QString::fromStdString(b.name));
+      m_date->setDate(QString::fromStdString(b.date));
+      m_monthDay->setText(QString::fromStdString(b.monthDay));
+    }
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn)
+      if (auto* b = qobject_cast<QLineEdit*>(watched); b && b->property("searchChoice").isValid())
+        m_choice->setValue(b->property("searchChoice").toInt());
+    return PastDataPanel::eventFilter(watched, event);
+  }
+
+ private:
+  QLineEdit* box(QLineEdit* made, const char* objectName, const char* text, Choice choice) {
+    made->setObjectName(QString::fromUtf8(objectName));
+    made->setAccessibleName(q(text));
+    made->setProperty("searchChoice", static_cast<int>(choice));
+    made->installEventFilter(this);
+    connect(made, &QLineEdit::returnPressed, &m_w,
+            m_w.guard([this] { m_w.run([this] { return m_w.search().find(boxes()); }); }));
+    return made;
+  }
+
+  // The date choice relabels the compose buttons ">=" and "<=".
+  void choiceChanged() {
+    const bool range = m_choice->value() == static_cast<int>(Choice::DateRange);
+    m_and->setText(q(range ? caption::kAtOrAfterButton : caption::kAndButton));
+    m_or->setText(q(range ? caption::kAtOrBeforeButton : caption::kOrButton));
+    m_and->setAccessibleName(m_and->text());
+    m_or->setAccessibleName(m_or->text());
+    m_w.search().setChoice(static_cast<Choice>(std::max(1, m_choice->value())));
+  }
+
+  PastDataWindow& m_w;
+  MonthCalendar* m_calendar = nullptr;
+  OptionGroup* m_choice = nullptr;
+  QLineEdit *m_contactName = nullptr, *m_name = nullptr, *m_note = nullptr, *m_monthDay = nullptr;
+  DateBox* m_date = nullptr;
+  QPushButton *m_and = nullptr, *m_or = nullptr;
+  QLineEdit* m_filter = nullptr;
+};
+
+// The rows found and "<<".
+class PastListPanel : public PastDataPanel {
+ public:
+  PastListPanel(PastDataWindow& w, bool agreement, QWidget* parent)
+      : PastDataPanel(w, caption::kPastList, "listGroup", parent), m_w(w) {
+    const char* nameCaption = agreement ? caption::kAgreementName : caption::kAnniversaryName;
+    m_grid = listGrid(w, core::PastDataSearch::kList, QStringLiteral("pastRows"), q(caption::kPastList),
+                      {{ColumnKind::ReadDate, "ymd", caption::kDate, "0000.00.000", rowStyle(true)},
+                       {ColumnKind::Text, "ctname1", caption::kPartyName, "대상자대상자", rowStyle(false)},
+                       {ColumnKind::Text, "item", nameCaption, "기념일기념일", rowStyle(false)},
+                       {ColumnKind::Text, "note", caption::kNote, "MMMMMMMMMMMMMMMMMMMMMMMM", {}, {}, true},
+                       {ColumnKind::Check, "check", caption::kDone}},
+                      this);
+    m_grid->setGridToolTip(q(caption::kPastTip));
+    m_grid->setColumnHidden(1, !agreement);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, &w,
+            w.guard([this](const QModelIndex& current) {
+              if (current.isValid()) m_w.apply(PastDataChange::Row);
+            }));
+    auto* copy = buttonRow(w, this, {{caption::kToSchedule, "copy", [this] { m_w.copyIntoSchedule(); }}});
+    copy->insertStretch(0, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(copy);
+  }
+
+  CursorGrid* grid() const { return m_grid; }
+  void redraw(core::PastDataChanges changes) override {
+    if (changes.has(PastDataChange::List)) m_grid->refresh();
+  }
+
+ private:
+  PastDataWindow& m_w;
+  CursorGrid* m_grid = nullptr;
+};
+
 PastDataWindow::PastDataWindow(const WindowContext& context, const std::string& mode)
     : WindowBase(context, searchDef(mode), mode),
       m_mode(core::pastDataModeOf(mode).value_or(core::PastDataMode::Personal)) {
@@ -71,156 +243,30 @@ bool PastDataWindow::opening() {
   if (auto* schedule = registry().windowAs<ScheduleWindow>(core::window::oscd)) day = schedule->schedule().chosenDay();
   m_search->open(day);
   const bool agreement = m_mode == core::PastDataMode::Agreement;
-  const char* nameCaption = agreement ? caption::kAgreementName : caption::kAnniversaryName;
-
-  auto* search = new QGroupBox(q(caption::kPastSearch), this);
-  search->setObjectName(QStringLiteral("searchGroup"));
-  m_calendar = new MonthCalendar(search);
-  m_calendar->setObjectName(QStringLiteral("calendar"));
-  m_calendar->setAccessibleName(q(caption::kMonthCalendar));
-  connect(m_calendar, &QCalendarWidget::selectionChanged, this, guard([this] {
-            const QDate d = m_calendar->selectedDate();
-            run([&] { return m_search->setDay(store::formatDate(store::Ymd{d.year(), d.month(), d.day()})); });
-            m_list->setFocus(Qt::OtherFocusReason);
-          }));
-  // The note choice has no button: clicking into the note box chooses it.
-  m_choice = new OptionGroup({q(caption::kPartyName), q(nameCaption), q(caption::kNote), q(caption::kDateRangeChoice),
-                              q(caption::kMonthDayChoice)},
-                             Qt::Horizontal, search);
-  m_choice->setObjectName(QStringLiteral("searchChoice"));
-  m_choice->setAccessibleName(q(caption::kPastSearch));
-  m_choice->button(3)->hide();
-  connect(m_choice, &OptionGroup::valueChanged, this, [this] {
-    const bool range = m_choice->value() == static_cast<int>(Choice::DateRange);
-    m_and->setText(q(range ? caption::kAtOrAfterButton : caption::kAndButton));
-    m_or->setText(q(range ? caption::kAtOrBeforeButton : caption::kOrButton));
-    m_and->setAccessibleName(m_and->text());
-    m_or->setAccessibleName(m_or->text());
-    m_search->setChoice(static_cast<Choice>(std::max(1, m_choice->value())));
-  });
-  m_contactName = box(new QLineEdit(search), "contactName", caption::kPartyName, Choice::ContactName);
-  m_name = box(new QLineEdit(search), "name", nameCaption, Choice::Name);
-  m_note = box(new QLineEdit(search), "note", caption::kNote, Choice::Note);
-  m_date = new DateBox(search);
-  box(m_date, "date", caption::kDate, Choice::DateRange);
-  m_monthDay = box(new QLineEdit(search), "monthDay", caption::kMonthDayChoice, Choice::MonthDay);
-  m_monthDay->setInputMask(QStringLiteral("99.99"));
-  for (QLineEdit* b : {static_cast<QLineEdit*>(m_date), m_monthDay}) setKoreanInput(b, KoreanInput::Off);
-
-  QHBoxLayout* buttons = buttonRow(
-      *this, search,
-      {{caption::kFind, "find", [this] { run([this] { return m_search->find(boxes()); }); }},
-       {caption::kAndButton, "and", [this] { run([this] { return m_search->compose(core::Joiner::And, boxes()); }); }},
-       {caption::kOrButton, "or", [this] { run([this] { return m_search->compose(core::Joiner::Or, boxes()); }); }},
-       {caption::kClearButton, "cl", [this] { run([this] { return m_search->clear(); }); }}});
-  m_and = search->findChild<QPushButton*>(QStringLiteral("and"));
-  m_or = search->findChild<QPushButton*>(QStringLiteral("or"));
-  m_filter = new QLineEdit(search);
-  m_filter->setObjectName(QStringLiteral("filter"));
-  m_filter->setAccessibleName(q(caption::kFilterBox));
-  connect(m_filter, &QLineEdit::editingFinished, this, guard([this] {
-            if (!m_filter->isModified()) return;
-            m_filter->setModified(false);
-            run([this] { return m_search->readFilterBack(m_filter->text().toStdString()) | PastDataChange::Filter; });
-          }));
-
-  auto* boxes = new QGridLayout;
-  int row = 0;
-  for (auto [w, text] : std::initializer_list<std::pair<QWidget*, const char*>>{
-           {m_contactName, caption::kPartyName}, {m_name, nameCaption}, {m_note, caption::kNote},
-           {m_date, caption::kDate}, {m_monthDay, caption::kMonthDayChoice}}) {
-    auto* label = new QLabel(q(text), search);
-    label->setBuddy(w);
-    boxes->addWidget(label, row, 0);
-    boxes->addWidget(w, row++, 1);
-  }
-  auto* right = new QVBoxLayout;
-  right->addWidget(m_choice);
-  right->addLayout(boxes);
-  right->addLayout(buttons);
-  right->addWidget(m_filter);
-  auto* searchLayout = new QHBoxLayout(search);
-  searchLayout->addWidget(m_calendar);
-  searchLayout->addLayout(right, 1);
-
-  m_list = listGrid(*this, core::PastDataSearch::kList, QStringLiteral("pastRows"), q(caption::kPastList),
-                    {{ColumnKind::ReadDate, "ymd", caption::kDate, "0000.00.000", rowStyle(true)},
-                     {ColumnKind::Text, "ctname1", caption::kPartyName, "대상자대상자", rowStyle(false)},
-                     {ColumnKind::Text, "item", nameCaption, "기념일기념일", rowStyle(false)},
-                     {ColumnKind::Text, "note", caption::kNote, "MMMMMMMMMMMMMMMMMMMMMMMM", {}, {}, true},
-                     {ColumnKind::Check, "check", caption::kDone}},
-                    this);
-  m_list->setGridToolTip(q(caption::kPastTip));
-  m_list->setColumnHidden(1, !agreement);
-  connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          guard([this](const QModelIndex& current) {
-            if (current.isValid()) apply(PastDataChange::Row);
-          }));
-  auto* copy = buttonRow(*this, this, {{caption::kToSchedule, "copy", [this] { copyIntoSchedule(); }}});
-  copy->insertStretch(0, 1);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(search);
-  layout->addWidget(m_list, 1);
-  layout->addLayout(copy);
+  m_searchPanel = new PastSearchPanel(*this, agreement, this);
+  m_listPanel = new PastListPanel(*this, agreement, this);
+  m_panels = {m_searchPanel, m_listPanel};
+  layPanels(this, {{{m_searchPanel}, {m_listPanel, 1}}}, {});
   resize(820, 600);
-
-  m_choice->setValue(static_cast<int>(m_search->choice()));
   apply({PastDataChange::Day, PastDataChange::Row, PastDataChange::List, PastDataChange::Filter});
-  setFirstFocus(m_list);
+  setFirstFocus(list());
   return true;
 }
 
 void PastDataWindow::closing() { m_search->close(); }
 
-QLineEdit* PastDataWindow::box(QLineEdit* made, const char* objectName, const char* text, Choice choice) {
-  made->setObjectName(QString::fromUtf8(objectName));
-  made->setAccessibleName(q(text));
-  made->setProperty("searchChoice", static_cast<int>(choice));
-  made->installEventFilter(this);
-  connect(made, &QLineEdit::returnPressed, this, guard([this] { run([this] { return m_search->find(boxes()); }); }));
-  return made;
-}
-
-bool PastDataWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusIn)
-    if (auto* b = qobject_cast<QLineEdit*>(watched); b && b->property("searchChoice").isValid())
-      m_choice->setValue(b->property("searchChoice").toInt());
-  return WindowBase::eventFilter(watched, event);
-}
+CursorGrid* PastDataWindow::list() const { return m_listPanel->grid(); }
 
 void PastDataWindow::run(const std::function<core::PastDataChanges()>& operation) {
   core::PastDataChanges changes;
   if (!guarded([&] { changes = operation(); }, {"mdiary"})) changes = {PastDataChange::List, PastDataChange::Row};
   apply(changes);
-  if (changes.has(PastDataChange::List)) m_list->setFocus(Qt::OtherFocusReason);
+  if (changes.has(PastDataChange::List)) list()->setFocus(Qt::OtherFocusReason);
 }
 
 void PastDataWindow::apply(core::PastDataChanges changes) {
-  if (changes.has(PastDataChange::List)) m_list->refresh();
-  if (changes.has(PastDataChange::Filter)) {
-    m_filter->setText(QString::fromStdString(m_search->filterText()));
-    m_filter->setModified(false);
-  }
-  if (changes.has(PastDataChange::Day)) {
-    const std::string& d = m_search->day();
-    if (d.size() == 10) m_calendar->showDate(std::stoi(d.substr(0, 4)), std::stoi(d.substr(5, 2)), std::stoi(d.substr(8, 2)));
-    m_date->setDate(QString::fromStdString(d));
-    m_monthDay->setText(QString::fromStdString(d.size() == 10 ? d.substr(5, 5) : std::string()));
-  }
-  if (changes.has(PastDataChange::Row)) {
-    const core::PastDataBoxes b = core::boxesOfRow(m_search->list());
-    if (m_search->list().eof()) return;
-    m_contactName->setText(QString::fromStdString(b.contactName));
-    m_name->setText(QString::fromStdString(b.name));
-    m_date->setDate(QString::fromStdString(b.date));
-    m_monthDay->setText(QString::fromStdString(b.monthDay));
-  }
-}
-
-core::PastDataBoxes PastDataWindow::boxes() const {
-  return {m_contactName->text().toStdString(), m_name->text().toStdString(), m_note->text().toStdString(),
-          m_date->date().toStdString(), m_monthDay->text().toStdString()};
+  if (!changes) return;
+  for (PastDataPanel* p : m_panels) guarded([&] { p->redraw(changes); });
 }
 
 void PastDataWindow::copyIntoSchedule() {

@@ -4,24 +4,24 @@
 // core::PastDataSearch; the window binds its controls to them.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/diary/past_data_search.h"
 #include "core/shell/window_ids.h"
 #include "ui/shell/window_base.h"
 #include "ui/widgets/panel.h"
 
-class QLineEdit;
-class QPushButton;
 
 namespace zentavo::ui {
 
 class CursorGrid;
-class DateBox;
-class MonthCalendar;
-class OptionGroup;
 class WindowRegistry;
+class PastSearchPanel;
+class PastListPanel;
+using PastDataPanel = Panel<core::PastDataChange>;
 
 class PastDataWindow : public WindowBase {
   Q_OBJECT
@@ -33,30 +33,24 @@ class PastDataWindow : public WindowBase {
   ~PastDataWindow() override;
 
   core::PastDataSearch& search() { return *m_search; }
+  // Runs an operation inside the error boundary; every panel redraws what it
+  // changed, and the list takes the focus when it was listed anew.
+  void run(const std::function<core::PastDataChanges()>& operation);
   void apply(core::PastDataChanges changes);
-  CursorGrid* list() const { return m_list; }
+  // "<<": the current row into the schedule window's chosen day.
+  void copyIntoSchedule();
+  CursorGrid* list() const;
 
  protected:
   bool opening() override;
   void closing() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void run(const std::function<core::PastDataChanges()>& operation);
-  core::PastDataBoxes boxes() const;
-  void choose(core::PastDataSearchChoice choice);
-  void copyIntoSchedule();
-  QLineEdit* box(QLineEdit* made, const char* objectName, const char* caption, core::PastDataSearchChoice choice);
-
   core::PastDataMode m_mode;
   std::unique_ptr<core::PastDataSearch> m_search;
-  MonthCalendar* m_calendar = nullptr;
-  OptionGroup* m_choice = nullptr;
-  QLineEdit *m_contactName = nullptr, *m_name = nullptr, *m_note = nullptr, *m_monthDay = nullptr;
-  DateBox* m_date = nullptr;
-  QPushButton *m_and = nullptr, *m_or = nullptr;
-  QLineEdit* m_filter = nullptr;
-  CursorGrid* m_list = nullptr;
+  PastSearchPanel* m_searchPanel = nullptr;
+  PastListPanel* m_listPanel = nullptr;
+  std::vector<PastDataPanel*> m_panels;
 };
 
 // Registers the search under "obdr".
