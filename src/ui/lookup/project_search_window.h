@@ -8,23 +8,22 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/lookup/project_search.h"
 #include "core/shell/window_ids.h"
 #include "ui/shell/window_base.h"
+#include "ui/widgets/panel.h"
 
-class QCheckBox;
-class QDateEdit;
-class QLineEdit;
-class QPushButton;
 
 namespace zentavo::ui {
 
 class CursorGrid;
-class DateBox;
-class GrowTextEdit;
-class OptionGroup;
 class WindowRegistry;
+class SearchProjectsPanel;
+class SearchConditionPanel;
+class SearchResultsPanel;
+using ProjectSearchPanel = Panel<core::ProjectSearchChange>;
 
 class ProjectSearchWindow : public WindowBase {
   Q_OBJECT
@@ -34,43 +33,37 @@ class ProjectSearchWindow : public WindowBase {
   ~ProjectSearchWindow() override;
 
   core::ProjectSearch& search() { return *m_search; }
+  core::SearchKind kind() const { return m_kind; }
+  CursorGrid* results() const;
+  CursorGrid* projects() const;
   // Where "<<" and the memo box's double-click copy to: the caller's project
   // as it hands itself over when it opens the search (nullptr once gone).
   void setCopyTarget(std::function<core::SearchCopyTarget*()> target) { m_target = std::move(target); }
+  core::SearchCopyTarget* target() const { return m_target ? m_target() : nullptr; }
   // The date picker moved to a day, as the user would.
   void goToDay(const std::string& ymd);
-  CursorGrid* results() const { return m_results; }
-  CursorGrid* projects() const { return m_projects; }
+
+  // Runs an operation inside the error boundary; every panel redraws what it
+  // changed.
+  void run(const std::function<core::ProjectSearchChanges()>& operation);
+  void apply(core::ProjectSearchChanges changes);
+  // The inputs of the condition panel, and filling them from a row.
+  core::SearchInputs inputs() const;
+  void setInputs(const core::SearchInputs& in);
+  void copyIntoProject();
+  void appendMemo();
 
  protected:
   bool opening() override;
   void closing() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void run(const std::function<core::ProjectSearchChanges()>& operation);
-  void apply(core::ProjectSearchChanges changes);
-  core::SearchInputs inputs() const;
-  void setInputs(const core::SearchInputs& in);
-  QLineEdit* input(QLineEdit* made, const char* objectName, const char* caption, core::SearchField field);
-  void fieldChosen();
-  void copyIntoProject();
-  void appendMemo();
-  core::SearchCopyTarget* target() const;
-
   core::SearchKind m_kind;
   std::unique_ptr<core::ProjectSearch> m_search;
-  CursorGrid* m_projects = nullptr;
-  QCheckBox* m_only = nullptr;
-  GrowTextEdit* m_memo = nullptr;
-  QDateEdit* m_picker = nullptr;
-  OptionGroup* m_field = nullptr;
-  QLineEdit *m_major = nullptr, *m_minor = nullptr, *m_resource = nullptr, *m_monthDay = nullptr;
-  DateBox* m_date = nullptr;
-  QPushButton *m_and = nullptr, *m_or = nullptr;
-  QLineEdit* m_condition = nullptr;
-  CursorGrid* m_results = nullptr;
-  bool m_memoEdited = false;
+  SearchProjectsPanel* m_projects = nullptr;
+  SearchConditionPanel* m_condition = nullptr;
+  SearchResultsPanel* m_results = nullptr;
+  std::vector<ProjectSearchPanel*> m_panels;
   std::function<core::SearchCopyTarget*()> m_target;
 };
 

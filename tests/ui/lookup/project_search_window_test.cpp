@@ -51,7 +51,9 @@ TEST(ProjectSearchWindows, BothOpenTogetherAndClosingOneLeavesTheOther) {
   EXPECT_TRUE(s.in<OptionGroup>(work, "fieldChoice")->button(3)->isVisibleTo(work));
 
   // Only the selected project's memos.
-  QTest::mouseClick(s.in<QCheckBox>(memos, "projectOnly"), Qt::LeftButton);
+  // (clicked on its box, where a user clicks)
+  auto* only = s.in<QCheckBox>(memos, "projectOnly");
+  QTest::mouseClick(only, Qt::LeftButton, {}, QPoint(8, only->height() / 2));
   s.settle();
   EXPECT_EQ(memos->results()->gridModel().rowCount(), 2);
   EXPECT_EQ(s.in<QLineEdit>(memos, "condition")->text(), QStringLiteral("RTRIM(PNAME) == \"교량_2026_001\""));
