@@ -80,7 +80,7 @@ bool ProjectSearchWindow::opening() {
   connect(m_memo, &QPlainTextEdit::textChanged, this, [this] { m_memoEdited = m_memo->hasFocus(); });
 
   // The date picker, the field choice and the inputs.
-  m_picker = new QDateEdit(this);
+  m_picker = new DatePicker(this);
   m_picker->setObjectName(QStringLiteral("datePicker"));
   m_picker->setAccessibleName(q(caption::kDatePicker));
   m_picker->setCalendarPopup(true);
