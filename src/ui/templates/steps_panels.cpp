@@ -140,15 +140,18 @@ StepListPanel::StepListPanel(StepsWindow& window, Level level, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(m_grid, 1);
   core::StepsDocument& doc = window.document();
-  if (major)
+  // The major step's five buttons go on two rows, so that the editor's three
+  // lists fit side by side on a 1024 pixel screen.
+  if (major) {
     layout->addLayout(buttonRow(window, this,
                                 {{text::kLookup, "majorLookup", [this] { m_w.lookUp("otpe1", 3); }, text::kLookupTip},
                                  {caption::kAdd, "majorAdd", [this, &doc] { m_w.run([&] { doc.addMajor(false); }); }},
-                                 {text::kInsert, "majorInsert", [this, &doc] { m_w.run([&] { doc.addMajor(true); }); }},
-                                 {caption::kDelete, "majorDelete", [this, &doc] { m_w.run([&] { doc.deleteMajor(); }); }},
+                                 {text::kInsert, "majorInsert", [this, &doc] { m_w.run([&] { doc.addMajor(true); }); }}}));
+    layout->addLayout(buttonRow(window, this,
+                                {{caption::kDelete, "majorDelete", [this, &doc] { m_w.run([&] { doc.deleteMajor(); }); }},
                                  {text::kBaseProcess, "baseProcess", [this, &doc] { m_w.run([&] { doc.setBaseProcess(); }); },
                                   text::kBaseProcessTip}}));
-  else
+  } else
     layout->addLayout(buttonRow(window, this,
                                 {{text::kLookup, "minorLookup", [this] { m_w.lookUp("otpe3", 3); }, text::kLookupTip},
                                  {caption::kAdd, "minorAdd", [this, &doc] { m_w.run([&] { doc.addMinor(false); }); }},
