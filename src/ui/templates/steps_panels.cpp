@@ -198,6 +198,9 @@ ResourcesPanel::ResourcesPanel(StepsWindow& window, QWidget* parent)
                                {caption::kAdd, "resourceAdd",
                                 [this, &doc] {
                                   m_w.run([&] { doc.addResource(); });
+                                  // The new row is typed from its resource's name on.
+                                  const QModelIndex at = m_resources->currentIndex();
+                                  if (at.isValid()) m_resources->setCurrentIndex(at.siblingAtColumn(0));
                                   m_resources->setFocus();
                                 }},
                                {caption::kDelete, "resourceDelete", [this, &doc] { m_w.run([&] { doc.deleteResource(); }); }}}));
