@@ -1,6 +1,7 @@
 // The template window and the steps editor opened from it, through the window
 // harness: both fit a 1024×768 screen.
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -41,6 +42,21 @@ StepsWindow* openEditor(WindowHarness& h) {
   return h.registry.windowAs<StepsWindow>(core::window::otpe);
 }
 
+// Opens a cell of the grid's current row with a click and a double click,
+// types into it and ends it with Enter, as a user does.
+void typeInto(WindowHarness& h, CursorGrid* grid, int column, const QString& text) {
+  const QModelIndex at = grid->model()->index(grid->currentIndex().row(), column);
+  const QPoint p = grid->visualRect(at).center();
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, p);
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, p);
+  h.settle();
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  typeKeys(QApplication::focusWidget(), text);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QTest::qWait(50);
+  h.settle();
+}
+
 // The resource "추가" and Enter on a unit price leave the focus in the
 // resource grid; after "추가" on the resource's name.
 TEST(StepsEditor, TheFocusStaysInTheResourceGrid) {
@@ -54,22 +70,9 @@ TEST(StepsEditor, TheFocusStaysInTheResourceGrid) {
   const auto inResources = [&] {
     return QApplication::focusWidget() == resources || resources->isAncestorOf(QApplication::focusWidget());
   };
-  // A cell opened with a double click, typed and ended with Enter.
-  const auto typeInto = [&](int column, const QString& text) {
-    const QModelIndex at = resources->model()->index(resources->currentIndex().row(), column);
-    const QPoint p = resources->visualRect(at).center();
-    QTest::mouseClick(resources->viewport(), Qt::LeftButton, {}, p);
-    QTest::mouseDClick(resources->viewport(), Qt::LeftButton, {}, p);
-    h.settle();
-    ASSERT_NE(QApplication::focusWidget(), nullptr);
-    typeKeys(QApplication::focusWidget(), text);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QTest::qWait(50);
-    h.settle();
-  };
   h.press(QStringLiteral("resourceAdd"));
-  typeInto(0, QStringLiteral("레미콘"));
-  typeInto(2, QStringLiteral("70000"));
+  typeInto(h, resources, 0, QStringLiteral("레미콘"));
+  typeInto(h, resources, 2, QStringLiteral("70000"));
   EXPECT_TRUE(inResources()) << "after Enter on the unit price: " << focused();
   resources->setCurrentIndex(resources->model()->index(0, 2));
   h.press(QStringLiteral("resourceAdd"));
@@ -78,6 +81,27 @@ TEST(StepsEditor, TheFocusStaysInTheResourceGrid) {
   EXPECT_TRUE(inResources()) << "after the add: " << focused();
   EXPECT_EQ(resources->currentIndex().column(), 0);
   EXPECT_EQ(resources->gridModel().rowCount(), 2);
+}
+
+// A new step named in its grid shows at once as the selected one, minor and
+// major.
+TEST(StepsEditor, TheSelectedStepLineShowsARenameAtOnce) {
+  WindowHarness h;
+  StepsWindow* steps = openEditor(h);
+  ASSERT_NE(steps, nullptr);
+  for (const char* grid : {"minors", "majors"}) {
+    auto* view = h.find<CursorGrid>(QString::fromLatin1(grid));
+    ASSERT_NE(view, nullptr);
+    // A new step, named in its row.
+    h.press(std::string(grid) == "minors" ? QStringLiteral("minorAdd") : QStringLiteral("majorAdd"));
+    ASSERT_GE(view->currentIndex().row(), 0);
+    typeInto(h, view, 1, QStringLiteral("방수공사"));
+    h.settle();
+    auto* selected = h.find<QLabel>(std::string(grid) == "minors" ? QStringLiteral("selectedMinor")
+                                                                  : QStringLiteral("selectedMajor"));
+    ASSERT_NE(selected, nullptr);
+    EXPECT_TRUE(selected->text().contains(QStringLiteral("방수공사"))) << grid << ": " << selected->text().toStdString();
+  }
 }
 
 }  // namespace
