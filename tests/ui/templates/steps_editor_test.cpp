@@ -104,5 +104,22 @@ TEST(StepsEditor, TheSelectedStepLineShowsARenameAtOnce) {
   }
 }
 
+// On a screen with the room, the editor opens beside the template window, not
+// over it.
+TEST(StepsEditor, OpensBesideTheTemplateWindow) {
+  WindowHarness h;
+  h.main.resize(1600, 1200);
+  h.settle();
+  StepsWindow* steps = openEditor(h);
+  ASSERT_NE(steps, nullptr);
+  auto* templates = h.registry.windowAs<TemplateWindow>(core::window::oapt);
+  ASSERT_NE(templates, nullptr);
+  const QRect editor = steps->frame()->geometry(), caller = templates->frame()->geometry();
+  EXPECT_FALSE(editor.intersects(caller)) << editor.x() << "," << editor.y() << " " << editor.width() << "x"
+                                          << editor.height() << " over " << caller.x() << "," << caller.y() << " "
+                                          << caller.width() << "x" << caller.height();
+  EXPECT_TRUE(QRect(QPoint(0, 0), h.main.mdiArea()->viewport()->size()).contains(editor));
+}
+
 }  // namespace
 }  // namespace zentavo::ui::testing
