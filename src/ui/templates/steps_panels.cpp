@@ -108,6 +108,11 @@ StepListPanel::StepListPanel(StepsWindow& window, Level level, QWidget* parent)
     connect(m_grid, &QAbstractItemView::clicked, &window, window.guard([this](const QModelIndex& at) {
               if (at.column() == 6) m_w.run([this] { m_w.document().setBaseProcess(); });
             }));
+    // The major step's dates have no cell handling of their own: once one is
+    // written, the lines below the grids follow (the grid itself stays).
+    connect(m_grid, &CursorGrid::cellEdited, &window, window.guard([this](int, int column) {
+              if (column >= 2 && column <= 4) m_w.labelsChanged();
+            }));
   }
   m_grid->setColumns(columns);
   const std::string dates(cell::kMinorDates);

@@ -3,12 +3,14 @@
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <algorithm>
 
 #include "ui/captions.h"
 #include "ui/lookup/unit_price_window.h"
+#include "ui/shell/main_window.h"
 #include "ui/shell/window_registry.h"
 #include "ui/templates/steps_panels.h"
 #include "ui/widgets/cursor_grid.h"
@@ -53,6 +55,17 @@ void StepsWindow::apply(core::StepsChanges changes) {
   for (StepsPanelBase* p : std::initializer_list<StepsPanelBase*>{m_majors, m_minors, m_resources, m_header})
     guarded([&] { p->redraw(changes); }, {"apjt11"});
   m_listing = false;
+  if (changes.has(core::StepsChange::Labels))
+    guarded([this] {
+      // A major step wider than its minor steps is said once, and the line
+      // cleared once it fits them again.
+      const QString warning = QString::fromStdString(steps().labels().spanWarning);
+      if (warning == m_spanWarning) return;
+      QStatusBar* bar = mainWindow().statusBar();
+      if (!warning.isEmpty()) bar->showMessage(warning);
+      else if (bar->currentMessage() == m_spanWarning) bar->clearMessage();
+      m_spanWarning = warning;
+    });
 }
 
 void StepsWindow::closing() {

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStatusBar>
 
 #include "ui/templates/steps_window.h"
 #include "ui/templates/template_window.h"
@@ -119,6 +120,26 @@ TEST(StepsEditor, OpensBesideTheTemplateWindow) {
                                           << editor.height() << " over " << caller.x() << "," << caller.y() << " "
                                           << caller.width() << "x" << caller.height();
   EXPECT_TRUE(QRect(QPoint(0, 0), h.main.mdiArea()->viewport()->size()).contains(editor));
+}
+
+// A major step reaching further than its minor steps allow is warned of on
+// the status line, and the line cleared once it fits them.
+TEST(StepsEditor, WarnsWhenAMajorStepIsWiderThanItsMinorSteps) {
+  WindowHarness h;
+  StepsWindow* steps = openEditor(h);
+  ASSERT_NE(steps, nullptr);
+  // The new template's major step has the one minor step 공통 at 0 / 0 / 0.
+  ASSERT_EQ(steps->minorGrid()->gridModel().rowCount(), 1);
+  h.typeInCell(QStringLiteral("majors"), 0, 2, QStringLiteral("8"));
+  h.typeInCell(QStringLiteral("majors"), 0, 3, QStringLiteral("-2"));
+  h.typeInCell(QStringLiteral("majors"), 0, 4, QStringLiteral("9"));
+  h.settle();
+  const QString said = h.main.statusBar()->currentMessage();
+  EXPECT_TRUE(said.contains(QStringLiteral("-2~9")) && said.contains(QStringLiteral("0~0"))) << said.toStdString();
+  h.typeInCell(QStringLiteral("majors"), 0, 3, QStringLiteral("0"));
+  h.typeInCell(QStringLiteral("majors"), 0, 4, QStringLiteral("0"));
+  h.settle();
+  EXPECT_TRUE(h.main.statusBar()->currentMessage().isEmpty()) << h.main.statusBar()->currentMessage().toStdString();
 }
 
 }  // namespace
