@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
+#include <QTreeWidget>
 
 #include "ui/templates/steps_window.h"
 #include "ui/templates/template_window.h"
@@ -140,6 +141,28 @@ TEST(StepsEditor, WarnsWhenAMajorStepIsWiderThanItsMinorSteps) {
   h.typeInCell(QStringLiteral("majors"), 0, 4, QStringLiteral("0"));
   h.settle();
   EXPECT_TRUE(h.main.statusBar()->currentMessage().isEmpty()) << h.main.statusBar()->currentMessage().toStdString();
+}
+
+// A name pasted into the name box over its 10 bytes is refused with the write
+// rule's message; the tree and the box keep the name that stands.
+TEST(TemplateWindow, ANamePastedPastTheWidthIsRefusedNotCut) {
+  WindowHarness h;
+  auto* w = h.open<TemplateWindow>(core::window::oapt);
+  ASSERT_NE(w, nullptr);
+  h.press(QStringLiteral("addType"));
+  const QString before = w->tree()->currentItem() ? w->tree()->currentItem()->text(0) : QString();
+  ASSERT_FALSE(before.isEmpty());
+  h.paste(QStringLiteral("name"), QStringLiteral("건설공사중단"));
+  h.leave();
+  ASSERT_EQ(h.answers.seen.size(), 1u);
+  EXPECT_TRUE(h.answers.seen[0].text.contains(QStringLiteral("10바이트"))) << h.answers.seen[0].text.toStdString();
+  EXPECT_EQ(w->tree()->currentItem()->text(0), before);
+  EXPECT_EQ(h.find<QLineEdit>(QStringLiteral("name"))->text(), before);
+  // What fits is taken.
+  h.paste(QStringLiteral("name"), QStringLiteral("건설공사중"));
+  h.leave();
+  EXPECT_EQ(h.answers.seen.size(), 1u);
+  EXPECT_EQ(w->tree()->currentItem()->text(0), QStringLiteral("건설공사중"));
 }
 
 }  // namespace
