@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/forms/field_input.h"
 #include "core/schema/schema.h"
 #include "core/lookup/unit_price_lookup.h"
 #include "core/shell/config_tables.h"
@@ -309,6 +310,17 @@ RenameResult TemplateLibrary::rename(const std::string& newName, RenameSource so
   if (std::optional<std::string> problem = levelNameProblem(typed)) {
     refuse(*problem);
     return RenameResult::Refused;
+  }
+  // A name put into the name box at once (a paste) over the width is refused
+  // by the write rule, as every box refuses it, rather than stored cut.
+  if (source == RenameSource::NameBox) {
+    FieldInput input;
+    input.caption = "항목명";
+    input.width = kLevelWidth;
+    if (std::optional<std::string> problem = refusal(input, typed)) {
+      refuse(*problem);
+      return RenameResult::Refused;
+    }
   }
   const std::string name = fitName(typed);
   if (level == 1 && name.empty()) {

@@ -282,7 +282,35 @@ StepLabels TemplateSteps::labels() const {
   if (!m_majors->eof()) l.majorDuration = stepDuration(m_majors->number("day1"), m_majors->number("day2"));
   l.selectedMinor = "[" + (m_minors->eof() ? std::string() : trimBlanks(m_minors->text("process2"))) + "]";
   if (!m_minors->eof()) l.minorDuration = stepDuration(m_minors->number("day1"), m_minors->number("day2"));
+  l.spanWarning = spanWarning();
   return l;
+}
+
+// The minor steps of the selected major step read from the table itself, so
+// that the minor cursor keeps its row.
+std::string TemplateSteps::spanWarning() const {
+  if (m_majors->eof() || header().empty()) return {};
+  store::DbfTable& t = m_minors->dbf();
+  const int pname = t.requireField("pname"), order1 = t.requireField("order1"), date = t.requireField("date"),
+            day1 = t.requireField("day1"), day2 = t.requireField("day2");
+  const std::string key = header(), major = m_majors->text("order1");
+  bool any = false;
+  double low = 0, high = 0;
+  store::DbfTable::Scanner scan(t);
+  store::RecordView row;
+  while (scan.next(row)) {
+    if (store::DbfTable::deleted(row) || trimBlanks(t.valueText(row, pname)) != key || t.valueText(row, order1) != major)
+      continue;
+    const double start = t.number(row, date) + t.number(row, day1), end = t.number(row, date) + t.number(row, day2);
+    low = any ? std::min(low, start) : start;
+    high = any ? std::max(high, end) : end;
+    any = true;
+  }
+  const double from = m_majors->number("day1"), to = m_majors->number("day2");
+  if (!any || (from >= low && to <= high)) return {};
+  const auto days = [](double d) { return std::to_string(std::lround(d)); };
+  return "대일정 " + trimBlanks(m_majors->text("process1")) + "의 기간(" + days(from) + "~" + days(to) +
+         ")이 소일정의 기간(" + days(low) + "~" + days(high) + ")보다 넓습니다: 다시계산하면 소일정에 맞추어 줄어듭니다.";
 }
 
 bool TemplateSteps::isBaseProcess(const store::Cursor& major) const {

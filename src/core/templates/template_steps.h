@@ -60,6 +60,9 @@ struct StepLabels {
   std::string selectedMinor;   // "선택 소일정" [name]
   std::string minorDateLine;   // 대일정 "name"일 로부터
   int minorDuration = 0;
+  // When the selected major step reaches further than its minor steps: says
+  // so (a recalculation of a project narrows it to them); else empty.
+  std::string spanWarning;
 };
 
 class TemplateSteps : public PickTarget {
@@ -80,6 +83,7 @@ class TemplateSteps : public PickTarget {
 
   const std::string& caption() const { return m_caption; }
   StepLabels labels() const;
+  std::string spanWarning() const;
   // The "bP" column: the row's step is the template's base process.
   bool isBaseProcess(const store::Cursor& major) const;
   bool isBaseProcess(std::string_view majorName) const;

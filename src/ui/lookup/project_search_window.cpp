@@ -126,7 +126,7 @@ class SearchConditionPanel : public ProjectSearchPanel {
       : ProjectSearchPanel(w, caption::kFieldChoice, "conditionGroup", parent), m_w(w) {
     core::ProjectSearch& search = w.search();
     const bool work = w.kind() == core::SearchKind::DailyWork;
-    m_picker = new QDateEdit(this);
+    m_picker = new DatePicker(this);
     m_picker->setObjectName(QStringLiteral("datePicker"));
     m_picker->setAccessibleName(q(caption::kDatePicker));
     m_picker->setCalendarPopup(true);

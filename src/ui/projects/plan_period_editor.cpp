@@ -6,13 +6,14 @@
 #include <QVBoxLayout>
 
 #include "ui/captions.h"
+#include "ui/widgets/date_box.h"
 
 namespace zentavo::ui {
 
 namespace {
 
 QDateEdit* picker(QWidget* parent, const char* name, const char* caption) {
-  auto* d = new QDateEdit(parent);
+  auto* d = new DatePicker(parent);
   d->setObjectName(QString::fromUtf8(name));
   d->setAccessibleName(QString::fromUtf8(caption));
   d->setCalendarPopup(true);

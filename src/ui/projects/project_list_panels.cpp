@@ -13,6 +13,7 @@
 #include "ui/captions.h"
 #include "ui/projects/project_panels.h"
 #include "ui/widgets/cursor_grid.h"
+#include "ui/widgets/date_box.h"
 #include "ui/widgets/field_form.h"
 #include "ui/widgets/grid_columns.h"
 
@@ -119,7 +120,7 @@ ProjectHeaderPanel::ProjectHeaderPanel(ProjectWindow& w, QWidget* parent)
   m_memo = new QPlainTextEdit(&w);
   form.bind(m_memo, "wpjt", "memo", u(caption::kMemos));
   m_memo->installEventFilter(this);
-  m_workDate = new QDateEdit(this);
+  m_workDate = new DatePicker(this);
   m_workDate->setObjectName(QStringLiteral("workDate"));
   m_workDate->setAccessibleName(u(caption::kWorkDate));
   m_workDate->setCalendarPopup(true);

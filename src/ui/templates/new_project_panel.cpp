@@ -7,6 +7,7 @@
 #include "ui/captions.h"
 #include "ui/templates/template_panels.h"
 #include "ui/templates/template_window.h"
+#include "ui/widgets/date_box.h"
 #include "ui/widgets/field_form.h"
 #include "ui/widgets/field_validator.h"
 #include "ui/widgets/korean_input.h"
@@ -35,7 +36,7 @@ std::string withoutCommas(QString typed) { return typed.remove(QLatin1Char(','))
 NewProjectPanel::NewProjectPanel(TemplateWindow& window, QWidget* parent)
     : TemplatePanelBase(window, text::kProjectGroup, "projectGroup", parent), m_w(window) {
   auto* grid = new QGridLayout(this);
-  m_date = new QDateEdit(this);
+  m_date = new DatePicker(this);
   m_date->setObjectName(QStringLiteral("baseDate"));
   m_date->setAccessibleName(QString::fromUtf8(text::kDate));
   m_date->setToolTip(QString::fromUtf8(text::kDateTip));

@@ -108,6 +108,11 @@ StepListPanel::StepListPanel(StepsWindow& window, Level level, QWidget* parent)
     connect(m_grid, &QAbstractItemView::clicked, &window, window.guard([this](const QModelIndex& at) {
               if (at.column() == 6) m_w.run([this] { m_w.document().setBaseProcess(); });
             }));
+    // The major step's dates have no cell handling of their own: once one is
+    // written, the lines below the grids follow (the grid itself stays).
+    connect(m_grid, &CursorGrid::cellEdited, &window, window.guard([this](int, int column) {
+              if (column >= 2 && column <= 4) m_w.labelsChanged();
+            }));
   }
   m_grid->setColumns(columns);
   const std::string dates(cell::kMinorDates);
@@ -140,15 +145,18 @@ StepListPanel::StepListPanel(StepsWindow& window, Level level, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(m_grid, 1);
   core::StepsDocument& doc = window.document();
-  if (major)
+  // The major step's five buttons go on two rows, so that the editor's three
+  // lists fit side by side on a 1024 pixel screen.
+  if (major) {
     layout->addLayout(buttonRow(window, this,
                                 {{text::kLookup, "majorLookup", [this] { m_w.lookUp("otpe1", 3); }, text::kLookupTip},
                                  {caption::kAdd, "majorAdd", [this, &doc] { m_w.run([&] { doc.addMajor(false); }); }},
-                                 {text::kInsert, "majorInsert", [this, &doc] { m_w.run([&] { doc.addMajor(true); }); }},
-                                 {caption::kDelete, "majorDelete", [this, &doc] { m_w.run([&] { doc.deleteMajor(); }); }},
+                                 {text::kInsert, "majorInsert", [this, &doc] { m_w.run([&] { doc.addMajor(true); }); }}}));
+    layout->addLayout(buttonRow(window, this,
+                                {{caption::kDelete, "majorDelete", [this, &doc] { m_w.run([&] { doc.deleteMajor(); }); }},
                                  {text::kBaseProcess, "baseProcess", [this, &doc] { m_w.run([&] { doc.setBaseProcess(); }); },
                                   text::kBaseProcessTip}}));
-  else
+  } else
     layout->addLayout(buttonRow(window, this,
                                 {{text::kLookup, "minorLookup", [this] { m_w.lookUp("otpe3", 3); }, text::kLookupTip},
                                  {caption::kAdd, "minorAdd", [this, &doc] { m_w.run([&] { doc.addMinor(false); }); }},
@@ -195,6 +203,9 @@ ResourcesPanel::ResourcesPanel(StepsWindow& window, QWidget* parent)
                                {caption::kAdd, "resourceAdd",
                                 [this, &doc] {
                                   m_w.run([&] { doc.addResource(); });
+                                  // The new row is typed from its resource's name on.
+                                  const QModelIndex at = m_resources->currentIndex();
+                                  if (at.isValid()) m_resources->setCurrentIndex(at.siblingAtColumn(0));
                                   m_resources->setFocus();
                                 }},
                                {caption::kDelete, "resourceDelete", [this, &doc] { m_w.run([&] { doc.deleteResource(); }); }}}));

@@ -3,10 +3,14 @@
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QStatusBar>
 #include <QTimer>
+
+#include <algorithm>
 
 #include "ui/captions.h"
 #include "ui/lookup/unit_price_window.h"
+#include "ui/shell/main_window.h"
 #include "ui/shell/window_registry.h"
 #include "ui/templates/steps_panels.h"
 #include "ui/widgets/cursor_grid.h"
@@ -51,6 +55,17 @@ void StepsWindow::apply(core::StepsChanges changes) {
   for (StepsPanelBase* p : std::initializer_list<StepsPanelBase*>{m_majors, m_minors, m_resources, m_header})
     guarded([&] { p->redraw(changes); }, {"apjt11"});
   m_listing = false;
+  if (changes.has(core::StepsChange::Labels))
+    guarded([this] {
+      // A major step wider than its minor steps is said once, and the line
+      // cleared once it fits them again.
+      const QString warning = QString::fromStdString(steps().labels().spanWarning);
+      if (warning == m_spanWarning) return;
+      QStatusBar* bar = mainWindow().statusBar();
+      if (!warning.isEmpty()) bar->showMessage(warning);
+      else if (bar->currentMessage() == m_spanWarning) bar->clearMessage();
+      m_spanWarning = warning;
+    });
 }
 
 void StepsWindow::closing() {
@@ -129,12 +144,48 @@ void StepsWindow::lookUp(const char* mode, int category) {
                        }});
 }
 
+namespace {
+
+// Puts a frame beside another inside the work area: right of it, else left,
+// else below, else above. Where neither side has the room but the two fit side
+// by side (or one above the other), the other moves over as little as it takes.
+// Where they do not fit together at all, the frame stays where it is.
+void placeBeside(QMdiSubWindow& frame, QMdiSubWindow& other) {
+  if (!frame.parentWidget()) return;
+  const QRect area = frame.parentWidget()->rect();
+  const QSize size = frame.size();
+  const auto tryBeside = [&](const QRect& by) {
+    const int y = std::clamp(by.top(), 0, std::max(0, area.height() - size.height()));
+    const int x = std::clamp(by.left(), 0, std::max(0, area.width() - size.width()));
+    for (const QPoint at : {QPoint(by.right() + 1, y), QPoint(by.left() - size.width(), y),
+                            QPoint(x, by.bottom() + 1), QPoint(x, by.top() - size.height())})
+      if (area.contains(QRect(at, size))) {
+        frame.move(at);
+        return true;
+      }
+    return false;
+  };
+  if (tryBeside(other.geometry())) return;
+  QRect by = other.geometry();
+  if (by.width() + size.width() <= area.width())
+    by.moveLeft(std::min(by.left(), area.width() - by.width() - size.width()));
+  else if (by.height() + size.height() <= area.height())
+    by.moveTop(std::min(by.top(), area.height() - by.height() - size.height()));
+  else
+    return;
+  other.move(by.topLeft());
+  tryBeside(by);
+}
+
+}  // namespace
+
 void openStepsEditor(WindowBase& caller, core::TemplateDocument& templates) {
   const bool existed = caller.registry().isOpen(StepsWindow::kName);
   auto* steps = qobject_cast<StepsWindow*>(caller.registry().show(StepsWindow::kName));
   if (!steps) return;
   steps->followTemplates(templates, caller);
   if (existed) steps->reopen();
+  else placeBeside(*steps->frame(), *caller.frame());
 }
 
 void registerStepsWindow(WindowRegistry& registry) {

@@ -58,6 +58,8 @@ class StepsWindow : public WindowBase {
   bool listing() const { return m_listing; }
   // A grid's cells run through the editor's protocol, `cells[i]` for column i.
   void driveProtocol(CursorGrid* grid, std::vector<std::string> cells);
+  // Redraws the lines besides the grids (the labels and the span warning).
+  void labelsChanged() { apply(core::StepsChanges{core::StepsChange::Labels}); }
   // Opens the unit price lookup with this editor's rows as the pick target.
   void lookUp(const char* mode, int category);
 
@@ -83,6 +85,7 @@ class StepsWindow : public WindowBase {
   std::map<CursorGrid*, std::vector<std::string>> m_cells;  // each grid's protocol cell by column
   bool m_listing = false;
   QPointer<WindowBase> m_caller;
+  QString m_spanWarning;  // the warning on the status line, if any
 };
 
 // Opens (or shows again) the steps editor for the template window's document.

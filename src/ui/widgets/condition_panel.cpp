@@ -1,6 +1,10 @@
 #include "ui/widgets/condition_panel.h"
 
+#include <algorithm>
+
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -69,8 +73,6 @@ ConditionPanel::ConditionPanel(core::TermGrammar grammar, std::vector<TermBox> b
     if (!b.inputMask.isEmpty() && !qobject_cast<DateBox*>(w)) w->setInputMask(b.inputMask);
     setKoreanInput(w, b.korean);
     w->installEventFilter(this);
-    const int option = static_cast<int>(i) + 1;
-    connect(w, &QLineEdit::returnPressed, this, [this, option] { emit boxReturnPressed(option); });
     grid->addWidget(w, static_cast<int>(i), 1);
     m_boxWidgets.push_back(w);
   }
@@ -140,6 +142,19 @@ bool ConditionPanel::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusIn) {
     for (std::size_t i = 0; i < m_boxWidgets.size(); ++i)
       if (watched == m_boxWidgets[i]) choose(static_cast<int>(i) + 1);
+  }
+  // Enter in a value box takes the value and moves on, as in every box.
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier;
+    const auto at = std::find(m_boxWidgets.begin(), m_boxWidgets.end(), box);
+    if (enter && box && at != m_boxWidgets.end()) {
+      emit boxReturnPressed(static_cast<int>(at - m_boxWidgets.begin()) + 1);
+      QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+      QApplication::sendEvent(box, &tab);
+      return true;
+    }
   }
   return QWidget::eventFilter(watched, event);
 }

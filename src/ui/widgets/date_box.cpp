@@ -1,7 +1,10 @@
 #include "ui/widgets/date_box.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QRegularExpression>
 
 #include "store/date_text.h"
 
@@ -52,5 +55,52 @@ void DateBox::setDate(const QString& date) {
 bool DateBox::isEmptyDate() const { return store::isEmptyDate(date().toStdString()); }
 
 bool DateBox::isValidDate() const { return store::isValidDate(date().toStdString()); }
+
+DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent) {
+  setCalendarPopup(true);
+  setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
+}
+
+QString DatePicker::dotted(const QString& text) {
+  static const QRegularExpression digits(QStringLiteral("^\\s*(\\d{4})(\\d{2})(\\d{2})\\s*$"));
+  static const QRegularExpression parted(QStringLiteral("^\\s*(\\d{4})[-/](\\d{1,2})[-/](\\d{1,2})\\s*$"));
+  QRegularExpressionMatch m = digits.match(text);
+  if (!m.hasMatch()) m = parted.match(text);
+  if (!m.hasMatch()) return text;
+  return m.captured(1) + QLatin1Char('.') + m.captured(2).rightJustified(2, QLatin1Char('0')) + QLatin1Char('.') +
+         m.captured(3).rightJustified(2, QLatin1Char('0'));
+}
+
+void DatePicker::keyPressEvent(QKeyEvent* event) {
+  // A pasted date in any of the forms taken replaces the whole date; the
+  // picker's own sections would take it apart.
+  if (event->matches(QKeySequence::Paste)) {
+    const QDate d = QDate::fromString(dotted(QApplication::clipboard()->text()), QStringLiteral("yyyy.MM.dd"));
+    if (d.isValid()) {
+      setDate(d);
+      event->accept();
+      return;
+    }
+  }
+  const QString t = event->text();
+  const bool digit = t.size() == 1 && t[0].isDigit(), afterDigit = m_afterDigit;
+  m_afterDigit = digit;
+  // A digit typed over the whole date starts the year; the sections alone
+  // refuse it.
+  if (digit && lineEdit()->selectedText() == lineEdit()->text()) setSelectedSection(YearSection);
+  if (t == QLatin1String(".") || t == QLatin1String("-") || t == QLatin1String("/")) {
+    // A full year or month has moved on to the next part already: the
+    // separator typed after it is the one just passed.
+    if (afterDigit && lineEdit()->hasSelectedText()) {
+      event->accept();
+      return;
+    }
+    QKeyEvent dot(event->type(), Qt::Key_Period, event->modifiers(), QStringLiteral("."));
+    QDateEdit::keyPressEvent(&dot);
+    event->setAccepted(dot.isAccepted());
+    return;
+  }
+  QDateEdit::keyPressEvent(event);
+}
 
 }  // namespace zentavo::ui

@@ -10,6 +10,7 @@
 // invalid date means (the search windows add no term for it).
 #pragma once
 
+#include <QDateEdit>
 #include <QLineEdit>
 
 namespace zentavo::ui {
@@ -43,6 +44,26 @@ class DateBox : public QLineEdit {
 
  private:
   void finished();
+};
+
+// A date picker showing "yyyy.mm.dd" with its calendar. Besides that form it
+// takes a date typed or pasted as eight digits ("20270301") or with dashes
+// ("2027-03-01"); a dash or a slash typed between the parts counts as the dot.
+class DatePicker : public QDateEdit {
+  Q_OBJECT
+
+ public:
+  explicit DatePicker(QWidget* parent = nullptr);
+
+  // "20270301" and "2027-03-01" (or "2027/3/1") as "2027.03.01"; any other
+  // text as it is.
+  static QString dotted(const QString& text);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  bool m_afterDigit = false;  // the last key typed was a digit
 };
 
 }  // namespace zentavo::ui

@@ -143,6 +143,12 @@ void FieldForm::bindCell(QWidget* widget, const std::string& cell, std::function
 void FieldForm::watchKeys(QWidget* box, QWidget* edit, const core::FieldInput* input) {
   m_enterMovesOn[edit] = box;
   edit->installEventFilter(this);
+  // An editable list takes the keys itself and hands them to its line edit
+  // directly, past that line edit's filters: Enter is seen on the list.
+  if (box != edit && qobject_cast<QComboBox*>(box)) {
+    m_enterMovesOn[box] = box;
+    box->installEventFilter(this);
+  }
   auto* line = qobject_cast<QLineEdit*>(edit);
   if (!line) return;
   // Typed full: the last position taken, the cursor at the end.

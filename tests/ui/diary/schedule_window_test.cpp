@@ -285,6 +285,28 @@ TEST(ScheduleWindow, BoxesAreWrittenWhenLeftOrOnEnterAndMoveOnWhenFull) {
   EXPECT_TRUE(s.answers.seen.empty());
 }
 
+// Enter in an editable weather list and in a condition value box takes the
+// text and moves on, as in the other boxes.
+TEST(ScheduleWindow, EnterInTheWeatherListsAndTheConditionBoxesMovesOn) {
+  Schedule s;
+  for (const char* field : {"weath", "wind1", "smog"}) {
+    QWidget* box = s.find(QString::fromLatin1(field));
+    ASSERT_NE(box, nullptr) << field;
+    s.focus(box);
+    typeKeys(QApplication::focusWidget(), QStringLiteral("안개"));
+    s.key(Qt::Key_Return);
+    EXPECT_EQ(s.cursor("diary").trimmed(field), "안개") << field;
+    EXPECT_FALSE(box->hasFocus() || box->isAncestorOf(QApplication::focusWidget())) << field;
+  }
+  QWidget* value = s.window->conditionPanel()->box(1);
+  ASSERT_NE(value, nullptr);
+  s.focus(value);
+  typeKeys(value, QStringLiteral("수금"));
+  s.key(Qt::Key_Return);
+  EXPECT_FALSE(value->hasFocus());
+  EXPECT_EQ(qobject_cast<QLineEdit*>(value)->text(), QStringLiteral("수금"));
+}
+
 // The write rule, the same through a box and through a grid cell.
 struct RuleCase {
   const char* name;

@@ -1,6 +1,7 @@
 // The working project window in the program: a project made from a template
 // through the template window, seen in its tabs and grids; the plan period
 // editor widening the parents; a blank tab that cannot be shown.
+#include <QClipboard>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -367,6 +368,40 @@ TEST(ProjectWindow, TheNotesBoxGrowsWhileItHasTheFocus) {
   h.settle();
   EXPECT_EQ(notes->size(), QSize(180, 60));
   EXPECT_TRUE(workDate->isVisible());
+}
+
+
+// The work date picker takes a date typed as eight digits or with dashes, as
+// well as in the form it shows.
+TEST(ProjectWindow, TheWorkDatePickerTakesDigitsAndDashes) {
+  WindowHarness h([](store::Workspace& ws, const fs::path& dir) {
+    append(ws, dir, "wpjt", {{"act", "1"}, {"pname", "P"}, {"ymd", "2026.03.01"}});
+  });
+  auto* w = h.open<ProjectWindow>(core::window::owpt);
+  ASSERT_NE(w, nullptr);
+  auto* picker = h.find<QDateEdit>("workDate");
+  ASSERT_NE(picker, nullptr);
+  const std::pair<const char*, const char*> cases[] = {
+      {"20270301", "2027.03.01"}, {"2027-03-05", "2027.03.05"}, {"2027.03.09", "2027.03.09"}};
+  for (const auto& [typed, shown] : cases) {
+    h.focus(picker);
+    picker->selectAll();
+    QTest::keyClicks(picker, QString::fromLatin1(typed));
+    QTest::keyClick(picker, Qt::Key_Return);
+    h.settle();
+    EXPECT_EQ(picker->date().toString("yyyy.MM.dd").toStdString(), shown) << typed;
+    EXPECT_EQ(w->project().workDateText(), shown) << typed;
+  }
+  // Pasted over the whole date.
+  for (const auto& [pasted, shown] : {std::pair{"20270402", "2027.04.02"}, std::pair{"2027-04-07", "2027.04.07"}}) {
+    h.focus(picker);
+    picker->selectAll();
+    QApplication::clipboard()->setText(QString::fromLatin1(pasted));
+    QTest::keyClick(picker, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(picker, Qt::Key_Return);
+    h.settle();
+    EXPECT_EQ(w->project().workDateText(), shown) << pasted;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The masked date box: the system's date text, the empty date, checks.
 #include "ui/widgets/date_box.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -22,6 +24,20 @@ TEST(DateBox, TextIsTheDateWithTheMaskBlanks) {
   box.setDate(QStringLiteral("    .  .  "));
   EXPECT_TRUE(box.isEmptyDate());
   EXPECT_EQ(box.date(), QStringLiteral("    .  .  "));
+}
+
+TEST(DateBox, PastedDigitsAndDashesComeInTheBoxsForm) {
+  testing::FocusWindow win;
+  auto* box = win.add(new DateBox);
+  ASSERT_TRUE(win.show());
+  testing::focus(box);
+  for (const auto& [pasted, shown] : {std::pair{"20270301", "2027.03.01"}, std::pair{"2027-03-05", "2027.03.05"},
+                                      std::pair{"2027.03.09", "2027.03.09"}}) {
+    QApplication::clipboard()->setText(QString::fromLatin1(pasted));
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box->date(), QString::fromLatin1(shown)) << pasted;
+  }
 }
 
 TEST(DateBox, TypedDatesAreCheckedWhenFinished) {
