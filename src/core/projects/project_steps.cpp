@@ -243,8 +243,33 @@ void carryName(store::Cursor& c, std::string_view pname, const char* field, std:
     if (major && fieldText(t, row, "process1") != *major) return false;
     return fieldText(t, row, field) == oldName;
   });
+  // A resource row of the new name may stand already (entry of another user
+  // that saw the new name before this rename held the project): the carried
+  // row's quantities and amounts join it, and the carried row goes, so that a
+  // step keeps one row per resource.
+  const bool resources = c.dbf().fieldIndex("utility") >= 0 && c.dbf().fieldIndex("bqtty") >= 0;
   for (store::RecNo n : rows) {
     c.go(n);
+    if (resources) {
+      const std::string utility = c.trimmed("utility");
+      const std::string process1 = c.trimmed("process1");
+      const std::string process2 = std::string(field) == "process2" ? newName : c.trimmed("process2");
+      const std::string p1 = std::string(field) == "process1" ? newName : process1;
+      const auto twins = rowsWhere(c, pname, [&](store::DbfTable& t, store::RecordView row) {
+        return row.recno != n && fieldText(t, row, "utility") == utility && fieldText(t, row, "process1") == p1 &&
+               fieldText(t, row, "process2") == process2;
+      });
+      if (!twins.empty()) {
+        c.go(n);
+        const double bqtty = c.number("bqtty"), bprice = c.number("bprice"), qtty = c.number("qtty"),
+                     price = c.number("price");
+        c.markDeleted();
+        c.go(twins.front());
+        c.addToNumbers({{"bqtty", bqtty}, {"bprice", bprice}, {"qtty", qtty}, {"price", price}});
+        continue;
+      }
+      c.go(n);
+    }
     c.setText(field, newName);
   }
 }
