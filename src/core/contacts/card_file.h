@@ -41,7 +41,7 @@ struct CardRequest {
   };
   What what = What::FocusList;
   GroupPickerMode groupMode = GroupPickerMode::Customer;
-  std::string text;
+  std::string text{};
 };
 
 // Where "<<" hands the chosen card (the caller's own follow-up).

@@ -61,9 +61,9 @@ class NamePickTarget {
 //   cellsHandled()); a model that tells them from its handling (the template
 //   document) leaves it empty.
 struct PickHandoff {
-  std::function<PickTarget*()> cells;
-  std::function<NamePickTarget*()> name;
-  std::function<void()> picked;
+  std::function<PickTarget*()> cells{};
+  std::function<NamePickTarget*()> name{};
+  std::function<void()> picked{};
 };
 
 }  // namespace zentavo::core

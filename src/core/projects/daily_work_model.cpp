@@ -70,27 +70,12 @@ void DailyWorkModel::addCell(std::string_view name,
 }
 
 void DailyWorkModel::limit() {
-  store::ConditionBuilder b(m_grid->dbf().codec());
-  if (m_place.pname.empty()) {
-    scopeToNothing(*m_grid);
-    return;
-  }
   const std::string major = m_place.minor ? m_place.minor->process1 : std::string();
   const std::string minor = m_place.minor ? m_place.minor->process2.value_or("") : std::string();
-  // Through the project tags: the minor step's run by date, or the project's
-  // run by date (the major step's records filtered within it).
-  const std::string project = fieldsKey(*m_grid, {{"pname", m_place.pname}});
-  const bool scoped = m_scope == WorkScope::Minor
-                          ? scopeByTag(*m_grid, kProjectTag,
-                                       project + fieldsKey(*m_grid, {{"process1", major}, {"process2", minor}}))
-                          : scopeByTag(*m_grid, kProjectDateTag, project);
-  if (scoped && m_scope != WorkScope::Major) return;
-  if (!scoped && m_grid->order() != "wdpjt") m_grid->setOrder("wdpjt");
-  store::Condition cond = b.codeEquals("pname", m_place.pname);
-  if (m_scope != WorkScope::Project) cond = cond && b.codeEquals("process1", major);
-  if (m_scope == WorkScope::Minor) cond = cond && b.codeEquals("process2", minor);
-  m_grid->setFilter(*cond.tree());
-  m_grid->goTop();
+  const StepReach reach = m_scope == WorkScope::Minor   ? StepReach::Minor
+                          : m_scope == WorkScope::Major ? StepReach::Major
+                                                        : StepReach::Project;
+  scopeToStep(*m_grid, m_place.pname, major, minor, reach, "wdpjt");
 }
 
 ProjectChanges DailyWorkModel::setPlace(Place place) {

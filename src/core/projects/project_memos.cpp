@@ -89,27 +89,12 @@ void MemoModel::limit() {
     m_grid->goTop();
     return;
   }
-  if (m_place.pname.empty()) {
-    scopeToNothing(*m_grid);
-    return;
-  }
   const std::string major = m_place.minor ? m_place.minor->process1 : std::string();
   const std::string minor = m_place.minor ? m_place.minor->process2.value_or("") : std::string();
-  // Through the project tags: the minor step's memos by date, or the
-  // project's by date (the major step's filtered within them).
-  const std::string project = fieldsKey(*m_grid, {{"pname", m_place.pname}});
-  const bool scoped = m_scope == MemoScope::Minor
-                          ? scopeByTag(*m_grid, kProjectTag,
-                                       project + fieldsKey(*m_grid, {{"process1", major}, {"process2", minor}}))
-                          : scopeByTag(*m_grid, kProjectDateTag, project);
-  if (scoped && m_scope != MemoScope::Major) return;
-  if (!scoped && m_grid->order() != "mpjt") m_grid->setOrder("mpjt");
-  store::ConditionBuilder b(m_grid->dbf().codec());
-  store::Condition cond = b.codeEquals("pname", m_place.pname);
-  if (m_scope == MemoScope::Major || m_scope == MemoScope::Minor) cond = cond && b.codeEquals("process1", major);
-  if (m_scope == MemoScope::Minor) cond = cond && b.codeEquals("process2", minor);
-  m_grid->setFilter(*cond.tree());
-  m_grid->goTop();
+  const StepReach reach = m_scope == MemoScope::Minor   ? StepReach::Minor
+                          : m_scope == MemoScope::Major ? StepReach::Major
+                                                        : StepReach::Project;
+  scopeToStep(*m_grid, m_place.pname, major, minor, reach, "mpjt");
 }
 
 ProjectChanges MemoModel::setPlace(Place place) {

@@ -1,5 +1,7 @@
 #include "core/projects/project_rows.h"
 
+#include "store/expr/condition.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -210,6 +212,26 @@ bool scopeByTag(store::Cursor& grid, std::string_view tag, const std::string& ke
 void scopeToNothing(store::Cursor& grid) {
   if (scopeByTag(grid, kProjectTag, std::string(1, '\xff'))) return;
   grid.setFilter(*store::expr::literal(store::Value::logical(false)));
+  grid.goTop();
+}
+
+void scopeToStep(store::Cursor& grid, const std::string& pname, const std::string& major, const std::string& minor,
+                 StepReach reach, std::string_view fallbackOrder) {
+  if (pname.empty()) {
+    scopeToNothing(grid);
+    return;
+  }
+  const std::string project = fieldsKey(grid, {{"pname", pname}});
+  const bool scoped = reach == StepReach::Minor
+                          ? scopeByTag(grid, kProjectTag, project + fieldsKey(grid, {{"process1", major}, {"process2", minor}}))
+                          : scopeByTag(grid, kProjectDateTag, project);
+  if (scoped && reach != StepReach::Major) return;
+  if (!scoped && grid.order() != fallbackOrder) grid.setOrder(fallbackOrder);
+  store::ConditionBuilder b(grid.dbf().codec());
+  store::Condition cond = b.codeEquals("pname", pname);
+  if (reach != StepReach::Project) cond = cond && b.codeEquals("process1", major);
+  if (reach == StepReach::Minor) cond = cond && b.codeEquals("process2", minor);
+  grid.setFilter(*cond.tree());
   grid.goTop();
 }
 

@@ -112,6 +112,16 @@ bool scopeByTag(store::Cursor& grid, std::string_view tag, const std::string& ke
 // filter no row meets.
 void scopeToNothing(store::Cursor& grid);
 
+// How far a grid of a project's rows reaches: the whole project, one major
+// step, or one minor step.
+enum class StepReach { Project, Major, Minor };
+// Lists a grid (daily work or memos) of one project's rows reaching that far,
+// through the project tags where the table has them (a minor step's run, or
+// the project's by date with a major step filtered within it), else by a
+// filter in `fallbackOrder`; no project shows no row.
+void scopeToStep(store::Cursor& grid, const std::string& pname, const std::string& major, const std::string& minor,
+                 StepReach reach, std::string_view fallbackOrder);
+
 // Visits the live rows of a table whose `pname` is the project's, in physical
 // order: those the tag `pjt` holds under the project's key, or every row
 // scanned where the table has no such tag.

@@ -121,7 +121,9 @@ class OperationsCrash : public testing::Test {
     close(fds[0]);
     const int status = test::waitExit(child);
     EXPECT_TRUE(started) << "the child failed before its work";
-    if (status != 128 + SIGKILL) EXPECT_EQ(status, 0) << "the child failed";
+    if (status != 128 + SIGKILL) {
+      EXPECT_EQ(status, 0) << "the child failed";
+    }
     return status == 0;
   }
 
@@ -319,8 +321,9 @@ void checkCards(const std::filesystem::path& dir, std::string_view group, std::s
       ++rows[code];
     }
   }
-  if (rowsPerCard)
+  if (rowsPerCard) {
     for (const auto& [code, n] : codes) EXPECT_EQ(rows[code], rowsPerCard) << "the rows of " << code;
+  }
 }
 
 TEST_F(OperationsCrash, CardRegistrationKeepsCounterAndCodeTogether) {

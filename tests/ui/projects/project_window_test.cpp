@@ -46,6 +46,12 @@ void templateRows(store::Workspace& ws, const fs::path& dir) {
                              {"uqtty", "0.5"}, {"uprice", "30"}});
 }
 
+// The template's rows and project P made from it, active, of capacity 1.
+void projectP(store::Workspace& ws, const fs::path& dir) {
+  templateRows(ws, dir);
+  append(ws, dir, "wpjt", {{"act", "1"}, {"pname", "P"}, {"type", "건축"}, {"ymd", "2026.03.01"}, {"capacity", "1"}});
+}
+
 QStringList column(CursorGrid* grid, int c) {
   QStringList out;
   CursorGridModel& m = grid->gridModel();
@@ -189,10 +195,7 @@ TEST(ProjectWindow, TheTemplateWindowFollowsTheProjectWindowClosingAndOpening) {
 }
 
 TEST(ProjectWindow, ThePlanPeriodEditorWidensTheMajorStepAndTheProject) {
-  WindowHarness h([](store::Workspace& ws, const fs::path& dir) {
-    templateRows(ws, dir);
-    append(ws, dir, "wpjt", {{"act", "1"}, {"pname", "P"}, {"type", "건축"}, {"ymd", "2026.03.01"}, {"capacity", "1"}});
-  });
+  WindowHarness h(projectP);
   auto* w = h.open<ProjectWindow>(core::window::owpt);
   ASSERT_NE(w, nullptr);
   w->tabBar()->setCurrentIndex(1);
@@ -247,10 +250,7 @@ TEST(ProjectWindow, TheSearchesCopyAFoundRecordAndMemoIntoTheShownStep) {
 // A typed quantity and its roll-up are one change set: the roll-up is there
 // as soon as Enter writes the cell, while the user is still on it.
 TEST(ProjectWindow, ATypedQuantityIsRolledUpWhenItIsWrittenNotWhenTheCellIsLeft) {
-  WindowHarness h([](store::Workspace& ws, const fs::path& dir) {
-    templateRows(ws, dir);
-    append(ws, dir, "wpjt", {{"act", "1"}, {"pname", "P"}, {"type", "건축"}, {"ymd", "2026.03.01"}, {"capacity", "1"}});
-  });
+  WindowHarness h(projectP);
   auto* w = h.open<ProjectWindow>(core::window::owpt);
   ASSERT_NE(w, nullptr);
   w->tabBar()->setCurrentIndex(1);
@@ -293,10 +293,7 @@ TEST(ProjectWindow, AMemoAppendedFromTheMemoSearchShowsWhenTheWindowIsBack) {
 }
 
 TEST(ProjectWindow, TheDailyReportOpensOnTheWorkDate) {
-  WindowHarness h([](store::Workspace& ws, const fs::path& dir) {
-    templateRows(ws, dir);
-    append(ws, dir, "wpjt", {{"act", "1"}, {"pname", "P"}, {"type", "건축"}, {"ymd", "2026.03.01"}, {"capacity", "1"}});
-  });
+  WindowHarness h(projectP);
   auto* w = h.open<ProjectWindow>(core::window::owpt);
   ASSERT_NE(w, nullptr);
   w->run([&] { return w->project().setWorkDate("2026.03.07"); });
@@ -311,10 +308,7 @@ TEST(ProjectWindow, TheDailyReportOpensOnTheWorkDate) {
 }
 
 TEST(ProjectWindow, AStepNameTypedInTheGridIsCarriedIntoTheProjectsRows) {
-  WindowHarness h([](store::Workspace& ws, const fs::path& dir) {
-    templateRows(ws, dir);
-    append(ws, dir, "wpjt", {{"act", "1"}, {"pname", "P"}, {"type", "건축"}, {"ymd", "2026.03.01"}, {"capacity", "1"}});
-  });
+  WindowHarness h(projectP);
   auto* w = h.open<ProjectWindow>(core::window::owpt);
   ASSERT_NE(w, nullptr);
   h.typeInCell("majors", 0, 1, "구조");
