@@ -218,7 +218,9 @@ TEST_F(CursorGridTest, EditsWriteTheFieldAndRefusalsAreReported) {
     EXPECT_EQ(refused.last().at(0).toInt(), 0);
     EXPECT_FALSE(refused.last().at(2).toString().isEmpty());
     // A text cell says the write rule's sentence, naming the column as boxes do.
-    if (r.column == kItem) EXPECT_TRUE(refused.last().at(2).toString().contains(QStringLiteral("'기념일 명'")));
+    if (r.column == kItem) {
+      EXPECT_TRUE(refused.last().at(2).toString().contains(QStringLiteral("'기념일 명'")));
+    }
   }
   m_cursor->go(4);
   EXPECT_EQ(m_cursor->trimmed("item"), "설날");
