@@ -195,7 +195,7 @@ void ConditionPanel::clearCondition() {
 }
 
 void ConditionPanel::showCondition() {
-  m_conditionBox->setText(QString::fromStdString(m_condition.text()));
+  m_conditionBox->setText(QString::fromStdString(m_condition.shown()));
   m_protocol.setFlag(0);
 }
 

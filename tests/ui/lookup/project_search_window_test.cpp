@@ -56,7 +56,7 @@ TEST(ProjectSearchWindows, BothOpenTogetherAndClosingOneLeavesTheOther) {
   QTest::mouseClick(only, Qt::LeftButton, {}, QPoint(8, only->height() / 2));
   s.settle();
   EXPECT_EQ(memos->results()->gridModel().rowCount(), 2);
-  EXPECT_EQ(s.in<QLineEdit>(memos, "condition")->text(), QStringLiteral("RTRIM(PNAME) == \"교량_2026_001\""));
+  EXPECT_EQ(s.in<QLineEdit>(memos, "condition")->text(), QStringLiteral("RTRIM(pname) == \"교량_2026_001\""));
 
   // In the other window: either resource.
   s.typeIn(work, "resource", QStringLiteral("시멘트"));
