@@ -66,10 +66,6 @@ bool collectFields(const ExprNode& n, FieldList& out) {
   return false;
 }
 
-bool isDateKind(TermKind kind) {
-  return kind == TermKind::DateAt || kind == TermKind::DateAtOrAfter || kind == TermKind::DateAtOrBefore;
-}
-
 bool isTextLiteral(const ExprNode& n) {
   return n.op == ExprOp::Literal && n.literal.kind() == store::ValueKind::Text;
 }
@@ -221,6 +217,10 @@ void showJoined(const TermGrammar& grammar, const ExprNode& n, std::string& out)
 
 }  // namespace
 
+bool isDateTerm(TermKind kind) {
+  return kind == TermKind::DateAt || kind == TermKind::DateAtOrAfter || kind == TermKind::DateAtOrBefore;
+}
+
 std::string_view trimTermValue(std::string_view value) {
   constexpr std::string_view kBlank = " \t\r\n";
   std::size_t b = value.find_first_not_of(kBlank);
@@ -293,8 +293,8 @@ std::string UserCondition::shown() const {
 
 AppendResult UserCondition::append(Joiner joiner, std::string_view field, TermKind kind, std::string_view value) {
   std::string_view v = trimTermValue(value);
-  if (v.empty() || (isDateKind(kind) && store::isEmptyDate(v))) return AppendResult::EmptyValue;
-  if (isDateKind(kind) && !store::isValidDate(v)) return AppendResult::InvalidDate;
+  if (v.empty() || (isDateTerm(kind) && store::isEmptyDate(v))) return AppendResult::EmptyValue;
+  if (isDateTerm(kind) && !store::isValidDate(v)) return AppendResult::InvalidDate;
   appendTerm(joiner, m_grammar.term(field, kind, v));
   return AppendResult::Appended;
 }

@@ -51,6 +51,9 @@ enum class TermKind {
   NotBlank,
 };
 
+// A date term (at, at or after, at or before): its value is a date box's date.
+bool isDateTerm(TermKind kind);
+
 // A term a panel offers: a field ("name" or "alias.name") and the kind of term.
 // A contains term may search several fields joined, spelled "a+b+c": the text is
 // looked for in the concatenation, "text" $ A + B + C (or UPPER(A + B + C)).

@@ -30,7 +30,9 @@ class ModelDocument : public Document<Kind, Request> {
     try {
       changes = operation();
     } catch (...) {
-      --m_depth;
+      // A failed operation tells nothing, its inner operations' changes
+      // included; the view repairs what it shows (notify()).
+      if (--m_depth == 0) m_pending = ChangeSet{};
       throw;
     }
     if (--m_depth > 0) {

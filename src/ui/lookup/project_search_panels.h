@@ -16,6 +16,7 @@ class QPushButton;
 
 namespace zentavo::ui {
 
+class ConditionBox;
 class CursorGrid;
 class DateBox;
 class GrowTextEdit;
@@ -64,7 +65,7 @@ class SearchConditionPanel : public ProjectSearchPanel {
   QLineEdit *m_major = nullptr, *m_minor = nullptr, *m_resource = nullptr, *m_monthDay = nullptr;
   DateBox* m_date = nullptr;
   QPushButton *m_and = nullptr, *m_or = nullptr;
-  QLineEdit* m_condition = nullptr;
+  ConditionBox* m_condition = nullptr;
 };
 
 class SearchResultsPanel : public ProjectSearchPanel {

@@ -12,6 +12,7 @@
 #include "ui/captions.h"
 #include "ui/lookup/project_search_panels.h"
 #include "ui/lookup/project_search_window.h"
+#include "ui/widgets/condition_box.h"
 #include "ui/widgets/date_box.h"
 #include "ui/widgets/korean_input.h"
 #include "ui/widgets/option_group.h"
@@ -67,13 +68,10 @@ SearchConditionPanel::SearchConditionPanel(ProjectSearchWindow& w, QWidget* pare
                  {caption::kClearButton, "cl", [this] { m_w.run([this] { return m_w.search().clear(); }); }}});
   m_and = findChild<QPushButton*>(QStringLiteral("and"));
   m_or = findChild<QPushButton*>(QStringLiteral("or"));
-  m_condition = new QLineEdit(this);
-  m_condition->setObjectName(QStringLiteral("condition"));
+  m_condition = new ConditionBox(this);
   m_condition->setAccessibleName(q(caption::kFilterBox));
-  connect(m_condition, &QLineEdit::editingFinished, &w, w.guard([this] {
-            if (!m_condition->isModified()) return;
-            m_condition->setModified(false);
-            m_w.run([this] { return m_w.search().readFilterBack(m_condition->text().toStdString()); });
+  connect(m_condition, &ConditionBox::edited, &w, w.guard([this](const QString& text) {
+            m_w.run([&] { return m_w.search().readFilterBack(text.toStdString()); });
           }));
 
   layout->addLayout(buttons);
@@ -131,9 +129,7 @@ void SearchConditionPanel::setInputs(const core::SearchInputs& in) {
 
 void SearchConditionPanel::redraw(core::ProjectSearchChanges changes) {
   if (!changes.has(ProjectSearchChange::Filter)) return;
-  m_condition->setText(q(m_w.search().filterText()));
-  m_condition->setModified(false);
-  m_condition->setCursorPosition(static_cast<int>(m_condition->text().size()));  // its end in view
+  m_condition->showCondition(q(m_w.search().filterText()));
 }
 
 bool SearchConditionPanel::eventFilter(QObject* watched, QEvent* event) {

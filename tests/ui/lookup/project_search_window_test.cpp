@@ -78,5 +78,41 @@ TEST(ProjectSearchWindows, BothOpenTogetherAndClosingOneLeavesTheOther) {
   EXPECT_EQ(work->results()->gridModel().rowCount(), 1);
 }
 
+
+// The condition box shows the composed clauses joined in lower case; a text
+// typed into it by hand is read back when left, an unreadable one changes
+// nothing, and the user's quotes stay inside one clause.
+TEST(ProjectSearchWindows, TheConditionBoxShowsTheClausesAsComposedAndReadsAHandEditBack) {
+  Searches s;
+  auto* work = s.open<ProjectSearchWindow>("obtd");
+  ASSERT_TRUE(work);
+  auto* box = s.in<QLineEdit>(work, "condition");
+  s.typeIn(work, "resource", QStringLiteral("시멘트"));
+  s.pressIn(work, "and");
+  s.typeIn(work, "minor", QStringLiteral("다\" or \"짐"));
+  s.pressIn(work, "or");
+  // (in capitals: the clause ignores case)
+  EXPECT_EQ(box->text().toStdString(), "\"시멘트\" $ UPPER(utility) or '다\" OR \"짐' $ UPPER(process2)");
+  EXPECT_EQ(work->results()->gridModel().rowCount(), 1);
+
+  // By hand, in the box's own form, the second clause looking for "다".
+  s.focus(box);
+  box->selectAll();
+  typeKeys(box, QStringLiteral("\"시멘트\" $ UPPER(utility) or \"다\" $ UPPER(process2)"));
+  s.leave();
+  EXPECT_EQ(work->results()->gridModel().rowCount(), 2);
+  const QString inForce = box->text();
+  EXPECT_EQ(inForce.toStdString(), "\"시멘트\" $ UPPER(utility) or \"다\" $ UPPER(process2)");
+
+  // Not a clause of this search: nothing changes, no message.
+  s.focus(box);
+  box->end(false);
+  typeKeys(box, QStringLiteral(" and DELETED()"));
+  s.leave();
+  EXPECT_EQ(box->text().toStdString(), inForce.toStdString());
+  EXPECT_EQ(work->results()->gridModel().rowCount(), 2);
+  EXPECT_TRUE(s.answers.seen.empty());
+}
+
 }  // namespace
 }  // namespace zentavo::ui::testing
