@@ -35,6 +35,7 @@ class Searches : public WindowHarness {
                 t.setText(r, t.requireField("pname"), row[1]);
                 t.setText(r, t.requireField("process2"), row[2]);
                 if (c == &w) t.setText(r, t.requireField("utility"), row[3]);
+                if (c == &w && row[3] == std::string("시멘트")) t.setValueText(r, t.requireField("qtty"), "2.5");
               });
           }
         }) {}
@@ -94,6 +95,9 @@ TEST(ProjectSearchWindows, TheConditionBoxShowsTheClausesAsComposedAndReadsAHand
   // (in capitals: the clause ignores case)
   EXPECT_EQ(box->text().toStdString(), "\"시멘트\" $ UPPER(utility) or '다\" OR \"짐' $ UPPER(process2)");
   EXPECT_EQ(work->results()->gridModel().rowCount(), 1);
+  // The quantity in the user's format, a zero price blank.
+  EXPECT_EQ(work->results()->gridModel().index(0, 4).data().toString().trimmed(), QStringLiteral("2.500"));
+  EXPECT_EQ(work->results()->gridModel().index(0, 5).data().toString().trimmed(), QString());
 
   // By hand, in the box's own form, the second clause looking for "다".
   s.focus(box);
