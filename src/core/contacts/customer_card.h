@@ -140,7 +140,7 @@ class CustomerCard {
   // The condition box edited by hand and left: applied when it reads; a text
   // that does not read changes nothing (false), and raises no message.
   bool editCondition(std::string_view text);
-  std::string conditionText() const { return m_condition ? m_condition->text() : std::string(); }
+  std::string conditionText() const { return m_condition ? m_condition->shown() : std::string(); }
   // The condition in force (empty before open()).
   const std::optional<UserCondition>& condition() const { return m_condition; }
   // The condition in force was found to admit no card when it was set (the

@@ -66,10 +66,6 @@ bool collectFields(const ExprNode& n, FieldList& out) {
   return false;
 }
 
-bool isDateKind(TermKind kind) {
-  return kind == TermKind::DateAt || kind == TermKind::DateAtOrAfter || kind == TermKind::DateAtOrBefore;
-}
-
 bool isTextLiteral(const ExprNode& n) {
   return n.op == ExprOp::Literal && n.literal.kind() == store::ValueKind::Text;
 }
@@ -146,6 +142,13 @@ std::optional<TermParts> termParts(const ExprNode& n) {
   }
 }
 
+// The offered shape a term stands for, or null.
+const TermShape* shapeOf(const TermGrammar& grammar, const TermParts& parts) {
+  for (const TermShape& shape : grammar.shapes())
+    if (shape.kind == parts.kind && fieldList(shape.field) == parts.fields) return &shape;
+  return nullptr;
+}
+
 // The condition a parsed tree stands for, rebuilt term by term through the
 // grammar; nullopt when any part is not an offered term or AND/OR.
 std::optional<Condition> rebuild(const TermGrammar& grammar, const ExprNode& n) {
@@ -158,20 +161,65 @@ std::optional<Condition> rebuild(const TermGrammar& grammar, const ExprNode& n) 
   }
   auto parts = termParts(n);
   if (!parts) return std::nullopt;
-  for (const TermShape& shape : grammar.shapes()) {
-    if (shape.kind != parts->kind) continue;
-    if (fieldList(shape.field) != parts->fields) continue;
-    try {
-      std::string value = parts->literal ? grammar.codec().decode(parts->literal->literal.text()) : std::string();
-      return grammar.term(shape.field, shape.kind, value);
-    } catch (const store::Error&) {
-      return std::nullopt;  // e.g. a date term whose text is not a date
-    }
+  const TermShape* shape = shapeOf(grammar, *parts);
+  if (!shape) return std::nullopt;
+  try {
+    std::string value = parts->literal ? grammar.codec().decode(parts->literal->literal.text()) : std::string();
+    return grammar.term(shape->field, shape->kind, value);
+  } catch (const store::Error&) {
+    return std::nullopt;  // e.g. a date term whose text is not a date
   }
-  return std::nullopt;
+}
+
+// One term as the box shows it: the field as the panel spells it, the literal
+// as the engine writes it (so that no character of the text can end it).
+std::string shownTerm(const TermGrammar& grammar, const ExprNode& n) {
+  auto parts = termParts(n);
+  const TermShape* shape = parts ? shapeOf(grammar, *parts) : nullptr;
+  if (!shape) return store::renderSource(n, grammar.codec());
+  const std::string& f = shape->field;
+  const std::string lit = parts->literal ? store::renderSource(*parts->literal, grammar.codec()) : std::string();
+  switch (parts->kind) {
+    case TermKind::Contains: return lit + " $ " + f;
+    case TermKind::ContainsIgnoringCase: return lit + " $ UPPER(" + f + ")";
+    case TermKind::DateAt: return f + " = " + lit;
+    case TermKind::DateAtOrAfter: return f + " >= " + lit;
+    case TermKind::DateAtOrBefore: return f + " <= " + lit;
+    case TermKind::CodeEquals: return "RTRIM(" + f + ") == " + lit;
+    case TermKind::MonthDayContains: return lit + " $ SUBSTR(" + f + ", 6, 5)";
+    case TermKind::Blank: return "EMPTY(" + f + ")";
+    case TermKind::NotBlank: return "NOT EMPTY(" + f + ")";
+  }
+  return store::renderSource(n, grammar.codec());
+}
+
+bool isJoin(const ExprNode& n) { return n.op == ExprOp::And || n.op == ExprOp::Or; }
+
+// The terms joined in lower case. An OR under an AND and a join on the right of
+// one of its own kind are bracketed, so that the text parses to this tree.
+void showJoined(const TermGrammar& grammar, const ExprNode& n, std::string& out) {
+  if (!isJoin(n)) {
+    out += shownTerm(grammar, n);
+    return;
+  }
+  auto operand = [&](const ExprNode& a, bool bracket) {
+    if (bracket) out += '(';
+    showJoined(grammar, a, out);
+    if (bracket) out += ')';
+  };
+  const ExprNode& l = *n.args[0];
+  const ExprNode& r = *n.args[1];
+  const bool isAnd = n.op == ExprOp::And;
+  operand(l, isAnd && l.op == ExprOp::Or);
+  out += isAnd ? " and " : " or ";
+  operand(r, r.op == ExprOp::Or || (isAnd && r.op == ExprOp::And));
 }
 
 }  // namespace
+
+bool isDateTerm(TermKind kind) {
+  return kind == TermKind::DateAt || kind == TermKind::DateAtOrAfter || kind == TermKind::DateAtOrBefore;
+}
 
 std::string_view trimTermValue(std::string_view value) {
   constexpr std::string_view kBlank = " \t\r\n";
@@ -237,10 +285,16 @@ Condition TermGrammar::term(std::string_view field, TermKind kind, std::string_v
 
 std::string UserCondition::text() const { return m_condition ? store::renderSource(*m_condition) : std::string(); }
 
+std::string UserCondition::shown() const {
+  std::string out;
+  if (m_condition) showJoined(m_grammar, *m_condition->tree(), out);
+  return out;
+}
+
 AppendResult UserCondition::append(Joiner joiner, std::string_view field, TermKind kind, std::string_view value) {
   std::string_view v = trimTermValue(value);
-  if (v.empty() || (isDateKind(kind) && store::isEmptyDate(v))) return AppendResult::EmptyValue;
-  if (isDateKind(kind) && !store::isValidDate(v)) return AppendResult::InvalidDate;
+  if (v.empty() || (isDateTerm(kind) && store::isEmptyDate(v))) return AppendResult::EmptyValue;
+  if (isDateTerm(kind) && !store::isValidDate(v)) return AppendResult::InvalidDate;
   appendTerm(joiner, m_grammar.term(field, kind, v));
   return AppendResult::Appended;
 }

@@ -14,8 +14,9 @@
 //
 // Terms are built with store::ConditionBuilder, so the user's text is only ever a
 // literal: no quote, bracket or operator in it can end the term or add another.
-// The condition box shows renderSource() of the tree, which parses back to the
-// same tree. A text edited by hand in the box is parsed with the expression
+// The condition box shows shown(): each term with its field spelled as the panel
+// offers it, the terms joined by " and " / " or "; it parses back to the same
+// tree. The filter runs the tree itself (text() is its engine source). A text edited by hand in the box is parsed with the expression
 // engine and accepted only when its tree consists of the offered term shapes
 // joined by AND and OR; anything else (NOT, other functions, other fields,
 // comparisons the panel does not offer, a date that is no date) does not read.
@@ -49,6 +50,9 @@ enum class TermKind {
   Blank,
   NotBlank,
 };
+
+// A date term (at, at or after, at or before): its value is a date box's date.
+bool isDateTerm(TermKind kind);
 
 // A term a panel offers: a field ("name" or "alias.name") and the kind of term.
 // A contains term may search several fields joined, spelled "a+b+c": the text is
@@ -99,8 +103,11 @@ class UserCondition {
   const std::optional<store::Condition>& condition() const { return m_condition; }
   // The tree, or null when there is none.
   store::ExprPtr tree() const { return m_condition ? m_condition->tree() : nullptr; }
-  // The text of the condition box: the rendered source, "" when empty.
+  // The engine's source of the condition, "" when empty.
   std::string text() const;
+  // The text of the condition box: the terms as composed, joined by " and " and
+  // " or ", "" when empty. It reads back (readBack) to the same condition.
+  std::string shown() const;
 
   // Appends a term for the trimmed value, joined with AND or OR (or as the whole
   // condition when it is empty). Throws like TermGrammar::term for a shape not

@@ -110,7 +110,7 @@ class ProjectSearch {
   ProjectSearchChanges clear();
   // The condition box edited by hand.
   ProjectSearchChanges readFilterBack(std::string_view text);
-  std::string filterText() const { return m_condition.text(); }
+  std::string filterText() const { return m_condition.shown(); }
 
   // A double-click on the project memo box: the selected project's memo
   // appended to the current project's, a line break between. False when the

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "core/data/table_browser.h"
+#include "core/data/browse_document.h"
 #include "ui/shell/window_base.h"
 #include "ui/widgets/panel.h"
 
@@ -32,7 +32,8 @@ class TableBrowserWindow : public WindowBase {
   TableBrowserWindow(const WindowContext& context, const std::string& mode);
   ~TableBrowserWindow() override;
 
-  core::TableBrowser& browser() { return *m_browser; }
+  core::BrowseDocument& document() { return *m_document; }
+  core::TableBrowser& browser() { return m_document->model(); }
   CursorGrid* grid() const;
 
   // Where "Open" and "From" get their file: the file dialog, or what a test
@@ -40,8 +41,9 @@ class TableBrowserWindow : public WindowBase {
   using FileChooser = std::function<QString(QWidget* parent, const QString& title)>;
   void setFileChooser(FileChooser chooser) { m_choose = std::move(chooser); }
 
+  // Runs an operation of the document inside the error boundary; the panels
+  // redraw from what the document tells, and its message is shown.
   void run(const std::function<core::BrowseChanges()>& operation);
-  void apply(core::BrowseChanges changes);
 
   // "Open", "From" and "Pack", with their questions.
   void openTable();
@@ -58,12 +60,14 @@ class TableBrowserWindow : public WindowBase {
   void closing() override;
 
  private:
+  void apply(core::BrowseChanges changes);
   QString chooseFile(const QString& title);
   // Shows the message of the operation that just ran: a refusal when nothing
   // was done, else in the status line.
   void tell(bool refused);
 
-  std::unique_ptr<core::TableBrowser> m_browser;
+  std::unique_ptr<core::BrowseDocument> m_document;
+  core::BrowseDocument::Subscription m_hearing;
   std::vector<BrowsePanel*> m_panels;
   BrowseControlPanel* m_controls = nullptr;
   BrowseGridPanel* m_grid = nullptr;

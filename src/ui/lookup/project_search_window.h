@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/lookup/project_search.h"
+#include "core/lookup/search_document.h"
 #include "core/shell/window_ids.h"
 #include "ui/shell/window_base.h"
 #include "ui/widgets/panel.h"
@@ -32,7 +32,8 @@ class ProjectSearchWindow : public WindowBase {
   ProjectSearchWindow(const WindowContext& context, core::SearchKind kind, const std::string& mode);
   ~ProjectSearchWindow() override;
 
-  core::ProjectSearch& search() { return *m_search; }
+  core::SearchDocument& document() { return *m_document; }
+  core::ProjectSearch& search() { return m_document->model(); }
   core::SearchKind kind() const { return m_kind; }
   CursorGrid* results() const;
   CursorGrid* projects() const;
@@ -43,10 +44,9 @@ class ProjectSearchWindow : public WindowBase {
   // The date picker moved to a day, as the user would.
   void goToDay(const std::string& ymd);
 
-  // Runs an operation inside the error boundary; every panel redraws what it
-  // changed.
+  // Runs an operation of the document inside the error boundary; the panels
+  // redraw from what the document tells.
   void run(const std::function<core::ProjectSearchChanges()>& operation);
-  void apply(core::ProjectSearchChanges changes);
   // The inputs of the condition panel, and filling them from a row.
   core::SearchInputs inputs() const;
   void setInputs(const core::SearchInputs& in);
@@ -59,7 +59,10 @@ class ProjectSearchWindow : public WindowBase {
 
  private:
   core::SearchKind m_kind;
-  std::unique_ptr<core::ProjectSearch> m_search;
+  void apply(core::ProjectSearchChanges changes);
+
+  std::unique_ptr<core::SearchDocument> m_document;
+  core::SearchDocument::Subscription m_hearing;
   SearchProjectsPanel* m_projects = nullptr;
   SearchConditionPanel* m_condition = nullptr;
   SearchResultsPanel* m_results = nullptr;

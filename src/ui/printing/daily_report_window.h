@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/printing/daily_report.h"
+#include "core/printing/daily_report_document.h"
 #include "core/shell/window_ids.h"
 #include "ui/shell/window_base.h"
 #include "ui/widgets/panel.h"
@@ -29,13 +29,13 @@ class DailyReportWindow : public WindowBase {
   DailyReportWindow(const WindowContext& context, const std::string& mode);
   ~DailyReportWindow() override;
 
-  core::DailyReportView& view() { return *m_view; }
-  // Runs an operation inside the error boundary and redraws what it changed.
+  core::DailyReportDocument& document() { return *m_document; }
+  core::DailyReportView& view() { return m_document->model(); }
+  // Runs an operation of the document inside the error boundary; the panels
+  // redraw from what the document tells.
   void run(const std::function<core::DailyReportChanges()>& operation);
   // The job in mode "preview" or "prompt", handed to the print job runner.
   void print(const char* mode);
-  // Every panel redraws what it shows of the changes.
-  void apply(core::DailyReportChanges changes);
   // The working project window's work date: the daily report's day when it
   // is shown from there.
   void followWorkDate(const std::string& ymd);
@@ -45,7 +45,11 @@ class DailyReportWindow : public WindowBase {
   void closing() override;
 
  private:
-  std::unique_ptr<core::DailyReportView> m_view;
+  // Every panel redraws what it shows of the changes.
+  void apply(core::DailyReportChanges changes);
+
+  std::unique_ptr<core::DailyReportDocument> m_document;
+  core::DailyReportDocument::Subscription m_hearing;
   bool m_closedView = false;
   std::vector<DailyReportPanel*> m_panels;
 };

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <QApplication>
-#include <QEvent>
 #include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,18 +11,13 @@
 #include "store/error.h"
 #include "ui/captions.h"
 #include "ui/widgets/date_box.h"
-#include "ui/widgets/edit_protocol_binder.h"
+#include "ui/widgets/condition_box.h"
+#include "ui/widgets/field_form.h"
 #include "ui/widgets/option_group.h"
 
 namespace zentavo::ui {
 
 namespace {
-
-constexpr const char* kConditionCell = "condition";
-
-bool isDateKind(core::TermKind k) {
-  return k == core::TermKind::DateAt || k == core::TermKind::DateAtOrAfter || k == core::TermKind::DateAtOrBefore;
-}
 
 QStringList captionsOf(const std::vector<ConditionPanel::TermBox>& boxes) {
   QStringList out;
@@ -40,20 +33,16 @@ ConditionPanel::TermBox ConditionPanel::termBox(QString caption, QString objectN
   b.caption = std::move(caption);
   b.objectName = std::move(objectName);
   b.field = std::move(field);
-  b.andAction = {kind, core::Joiner::And, QStringLiteral("And")};
-  b.orAction = {kind, core::Joiner::Or, QStringLiteral("Or")};
-  if (isDateKind(kind)) b.korean = KoreanInput::Off;
+  b.andAction = {kind, core::Joiner::And, QString::fromUtf8(caption::kAndButton)};
+  b.orAction = {kind, core::Joiner::Or, QString::fromUtf8(caption::kOrButton)};
+  if (core::isDateTerm(kind)) b.korean = KoreanInput::Off;
   return b;
 }
 
 ConditionPanel::TermBox ConditionPanel::dateRangeBox(QString caption, QString objectName, std::string field) {
-  TermBox b;
-  b.caption = std::move(caption);
-  b.objectName = std::move(objectName);
-  b.field = std::move(field);
-  b.andAction = {core::TermKind::DateAtOrAfter, core::Joiner::And, QStringLiteral(">=")};
-  b.orAction = {core::TermKind::DateAtOrBefore, core::Joiner::And, QStringLiteral("<=")};
-  b.korean = KoreanInput::Off;
+  TermBox b = termBox(std::move(caption), std::move(objectName), std::move(field), core::TermKind::DateAtOrAfter);
+  b.andAction.caption = QString::fromUtf8(caption::kAtOrAfterButton);
+  b.orAction = {core::TermKind::DateAtOrBefore, core::Joiner::And, QString::fromUtf8(caption::kAtOrBeforeButton)};
   return b;
 }
 
@@ -67,7 +56,7 @@ ConditionPanel::ConditionPanel(core::TermGrammar grammar, std::vector<TermBox> b
   grid->addWidget(m_choice, 0, 0, static_cast<int>(m_boxes.size()), 1);
   for (std::size_t i = 0; i < m_boxes.size(); ++i) {
     const TermBox& b = m_boxes[i];
-    QLineEdit* w = isDateKind(b.andAction.kind) ? new DateBox(this) : new QLineEdit(this);
+    QLineEdit* w = core::isDateTerm(b.andAction.kind) ? new DateBox(this) : new QLineEdit(this);
     w->setObjectName(b.objectName);
     w->setAccessibleName(b.caption);
     if (!b.inputMask.isEmpty() && !qobject_cast<DateBox*>(w)) w->setInputMask(b.inputMask);
@@ -78,35 +67,26 @@ ConditionPanel::ConditionPanel(core::TermGrammar grammar, std::vector<TermBox> b
   }
 
   auto* buttons = new QHBoxLayout;
-  m_and = new QPushButton(QStringLiteral("And"), this);
-  m_and->setObjectName(QStringLiteral("and"));
-  m_or = new QPushButton(QStringLiteral("Or"), this);
-  m_or->setObjectName(QStringLiteral("or"));
-  m_clear = new QPushButton(QStringLiteral("Cl"), this);
-  m_clear->setObjectName(QStringLiteral("cl"));
-  for (QPushButton* p : {m_and, m_or, m_clear}) buttons->addWidget(p);
+  auto button = [&](const char* text, const char* name) {
+    auto* b = new QPushButton(QString::fromUtf8(text), this);
+    b->setObjectName(QString::fromUtf8(name));
+    buttons->addWidget(b);
+    return b;
+  };
+  m_and = button(caption::kAndButton, "and");
+  m_or = button(caption::kOrButton, "or");
+  m_clear = button(caption::kClearButton, "cl");
   // Beside the first box, so that the panel leaves its list the height it can.
   grid->addLayout(buttons, 0, 2);
   const int row = static_cast<int>(m_boxes.size()) - 1;
 
-  m_conditionBox = new QLineEdit(this);
-  m_conditionBox->setObjectName(QStringLiteral("condition"));
-  // Right-aligned, so that the end of a long condition, where terms are added,
-  // is what shows.
-  m_conditionBox->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  setKoreanInput(m_conditionBox, KoreanInput::On);
-  m_conditionBox->setAccessibleName(QString::fromUtf8(caption::kit::kCondition));
+  m_conditionBox = new ConditionBox(this);
   // Beside the second box when there is one, else below the boxes.
   if (row >= 1)
     grid->addWidget(m_conditionBox, row, 2);
   else
     grid->addWidget(m_conditionBox, row + 1, 0, 1, 3);
-
-  m_protocol.addCell(kConditionCell, {nullptr, [this](const core::RememberedValues&) { readConditionBox(); }});
-  m_binder = new EditProtocolBinder(m_protocol, this);
-  m_binder->bind(m_conditionBox, kConditionCell);
-  // Return applies the edit as leaving the box does.
-  connect(m_conditionBox, &QLineEdit::returnPressed, this, [this] { m_protocol.lostFocus(kConditionCell); });
+  connect(m_conditionBox, &ConditionBox::edited, this, &ConditionPanel::readConditionBox);
 
   connect(m_and, &QPushButton::clicked, this, [this] { press(true); });
   connect(m_or, &QPushButton::clicked, this, [this] { press(false); });
@@ -115,11 +95,7 @@ ConditionPanel::ConditionPanel(core::TermGrammar grammar, std::vector<TermBox> b
   if (!m_boxes.empty()) m_choice->setValue(1);
 }
 
-ConditionPanel::~ConditionPanel() {
-  // The binder follows the focus, which moves while the child widgets go; it
-  // must go before the protocol it drives.
-  delete m_binder;
-}
+ConditionPanel::~ConditionPanel() = default;
 
 int ConditionPanel::chosen() const { return m_choice->value(); }
 
@@ -151,8 +127,7 @@ bool ConditionPanel::eventFilter(QObject* watched, QEvent* event) {
     const auto at = std::find(m_boxWidgets.begin(), m_boxWidgets.end(), box);
     if (enter && box && at != m_boxWidgets.end()) {
       emit boxReturnPressed(static_cast<int>(at - m_boxWidgets.begin()) + 1);
-      QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-      QApplication::sendEvent(box, &tab);
+      moveOn(box);
       return true;
     }
   }
@@ -194,13 +169,10 @@ void ConditionPanel::clearCondition() {
   emit conditionChanged(m_condition);
 }
 
-void ConditionPanel::showCondition() {
-  m_conditionBox->setText(QString::fromStdString(m_condition.text()));
-  m_protocol.setFlag(0);
-}
+void ConditionPanel::showCondition() { m_conditionBox->showCondition(QString::fromStdString(m_condition.shown())); }
 
-void ConditionPanel::readConditionBox() {
-  if (!m_condition.readBack(m_conditionBox->text().toStdString())) {
+void ConditionPanel::readConditionBox(const QString& text) {
+  if (!m_condition.readBack(text.toStdString())) {
     showCondition();  // the condition in force, silently
     return;
   }

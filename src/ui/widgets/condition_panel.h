@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "core/forms/condition_terms.h"
-#include "core/forms/edit_protocol.h"
+#include "ui/widgets/condition_box.h"
 #include "ui/widgets/korean_input.h"
 
 class QLineEdit;
@@ -37,7 +37,6 @@ class QPushButton;
 
 namespace zentavo::ui {
 
-class EditProtocolBinder;
 class OptionGroup;
 
 class ConditionPanel : public QWidget {
@@ -104,7 +103,7 @@ class ConditionPanel : public QWidget {
  private:
   void press(bool andButton);
   void showCondition();
-  void readConditionBox();
+  void readConditionBox(const QString& text);
   void relabel();
 
   std::vector<TermBox> m_boxes;
@@ -114,9 +113,7 @@ class ConditionPanel : public QWidget {
   QPushButton* m_and = nullptr;
   QPushButton* m_or = nullptr;
   QPushButton* m_clear = nullptr;
-  QLineEdit* m_conditionBox = nullptr;
-  core::EditProtocol m_protocol;  // the condition box's edited flag
-  EditProtocolBinder* m_binder = nullptr;
+  ConditionBox* m_conditionBox = nullptr;
 };
 
 }  // namespace zentavo::ui

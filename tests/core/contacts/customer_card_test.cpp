@@ -113,7 +113,7 @@ TEST_F(CustomerCardTest, AndOrJoinTermsWithAndBindingFirst) {
   card.find(SearchOption::Address, "부산");
   ASSERT_TRUE(card.join(Joiner::And, SearchOption::Name, "가나"));
   std::string two = card.conditionText();
-  EXPECT_NE(two.find(" AND "), std::string::npos) << two;
+  EXPECT_EQ(two, "\"부산\" $ UPPER(ctadress) and \"가나\" $ UPPER(ctname1+ctname2+ctname3)");
   EXPECT_EQ(listed("customer", "ctcode4"), (std::vector<std::string>{"AA00002"}));
 
   // 부산 AND 가나 OR VIP: (부산 AND 가나) OR VIP

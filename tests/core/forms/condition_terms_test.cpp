@@ -55,6 +55,10 @@ TEST_P(HostileText, IsOneLiteralThatSurvivesTheConditionBox) {
   ASSERT_TRUE(back) << c.text();
   EXPECT_TRUE(store::sameTree(*back->tree(), *c.tree())) << c.text();
   EXPECT_EQ(back->text(), c.text());
+  // So does the box's shown form.
+  auto shown = readUserCondition(agreementTerms(), c.shown());
+  ASSERT_TRUE(shown) << c.shown();
+  EXPECT_TRUE(store::sameTree(*shown->tree(), *c.tree())) << c.shown();
 
   // The text is one literal: a row holding it matches, a row holding only the
   // pieces around its quotes or operators does not.
@@ -110,6 +114,11 @@ TEST(UserCondition, AndAfterAParenthesisedOrStaysOutsideIt) {
   ASSERT_TRUE(c.readBack("\"a\" $ item OR (\"b\" $ item OR \"c\" $ item)"));
   c.append(Joiner::And, "note", TermKind::Contains, "d");
   EXPECT_EQ(c.text(), "\"a\" $ ITEM OR (\"b\" $ ITEM OR \"c\" $ ITEM) AND \"d\" $ NOTE");
+  EXPECT_EQ(c.shown(), "\"a\" $ item or (\"b\" $ item or \"c\" $ item) and \"d\" $ note");
+  // A bracketed OR under an AND keeps its brackets in the box.
+  UserCondition d(agreementTerms());
+  ASSERT_TRUE(d.readBack("(\"a\" $ item or \"b\" $ item) and \"c\" $ note"));
+  EXPECT_EQ(d.shown(), "(\"a\" $ item or \"b\" $ item) and \"c\" $ note");
   Rows rows;
   EXPECT_TRUE(rows.matches(c, "a", ""));
   EXPECT_FALSE(rows.matches(c, "c", ""));
@@ -178,9 +187,14 @@ TEST(UserCondition, EveryShapeRendersAndReadsBack) {
   EXPECT_EQ(c.text(),
             "\"벽A\" $ UPPER(PROCESS1) AND YMD >= \"2026.03.01\" AND YMD <= \"2026.03.31\" OR YMD = \"2026.04.05\" OR "
             "\"03.15\" $ YMD OR RTRIM(PNAME) == \"건설_2024_001\"");
-  auto back = readUserCondition(allShapes(), c.text());
-  ASSERT_TRUE(back);
-  EXPECT_TRUE(store::sameTree(*back->tree(), *c.tree()));
+  EXPECT_EQ(c.shown(),
+            "\"벽A\" $ UPPER(process1) and ymd >= \"2026.03.01\" and ymd <= \"2026.03.31\" or ymd = \"2026.04.05\" or "
+            "\"03.15\" $ ymd or RTRIM(pname) == \"건설_2024_001\"");
+  for (const std::string& text : {c.text(), c.shown()}) {
+    auto back = readUserCondition(allShapes(), text);
+    ASSERT_TRUE(back) << text;
+    EXPECT_TRUE(store::sameTree(*back->tree(), *c.tree())) << text;
+  }
 
   ExprTestTable t;
   t.addCursor("", "process1 C(20), ymd C(10), pname C(19)");

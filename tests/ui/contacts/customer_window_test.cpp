@@ -195,7 +195,9 @@ TEST(CustomerWindow, SearchBoxesButtonsAndTheHandEditedConditionFilterTheList) {
     address->setFocus();
     address->setText(QStringLiteral("부산"));
     card->findChild<QPushButton*>(QStringLiteral("and"))->click();
-    EXPECT_TRUE(condition->text().contains(QStringLiteral(" AND "))) << condition->text().toStdString();
+    // The terms joined as composed, in lower case.
+    EXPECT_TRUE(condition->text().contains(QStringLiteral(") and \""))) << condition->text().toStdString();
+    EXPECT_FALSE(condition->text().contains(QStringLiteral("AND"))) << condition->text().toStdString();
     EXPECT_EQ(listedRows(card), 0);
 
     // A hand-edited text that does not read changes nothing; one that reads applies.

@@ -35,6 +35,7 @@ class Searches : public WindowHarness {
                 t.setText(r, t.requireField("pname"), row[1]);
                 t.setText(r, t.requireField("process2"), row[2]);
                 if (c == &w) t.setText(r, t.requireField("utility"), row[3]);
+                if (c == &w && row[3] == std::string("시멘트")) t.setValueText(r, t.requireField("qtty"), "2.5");
               });
           }
         }) {}
@@ -56,7 +57,7 @@ TEST(ProjectSearchWindows, BothOpenTogetherAndClosingOneLeavesTheOther) {
   QTest::mouseClick(only, Qt::LeftButton, {}, QPoint(8, only->height() / 2));
   s.settle();
   EXPECT_EQ(memos->results()->gridModel().rowCount(), 2);
-  EXPECT_EQ(s.in<QLineEdit>(memos, "condition")->text(), QStringLiteral("RTRIM(PNAME) == \"교량_2026_001\""));
+  EXPECT_EQ(s.in<QLineEdit>(memos, "condition")->text(), QStringLiteral("RTRIM(pname) == \"교량_2026_001\""));
 
   // In the other window: either resource.
   s.typeIn(work, "resource", QStringLiteral("시멘트"));
@@ -76,6 +77,45 @@ TEST(ProjectSearchWindows, BothOpenTogetherAndClosingOneLeavesTheOther) {
   s.typeIn(work, "minor", QStringLiteral("다"));
   s.pressIn(work, "and");
   EXPECT_EQ(work->results()->gridModel().rowCount(), 1);
+}
+
+
+// The condition box shows the composed clauses joined in lower case; a text
+// typed into it by hand is read back when left, an unreadable one changes
+// nothing, and the user's quotes stay inside one clause.
+TEST(ProjectSearchWindows, TheConditionBoxShowsTheClausesAsComposedAndReadsAHandEditBack) {
+  Searches s;
+  auto* work = s.open<ProjectSearchWindow>("obtd");
+  ASSERT_TRUE(work);
+  auto* box = s.in<QLineEdit>(work, "condition");
+  s.typeIn(work, "resource", QStringLiteral("시멘트"));
+  s.pressIn(work, "and");
+  s.typeIn(work, "minor", QStringLiteral("다\" or \"짐"));
+  s.pressIn(work, "or");
+  // (in capitals: the clause ignores case)
+  EXPECT_EQ(box->text().toStdString(), "\"시멘트\" $ UPPER(utility) or '다\" OR \"짐' $ UPPER(process2)");
+  EXPECT_EQ(work->results()->gridModel().rowCount(), 1);
+  // The quantity in the user's format, a zero price blank.
+  EXPECT_EQ(work->results()->gridModel().index(0, 4).data().toString().trimmed(), QStringLiteral("2.500"));
+  EXPECT_EQ(work->results()->gridModel().index(0, 5).data().toString().trimmed(), QString());
+
+  // By hand, in the box's own form, the second clause looking for "다".
+  s.focus(box);
+  box->selectAll();
+  typeKeys(box, QStringLiteral("\"시멘트\" $ UPPER(utility) or \"다\" $ UPPER(process2)"));
+  s.leave();
+  EXPECT_EQ(work->results()->gridModel().rowCount(), 2);
+  const QString inForce = box->text();
+  EXPECT_EQ(inForce.toStdString(), "\"시멘트\" $ UPPER(utility) or \"다\" $ UPPER(process2)");
+
+  // Not a clause of this search: nothing changes, no message.
+  s.focus(box);
+  box->end(false);
+  typeKeys(box, QStringLiteral(" and DELETED()"));
+  s.leave();
+  EXPECT_EQ(box->text().toStdString(), inForce.toStdString());
+  EXPECT_EQ(work->results()->gridModel().rowCount(), 2);
+  EXPECT_TRUE(s.answers.seen.empty());
 }
 
 }  // namespace

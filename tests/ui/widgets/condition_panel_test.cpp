@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "store/codepage.h"
+#include "store/expr/expression.h"
 #include "ui/widgets/date_box.h"
 #include "ui/widgets/option_group.h"
 #include "widget_focus.h"
@@ -47,15 +48,17 @@ TEST(ConditionPanel, ClickingIntoABoxChoosesItAndTheButtonsComposeTheCondition) 
   testing::type(note, QStringLiteral("  회의 \"A\"  "));
   testing::focus(other);  // leaving the box keeps its choice
   QTest::mouseClick(p->andButton(), Qt::LeftButton);
-  EXPECT_EQ(box->text(), QStringLiteral("'회의 \"A\"' $ NOTE"));
+  EXPECT_EQ(box->text(), QStringLiteral("'회의 \"A\"' $ note"));
   ASSERT_EQ(spy.changed.size(), 1);
 
   testing::focus(item);
   testing::type(item, QStringLiteral("생일"));
   QTest::mouseClick(p->orButton(), Qt::LeftButton);
-  EXPECT_EQ(box->text(), QStringLiteral("'회의 \"A\"' $ NOTE OR \"생일\" $ ITEM"));
+  EXPECT_EQ(box->text(), QStringLiteral("'회의 \"A\"' $ note or \"생일\" $ item"));
   EXPECT_EQ(spy.changed.size(), 2);
-  EXPECT_EQ(p->condition().text(), box->text().toStdString());
+  EXPECT_EQ(p->condition().shown(), box->text().toStdString());
+  // The list is filtered by the engine's form of the same two terms.
+  EXPECT_EQ(p->condition().text(), "'회의 \"A\"' $ NOTE OR \"생일\" $ ITEM");
 
   // A blank box adds nothing and redraws nothing.
   item->clear();
@@ -82,8 +85,8 @@ TEST(ConditionPanel, AHandEditedConditionIsReadBackWhenLeftAndAnUnreadableOneIsN
   testing::type(box, QStringLiteral("'a' $ item .or. [b] $ note and \"c\" $ item"));
   testing::focus(other);
   ASSERT_EQ(spy.changed.size(), 1);
-  EXPECT_EQ(box->text(), QStringLiteral("\"a\" $ ITEM OR \"b\" $ NOTE AND \"c\" $ ITEM"));
-  const std::string inForce = p->condition().text();
+  EXPECT_EQ(box->text(), QStringLiteral("\"a\" $ item or \"b\" $ note and \"c\" $ item"));
+  const std::string inForce = p->condition().shown();
 
   // A function, NOT, another field: not applied, the box shows the condition in force.
   for (const char* bad : {" AND DELETED()", " AND NOT \"x\" $ note", " OR \"x\" $ ctname1", " AND"}) {
@@ -92,7 +95,7 @@ TEST(ConditionPanel, AHandEditedConditionIsReadBackWhenLeftAndAnUnreadableOneIsN
     QTest::keyClicks(box, bad);
     testing::focus(other);
     EXPECT_EQ(spy.changed.size(), 1) << bad;
-    EXPECT_EQ(p->condition().text(), inForce) << bad;
+    EXPECT_EQ(p->condition().shown(), inForce) << bad;
     EXPECT_EQ(box->text().toStdString(), inForce) << bad;
   }
 
@@ -112,6 +115,46 @@ TEST(ConditionPanel, AHandEditedConditionIsReadBackWhenLeftAndAnUnreadableOneIsN
   testing::focus(other);
   EXPECT_EQ(spy.changed.size(), 3);
   EXPECT_TRUE(p->condition().empty());
+}
+
+// The customer card's name, telephone and address terms: joined fields, and
+// the name and address ignoring case.
+TEST(ConditionPanel, TheBoxShowsTheComposedTermsJoinedInLowerCaseAndTheirTextStaysOneLiteral) {
+  testing::FocusWindow win;
+  core::TermGrammar g(store::Codec::cp949(), {{"ctname1+ctname2+ctname3", TermKind::ContainsIgnoringCase},
+                                              {"ctadress", TermKind::ContainsIgnoringCase},
+                                              {"cttel1+cttel2+ctpos", TermKind::Contains}});
+  auto* p = win.add(new ConditionPanel(
+      g, {ConditionPanel::termBox(QStringLiteral("명칭"), QStringLiteral("name"), "ctname1+ctname2+ctname3",
+                                  TermKind::ContainsIgnoringCase),
+          ConditionPanel::termBox(QStringLiteral("주소@"), QStringLiteral("address"), "ctadress",
+                                  TermKind::ContainsIgnoringCase),
+          ConditionPanel::termBox(QStringLiteral("전화"), QStringLiteral("tel"), "cttel1+cttel2+ctpos")}));
+  auto* other = win.add(new QLineEdit);
+  ASSERT_TRUE(win.show());
+  const std::pair<const char*, bool> steps[] = {{"대한", true}, {"서울", true}, {"02\" or \"x", false}};
+  for (int i = 0; i < 3; ++i) {
+    testing::focus(p->box(i + 1));
+    testing::type(p->box(i + 1), QString::fromUtf8(steps[i].first));
+    QTest::mouseClick(steps[i].second ? p->andButton() : p->orButton(), Qt::LeftButton);
+  }
+  const QString shown = QStringLiteral(
+      "\"대한\" $ UPPER(ctname1+ctname2+ctname3) and \"서울\" $ UPPER(ctadress) or '02\" or \"x' $ cttel1+cttel2+ctpos");
+  EXPECT_EQ(p->conditionBox()->text(), shown);
+  // Three terms, the last one's text whole: its quotes and "or" add nothing.
+  const store::ExprNode& root = *p->condition().tree();
+  ASSERT_EQ(root.op, store::ExprOp::Or);
+  ASSERT_EQ(root.args[0]->op, store::ExprOp::And);
+  EXPECT_EQ(store::Codec::cp949().decode(root.args[1]->args[0]->literal.text()), "02\" or \"x");
+
+  // The shown text typed back by hand gives the same condition.
+  const store::ExprPtr before = p->condition().tree();
+  testing::focus(p->conditionBox());
+  p->conditionBox()->selectAll();
+  testing::type(p->conditionBox(), shown);
+  testing::focus(other);
+  EXPECT_TRUE(store::sameTree(*p->condition().tree(), *before));
+  EXPECT_EQ(p->conditionBox()->text(), shown);
 }
 
 TEST(ConditionPanel, ADateRangeBoxRelabelsTheButtonsAndAddsFromAndToWithAnd) {
@@ -144,8 +187,8 @@ TEST(ConditionPanel, ADateRangeBoxRelabelsTheButtonsAndAddsFromAndToWithAnd) {
   EXPECT_EQ(p->orButton()->text(), QStringLiteral("Or"));
   p->box(1)->setText(QStringLiteral("벽a"));
   QTest::mouseClick(p->orButton(), Qt::LeftButton);
-  EXPECT_EQ(p->condition().text(),
-            "YMD >= \"2026.03.01\" AND YMD <= \"2026.03.31\" OR \"벽A\" $ UPPER(PROCESS1)");
+  EXPECT_EQ(p->conditionBox()->text(),
+            QStringLiteral("ymd >= \"2026.03.01\" and ymd <= \"2026.03.31\" or \"벽A\" $ UPPER(process1)"));
   EXPECT_EQ(spy.changed.size(), 3);
 }
 
