@@ -102,7 +102,7 @@ ConditionPanel::ConditionPanel(core::TermGrammar grammar, std::vector<TermBox> b
   else
     grid->addWidget(m_conditionBox, row + 1, 0, 1, 3);
 
-  m_protocol.addCell(kConditionCell, {nullptr, [this](const core::RememberedValues&) { readConditionBox(); }});
+  m_protocol.addCell(kConditionCell, {nullptr, [this] { readConditionBox(); }});
   m_binder = new EditProtocolBinder(m_protocol, this);
   m_binder->bind(m_conditionBox, kConditionCell);
   // Return applies the edit as leaving the box does.
