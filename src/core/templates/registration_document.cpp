@@ -39,8 +39,7 @@ RegistrationChanges RegistrationDocument::open(std::string_view pname) {
 RegistrationChanges RegistrationDocument::setSources(RecordSource schedule, RecordSource resources) {
   RegistrationChanges changes;
   if (schedule != m_schedule) changes |= {RegistrationChange::Majors, RegistrationChange::Minors};
-  if (resources != m_resources)
-    changes |= {RegistrationChange::MajorResources, RegistrationChange::MinorResources};
+  if (resources != m_resources) changes |= {RegistrationChange::MajorResources, RegistrationChange::MinorResources};
   m_schedule = schedule;
   m_resources = resources;
   return tell(changes);

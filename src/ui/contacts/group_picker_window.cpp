@@ -27,9 +27,9 @@ GroupListPanel::GroupListPanel(GroupPickerWindow& window, QWidget* parent)
     : Panel(window, "", "groupsGroup", parent), m_w(window) {
   const std::string item = window.configured("col1-caption", "Item", caption::picker::kItem).toStdString();
   const std::string code = window.configured("col2-caption", "code", caption::picker::kCode).toStdString();
-  m_grid = listGrid(window, "cscode4", QStringLiteral("groupList"), QString::fromStdString(item),
-                    {{ColumnKind::Code, "name", item.c_str(), "가나다라마바"}, {ColumnKind::Code, "code", code.c_str(), "MM"}},
-                    this);
+  m_grid = listGrid(
+      window, "cscode4", QStringLiteral("groupList"), QString::fromStdString(item),
+      {{ColumnKind::Code, "name", item.c_str(), "가나다라마바"}, {ColumnKind::Code, "code", code.c_str(), "MM"}}, this);
   m_grid->installEventFilter(this);
   connect(m_grid, &QAbstractItemView::doubleClicked, &window, window.guard([this] { m_w.document().choose(); }));
   (new QVBoxLayout(this))->addWidget(m_grid);
@@ -50,9 +50,13 @@ bool GroupListPanel::eventFilter(QObject* watched, QEvent* event) {
 
 GroupPickerWindow::GroupPickerWindow(const WindowContext& context, const std::string& mode)
     : WindowBase(context,
-                 WindowDef{.name = kName, .caption = configuredText(context.workspace, context.session, "form-caption",
-                                                                    "Gruping Selection", caption::picker::kWindow),
-                           .positionKind = "", .alwaysOnTop = true, .centred = true, .helpTopic = 2320,
+                 WindowDef{.name = kName,
+                           .caption = configuredText(context.workspace, context.session, "form-caption",
+                                                     "Gruping Selection", caption::picker::kWindow),
+                           .positionKind = "",
+                           .alwaysOnTop = true,
+                           .centred = true,
+                           .helpTopic = 2320,
                            .closesOnEscape = true},
                  mode) {}
 
@@ -92,10 +96,10 @@ void openGroupPicker(WindowBase& caller, const std::string& mode, core::GroupPic
   if (!picker) return;
   // The caller hears the pick once the picker is gone.
   WindowRegistry* registry = &caller.registry();
-  picker->document().handBackTo([registry, picked = std::move(picked)](core::GroupPickerMode given,
-                                                                      const core::GroupPick& pick) {
-    if (picked) QTimer::singleShot(0, registry, [picked, given, pick] { picked(given, pick); });
-  });
+  picker->document().handBackTo(
+      [registry, picked = std::move(picked)](core::GroupPickerMode given, const core::GroupPick& pick) {
+        if (picked) QTimer::singleShot(0, registry, [picked, given, pick] { picked(given, pick); });
+      });
 }
 
 void registerGroupPickerWindow(WindowRegistry& registry) {

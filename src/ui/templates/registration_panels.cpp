@@ -53,9 +53,8 @@ RegistrationTypePanel::RegistrationTypePanel(RegistrationWindow& window, EditPro
   setKoreanInput(m_name, KoreanInput::On);
   binder.bind(m_name, std::string(core::kNameCell));
   connect(m_name, &QLineEdit::textEdited, this, [&library](const QString& t) { library.nameTyped(t.toStdString()); });
-  connect(m_name, &QLineEdit::returnPressed, &window, window.guard([this] {
-            m_w.runTree([this] { m_w.library().editProtocol().lostFocus(core::kNameCell); });
-          }));
+  connect(m_name, &QLineEdit::returnPressed, &window,
+          window.guard([this] { m_w.runTree([this] { m_w.library().editProtocol().lostFocus(core::kNameCell); }); }));
   core::TemplateDocument& doc = window.document().templates();
   QHBoxLayout* commands =
       buttonRow(window, this,
@@ -92,7 +91,8 @@ RegistrationGridsPanel::RegistrationGridsPanel(RegistrationWindow& window, QWidg
   };
   auto stepColumns = [&](const char* orderField, const char* nameField, const char* header) {
     return std::vector<GridColumn>{
-        GridColumn::computed(u(caption::steps::kNumber), [orderField](const GridRow& r) { return q(r.text(orderField)); }),
+        GridColumn::computed(u(caption::steps::kNumber),
+                             [orderField](const GridRow& r) { return q(r.text(orderField)); }),
         GridColumn::computed(u(header), [nameField](const GridRow& r) { return q(r.trimmed(nameField)); }),
         GridColumn::computed(u(caption::kRegDate), offset("bdate", "date")),
         GridColumn::computed(u(caption::kRegBefore), offset("bday1", "day1")),
@@ -101,10 +101,10 @@ RegistrationGridsPanel::RegistrationGridsPanel(RegistrationWindow& window, QWidg
   };
   m_majors = readGrid(window, core::kRegMajors, "majorGrid", caption::kMajorStep, this);
   std::vector<GridColumn> majors = stepColumns("order1", "process1", caption::kMajorStep);
-  majors.push_back(GridColumn::computed(u(caption::steps::kBaseColumn), [base = doc.registration().project().process](
-                                                                            const GridRow& r) {
-    return !base.empty() && r.trimmed("process1") == base ? QStringLiteral("✓") : QString();
-  }));
+  majors.push_back(GridColumn::computed(
+      u(caption::steps::kBaseColumn), [base = doc.registration().project().process](const GridRow& r) {
+        return !base.empty() && r.trimmed("process1") == base ? QStringLiteral("✓") : QString();
+      }));
   m_majors->setColumns(std::move(majors));
   m_minors = readGrid(window, core::kRegMinors, "minorGrid", caption::kMinorStep, this);
   m_minors->setColumns(stepColumns("order2", "process2", caption::kMinorStep));
@@ -136,9 +136,9 @@ QLayout* RegistrationGridsPanel::sentence() {
     box->setAccessibleName(u(accessible));
     box->addItems({u(caption::kRegPlan), u(caption::kRegActual)});
     connect(box, &QComboBox::activated, &m_w, m_w.guard([this] {
-              auto source = [](QComboBox* b) { return b->currentIndex() <= 0 ? RecordSource::Plan : RecordSource::Actual; };
-              m_w.document().setSources(source(m_schedule), source(m_resources));
-            }));
+      auto source = [](QComboBox* b) { return b->currentIndex() <= 0 ? RecordSource::Plan : RecordSource::Actual; };
+      m_w.document().setSources(source(m_schedule), source(m_resources));
+    }));
     return box;
   };
   m_schedule = choice("scheduleChoice", caption::kRegSchedule);
@@ -164,9 +164,9 @@ void RegistrationGridsPanel::setResourceColumns() {
   for (CursorGrid* g : {m_majorUse, m_minorUse})
     g->setColumns(
         {GridColumn::computed(u(caption::kRegResources), [](const GridRow& r) { return q(r.trimmed("utility")); }),
-         GridColumn::computed(u(caption::kRegPerUnit) + q(doc.unit()), [plan](const GridRow& r) {
-           return QString::number(r.number(plan() ? "buqtty" : "uqtty"), 'f', 3);
-         }),
+         GridColumn::computed(
+             u(caption::kRegPerUnit) + q(doc.unit()),
+             [plan](const GridRow& r) { return QString::number(r.number(plan() ? "buqtty" : "uqtty"), 'f', 3); }),
          GridColumn::computed(u(caption::kRegUnitPrice), [plan](const GridRow& r) {
            return QString::number(r.number(plan() ? "buprice" : "uprice"), 'f', 2);
          })});

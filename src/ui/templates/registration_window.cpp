@@ -14,7 +14,8 @@ QString u(const char* s) { return QString::fromUtf8(s); }
 }  // namespace
 
 RegistrationWindow::RegistrationWindow(const WindowContext& context, const std::string& mode)
-    : WindowBase(context, WindowDef{.name = kName, .caption = u(caption::kRegCaption), .alwaysOnTop = true, .centred = true},
+    : WindowBase(context,
+                 WindowDef{.name = kName, .caption = u(caption::kRegCaption), .alwaysOnTop = true, .centred = true},
                  mode) {
   setObjectName(QStringLiteral("btype"));
 }
@@ -30,8 +31,9 @@ bool RegistrationWindow::opening() {
     refuse(u(caption::kRegNoProject));
     return false;
   }
-  core::Prompts prompts{[this](const std::string& text, const std::string&) { return ask(QString::fromStdString(text)); },
-                        [this](const std::string& text, const std::string&) { refuse(QString::fromStdString(text)); }};
+  core::Prompts prompts{
+      [this](const std::string& text, const std::string&) { return ask(QString::fromStdString(text)); },
+      [this](const std::string& text, const std::string&) { refuse(QString::fromStdString(text)); }};
   m_document = std::make_unique<core::RegistrationDocument>(workspace(), session(), prompts);
   m_document->open(project->trimmed("pname"));
   m_binder = std::make_unique<EditProtocolBinder>(library().editProtocol(), this);
