@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -123,9 +124,11 @@ RegistrationGridsPanel::RegistrationGridsPanel(RegistrationWindow& window, QWidg
   auto* box = new QVBoxLayout(this);
   box->addLayout(sentence());
   box->addLayout(grids, 1);
-  box->addLayout(buttonRow(window, this,
-                           {{caption::kRegister, "register", [&window] { window.registerProject(); }},
-                            {caption::kRegCancel, "cancel", [&window] { window.closeWindow(); }}}));
+  QHBoxLayout* commands = buttonRow(window, this,
+                                    {{caption::kRegister, "register", [&window] { window.registerProject(); }},
+                                     {caption::kRegCancel, "cancel", [&window] { window.closeWindow(); }}});
+  commands->insertStretch(0, 1);  // at the right, as the sentence reads
+  box->addLayout(commands);
 }
 
 // "프로젝트 P 의 대소일정 [계획자료] 자원(Utility) [계획자료] 를 사용 / 아래 ... 기초자료로 등록합니다."
