@@ -5,7 +5,7 @@ namespace zentavo::core {
 void EditProtocol::addCell(std::string name, Cell cell) {
   Entry& e = m_cells[std::move(name)];
   e.cell = std::move(cell);
-  e.remembered.clear();
+  e.bound = nullptr;
 }
 
 bool EditProtocol::hasCell(std::string_view name) const { return m_cells.find(name) != m_cells.end(); }
@@ -13,25 +13,18 @@ bool EditProtocol::hasCell(std::string_view name) const { return m_cells.find(na
 void EditProtocol::gotFocus(std::string_view name) {
   auto it = m_cells.find(name);
   if (it == m_cells.end()) return;
-  it->second.remembered = it->second.cell.remember ? it->second.cell.remember() : RememberedValues{};
-}
-
-void EditProtocol::gotFocus(std::string_view name, RememberedValues values) {
-  auto it = m_cells.find(name);
-  if (it == m_cells.end()) return;
-  it->second.remembered = std::move(values);
+  if (it->second.cell.remember) it->second.bound = it->second.cell.remember();
 }
 
 bool EditProtocol::lostFocus(std::string_view name) {
   if (!typed()) return false;
   m_flag = 0;
   auto it = m_cells.find(name);
-  if (it != m_cells.end() && it->second.cell.handle) {
+  if (it != m_cells.end()) {
     // A copy: the handling may register cells or refocus this one.
-    RememberedValues remembered = it->second.remembered;
-    auto handle = it->second.cell.handle;
+    const Handling handle = it->second.bound ? it->second.bound : it->second.cell.handle;
     try {
-      handle(remembered);
+      if (handle) handle();
     } catch (...) {
       if (m_handled) m_handled(name);  // what it wrote before it failed is shown too
       throw;
@@ -39,12 +32,6 @@ bool EditProtocol::lostFocus(std::string_view name) {
   }
   if (m_handled) m_handled(name);
   return true;
-}
-
-const RememberedValues& EditProtocol::remembered(std::string_view name) const {
-  static const RememberedValues kNone;
-  auto it = m_cells.find(name);
-  return it == m_cells.end() ? kNone : it->second.remembered;
 }
 
 }  // namespace zentavo::core

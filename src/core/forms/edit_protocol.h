@@ -1,8 +1,8 @@
 // The cell protocol of the editing windows. A window keeps one edited flag;
-// typing in a cell sets it to 3. When a cell gets the focus it remembers the
-// values its handling will need (the old name, quantity, date, ...); when it
-// loses the focus with the flag at 3 the flag goes back to 0 and the cell's
-// handling runs with the remembered values. Without typing nothing runs.
+// typing in a cell sets it to 3. When a cell gets the focus it takes what its
+// handling will need (the old name, quantity, date, ..., each in its own type)
+// and binds its handling to it; when it loses the focus with the flag at 3 the
+// flag goes back to 0 and the bound handling runs. Without typing nothing runs.
 //
 // Everything is a plain method, so that another window can put a value into
 // the current row "as if typed" without moving the focus:
@@ -25,18 +25,20 @@
 
 namespace zentavo::core {
 
-// Values a cell remembers when it gets the focus, by name.
-using RememberedValues = std::map<std::string, std::string, std::less<>>;
-
 class EditProtocol {
  public:
   static constexpr int kTyped = 3;
 
+  // The follow-up of an edit.
+  using Handling = std::function<void()>;
+
   struct Cell {
-    // Takes the values to remember; may be empty when the handling needs none.
-    std::function<RememberedValues()> remember;
-    // The follow-up of an edit, given what was remembered at got-focus.
-    std::function<void(const RememberedValues&)> handle;
+    // At got-focus: takes what the follow-up needs (its own struct, captured)
+    // and returns the follow-up bound to it. Empty when the follow-up needs none.
+    std::function<Handling()> remember;
+    // The follow-up when nothing was taken: the cell has no remember function
+    // or never got the focus.
+    Handling handle;
   };
 
   // Registers (or replaces) the cell of that name.
@@ -49,12 +51,10 @@ class EditProtocol {
   void markTyped() { m_flag = kTyped; }
   bool typed() const { return m_flag == kTyped; }
 
-  // Remembers the cell's values through its remember function.
+  // Binds the cell's follow-up to what its remember function takes now.
   void gotFocus(std::string_view name);
-  // Remembers the values given by the caller instead.
-  void gotFocus(std::string_view name, RememberedValues values);
-  // With the flag at kTyped: clears it and runs the cell's handling with what was
-  // remembered (nothing when the cell never got the focus); returns true. With
+  // With the flag at kTyped: clears it and runs the follow-up bound at the last
+  // got-focus (the unbound one when the cell never got it); returns true. With
   // the flag not set: does nothing and returns false. An unknown cell name is
   // treated like a cell without handling: the flag is still cleared.
   bool lostFocus(std::string_view name);
@@ -63,13 +63,10 @@ class EditProtocol {
   // whatever moved the value in: the model tells its views from here.
   void setHandled(std::function<void(std::string_view cell)> handled) { m_handled = std::move(handled); }
 
-  // What the cell remembered at its last got-focus (empty when none).
-  const RememberedValues& remembered(std::string_view name) const;
-
  private:
   struct Entry {
     Cell cell;
-    RememberedValues remembered;
+    Handling bound;  // the follow-up bound at the last got-focus
   };
   std::map<std::string, Entry, std::less<>> m_cells;
   std::function<void(std::string_view)> m_handled;

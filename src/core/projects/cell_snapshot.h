@@ -4,7 +4,6 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 #include "core/forms/edit_protocol.h"
@@ -14,12 +13,10 @@ namespace zentavo::core {
 template <class Snapshot>
 EditProtocol::Cell snapshotCell(std::function<std::optional<Snapshot>()> take,
                                 std::function<void(const Snapshot*)> handle) {
-  auto held = std::make_shared<std::optional<Snapshot>>();
-  return {[held, take = std::move(take)] {
-            *held = take();
-            return RememberedValues{};
+  return {[take = std::move(take), handle]() -> EditProtocol::Handling {
+            return [held = take(), handle] { handle(held ? &*held : nullptr); };
           },
-          [held, handle = std::move(handle)](const RememberedValues&) { handle(*held ? &**held : nullptr); }};
+          [handle] { handle(nullptr); }};
 }
 
 }  // namespace zentavo::core

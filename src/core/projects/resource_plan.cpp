@@ -182,7 +182,7 @@ ResourcePlanModel::ResourcePlanModel(store::Workspace& ws, const std::filesystem
   cell(plan_cell::kUnitPrice, [this](store::RecNo n, double, double a0) { planUnitPriceTyped(m_tables, n, a0); });
   cell(plan_cell::kAmount, [this](store::RecNo n, double, double a0) { planAmountTyped(m_tables, n, a0); });
   // A resource name put into the row (the lookup's pick): its rows above are made.
-  edits.addCell(std::string(plan_cell::kResource), {{}, [this](const RememberedValues&) {
+  edits.addCell(std::string(plan_cell::kResource), {{}, [this] {
                                                        const ProjectChanges changes = rowBecameCurrent();
                                                        if (m_hooks.publish)
                                                          m_hooks.publish(changes | ProjectChange::ResourceGrid);

@@ -88,7 +88,7 @@ ProjectDocument::ProjectDocument(store::Workspace& ws, Session& session, Prompts
                     return ProjectChanges{ProjectChange::StepGrid, ProjectChange::Chart} | stepRowChanged();
                   }));
   m_edits.addCell(std::string(project_cell::kCapacity),
-                  {{}, [this](const RememberedValues&) { publish(ProjectChange::ResourceSummary); }});
+                  {{}, [this] { publish(ProjectChange::ResourceSummary); }});
 }
 
 ProjectDocument::~ProjectDocument() = default;

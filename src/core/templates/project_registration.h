@@ -74,7 +74,13 @@ struct LoadedProject {
   double capacity = 0;
 };
 
-enum class RegistrationChange { Majors, Minors, MajorResources, MinorResources };
+enum class RegistrationChange {
+  Majors,          // the major steps and their offsets
+  Minors,          // the minor steps of the current major step
+  MajorResources,  // the resources of the current major step
+  MinorResources,  // the resources of the current minor step
+  Unit,            // the unit of the template registered into (the resource headers)
+};
 using RegistrationChanges = Changes<RegistrationChange>;
 
 class ProjectRegistration {

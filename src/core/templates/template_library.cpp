@@ -83,12 +83,12 @@ bool changeHeader(store::Workspace& ws, const std::filesystem::path& programDir,
 
 TemplateLibrary::TemplateLibrary(store::Workspace& ws, Session& session, Prompts prompts)
     : m_ws(ws), m_session(session), m_prompts(std::move(prompts)) {
-  m_edits.addCell(std::string(kNameCell), {{}, [this](const RememberedValues&) {
+  m_edits.addCell(std::string(kNameCell), {{}, [this] {
                                              if (rename(m_boxes.name, RenameSource::NameBox) == RenameResult::Refused &&
                                                  m_selected != TemplateTree::kNone)
                                                m_boxes.name = m_tree.node(m_selected).text;
                                            }});
-  m_edits.addCell(std::string(kHeaderCell), {{}, [this](const RememberedValues&) { applyHeader(); }});
+  m_edits.addCell(std::string(kHeaderCell), {{}, [this] { applyHeader(); }});
 }
 
 void TemplateLibrary::open(ProjectWindowLink* project) {

@@ -65,25 +65,32 @@ TemplateSteps::TemplateSteps(store::Workspace& ws, Session& session, Prompts pro
 }
 
 void TemplateSteps::registerCells() {
-  auto current = [this](store::Cursor* c, const char* field) {
-    return RememberedValues{{"value", c && !c->eof() ? trimBlanks(c->text(field)) : std::string()}};
+  // A step cell remembers what its row had at got-focus: the number (0 for
+  // none) or the name, read from the row the grid shows then.
+  using Rows = store::Cursor* TemplateSteps::*;
+  auto stepCell = [this](Rows rows, const char* field, auto read, auto after) {
+    using Old = decltype(read(std::string()));
+    return EditProtocol::Cell{[this, rows, field, read, after]() -> EditProtocol::Handling {
+                                store::Cursor* c = this->*rows;
+                                Old old = c && !c->eof() ? read(c->text(field)) : Old{};
+                                return [this, after, old = std::move(old)] { (this->*after)(old); };
+                              },
+                              [this, after] { (this->*after)(Old{}); }};
   };
+  auto number = [](const std::string& text) { return stepNumberValue(text).value_or(0); };
+  auto name = [](const std::string& text) { return trimBlanks(text); };
   m_edits.addCell(std::string(steps_cell::kMajorNumber),
-                  {[=, this] { return current(m_majors, "order1"); },
-                   [this](const RememberedValues& v) { afterMajorNumber(v); }});
+                  stepCell(&TemplateSteps::m_majors, "order1", number, &TemplateSteps::afterMajorNumber));
   m_edits.addCell(std::string(steps_cell::kMajorName),
-                  {[=, this] { return current(m_majors, "process1"); },
-                   [this](const RememberedValues& v) { afterMajorName(v); }});
+                  stepCell(&TemplateSteps::m_majors, "process1", name, &TemplateSteps::afterMajorName));
   m_edits.addCell(std::string(steps_cell::kMinorNumber),
-                  {[=, this] { return current(m_minors, "order2"); },
-                   [this](const RememberedValues& v) { afterMinorNumber(v); }});
+                  stepCell(&TemplateSteps::m_minors, "order2", number, &TemplateSteps::afterMinorNumber));
   m_edits.addCell(std::string(steps_cell::kMinorName),
-                  {[=, this] { return current(m_minors, "process2"); },
-                   [this](const RememberedValues& v) { afterMinorName(v); }});
-  m_edits.addCell(std::string(steps_cell::kMinorDates), {{}, [this](const RememberedValues&) { aftergrid3change(); }});
-  m_edits.addCell(std::string(steps_cell::kResourceName), {{}, [this](const RememberedValues&) { afterResourceName(); }});
-  m_edits.addCell(std::string(steps_cell::kResourceAmount), {{}, [this](const RememberedValues&) { newapjt21(); }});
-  m_edits.addCell(std::string(steps_cell::kHeader), {{}, [this](const RememberedValues&) {
+                  stepCell(&TemplateSteps::m_minors, "process2", name, &TemplateSteps::afterMinorName));
+  m_edits.addCell(std::string(steps_cell::kMinorDates), {{}, [this] { aftergrid3change(); }});
+  m_edits.addCell(std::string(steps_cell::kResourceName), {{}, [this] { afterResourceName(); }});
+  m_edits.addCell(std::string(steps_cell::kResourceAmount), {{}, [this] { newapjt21(); }});
+  m_edits.addCell(std::string(steps_cell::kHeader), {{}, [this] {
                     if (changeHeader(m_ws, m_session.programDir, *m_apjt, m_headerText, m_prompts)) {
                       limitMajors();
                       m_majors->goTop();
@@ -703,10 +710,9 @@ PickCell TemplateSteps::pickCell(std::string_view mode) {
   return {};
 }
 
-void TemplateSteps::afterMajorNumber(const RememberedValues& before) {
+void TemplateSteps::afterMajorNumber(int old) {
   OneChange change("대일정 번호");
   if (m_majors->eof()) return;
-  const int old = stepNumberValue(before.count("value") ? before.at("value") : "").value_or(0);
   const store::RecNo moved = m_majors->recno();
   const std::string name = m_majors->trimmed("process1");
   std::optional<int> typed = stepNumberValue(m_majors->text("order1"));
@@ -744,10 +750,9 @@ void TemplateSteps::afterMajorNumber(const RememberedValues& before) {
   selectMajor();
 }
 
-void TemplateSteps::afterMajorName(const RememberedValues& before) {
+void TemplateSteps::afterMajorName(const std::string& old) {
   OneChange change("대일정 이름");
   if (m_majors->eof()) return;
-  const std::string old = before.count("value") ? before.at("value") : std::string();
   const std::string name = trimBlanks(m_majors->text("process1"));
   if (m_majors->text("process1").substr(0, 1) == " ") m_majors->setText("process1", name);
   addCatalogueEntry(m_ws, m_session.programDir, kKindProcess, name);
@@ -776,9 +781,8 @@ void TemplateSteps::afterMajorName(const RememberedValues& before) {
   if (hasResources()) newapjt21();
 }
 
-void TemplateSteps::afterMinorNumber(const RememberedValues& before) {
+void TemplateSteps::afterMinorNumber(int old) {
   if (m_minors->eof()) return;
-  const int old = stepNumberValue(before.count("value") ? before.at("value") : "").value_or(0);
   std::optional<int> typed = stepNumberValue(m_minors->text("order2"));
   if (!typed || *typed < 1 || *typed > kMaxStepNumber) {
     refuse("소일정 번호는 1에서 99까지입니다.");
@@ -789,10 +793,9 @@ void TemplateSteps::afterMinorNumber(const RememberedValues& before) {
   moveMinorTo(m_minors->recno());
 }
 
-void TemplateSteps::afterMinorName(const RememberedValues& before) {
+void TemplateSteps::afterMinorName(const std::string& old) {
   OneChange change("소일정 이름");
   if (m_minors->eof()) return;
-  const std::string old = before.count("value") ? before.at("value") : std::string();
   const std::string name = trimBlanks(m_minors->text("process2"));
   if (m_minors->text("process2").substr(0, 1) == " ") m_minors->setText("process2", name);
   addCatalogueEntry(m_ws, m_session.programDir, kKindProcess, name);

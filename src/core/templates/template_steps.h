@@ -136,10 +136,11 @@ class TemplateSteps : public PickTarget {
   void limitTotals();
   void refuse(const std::string& text);
   void registerCells();
-  void afterMajorNumber(const RememberedValues& before);
-  void afterMajorName(const RememberedValues& before);
-  void afterMinorNumber(const RememberedValues& before);
-  void afterMinorName(const RememberedValues& before);
+  // Follow-ups of the step cells, given the number or name the row had.
+  void afterMajorNumber(int old);
+  void afterMajorName(const std::string& old);
+  void afterMinorNumber(int old);
+  void afterMinorName(const std::string& old);
   void afterResourceName();
   void moveMajorTo(store::RecNo recno);
   void moveMinorTo(store::RecNo recno);

@@ -10,7 +10,6 @@
 #include "core/diary/anniversary_kind.h"
 #include "ui/captions.h"
 #include "ui/shell/window_registry.h"
-#include "ui/contacts/group_picker_window.h"
 #include "ui/widgets/cursor_grid.h"
 #include "ui/widgets/grid_columns.h"
 #include "ui/widgets/korean_input.h"
@@ -133,7 +132,7 @@ bool AnniversarySearchPanel::eventFilter(QObject* watched, QEvent* event) {
   if (b == m_code && event->type() == QEvent::MouseButtonDblClick) {
     // Empty: the groups to look at; with a code: the anniversaries of it.
     if (m_code->text().trimmed().isEmpty())
-      m_w.registry().show(GroupPickerWindow::kName, "search");
+      m_w.pickGroup();
     else
       m_w.run([this] { return m_w.editor().filterByCode(m_code->text().toStdString()); });
     return true;

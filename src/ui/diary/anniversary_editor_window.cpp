@@ -1,5 +1,6 @@
 #include "ui/diary/anniversary_editor_window.h"
 
+#include <QPointer>
 #include <QStatusBar>
 
 #include "ui/captions.h"
@@ -51,12 +52,6 @@ bool AnniversaryEditorWindow::opening() {
 void AnniversaryEditorWindow::closing() { m_editor->close(); }
 
 void AnniversaryEditorWindow::activated() {
-  // Back from the group code picker: its code in the code box, no filter yet.
-  if (std::optional<std::string> code = m_editor->takeGroupCode()) {
-    m_search->codeBox()->setText(QString::fromStdString(*code));
-    m_search->codeBox()->setFocus(Qt::OtherFocusReason);
-    return;
-  }
   // Back from the customer card: the contact it picked.
   if (m_pickingContact && !registry().isOpen(core::window::cstmr)) {
     m_pickingContact = false;
@@ -74,7 +69,7 @@ void AnniversaryEditorWindow::run(const std::function<core::EditorResult()>& ope
   apply(result.changes);
   switch (result.request) {
     case core::EditorRequest::FocusList: list()->setFocus(Qt::OtherFocusReason); break;
-    case core::EditorRequest::PickGroup: registry().show(GroupPickerWindow::kName, "search"); break;
+    case core::EditorRequest::PickGroup: pickGroup(); break;
     case core::EditorRequest::NoContactNamed:
       mainWindow().statusBar()->showMessage(QString::fromUtf8(caption::kNoContactNamed) +
                                                 m_search->nameBox()->text().trimmed(),
@@ -82,6 +77,15 @@ void AnniversaryEditorWindow::run(const std::function<core::EditorResult()>& ope
       break;
     case core::EditorRequest::None: break;
   }
+}
+
+void AnniversaryEditorWindow::pickGroup() {
+  openGroupPicker(*this, "search", [self = QPointer<AnniversaryEditorWindow>(this)](core::GroupPickerMode,
+                                                                                     const core::GroupPick& pick) {
+    if (!self || !pick.ok) return;
+    self->m_search->codeBox()->setText(QString::fromStdString(pick.code).trimmed());
+    self->m_search->codeBox()->setFocus(Qt::OtherFocusReason);
+  });
 }
 
 void AnniversaryEditorWindow::apply(core::AnniversaryChanges changes) {

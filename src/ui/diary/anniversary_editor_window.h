@@ -47,6 +47,9 @@ class AnniversaryEditorWindow : public WindowBase {
   // Opens the customer card to pick a contact for the current row
   // ("memorial1") or for new rows ("memorial7").
   void pickContact(const char* mode);
+  // Opens the group picker in mode "search"; the code picked goes into the
+  // code box, which takes the focus (no filter yet).
+  void pickGroup();
 
   CursorGrid* list() const;
 

@@ -1,7 +1,8 @@
 // The past-data search (`sbdr`, held in `obdr`): a month calendar and the
 // search boxes beside the list of one kind of the year diary's rows; "<<"
 // copies the current row into the schedule window's chosen day. The rules are
-// core::PastDataSearch; the window binds its controls to them.
+// core::PastDataSearch; its two panels (past_data_panels.h) redraw from the
+// changes the search's operations return.
 #pragma once
 
 #include <functional>
@@ -13,7 +14,6 @@
 #include "core/shell/window_ids.h"
 #include "ui/shell/window_base.h"
 #include "ui/widgets/panel.h"
-
 
 namespace zentavo::ui {
 

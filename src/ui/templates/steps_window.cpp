@@ -41,6 +41,8 @@ bool StepsWindow::opening() {
   m_minors = new StepListPanel(*this, StepListPanel::Level::Minor, this);
   m_resources = new ResourcesPanel(*this, this);
   m_hearing = m_document->subscribe([this](core::StepsChanges changes) { apply(changes); });
+  // A project registered into a template: the editor shows it again as registered.
+  m_written = core::templatesWritten(workspace()).subscribe([this](const std::string&) { reopen(); });
   // The three lists side by side below the header line.
   layPanels(this, {{{m_majors, 1}}, {{m_minors, 1}}, {{m_resources, 1}}}, {}, {{m_header}});
   resize(1180, 540);

@@ -5,7 +5,8 @@
 // template's header and unit. Its document is core::StepsDocument; the four
 // panels redraw from its changes. The grids drive its cell protocol, so a
 // lookup pick runs the same follow-up as typing. Opened from the template
-// window, it hears that window's document to follow the selected template.
+// window, it hears that window's document to follow the selected template,
+// and shows the template again when a project is registered into one.
 #pragma once
 
 #include <map>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "core/shell/window_ids.h"
+#include "core/templates/registration_document.h"
 #include "core/templates/steps_document.h"
 #include "core/templates/template_document.h"
 #include "ui/shell/window_base.h"
@@ -76,6 +78,7 @@ class StepsWindow : public WindowBase {
   std::unique_ptr<core::StepsDocument> m_document;
   core::StepsDocument::Subscription m_hearing;
   core::TemplateDocument::Subscription m_following;
+  core::TemplatesWrittenSignal::Subscription m_written;
   std::unique_ptr<FieldForm> m_form;
   std::unique_ptr<EditProtocolBinder> m_binder;
   StepsHeaderPanel* m_header = nullptr;

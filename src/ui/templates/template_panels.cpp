@@ -46,8 +46,8 @@ QLabel* label(QWidget* parent, const char* text, QWidget* buddy, const char* tip
 
 }  // namespace
 
-TemplateTreePanel::TemplateTreePanel(TemplateWindow& window, QWidget* parent)
-    : TemplatePanelBase(window, text::kTreeGroup, "treeGroup", parent), m_w(window) {
+TemplateTreePanel::TemplateTreePanel(WindowBase& window, core::TemplateDocument& document, QWidget* parent)
+    : TemplatePanelBase(window, text::kTreeGroup, "treeGroup", parent), m_document(document) {
   m_tree = new QTreeWidget(this);
   m_tree->setObjectName(QStringLiteral("tree"));
   m_tree->setAccessibleName(QString::fromUtf8(text::kTreeGroup));
@@ -57,17 +57,19 @@ TemplateTreePanel::TemplateTreePanel(TemplateWindow& window, QWidget* parent)
   connect(m_tree, &QTreeWidget::currentItemChanged, &window, window.guard([this](QTreeWidgetItem* current) {
             if (m_syncing || !current) return;
             const int node = current->data(0, Qt::UserRole).toInt();
-            m_w.run([&] { m_w.document().select(node); });
+            run([&] { m_document.select(node); });
           }));
   connect(m_tree, &QTreeWidget::itemChanged, &window, window.guard([this](QTreeWidgetItem* item) {
             if (m_syncing) return;
             const std::string typed = item->text(0).toStdString();
             const int node = item->data(0, Qt::UserRole).toInt();
-            m_w.run([&] { m_w.document().labelEdited(node, typed); });
+            run([&] { m_document.labelEdited(node, typed); });
           }));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(m_tree);
 }
+
+void TemplateTreePanel::run(const std::function<void()>& operation) { window().guarded(operation, {"apjt"}); }
 
 QTreeWidgetItem* TemplateTreePanel::item(int node) const {
   return node >= 0 && node < static_cast<int>(m_items.size()) ? m_items[static_cast<std::size_t>(node)] : nullptr;
@@ -81,7 +83,7 @@ void TemplateTreePanel::redraw(core::TemplateChanges changes) {
 // selection is the rules'.
 void TemplateTreePanel::sync() {
   m_syncing = true;
-  const core::TemplateTree& tree = m_w.library().tree();
+  const core::TemplateTree& tree = m_document.library().tree();
   for (std::size_t i = 0; i < m_items.size(); ++i) {
     if (!m_items[i] || !tree.node(static_cast<int>(i)).removed) continue;
     int parent = tree.node(static_cast<int>(i)).parent;
@@ -100,7 +102,7 @@ void TemplateTreePanel::sync() {
     }
     if (it->text(0) != label) it->setText(0, label);
   }
-  if (QTreeWidgetItem* selected = item(m_w.library().selected())) {
+  if (QTreeWidgetItem* selected = item(m_document.library().selected())) {
     m_tree->setCurrentItem(selected);
     m_tree->scrollToItem(selected);
   }

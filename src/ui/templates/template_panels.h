@@ -19,9 +19,11 @@ namespace zentavo::ui {
 class TemplateWindow;
 using TemplatePanelBase = Panel<core::TemplateChange>;
 
+// The tree of types over a template document; the template window and the
+// registration window each show one.
 class TemplateTreePanel : public TemplatePanelBase {
  public:
-  TemplateTreePanel(TemplateWindow& window, QWidget* parent);
+  TemplateTreePanel(WindowBase& window, core::TemplateDocument& document, QWidget* parent);
   void redraw(core::TemplateChanges changes) override;
   QTreeWidget* tree() const { return m_tree; }
   QTreeWidgetItem* item(int node) const;
@@ -29,8 +31,9 @@ class TemplateTreePanel : public TemplatePanelBase {
  private:
   // Brings the tree control in line with the rules' tree.
   void sync();
+  void run(const std::function<void()>& operation);
 
-  TemplateWindow& m_w;
+  core::TemplateDocument& m_document;
   QTreeWidget* m_tree = nullptr;
   std::vector<QTreeWidgetItem*> m_items;  // by node
   bool m_syncing = false;                 // the tree is being brought in line: its signals are ours

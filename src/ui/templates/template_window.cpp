@@ -38,7 +38,7 @@ bool TemplateWindow::opening() {
   m_form = std::make_unique<FieldForm>(*this);
   m_binder = std::make_unique<EditProtocolBinder>(library().editProtocol(), this);
 
-  m_tree = new TemplateTreePanel(*this, this);
+  m_tree = new TemplateTreePanel(*this, *m_document, this);
   m_boxes = new TemplateBoxesPanel(*this, this);
   m_project = new NewProjectPanel(*this, this);
   auto redraw = [this](core::TemplateChanges changes) {

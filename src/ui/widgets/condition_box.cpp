@@ -17,7 +17,7 @@ ConditionBox::ConditionBox(QWidget* parent) : QLineEdit(parent) {
   setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   setKoreanInput(this, KoreanInput::On);
   setAccessibleName(QString::fromUtf8(caption::kit::kCondition));
-  m_protocol.addCell(kConditionCell, {nullptr, [this](const core::RememberedValues&) { emit edited(text()); }});
+  m_protocol.addCell(kConditionCell, {nullptr, [this] { emit edited(text()); }});
   m_binder = new EditProtocolBinder(m_protocol, this);
   m_binder->bind(this, kConditionCell);
   // Return applies the edit as leaving the box does.

@@ -127,13 +127,13 @@ void FieldForm::bind(QWidget* widget, const std::string& alias, const std::strin
 
   const std::string cell = alias + "." + field;
   // The write reads the stored value itself: nothing to remember on entry.
-  m_protocol.addCell(cell, {{}, [this, b](const core::RememberedValues&) { write(*b); }});
+  m_protocol.addCell(cell, {{}, [this, b] { write(*b); }});
   m_binder->bind(widget, cell);
 }
 
 void FieldForm::bindCell(QWidget* widget, const std::string& cell, std::function<void()> handle) {
   m_protocol.addCell(
-      cell, {{}, [this, handle = std::move(handle)](const core::RememberedValues&) { m_window.guarded(handle); }});
+      cell, {{}, [this, handle = std::move(handle)] { m_window.guarded(handle); }});
   m_binder->bind(widget, cell);
   QLineEdit* edit = qobject_cast<QLineEdit*>(widget);
   if (auto* combo = qobject_cast<QComboBox*>(widget)) edit = combo->lineEdit();

@@ -1,9 +1,11 @@
 #include "core/contacts/group_picker.h"
+#include "core/contacts/group_picker_document.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <set>
+#include <vector>
 
 #include "contacts_fixture.h"
 #include "core/schema/schema.h"
@@ -80,6 +82,32 @@ TEST_F(GroupPickerTest, SearchModesHandTheCodeBackInTheirSlots) {
   EXPECT_EQ(card.cards().recno(), before);
   ws.cursor("cscode4").seek("DA");
   EXPECT_EQ(ws.cursor("cscode4").number("num"), 0);  // looking only raises nothing
+}
+
+// The document: its views hear the opened list and the request to close; the
+// pick goes to the last target handed, once, however often the picker closes.
+TEST_F(GroupPickerTest, DocumentHandsItsPickToTheLastTargetOnce) {
+  GroupPickerDocument doc(ws, dir.session, GroupPickerMode::Find);
+  std::vector<GroupPickerChanges> heard;
+  int closeRequests = 0;
+  auto hearing = doc.subscribe([&](GroupPickerChanges c) { heard.push_back(c); },
+                               [&](GroupPickerRequest) { ++closeRequests; });
+  EXPECT_TRUE(doc.open().has(GroupPickerChange::Groups));
+  ASSERT_EQ(heard.size(), 1u);
+  doc.choose();
+  EXPECT_EQ(closeRequests, 1);
+
+  std::vector<std::string> first, last;
+  doc.handBackTo([&](GroupPickerMode, const GroupPick& p) { first.push_back(p.code); });
+  doc.handBackTo([&](GroupPickerMode mode, const GroupPick& p) {
+    EXPECT_EQ(mode, GroupPickerMode::Find);
+    last.push_back(p.code);
+  });
+  ASSERT_TRUE(doc.groups().seek("DA"));
+  EXPECT_EQ(doc.close().code, "DA");
+  doc.close();
+  EXPECT_TRUE(first.empty());
+  EXPECT_EQ(last, std::vector<std::string>{"DA"});
 }
 
 TEST_F(GroupPickerTest, ACounterAtItsLastSerialIsRefusedAndLeftAlone) {

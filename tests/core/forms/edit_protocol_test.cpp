@@ -1,8 +1,9 @@
-// The cell protocol: typed flag, remembered values, handling on lost focus.
+// The cell protocol: typed flag, the snapshot taken at got-focus, handling on lost focus.
 #include "core/forms/edit_protocol.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -16,8 +17,10 @@ struct Fixture {
   std::vector<std::pair<std::string, std::string>> handled;  // (old, new)
 
   Fixture() {
-    protocol.addCell("name", {[this] { return RememberedValues{{"name", row}}; },
-                              [this](const RememberedValues& r) { handled.emplace_back(r.at("name"), row); }});
+    protocol.addCell("name", {[this]() -> EditProtocol::Handling {
+                                return [this, old = row] { handled.emplace_back(old, row); };
+                              },
+                              [this] { handled.emplace_back("(none)", row); }});
   }
 };
 
@@ -51,18 +54,12 @@ TEST(EditProtocol, AnotherWindowDrivesTheCellWithoutTheFocus) {
   EXPECT_TRUE(f.protocol.lostFocus("name"));
   ASSERT_EQ(f.handled.size(), 1u);
   EXPECT_EQ(f.handled[0].first, "old");
-
-  // A snapshot given by the caller takes the place of the cell's own.
-  f.protocol.gotFocus("name", {{"name", "given"}});
-  f.protocol.setFlag(3);
-  f.protocol.lostFocus("name");
-  EXPECT_EQ(f.handled.back().first, "given");
 }
 
 TEST(EditProtocol, FlagIsClearedBeforeTheHandlingSoItCannotRunTwice) {
   EditProtocol p;
   int runs = 0;
-  p.addCell("qty", {nullptr, [&](const RememberedValues&) {
+  p.addCell("qty", {nullptr, [&] {
                       ++runs;
                       EXPECT_EQ(p.flag(), 0);
                       // A question box inside the handling takes the focus away again.
@@ -75,17 +72,45 @@ TEST(EditProtocol, FlagIsClearedBeforeTheHandlingSoItCannotRunTwice) {
   EXPECT_EQ(p.flag(), 0);
 }
 
-TEST(EditProtocol, CellThatNeverGotTheFocusRunsWithNothingRemembered) {
-  EditProtocol p;
-  std::size_t seen = 99;
-  p.addCell("a", {[] { return RememberedValues{{"x", "1"}}; }, [&](const RememberedValues& r) { seen = r.size(); }});
-  p.markTyped();
-  EXPECT_TRUE(p.lostFocus("a"));
-  EXPECT_EQ(seen, 0u);
+TEST(EditProtocol, CellThatNeverGotTheFocusRunsTheUnboundHandling) {
+  Fixture f;
+  f.protocol.markTyped();
+  EXPECT_TRUE(f.protocol.lostFocus("name"));
+  ASSERT_EQ(f.handled.size(), 1u);
+  EXPECT_EQ(f.handled[0].first, "(none)");
+  // A cell added again forgets what the one before it took.
+  f.protocol.gotFocus("name");
+  f.protocol.addCell("name", {[] { return EditProtocol::Handling{}; }, [&f] { f.handled.emplace_back("again", ""); }});
+  f.protocol.markTyped();
+  f.protocol.lostFocus("name");
+  EXPECT_EQ(f.handled.back().first, "again");
   // An unknown cell still takes the flag back.
+  f.protocol.markTyped();
+  EXPECT_TRUE(f.protocol.lostFocus("nothing"));
+  EXPECT_EQ(f.protocol.flag(), 0);
+}
+
+// A number remembered at got-focus reaches the handling as the same double,
+// not a text read back.
+TEST(EditProtocol, SnapshotKeepsItsType) {
+  struct Before {
+    int recno;
+    double quantity;
+  };
+  EditProtocol p;
+  double quantity = 0.1 + 0.2;
+  std::optional<Before> seen;
+  p.addCell("qty", {[&]() -> EditProtocol::Handling {
+                      return [&seen, before = Before{7, quantity}] { seen = before; };
+                    },
+                    {}});
+  p.gotFocus("qty");
+  quantity = 5;
   p.markTyped();
-  EXPECT_TRUE(p.lostFocus("nothing"));
-  EXPECT_EQ(p.flag(), 0);
+  p.lostFocus("qty");
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->recno, 7);
+  EXPECT_EQ(seen->quantity, 0.1 + 0.2);
 }
 
 }  // namespace

@@ -203,8 +203,7 @@ class FakeDailyWork : public PickTarget {
  public:
   FakeDailyWork(store::Cursor& record, double capacity) : m_record(record), m_capacity(capacity) {
     for (const char* cell : {"utility", "qtty", "price", "process2"})
-      m_protocol.addCell(cell, {[this] { return RememberedValues{{"qtty", m_record.text("qtty")}}; },
-                                [this, cell](const RememberedValues&) {
+      m_protocol.addCell(cell, {nullptr, [this, cell] {
                                   handled.push_back(cell);
                                   if (std::string_view(cell) == "qtty")
                                     m_record.setNumber("price", m_record.number("qtty") * m_record.number("uprice"));

@@ -13,6 +13,7 @@
 #include "core/diary/anniversary_editor.h"
 #include "core/diary/past_data_search.h"
 #include "store/workspace.h"
+#include "ui/contacts/group_picker_window.h"
 #include "ui/diary/anniversary_editor_window.h"
 #include "ui/diary/past_data_window.h"
 #include "ui/diary/schedule_window.h"
@@ -116,6 +117,34 @@ TEST(DiaryEditors, RegisteringWhileTheEditorIsOpenMovesItToTheNewAnniversary) {
   s.settle();
   EXPECT_EQ(editor->editor().list().trimmed("item"), "생일");
   EXPECT_EQ(editor->editor().list().trimmed("id2"), "2");
+}
+
+// The empty code box asks the group picker; by a double-click or by a search,
+// the group picked comes back into the box.
+TEST(DiaryEditors, TheGroupPickedComesBackIntoTheCodeBox) {
+  Diary s;
+  s.focus(s.schedule->personalView());
+  s.press(QStringLiteral("personalRegister"));
+  auto* editor = qobject_cast<AnniversaryEditorWindow*>(s.registry.window(core::window::ombs));
+  ASSERT_NE(editor, nullptr);
+  auto* code = s.in<QLineEdit>(editor, "code");
+  for (bool byDoubleClick : {true, false}) {
+    code->clear();
+    if (byDoubleClick) {
+      QTest::mouseDClick(code, Qt::LeftButton);
+    } else {
+      code->setFocus();
+      QTest::keyClick(code, Qt::Key_Return);
+    }
+    auto* picker = qobject_cast<GroupPickerWindow*>(s.registry.window(GroupPickerWindow::kName));
+    ASSERT_NE(picker, nullptr) << byDoubleClick;
+    picker->list()->setCurrentIndex(picker->list()->model()->index(1, 0));
+    const QString chosen = picker->list()->model()->index(1, 1).data().toString().trimmed();
+    ASSERT_FALSE(chosen.isEmpty());
+    QTest::keyClick(picker->list(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return code->text() == chosen; }, 5000)) << byDoubleClick;
+    EXPECT_FALSE(s.registry.isOpen(GroupPickerWindow::kName));
+  }
 }
 
 TEST(DiaryEditors, TheEditorsFilterStaysItsOwnAndReadsBack) {

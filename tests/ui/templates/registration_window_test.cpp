@@ -63,6 +63,14 @@ TEST(RegistrationWindow, RegistersTheProjectIntoTheMatchingTemplateAndTheStepsEd
   EXPECT_EQ(column(w->majorGrid(), 2), (QStringList{"3", "9"}));
   EXPECT_EQ(column(w->majorGrid(), 6), (QStringList{"✓", ""}));
   EXPECT_EQ(column(w->minorGrid(), 1), (QStringList{"공통"}));
+  // The actual record's offsets in place of the plan's, and back.
+  auto* schedule = t.find<QComboBox>("scheduleChoice");
+  schedule->setCurrentIndex(1);
+  emit schedule->activated(1);
+  EXPECT_NE(column(w->majorGrid(), 2), (QStringList{"3", "9"}));
+  schedule->setCurrentIndex(0);
+  emit schedule->activated(0);
+  EXPECT_EQ(column(w->majorGrid(), 2), (QStringList{"3", "9"}));
 
   t.answers.replies = {false};
   t.press("register");
@@ -79,6 +87,21 @@ TEST(RegistrationWindow, RegistersTheProjectIntoTheMatchingTemplateAndTheStepsEd
   ASSERT_NE(steps, nullptr);
   const QStringList majors = column(steps->majorGrid(), 1);
   EXPECT_TRUE(majors.contains(QStringLiteral("기초"))) << majors.join(",").toStdString();
+  EXPECT_TRUE(majors.contains(QStringLiteral("골조"))) << majors.join(",").toStdString();
+}
+
+// An editor already open hears the registration and shows the steps written,
+// without being opened again.
+TEST(RegistrationWindow, AnOpenStepsEditorShowsTheRegisteredSteps) {
+  Registering t(true);
+  auto* steps = t.open<StepsWindow>(StepsWindow::kName);
+  ASSERT_NE(steps, nullptr);
+  EXPECT_FALSE(column(steps->majorGrid(), 1).contains(QStringLiteral("골조")));
+  ASSERT_NE(t.open<RegistrationWindow>(RegistrationWindow::kName), nullptr);
+  t.answers.replies = {true, true};
+  t.press("register");
+  EXPECT_TRUE(t.answers.sawText("성공적으로 등록"));
+  const QStringList majors = column(steps->majorGrid(), 1);
   EXPECT_TRUE(majors.contains(QStringLiteral("골조"))) << majors.join(",").toStdString();
 }
 

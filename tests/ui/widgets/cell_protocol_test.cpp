@@ -30,10 +30,12 @@ class ProtocolWindow : public WindowBase {
         t.setText(r, t.requireField("ymd"), "2026.02.27");
         t.setText(r, t.requireField("item"), item);
       });
-    protocol.addCell("item", {[&c] { return core::RememberedValues{{"item", c.trimmed("item")}}; },
-                              [this, &c](const core::RememberedValues& before) {
-                                handled.push_back(before.at("item") + ">" + c.trimmed("item"));
-                              }});
+    protocol.addCell("item", {[this, &c]() -> core::EditProtocol::Handling {
+                                return [this, &c, before = c.trimmed("item")] {
+                                  handled.push_back(before + ">" + c.trimmed("item"));
+                                };
+                              },
+                              {}});
     auto* layout = new QVBoxLayout(this);
     grid = listGrid(*this, "mdiary", QStringLiteral("rows"), QStringLiteral("기념일"),
                     {{ColumnKind::Date, "ymd", "년월일"}, {ColumnKind::Text, "item", "기념일 명"}}, this);

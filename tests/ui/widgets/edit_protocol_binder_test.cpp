@@ -24,10 +24,12 @@ struct Cells {
   std::vector<std::tuple<std::string, std::string, std::string>> runs;
 
   void add(const std::string& name, std::function<QString()> current) {
-    protocol.addCell(name, {[current] { return core::RememberedValues{{"old", current().toStdString()}}; },
-                            [this, name, current](const core::RememberedValues& r) {
-                              runs.emplace_back(name, r.at("old"), current().toStdString());
-                            }});
+    protocol.addCell(name, {[this, name, current]() -> core::EditProtocol::Handling {
+                              return [this, name, current, old = current().toStdString()] {
+                                runs.emplace_back(name, old, current().toStdString());
+                              };
+                            },
+                            {}});
   }
 };
 
@@ -134,7 +136,7 @@ TEST(EditProtocolBinder, AFailingHandlingIsReportedNotThrownIntoQt) {
   auto* line = win.add(new QLineEdit);
   auto* other = win.add(new QLineEdit);
   core::EditProtocol protocol;
-  protocol.addCell("qty", {nullptr, [](const core::RememberedValues&) { throw std::runtime_error("table in use"); }});
+  protocol.addCell("qty", {nullptr, [] { throw std::runtime_error("table in use"); }});
   EditProtocolBinder binder(protocol);
   binder.bind(line, "qty");
   QSignalSpy failed(&binder, &EditProtocolBinder::handlingFailed);
