@@ -56,6 +56,27 @@ class TableRow : public ExprRow {
   mutable std::string m_memo;  // the memo text of the field last read
 };
 
+// A tag's key and condition bound to the fields of a table (by position, so
+// that they read any table of the same layout too).
+struct BoundTag {
+  CdxTagInfo info;
+  BoundExpression key;
+  std::optional<BoundExpression> forCondition;
+  // Where in the record the key's bytes lie, a stretch per field, when the
+  // key is always exactly those bytes end to end (every row has an entry):
+  // entries are then made by copying them.
+  std::vector<std::pair<std::size_t, std::size_t>> rawKey;
+
+  // Binds the tag's expressions to the fields of `layout`. Throws BadExpression
+  // for an expression that does not parse or bind.
+  static BoundTag bind(const CdxTagInfo& info, const DbfTable& layout);
+  // The tag's key for a row (read through `adapter`, key text in `codec`), or
+  // nullopt when its FOR excludes the row.
+  std::optional<std::string> entryKey(RecordView row, TableRow& adapter, const Codec& codec) const;
+  // Whether its key or condition reads a memo.
+  bool readsMemo() const;
+};
+
 class Table : public TableListener {
  public:
   // Opens the table and its structural index when there is one. A damaged index
@@ -121,17 +142,6 @@ class Table : public TableListener {
   void syncIndex() override;
 
  private:
-  struct BoundTag {
-    CdxTagInfo info;
-    BoundExpression key;
-    std::optional<BoundExpression> forCondition;
-    // Where in the record the key's bytes lie, a stretch per field, when the
-    // key is always exactly those bytes end to end (every row has an entry):
-    // entries are then made by copying them.
-    std::vector<std::pair<std::size_t, std::size_t>> rawKey;
-  };
-  class PackIndexBuild;
-
   explicit Table(std::unique_ptr<DbfTable> dbf) : m_dbf(std::move(dbf)) {}
   // The new index is built under the index's own name plus this suffix.
   static constexpr const char* kIndexAsideSuffix = ".reindex";
@@ -139,25 +149,14 @@ class Table : public TableListener {
   std::filesystem::path indexPath() const;
   // Checks a tag description and binds its expressions; writes nothing.
   BoundTag prepareTag(const TagDef& def) const;
+  // A new index file of these tags over the rows, renamed over the old one.
   void writeIndexAside(const std::vector<const BoundTag*>& tags);
-  // A new index file at `indexPath` with these tags over `rows`, synced.
-  void buildIndexFile(const std::vector<const BoundTag*>& tags, DbfTable& rows, const std::filesystem::path& indexPath);
   BoundTag bindTag(const CdxTagInfo& info) const;
   const BoundTag& boundTag(std::string_view name) const;
   // The tag's key for a row, or nullopt when its FOR excludes the row.
   std::optional<std::string> entryKey(const BoundTag& tag, RecordView row) const;
-  std::optional<std::string> entryKey(const BoundTag& tag, RecordView row, TableRow& adapter) const;
   std::vector<std::pair<std::string, RecNo>> collectKeys(const BoundTag& tag);
-  std::vector<std::pair<std::string, RecNo>> collectKeys(const BoundTag& tag, DbfTable& rows);
-  // The entries of several tags from one scan of the table, for bulk builds: per
-  // tag, each key padded to its length and followed by its big-endian record number.
-  std::vector<std::string> collectEntries(const std::vector<const BoundTag*>& tags, DbfTable& rows) const;
-  // Appends the row's entry for the tag to `entries` (nothing when its FOR
-  // excludes the row); `key` is scratch. Throws Invalid for a key too long.
-  void appendEntry(const BoundTag& tag, RecordView row, TableRow& adapter, std::string& key, std::string& entries,
-                   const std::filesystem::path& table) const;
-  // Builds the tags into `cdx` from one scan.
-  void buildTags(CdxFile& cdx, const std::vector<const BoundTag*>& tags);
+  std::vector<const BoundTag*> allTags() const;
   void refreshTagsIfChanged();
 
   std::unique_ptr<DbfTable> m_dbf;
