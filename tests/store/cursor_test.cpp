@@ -291,6 +291,46 @@ TEST(CursorOrders, PackOfALargeTableBuildsTheTagsAFreshBuildWould) {
   EXPECT_LT(packed["once"].size(), packed["pname"].size());
 }
 
+// Reindex keys a large table's rows in ranges on several threads: every tag
+// comes out entry for entry as the tag built from one scan of the rows, a tag
+// whose FOR admits the ranges' rows unevenly, a unique one and a numeric one
+// among them, whether the table is open exclusively (a new file) or shared
+// (each tag rebuilt in place), and when the index is rebuilt from its tags.
+TEST(CursorOrders, ReindexInRangesBuildsWhatOneScanBuilds) {
+  TestDir dir;
+  const auto path = dir / "wide.dbf";
+  DbfTable::create(path, parseFieldList("pname C(12), ymd C(10), price N(10,2)"))->close();
+  const std::vector<TagDef> defs = {{"PNAME", "pname", "", false, false},
+                                    {"LATE", "ymd+pname", "RECNO() > 60000 OR price < 3", false, false},
+                                    {"ONCE", "ymd", "", false, true},
+                                    {"PRICE", "price", "", true, false}};
+  std::map<std::string, std::vector<CdxEntry>> built;
+  {
+    auto t = Table::open(path, OpenMode::Exclusive);
+    std::mt19937 rng(5);
+    for (RecNo i = 0; i < 70000; ++i) {
+      Record r = t->dbf().blank();
+      t->dbf().setText(r, 0, "p" + std::to_string(rng() % 30000));
+      t->dbf().setText(r, 1, "2024.0" + std::to_string(1 + rng() % 9));
+      t->dbf().setNumber(r, 2, static_cast<double>(rng() % 100000) / 100);
+      t->dbf().append(r);
+    }
+    for (const TagDef& def : defs) t->createTag(def);  // each from its own scan
+    for (const TagDef& def : defs) built[def.name] = t->tag(def.name).entries();
+    t->reindex();
+    for (const TagDef& def : defs) EXPECT_EQ(t->tag(def.name).entries(), built[def.name]) << "exclusive " << def.name;
+    t->rebuildIndex(defs);
+    for (const TagDef& def : defs) EXPECT_EQ(t->tag(def.name).entries(), built[def.name]) << "rebuilt " << def.name;
+  }
+  auto shared = Table::open(path, OpenMode::Shared);
+  shared->reindex();
+  for (const TagDef& def : defs) EXPECT_EQ(shared->tag(def.name).entries(), built[def.name]) << "shared " << def.name;
+  EXPECT_EQ(shared->check(defs), std::vector<std::string>{});
+  EXPECT_GT(built["LATE"].size(), 10000u);
+  EXPECT_LT(built["LATE"].size(), 15000u);
+  EXPECT_EQ(built["ONCE"].size(), 9u);
+}
+
 TEST(CursorFilters, FilterReadsOtherCursorsAndIsEvaluatedAnew) {
   TestDir dir;
   makeWork(dir / "w.dbf", kRows);
