@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "store/bound_tag.h"
 #include "store/cdx/cdx_file.h"
 #include "store/dbf_table.h"
-#include "store/table.h"
 
 namespace zentavo::store::pack {
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "store/bound_tag.h"
 #include "store/cdx/cdx_file.h"
 #include "store/dbf_table.h"
-#include "store/table.h"
 
 namespace zentavo::store::pack {
 
