@@ -210,7 +210,7 @@ void Table::createTag(const TagDef& def) {
     writeIndexAside(tags);
     return;
   }
-  m_cdx->buildTag(bound.info, collectKeys(bound));
+  pack::IndexBuild(*m_dbf, {&bound}).buildInto(*m_cdx, *m_dbf);
   bound.info = m_cdx->tag(name).info();
   std::erase_if(m_tags, [&](const BoundTag& t) { return t.info.name == name; });
   m_tags.push_back(std::move(bound));

@@ -291,12 +291,13 @@ TEST(CursorOrders, PackOfALargeTableBuildsTheTagsAFreshBuildWould) {
   EXPECT_LT(packed["once"].size(), packed["pname"].size());
 }
 
-// Reindex keys a large table's rows in ranges on several threads: every tag
-// comes out entry for entry as the tag built from one scan of the rows, a tag
-// whose FOR admits the ranges' rows unevenly, a unique one and a numeric one
-// among them, whether the table is open exclusively (a new file) or shared
-// (each tag rebuilt in place), and when the index is rebuilt from its tags.
-TEST(CursorOrders, ReindexInRangesBuildsWhatOneScanBuilds) {
+// A large table's rows are keyed in ranges on several threads: every tag comes
+// out entry for entry as the check's own scan of the rows expects, a tag whose
+// FOR admits the ranges' rows unevenly, a unique one and a numeric one among
+// them, whether the tags are created one by one, reindexed with the table open
+// exclusively (a new file) or shared (each tag rebuilt in place), or the index
+// rebuilt from its tags.
+TEST(CursorOrders, KeyingInRangesBuildsWhatOneScanOfTheRowsGives) {
   TestDir dir;
   const auto path = dir / "wide.dbf";
   DbfTable::create(path, parseFieldList("pname C(12), ymd C(10), price N(10,2)"))->close();
@@ -315,17 +316,20 @@ TEST(CursorOrders, ReindexInRangesBuildsWhatOneScanBuilds) {
       t->dbf().setNumber(r, 2, static_cast<double>(rng() % 100000) / 100);
       t->dbf().append(r);
     }
-    for (const TagDef& def : defs) t->createTag(def);  // each from its own scan
+    for (const TagDef& def : defs) t->createTag(def);
+    ASSERT_EQ(t->check(defs), std::vector<std::string>{});
     for (const TagDef& def : defs) built[def.name] = t->tag(def.name).entries();
     t->reindex();
+    EXPECT_EQ(t->check(defs), std::vector<std::string>{});
     for (const TagDef& def : defs) EXPECT_EQ(t->tag(def.name).entries(), built[def.name]) << "exclusive " << def.name;
     t->rebuildIndex(defs);
+    EXPECT_EQ(t->check(defs), std::vector<std::string>{});
     for (const TagDef& def : defs) EXPECT_EQ(t->tag(def.name).entries(), built[def.name]) << "rebuilt " << def.name;
   }
   auto shared = Table::open(path, OpenMode::Shared);
   shared->reindex();
-  for (const TagDef& def : defs) EXPECT_EQ(shared->tag(def.name).entries(), built[def.name]) << "shared " << def.name;
   EXPECT_EQ(shared->check(defs), std::vector<std::string>{});
+  for (const TagDef& def : defs) EXPECT_EQ(shared->tag(def.name).entries(), built[def.name]) << "shared " << def.name;
   EXPECT_GT(built["LATE"].size(), 10000u);
   EXPECT_LT(built["LATE"].size(), 15000u);
   EXPECT_EQ(built["ONCE"].size(), 9u);
