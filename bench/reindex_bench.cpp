@@ -1,11 +1,11 @@
 // Reindex against its floor on 1,000,000 rows (Korean names in code page 949,
 // numbers, dates, a memo on every fourth row): the reindex of one character tag
 // and one numeric tag, beside the floor of reading both key columns straight from
-// the file into fixed-width keys and sorting the two arrays at once on the cores
-// the reindex shares out between its tags (each array split among its threads,
-// the sorted runs merged in parallel rounds), taken in turn with the reindex
-// (A B A B) and given as medians; and three tags against one, to show that
-// several tags are built from one scan of the table.
+// the file into fixed-width keys (in ranges on every core) and sorting the two
+// arrays at once on the cores the reindex shares out between its tags (each
+// array split among its threads, the sorted runs merged in parallel rounds),
+// taken in turn with the reindex (A B A B) and given as medians; and three tags
+// against one, to show that several tags are built from one scan of the table.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -87,20 +87,34 @@ const TagDef kName{"NAME", "name", "", false, false};
 const TagDef kQty{"QTY", "qty", "", false, false};
 const TagDef kDay{"DAY", "day", "", false, false};
 
-// Reads the table file whole in large blocks and hands each record to fn.
+// Runs fn(0) .. fn(count - 1) on threads of their own, fn(0) on this one.
 template <class F>
-void eachRawRecord(const fs::path& path, F&& fn) {
+void inParallel(std::size_t count, F&& fn) {
+  std::vector<std::thread> pool;
+  for (std::size_t i = 1; i < count; ++i) pool.emplace_back(fn, i);
+  if (count > 0) fn(0);
+  for (std::thread& t : pool) t.join();
+}
+
+// Reads the table file in large blocks, a range of records on each of
+// `threads` threads, and hands each record to fn (from several threads at once).
+template <class F>
+void eachRawRecord(const fs::path& path, unsigned threads, F&& fn) {
   const int fd = ::open(path.c_str(), O_RDONLY);
   unsigned char head[32];
   if (::pread(fd, head, 32, 0) != 32) std::abort();
   const std::uint32_t count = le32(head + 4);
   const std::size_t headerLength = le16(head + 8), recordLength = le16(head + 10);
-  std::vector<char> block(recordLength * 4096);
-  for (std::uint32_t first = 0; first < count; first += 4096) {
-    const std::size_t n = std::min<std::size_t>(4096, count - first);
-    if (::pread(fd, block.data(), n * recordLength, static_cast<off_t>(headerLength + first * recordLength)) < 0) std::abort();
-    for (std::size_t i = 0; i < n; ++i) fn(block.data() + i * recordLength, first + i + 1);
-  }
+  inParallel(threads, [&](std::size_t t) {
+    const std::uint32_t begin = static_cast<std::uint32_t>(std::uint64_t{count} * t / threads);
+    const std::uint32_t end = static_cast<std::uint32_t>(std::uint64_t{count} * (t + 1) / threads);
+    std::vector<char> block(recordLength * 4096);
+    for (std::uint32_t first = begin; first < end; first += 4096) {
+      const std::size_t n = std::min<std::size_t>(4096, end - first);
+      if (::pread(fd, block.data(), n * recordLength, static_cast<off_t>(headerLength + first * recordLength)) < 0) std::abort();
+      for (std::size_t i = 0; i < n; ++i) fn(block.data() + i * recordLength, first + i + 1);
+    }
+  });
   ::close(fd);
 }
 
@@ -116,12 +130,6 @@ template <class T>
 void parallelSort(std::vector<T>& v, unsigned threads) {
   threads = std::max(1u, threads);
   const std::size_t n = v.size(), run = (n + threads - 1) / threads;
-  auto inParallel = [](std::size_t count, auto&& fn) {
-    std::vector<std::thread> pool;
-    for (std::size_t i = 1; i < count; ++i) pool.emplace_back(fn, i);
-    if (count > 0) fn(0);
-    for (std::thread& t : pool) t.join();
-  };
   inParallel(threads, [&](std::size_t i) {
     std::sort(v.begin() + static_cast<std::ptrdiff_t>(std::min(n, i * run)),
               v.begin() + static_cast<std::ptrdiff_t>(std::min(n, (i + 1) * run)));
@@ -137,14 +145,16 @@ void parallelSort(std::vector<T>& v, unsigned threads) {
 }
 
 // The floor: both key columns out of the file into fixed-width entries (the
-// number as the eight sortable bytes of its double), then the two arrays sorted
-// at the same time, the cores shared between them by their bytes, as reindex
-// shares them between its tags.
+// number as the eight sortable bytes of its double), read in ranges on every
+// core as reindex reads them, then the two arrays sorted at the same time, the
+// cores shared between them by their bytes, as reindex shares them between its
+// tags.
 double floorOnce() {
   static std::vector<Entry<20>> names(kRows);
   static std::vector<Entry<8>> numbers(kRows);
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const auto start = std::chrono::steady_clock::now();
-  eachRawRecord(plainTable(), [&](const char* rec, std::size_t recno) {
+  eachRawRecord(plainTable(), cores, [&](const char* rec, std::size_t recno) {
     Entry<20>& e = names[recno - 1];
     std::memcpy(e.bytes, rec + 1, 20);
     putBe32(e.bytes + 20, static_cast<std::uint32_t>(recno));
@@ -158,7 +168,6 @@ double floorOnce() {
     for (int b = 0; b < 8; ++b) n.bytes[b] = static_cast<char>(bits >> (56 - 8 * b));
     putBe32(n.bytes + 8, static_cast<std::uint32_t>(recno));
   });
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const unsigned forNames = std::max(1u, cores * 24 / (24 + 12));
   std::thread other([&] { parallelSort(numbers, std::max(1u, cores - forNames)); });
   parallelSort(names, forNames);

@@ -1,54 +1,15 @@
 #include "store/table.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <exception>
-#include <functional>
-#include <future>
-#include <mutex>
-#include <thread>
 
 #include "store/ascii_text.h"
-#include "store/byte_order.h"
 #include "store/error.h"
 #include "store/expr/expression.h"
 #include "store/expr/index_key.h"
-#include "store/on_threads.h"
+#include "store/pack/index_build.h"
+#include "store/pack/pack_index.h"
 
 namespace zentavo::store {
-
-// ---------------------------------------------------------------------------
-// Row adapters
-
-std::optional<FieldRef> RowScope::resolveField(std::string_view alias, std::string_view name) const {
-  if (!alias.empty()) return std::nullopt;
-  int i = m_table.fieldIndex(name);
-  if (i < 0 || m_table.field(i).type == FieldType::NullFlags) return std::nullopt;
-  return FieldRef{0, i, m_table.field(i)};
-}
-
-std::optional<int> RowScope::resolveCursor(std::string_view alias) const {
-  if (alias.empty()) return 0;
-  return std::nullopt;
-}
-
-FieldBytes TableRow::field(const FieldRef& ref) const {
-  FieldBytes out;
-  out.null = m_table.isNull(m_row, ref.index);
-  const Field& f = ref.field;
-  if (isMemoType(f.type)) {
-    m_memo = m_table.memo(m_row, ref.index);
-    out.bytes = m_memo;
-  } else if (f.type == FieldType::Varchar || f.type == FieldType::Varbinary) {
-    m_memo = m_table.text(m_row, ref.index);
-    if (f.type == FieldType::Varchar && !(f.flags & kFieldBinary)) m_memo = m_table.codec().encode(m_memo);
-    out.bytes = m_memo;
-  } else {
-    out.bytes = m_table.raw(m_row, ref.index);
-  }
-  return out;
-}
 
 // ---------------------------------------------------------------------------
 // Opening
@@ -118,19 +79,8 @@ void Table::openIndex() {
   m_tagsVersion = m_cdx->version();
 }
 
-Table::BoundTag Table::bindTag(const CdxTagInfo& info) const {
-  RowScope scope(*m_dbf);
-  Expression key = parse(info.keyExpression, m_dbf->codec());
-  BoundTag tag{info, bind(key, scope), std::nullopt, {}};
-  if (!info.forExpression.empty()) tag.forCondition = bindCondition(parse(info.forExpression, m_dbf->codec()), scope);
-  if (!tag.forCondition && !info.nullByte) {
-    std::size_t bytes = 0;
-    for (const FieldRef& f : tag.key.plainTextFields()) {
-      tag.rawKey.push_back({f.field.offset, static_cast<std::size_t>(f.field.length)});
-      bytes += static_cast<std::size_t>(f.field.length);
-    }
-    if (bytes != static_cast<std::size_t>(info.keyLength)) tag.rawKey.clear();
-  }
+BoundTag Table::bindTag(const CdxTagInfo& info) const {
+  BoundTag tag = BoundTag::bind(info, *m_dbf);
   // The file does not record whether keys are padded with blanks or zeros; the
   // key expression's type says it.
   bool binary = tag.key.kind() != ValueKind::Text;
@@ -172,7 +122,7 @@ CdxTag Table::tag(std::string_view name) const {
   return m_cdx->tag(name);
 }
 
-const Table::BoundTag& Table::boundTag(std::string_view name) const {
+const BoundTag& Table::boundTag(std::string_view name) const {
   const_cast<Table*>(this)->refreshTagsIfChanged();
   const std::string upper = upperAscii(name);
   for (const BoundTag& t : m_tags)
@@ -182,21 +132,8 @@ const Table::BoundTag& Table::boundTag(std::string_view name) const {
 
 const BoundExpression& Table::tagKey(std::string_view name) const { return boundTag(name).key; }
 
-std::optional<std::string> Table::entryKey(const BoundTag& tag, RecordView row) const { return entryKey(tag, row, m_row); }
-
-std::optional<std::string> Table::entryKey(const BoundTag& tag, RecordView row, TableRow& adapter) const {
-  adapter.setRow(row);
-  if (tag.forCondition && !tag.forCondition->test(adapter)) return std::nullopt;
-  std::string key;
-  if (tag.info.nullByte) {
-    // Keys on nullable fields carry a leading byte: 0x80 for a value, and a NULL
-    // is all zeros so that it sorts first.
-    Value v = tag.key.evaluate(adapter);
-    if (v.isNull()) return std::string(static_cast<std::size_t>(tag.info.keyLength), '\0');
-    return "\x80" + keyBytes(v, tag.info.keyLength - 1, &m_dbf->codec());
-  }
-  tag.key.evaluateKey(adapter, key);
-  return key;
+std::optional<std::string> Table::entryKey(const BoundTag& tag, RecordView row) const {
+  return tag.entryKey(row, m_row, m_dbf->codec());
 }
 
 std::string Table::keyOf(std::string_view tag, RecordView row) const {
@@ -213,73 +150,25 @@ BoundExpression Table::bindTagKeyTo(std::string_view tag, const DbfTable& other)
   return bind(parse(t.info.keyExpression, other.codec()), scope);
 }
 
-std::vector<std::pair<std::string, RecNo>> Table::collectKeys(const BoundTag& tag) { return collectKeys(tag, *m_dbf); }
-
-std::vector<std::pair<std::string, RecNo>> Table::collectKeys(const BoundTag& tag, DbfTable& rows) {
-  // The rows may be another table of this layout (pack's new rows): the bound
-  // expressions name fields by position, and the adapter reads that table.
-  TableRow adapter(rows);
+std::vector<std::pair<std::string, RecNo>> Table::collectKeys(const BoundTag& tag) {
   std::vector<std::pair<std::string, RecNo>> keys;
-  keys.reserve(rows.recordCount());
-  DbfTable::Scanner scan(rows);
+  keys.reserve(m_dbf->recordCount());
+  TableRow adapter(*m_dbf);
+  DbfTable::Scanner scan(*m_dbf);
   RecordView row;
   while (scan.next(row)) {
-    if (auto key = entryKey(tag, row, adapter)) keys.emplace_back(std::move(*key), row.recno);
+    if (auto key = tag.entryKey(row, adapter, m_dbf->codec())) keys.emplace_back(std::move(*key), row.recno);
   }
   return keys;
 }
 
-std::vector<std::string> Table::collectEntries(const std::vector<const BoundTag*>& tags, DbfTable& rows) const {
-  // The rows may be another table of this layout (pack's new rows): the bound
-  // expressions name fields by position, and the adapter reads that table.
-  TableRow adapter(rows);
-  std::vector<std::string> out(tags.size());
-  const RecNo count = rows.recordCount();
-  for (std::size_t i = 0; i < tags.size(); ++i)
-    out[i].reserve(static_cast<std::size_t>(count) * (static_cast<std::size_t>(tags[i]->info.keyLength) + 4));
-  std::string key;
-  DbfTable::Scanner scan(rows);
-  RecordView row;
-  while (scan.next(row))
-    for (std::size_t i = 0; i < tags.size(); ++i) appendEntry(*tags[i], row, adapter, key, out[i], rows.path());
-  return out;
+std::vector<const BoundTag*> Table::allTags() const {
+  std::vector<const BoundTag*> tags;
+  for (const BoundTag& t : m_tags) tags.push_back(&t);
+  return tags;
 }
 
-void Table::appendEntry(const BoundTag& tag, RecordView row, TableRow& adapter, std::string& key, std::string& entries,
-                        const std::filesystem::path& table) const {
-  const auto k = static_cast<std::size_t>(tag.info.keyLength);
-  if (!tag.rawKey.empty()) {
-    for (const auto& [offset, length] : tag.rawKey) entries.append(row.bytes.data() + offset, length);
-    char recno[4];
-    putBe32(recno, row.recno);
-    entries.append(recno, 4);
-    return;
-  }
-  if (tag.info.nullByte) {
-    std::optional<std::string> whole = entryKey(tag, row, adapter);
-    if (!whole) return;
-    key = std::move(*whole);
-  } else {
-    adapter.setRow(row);
-    if (tag.forCondition && !tag.forCondition->test(adapter)) return;
-    tag.key.evaluateKey(adapter, key);
-  }
-  if (key.size() > k)
-    throwError(ErrorCode::Invalid, table.string() + ": key of " + std::to_string(key.size()) + " bytes for tag " +
-                                       tag.info.name + " of key length " + std::to_string(k));
-  entries.append(key);
-  entries.append(k - key.size(), tag.info.binaryKey || tag.info.nullByte ? '\0' : ' ');
-  char recno[4];
-  putBe32(recno, row.recno);
-  entries.append(recno, 4);
-}
-
-void Table::buildTags(CdxFile& cdx, const std::vector<const BoundTag*>& tags) {
-  std::vector<std::string> entries = collectEntries(tags, *m_dbf);
-  for (std::size_t i = 0; i < tags.size(); ++i) cdx.buildTagFromEntries(tags[i]->info, std::move(entries[i]));
-}
-
-Table::BoundTag Table::prepareTag(const TagDef& def) const {
+BoundTag Table::prepareTag(const TagDef& def) const {
   const std::string name = upperAscii(def.name);
   if (name.empty() || name.size() > static_cast<std::size_t>(kCdxMaxTagName) ||
       !std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }))
@@ -321,7 +210,7 @@ void Table::createTag(const TagDef& def) {
     writeIndexAside(tags);
     return;
   }
-  m_cdx->buildTag(bound.info, collectKeys(bound));
+  pack::IndexBuild(*m_dbf, {&bound}).buildInto(*m_cdx, *m_dbf);
   bound.info = m_cdx->tag(name).info();
   std::erase_if(m_tags, [&](const BoundTag& t) { return t.info.name == name; });
   m_tags.push_back(std::move(bound));
@@ -351,16 +240,12 @@ void Table::reindex() {
   if (!m_cdx) return;
   refreshTagsIfChanged();
   if (m_dbf->mode() == OpenMode::Exclusive) {
-    std::vector<const BoundTag*> tags;
-    for (const BoundTag& t : m_tags) tags.push_back(&t);
-    writeIndexAside(tags);
+    writeIndexAside(allTags());
     return;
   }
   // Others have the index open: each tag is rebuilt inside the file, beside its
   // old tree, and switched over in one write.
-  std::vector<const BoundTag*> tags;
-  for (const BoundTag& t : m_tags) tags.push_back(&t);
-  buildTags(*m_cdx, tags);
+  pack::IndexBuild(*m_dbf, allTags()).buildInto(*m_cdx, *m_dbf);
   m_tagsVersion = m_cdx->version();
 }
 
@@ -390,7 +275,7 @@ void Table::writeIndexAside(const std::vector<const BoundTag*>& tags) {
   const std::filesystem::path aside = path.string() + kIndexAsideSuffix;
   std::error_code ec;
   try {
-    buildIndexFile(tags, *m_dbf, aside);
+    pack::IndexBuild(*m_dbf, tags).writeFile(*m_dbf, aside);
   } catch (...) {
     FileSystem::current().remove(aside, ec);
     throw;
@@ -463,288 +348,9 @@ std::optional<std::filesystem::path> Table::indexFile() const {
   return m_cdx->path();
 }
 
-namespace {
-
-// Sorted keys packed into leaf pages (on up to `threads` threads), ready for
-// buildTag.
-CdxFile::SortedKeys withLeaves(CdxFile::SortedKeys keys, const std::string& fileName, unsigned threads) {
-  CdxFile::packLeaves(keys, fileName, threads);
-  return keys;
-}
-
-// A tag's entries sorted (on up to `threads` threads) and packed into leaf
-// pages, ready for buildTag.
-CdxFile::SortedKeys sortedLeaves(const CdxTagInfo& info, std::string entries, const std::string& fileName,
-                                 unsigned threads) {
-  return withLeaves(CdxFile::sortEntryBlock(info, std::move(entries), fileName, threads), fileName, threads);
-}
-
-// The threads a tag sorted at once with others may use: its share of the
-// machine by the length of its entries (a sort takes time by it), out of
-// `total`, the entry lengths of all of them.
-unsigned sortThreads(int keyLength, std::size_t total) {
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t mine = static_cast<std::size_t>(keyLength) + 4;
-  return std::max(1u, static_cast<unsigned>(cores * mine / std::max(total, mine)));
-}
-
-template <class Tags>
-std::size_t entryLengths(const Tags& tags) {
-  std::size_t total = 0;
-  for (const auto* t : tags) total += static_cast<std::size_t>(t->info.keyLength) + 4;
-  return total;
-}
-
-// Writes a new index file of the tags, in their order, and syncs it. Each tag
-// is written as soon as ready(i) returns, which waits until sorted[i] holds its
-// keys (or throws why they never will), so that a tag sorted early is written
-// while later ones are still being sorted.
-void writeIndexFile(const std::filesystem::path& path, std::vector<CdxFile::SortedKeys>& sorted,
-                    const std::function<void(std::size_t)>& ready) {
-  CdxFile fresh = CdxFile::create(path);
-  for (std::size_t i = 0; i < sorted.size(); ++i) {
-    ready(i);
-    fresh.buildTag(std::move(sorted[i]));
-    sorted[i] = {};  // each tag's keys go as soon as it is written
-  }
-  fresh.sync();
-}
-
-}  // namespace
-
-void Table::buildIndexFile(const std::vector<const BoundTag*>& tags, DbfTable& rows, const std::filesystem::path& indexPath) {
-  // One scan of the rows gives every tag's entries; each tag's entries are then
-  // sorted and packed into leaf pages on a thread of its own, while the calling
-  // thread writes the tags one after the other as each is ready.
-  std::vector<std::string> entries = collectEntries(tags, rows);
-  std::vector<CdxFile::SortedKeys> sorted(tags.size());
-  std::vector<std::promise<void>> ready(tags.size());
-  const std::string name = indexPath.string();
-  const std::size_t total = entryLengths(tags);
-  onThreads(static_cast<unsigned>(tags.size()) + 1, [&](unsigned t) {
-    if (t == 0) {
-      writeIndexFile(indexPath, sorted, [&](std::size_t i) { ready[i].get_future().get(); });
-      return;
-    }
-    const std::size_t i = t - 1;
-    try {
-      sorted[i] = sortedLeaves(tags[i]->info, std::move(entries[i]), name, sortThreads(tags[i]->info.keyLength, total));
-      ready[i].set_value();
-    } catch (...) {
-      ready[i].set_exception(std::current_exception());  // the writer rethrows it
-    }
-  });
-}
-
-// The pack's index: one thread per tag turns the copied rows into entries as
-// pack hands them over, and sorts and packs them into leaf pages once the rows
-// are all there; one more writes the new index file from the sorted tags, all
-// while pack finishes its memos and syncs the new table. A tag whose key or
-// condition reads a memo is keyed from the packed table afterwards instead, as
-// its memos are only readable there once they are all written; the index file
-// is then written last.
-class Table::PackIndexBuild : public TableListener::PackIndex {
- public:
-  // `rows`: about how many rows will come, to size the entries up front.
-  PackIndexBuild(const Table& table, std::vector<const BoundTag*> tags, std::filesystem::path path, RecNo rows)
-      : m_table(table), m_tags(std::move(tags)), m_path(std::move(path)), m_name(m_path.string()), m_rows(rows) {
-    m_sorted.resize(m_tags.size());
-    m_workers.reserve(m_tags.size());
-    for (std::size_t i = 0; i < m_tags.size(); ++i) {
-      if (readsMemo(*m_tags[i])) {
-        m_later.push_back(i);
-        continue;
-      }
-      m_workers.push_back(std::make_unique<Worker>(i));
-      m_workers.back()->dealt = dealtEntries(*m_tags[i]);
-    }
-    try {
-      for (auto& w : m_workers) w->thread = std::thread([this, worker = w.get()] { run(*worker); });
-    } catch (...) {
-      stop();
-      throw;
-    }
-  }
-  ~PackIndexBuild() override {
-    if (m_writer.joinable()) m_writer.join();
-    stop();
-  }
-
-  void addRows(std::shared_ptr<const std::string> rows, RecNo first, RecNo count) override {
-    if (m_workers.empty() || count == 0) return;
-    {
-      std::lock_guard lock(m_mutex);
-      if (m_failed) rethrowFirst();
-      for (auto& w : m_workers) w->queue.push_back({rows, first, count});
-    }
-    m_ready.notify_all();
-  }
-
-  void endRows() override {
-    {
-      std::lock_guard lock(m_mutex);
-      if (m_stopping) return;
-      m_stopping = true;
-    }
-    m_ready.notify_all();
-    if (!m_later.empty()) return;
-    // Each tag is written once its own worker is done, while later ones sort.
-    // The writer joins the workers from here on; the destructor waits for it
-    // before it joins what is left.
-    m_writer = std::thread([this] {
-      try {
-        writeIndexFile(m_path, m_sorted, [&](std::size_t i) {
-          Worker& w = *m_workers[i];
-          if (w.thread.joinable()) w.thread.join();
-          if (w.failure) std::rethrow_exception(w.failure);
-        });
-      } catch (...) {
-        m_writeFailure = std::current_exception();
-      }
-    });
-  }
-
-  void write(DbfTable& rows) override {
-    if (m_later.empty()) {
-      endRows();
-      m_writer.join();
-      if (m_writeFailure) std::rethrow_exception(m_writeFailure);
-      return;
-    }
-    stop();
-    rethrowFirst();
-    std::vector<const BoundTag*> tags;
-    for (std::size_t i : m_later) tags.push_back(m_tags[i]);
-    std::vector<std::string> entries = m_table.collectEntries(tags, rows);
-    for (std::size_t j = 0; j < m_later.size(); ++j) sortAndPack(m_later[j], std::move(entries[j]));
-    writeIndexFile(m_path, m_sorted, [](std::size_t) {});
-  }
-
- private:
-  struct Run {
-    std::shared_ptr<const std::string> rows;
-    RecNo first = 0;
-    RecNo count = 0;
-  };
-  struct Worker {
-    explicit Worker(std::size_t tag) : tag(tag) {}
-    std::size_t tag;
-    std::optional<CdxFile::DealtEntries> dealt;
-    std::deque<Run> queue;
-    std::thread thread;
-    std::exception_ptr failure;
-  };
-
-  static bool readsMemo(const BoundTag& tag) {
-    auto memo = [](const BoundExpression& e) {
-      const std::vector<FieldRef> fields = e.fields();
-      return std::any_of(fields.begin(), fields.end(), [](const FieldRef& f) { return isMemoType(f.field.type); });
-    };
-    return memo(tag.key) || (tag.forCondition && memo(*tag.forCondition));
-  }
-
-  void run(Worker& w) {
-    const BoundTag& tag = *m_tags[w.tag];
-    try {
-      // Fields are read by position from the row bytes, so the table being
-      // packed serves as the layout; no memo is read (see readsMemo).
-      TableRow adapter(m_table.dbf());
-      const std::size_t length = m_table.dbf().recordLength();
-      // Each run's entries are dealt into buckets as they come, when there are
-      // bounds; else they are gathered whole for the sort.
-      std::string entries;
-      if (!w.dealt) entries.reserve(static_cast<std::size_t>(m_rows) * (static_cast<std::size_t>(tag.info.keyLength) + 4));
-      std::string key;
-      for (;;) {
-        Run run;
-        {
-          std::unique_lock lock(m_mutex);
-          m_ready.wait(lock, [&] { return m_stopping || !w.queue.empty(); });
-          if (w.queue.empty()) break;
-          run = std::move(w.queue.front());
-          w.queue.pop_front();
-        }
-        for (RecNo i = 0; i < run.count; ++i) {
-          RecordView row;
-          row.recno = run.first + i;
-          row.bytes = std::string_view(*run.rows).substr(static_cast<std::size_t>(i) * length, length);
-          m_table.appendEntry(tag, row, adapter, key, entries, m_table.dbf().path());
-        }
-        if (w.dealt) {
-          w.dealt->deal(entries);
-          entries.clear();
-        }
-      }
-      if (w.dealt)
-        m_sorted[w.tag] = withLeaves(CdxFile::sortDealt(std::move(*w.dealt), m_name, threadsFor(w.tag)), m_name, threadsFor(w.tag));
-      else
-        sortAndPack(w.tag, std::move(entries));
-    } catch (...) {
-      std::lock_guard lock(m_mutex);
-      w.failure = std::current_exception();
-      m_failed = true;
-      w.queue.clear();
-    }
-  }
-
-  unsigned threadsFor(std::size_t i) const { return sortThreads(m_tags[i]->info.keyLength, entryLengths(m_tags)); }
-
-  void sortAndPack(std::size_t i, std::string entries) {
-    m_sorted[i] = sortedLeaves(m_tags[i]->info, std::move(entries), m_name, threadsFor(i));
-  }
-
-  // Buckets for a large tag's entries, bounded by entries spread over the
-  // tag's tree in the index being replaced: its keys are those of the rows
-  // kept, and of the rows dropped. None for a small table, or when the old
-  // tree cannot give them (the sort then finds its own bounds).
-  std::optional<CdxFile::DealtEntries> dealtEntries(const BoundTag& tag) const {
-    constexpr RecNo kDealFrom = 1u << 17;
-    if (m_rows < kDealFrom || !m_table.m_cdx) return std::nullopt;
-    try {
-      const CdxTag old = m_table.m_cdx->tag(tag.info.name);
-      if (old.info().keyLength != tag.info.keyLength) return std::nullopt;
-      const std::size_t buckets = std::min<std::size_t>(m_rows / 8192, 255);
-      return CdxFile::DealtEntries(tag.info, old.spacedEntries(buckets - 1), m_rows, m_name);
-    } catch (const Error&) {
-      return std::nullopt;
-    }
-  }
-
-  // Tells the workers that no more rows come and waits for them.
-  void stop() {
-    endRows();
-    for (auto& w : m_workers)
-      if (w->thread.joinable()) w->thread.join();
-  }
-
-  // The failure of the first tag that failed, in tag order (under m_mutex or
-  // once the workers are done).
-  void rethrowFirst() {
-    for (auto& w : m_workers)
-      if (w->failure) std::rethrow_exception(w->failure);
-  }
-
-  const Table& m_table;
-  std::vector<const BoundTag*> m_tags;
-  std::filesystem::path m_path;
-  std::string m_name;
-  RecNo m_rows;
-  std::vector<CdxFile::SortedKeys> m_sorted;
-  std::vector<std::size_t> m_later;  // tags keyed from the packed table
-  std::vector<std::unique_ptr<Worker>> m_workers;
-  std::thread m_writer;  // writes the index file when no tag reads a memo
-  std::exception_ptr m_writeFailure;
-  std::mutex m_mutex;
-  std::condition_variable m_ready;
-  bool m_stopping = false;
-  bool m_failed = false;
-};
-
 std::unique_ptr<TableListener::PackIndex> Table::beginPackIndex(const std::filesystem::path& indexPath) {
   refreshTagsIfChanged();
-  std::vector<const BoundTag*> tags;
-  for (const BoundTag& t : m_tags) tags.push_back(&t);
-  return std::make_unique<PackIndexBuild>(*this, std::move(tags), indexPath, m_dbf->recordCount());
+  return pack::beginPackIndex(*m_dbf, m_cdx ? &*m_cdx : nullptr, allTags(), indexPath, m_dbf->recordCount());
 }
 
 void Table::indexReplaced() {

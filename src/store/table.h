@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
+#include "store/bound_tag.h"
 #include "store/cdx/cdx_file.h"
 #include "store/dbf_table.h"
-#include "store/expr/bound_expression.h"
 
 namespace zentavo::store {
 
@@ -28,32 +28,6 @@ struct TagDef {
   std::string forCondition{};  // empty: every row
   bool descending = false;
   bool unique = false;
-};
-
-// Lets expressions read the fields of one table's row (alias "" only).
-class RowScope : public ExprScope {
- public:
-  explicit RowScope(const DbfTable& table) : m_table(table) {}
-  std::optional<FieldRef> resolveField(std::string_view alias, std::string_view name) const override;
-  std::optional<int> resolveCursor(std::string_view alias) const override;
-
- private:
-  const DbfTable& m_table;
-};
-
-// One row of one table as the expression engine reads it.
-class TableRow : public ExprRow {
- public:
-  explicit TableRow(const DbfTable& table) : m_table(table) {}
-  void setRow(RecordView row) { m_row = row; }
-  FieldBytes field(const FieldRef& ref) const override;
-  bool deleted(int) const override { return DbfTable::deleted(m_row); }
-  RecNo recno(int) const override { return m_row.recno; }
-
- private:
-  const DbfTable& m_table;
-  RecordView m_row;
-  mutable std::string m_memo;  // the memo text of the field last read
 };
 
 class Table : public TableListener {
@@ -121,17 +95,6 @@ class Table : public TableListener {
   void syncIndex() override;
 
  private:
-  struct BoundTag {
-    CdxTagInfo info;
-    BoundExpression key;
-    std::optional<BoundExpression> forCondition;
-    // Where in the record the key's bytes lie, a stretch per field, when the
-    // key is always exactly those bytes end to end (every row has an entry):
-    // entries are then made by copying them.
-    std::vector<std::pair<std::size_t, std::size_t>> rawKey;
-  };
-  class PackIndexBuild;
-
   explicit Table(std::unique_ptr<DbfTable> dbf) : m_dbf(std::move(dbf)) {}
   // The new index is built under the index's own name plus this suffix.
   static constexpr const char* kIndexAsideSuffix = ".reindex";
@@ -139,25 +102,14 @@ class Table : public TableListener {
   std::filesystem::path indexPath() const;
   // Checks a tag description and binds its expressions; writes nothing.
   BoundTag prepareTag(const TagDef& def) const;
+  // A new index file of these tags over the rows, renamed over the old one.
   void writeIndexAside(const std::vector<const BoundTag*>& tags);
-  // A new index file at `indexPath` with these tags over `rows`, synced.
-  void buildIndexFile(const std::vector<const BoundTag*>& tags, DbfTable& rows, const std::filesystem::path& indexPath);
   BoundTag bindTag(const CdxTagInfo& info) const;
   const BoundTag& boundTag(std::string_view name) const;
   // The tag's key for a row, or nullopt when its FOR excludes the row.
   std::optional<std::string> entryKey(const BoundTag& tag, RecordView row) const;
-  std::optional<std::string> entryKey(const BoundTag& tag, RecordView row, TableRow& adapter) const;
   std::vector<std::pair<std::string, RecNo>> collectKeys(const BoundTag& tag);
-  std::vector<std::pair<std::string, RecNo>> collectKeys(const BoundTag& tag, DbfTable& rows);
-  // The entries of several tags from one scan of the table, for bulk builds: per
-  // tag, each key padded to its length and followed by its big-endian record number.
-  std::vector<std::string> collectEntries(const std::vector<const BoundTag*>& tags, DbfTable& rows) const;
-  // Appends the row's entry for the tag to `entries` (nothing when its FOR
-  // excludes the row); `key` is scratch. Throws Invalid for a key too long.
-  void appendEntry(const BoundTag& tag, RecordView row, TableRow& adapter, std::string& key, std::string& entries,
-                   const std::filesystem::path& table) const;
-  // Builds the tags into `cdx` from one scan.
-  void buildTags(CdxFile& cdx, const std::vector<const BoundTag*>& tags);
+  std::vector<const BoundTag*> allTags() const;
   void refreshTagsIfChanged();
 
   std::unique_ptr<DbfTable> m_dbf;

@@ -291,6 +291,50 @@ TEST(CursorOrders, PackOfALargeTableBuildsTheTagsAFreshBuildWould) {
   EXPECT_LT(packed["once"].size(), packed["pname"].size());
 }
 
+// A large table's rows are keyed in ranges on several threads: every tag comes
+// out entry for entry as the check's own scan of the rows expects, a tag whose
+// FOR admits the ranges' rows unevenly, a unique one and a numeric one among
+// them, whether the tags are created one by one, reindexed with the table open
+// exclusively (a new file) or shared (each tag rebuilt in place), or the index
+// rebuilt from its tags.
+TEST(CursorOrders, KeyingInRangesBuildsWhatOneScanOfTheRowsGives) {
+  TestDir dir;
+  const auto path = dir / "wide.dbf";
+  DbfTable::create(path, parseFieldList("pname C(12), ymd C(10), price N(10,2)"))->close();
+  const std::vector<TagDef> defs = {{"PNAME", "pname", "", false, false},
+                                    {"LATE", "ymd+pname", "RECNO() > 60000 OR price < 3", false, false},
+                                    {"ONCE", "ymd", "", false, true},
+                                    {"PRICE", "price", "", true, false}};
+  std::map<std::string, std::vector<CdxEntry>> built;
+  {
+    auto t = Table::open(path, OpenMode::Exclusive);
+    std::mt19937 rng(5);
+    for (RecNo i = 0; i < 70000; ++i) {
+      Record r = t->dbf().blank();
+      t->dbf().setText(r, 0, "p" + std::to_string(rng() % 30000));
+      t->dbf().setText(r, 1, "2024.0" + std::to_string(1 + rng() % 9));
+      t->dbf().setNumber(r, 2, static_cast<double>(rng() % 100000) / 100);
+      t->dbf().append(r);
+    }
+    for (const TagDef& def : defs) t->createTag(def);
+    ASSERT_EQ(t->check(defs), std::vector<std::string>{});
+    for (const TagDef& def : defs) built[def.name] = t->tag(def.name).entries();
+    t->reindex();
+    EXPECT_EQ(t->check(defs), std::vector<std::string>{});
+    for (const TagDef& def : defs) EXPECT_EQ(t->tag(def.name).entries(), built[def.name]) << "exclusive " << def.name;
+    t->rebuildIndex(defs);
+    EXPECT_EQ(t->check(defs), std::vector<std::string>{});
+    for (const TagDef& def : defs) EXPECT_EQ(t->tag(def.name).entries(), built[def.name]) << "rebuilt " << def.name;
+  }
+  auto shared = Table::open(path, OpenMode::Shared);
+  shared->reindex();
+  EXPECT_EQ(shared->check(defs), std::vector<std::string>{});
+  for (const TagDef& def : defs) EXPECT_EQ(shared->tag(def.name).entries(), built[def.name]) << "shared " << def.name;
+  EXPECT_GT(built["LATE"].size(), 10000u);
+  EXPECT_LT(built["LATE"].size(), 15000u);
+  EXPECT_EQ(built["ONCE"].size(), 9u);
+}
+
 TEST(CursorFilters, FilterReadsOtherCursorsAndIsEvaluatedAnew) {
   TestDir dir;
   makeWork(dir / "w.dbf", kRows);

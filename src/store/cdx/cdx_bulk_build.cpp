@@ -124,7 +124,9 @@ CdxFile::SortedKeys CdxFile::sortKeys(const CdxTagInfo& in, std::vector<std::pai
   }
   keys.clear();
   keys.shrink_to_fit();
-  return sortEntriesOf(info, std::move(flat), fileName);
+  std::vector<std::string> parts;
+  parts.push_back(std::move(flat));
+  return sortEntriesOf(info, std::move(parts), fileName);
 }
 
 CdxTag CdxFile::buildTag(const CdxTagInfo& in, std::string_view packedKeys, const std::vector<RecNo>& recnos) {
@@ -142,16 +144,26 @@ CdxTag CdxFile::buildTag(const CdxTagInfo& in, std::string_view packedKeys, cons
     std::memcpy(dst, packedKeys.data() + i * k, k);
     cdx::writeBe32(reinterpret_cast<std::byte*>(dst + k), recnos[i]);
   }
-  return buildTag(sortEntriesOf(info, std::move(flat), m_state->name));
+  std::vector<std::string> parts;
+  parts.push_back(std::move(flat));
+  return buildTag(sortEntriesOf(info, std::move(parts), m_state->name));
 }
 
-CdxFile::SortedKeys CdxFile::sortEntryBlock(const CdxTagInfo& in, std::string entries, const std::string& fileName,
+CdxFile::SortedKeys CdxFile::sortEntryBlock(const CdxTagInfo& info, std::string entries, const std::string& fileName,
+                                            unsigned threads) {
+  std::vector<std::string> parts;
+  parts.push_back(std::move(entries));
+  return sortEntryParts(info, std::move(parts), fileName, threads);
+}
+
+CdxFile::SortedKeys CdxFile::sortEntryParts(const CdxTagInfo& in, std::vector<std::string> parts, const std::string& fileName,
                                             unsigned threads) {
   const CdxTagInfo info = cdx::normalised(in, fileName);
-  if (entries.size() % (static_cast<std::size_t>(info.keyLength) + 4) != 0)
-    throwError(ErrorCode::Invalid, fileName + ": tag " + info.name + ": entries are not of key length " +
-                                       std::to_string(info.keyLength) + " plus a record number");
-  return sortEntriesOf(info, std::move(entries), fileName, threads);
+  for (const std::string& part : parts)
+    if (part.size() % (static_cast<std::size_t>(info.keyLength) + 4) != 0)
+      throwError(ErrorCode::Invalid, fileName + ": tag " + info.name + ": entries are not of key length " +
+                                         std::to_string(info.keyLength) + " plus a record number");
+  return sortEntriesOf(info, std::move(parts), fileName, threads);
 }
 
 CdxTag CdxFile::buildTagFromEntries(const CdxTagInfo& info, std::string entries) {
@@ -322,16 +334,53 @@ std::size_t sortBucketsInto(const CdxTagInfo& info, std::size_t stride, unsigned
   return kept;
 }
 
+// Entries lying end to end in several parts, numbered as one sequence.
+class EntrySpans {
+ public:
+  EntrySpans(const std::vector<std::string>& parts, std::size_t stride) : m_stride(stride) {
+    for (const std::string& part : parts) {
+      if (part.empty()) continue;
+      m_parts.push_back(part.data());
+      m_first.push_back(m_count);
+      m_count += part.size() / stride;
+    }
+    m_first.push_back(m_count);
+  }
+  std::size_t size() const { return m_count; }
+  const char* at(std::size_t i) const {
+    const std::size_t p = partOf(i);
+    return m_parts[p] + (i - m_first[p]) * m_stride;
+  }
+  // Calls fn(i, entry i) for i from `from` up to `to`, in order.
+  template <class F>
+  void each(std::size_t from, std::size_t to, F&& fn) const {
+    if (from >= to) return;
+    for (std::size_t p = partOf(from), i = from; i < to; ++p) {
+      const std::size_t end = std::min(to, m_first[p + 1]);
+      for (const char* e = m_parts[p] + (i - m_first[p]) * m_stride; i < end; ++i, e += m_stride) fn(i, e);
+    }
+  }
+
+ private:
+  std::size_t partOf(std::size_t i) const {
+    return static_cast<std::size_t>(std::upper_bound(m_first.begin(), m_first.end() - 1, i) - m_first.begin()) - 1;
+  }
+  std::size_t m_stride;
+  std::size_t m_count = 0;
+  std::vector<const char*> m_parts;
+  std::vector<std::size_t> m_first;  // the number of each part's first entry; then the count
+};
+
 // Sorts the entries on several threads; returns them end to end in tag order
 // and how many were kept. A sample of the entries gives the bounds of buckets
 // small enough to sort within the cache; each thread deals the entries of its
 // share into them, and the buckets are then sorted each on its own, in place.
 // Entries left out at the seam of two buckets are closed up last.
-std::pair<std::unique_ptr<char[]>, std::size_t> sortInBuckets(const CdxTagInfo& info, std::unique_ptr<std::string> flat,
+std::pair<std::unique_ptr<char[]>, std::size_t> sortInBuckets(const CdxTagInfo& info, std::vector<std::string> parts,
                                                               std::size_t stride, unsigned threads,
                                                               const std::string& fileName) {
-  const std::size_t n = flat->size() / stride;
-  const char* base = flat->data();
+  const EntrySpans entries(parts, stride);
+  const std::size_t n = entries.size();
   auto less = [stride](const char* a, const char* b) { return std::memcmp(a, b, stride) < 0; };
   const std::size_t buckets = std::clamp<std::size_t>(n / 8192, std::size_t{threads} * 4, 255);
   // Bounds from an even sample; entries differ in their record numbers, so even
@@ -339,7 +388,7 @@ std::pair<std::unique_ptr<char[]>, std::size_t> sortInBuckets(const CdxTagInfo& 
   const std::size_t perBucket = 32;
   std::vector<const char*> sample;
   sample.reserve(buckets * perBucket);
-  for (std::size_t j = 0; j < buckets * perBucket; ++j) sample.push_back(base + (j * n / (buckets * perBucket)) * stride);
+  for (std::size_t j = 0; j < buckets * perBucket; ++j) sample.push_back(entries.at(j * n / (buckets * perBucket)));
   std::sort(sample.begin(), sample.end(), less);
   std::vector<const char*> bounds;  // bucket b holds the entries from bounds[b-1] up to bounds[b]
   for (std::size_t b = 1; b < buckets; ++b) bounds.push_back(sample[b * perBucket]);
@@ -352,11 +401,11 @@ std::pair<std::unique_ptr<char[]>, std::size_t> sortInBuckets(const CdxTagInfo& 
   onThreads(threads, [&](unsigned t) {
     auto [from, to] = share(t);
     std::vector<std::size_t>& c = at[t];
-    for (std::size_t i = from; i < to; ++i) {
-      const std::size_t b = bucketOf(base + i * stride);
+    entries.each(from, to, [&](std::size_t i, const char* e) {
+      const std::size_t b = bucketOf(e);
       dealt[i] = static_cast<std::uint8_t>(b);
       ++c[b];
-    }
+    });
   });
   std::vector<std::size_t> bucketStart(buckets + 1, 0);
   std::size_t sum = 0;
@@ -365,14 +414,14 @@ std::pair<std::unique_ptr<char[]>, std::size_t> sortInBuckets(const CdxTagInfo& 
     for (unsigned t = 0; t < threads; ++t) sum += std::exchange(at[t][b], sum);
   }
   bucketStart[buckets] = sum;
-  std::unique_ptr<char[]> out(new char[flat->size()]);  // no need to clear what is written over
+  std::unique_ptr<char[]> out(new char[n * stride]);  // no need to clear what is written over
   char* const dst = out.get();
   onThreads(threads, [&](unsigned t) {
     auto [from, to] = share(t);
     std::vector<std::size_t>& place = at[t];
-    for (std::size_t i = from; i < to; ++i) std::memcpy(dst + place[dealt[i]]++ * stride, base + i * stride, stride);
+    entries.each(from, to, [&](std::size_t i, const char* e) { std::memcpy(dst + place[dealt[i]]++ * stride, e, stride); });
   });
-  flat.reset();
+  std::vector<std::string>().swap(parts);
   std::vector<std::uint8_t>().swap(dealt);
 
   std::vector<const char*> from(buckets);
@@ -444,15 +493,8 @@ CdxFile::SortedKeys CdxFile::sortDealt(DealtEntries dealt, const std::string& fi
   threads = std::max(1u, static_cast<unsigned>(std::min<std::size_t>(threads, n / kEntriesPerThread)));
   // Bounds that left one bucket with a large share (an old tree far from the
   // new keys): the entries are sorted together instead, split as they lie.
-  if (largest > std::max<std::size_t>(kEntriesPerThread, 4 * n / buckets)) {
-    std::string flat;
-    flat.reserve(n * stride);
-    for (std::string& part : d.parts) {
-      flat.append(part);
-      std::string().swap(part);
-    }
-    return sortEntriesOf(d.info, std::move(flat), fileName, threads);
-  }
+  if (largest > std::max<std::size_t>(kEntriesPerThread, 4 * n / buckets))
+    return sortEntriesOf(d.info, std::move(d.parts), fileName, threads);
   std::unique_ptr<char[]> out(new char[std::max<std::size_t>(1, n * stride)]);
   std::vector<const char*> from(buckets);
   for (std::size_t b = 0; b < buckets; ++b) from[b] = d.parts[b].data();
@@ -461,29 +503,29 @@ CdxFile::SortedKeys CdxFile::sortDealt(DealtEntries dealt, const std::string& fi
   return SortedKeys{d.info, std::move(out), kept, {}, {}};
 }
 
-CdxFile::SortedKeys CdxFile::sortEntriesOf(const CdxTagInfo& info, std::string entries, const std::string& fileName,
-                                           unsigned threads) {
-  auto flat = std::make_unique<std::string>(std::move(entries));
+CdxFile::SortedKeys CdxFile::sortEntriesOf(const CdxTagInfo& info, std::vector<std::string> parts,
+                                           const std::string& fileName, unsigned threads) {
   const auto k = static_cast<std::size_t>(info.keyLength);
   const std::size_t stride = k + 4;
-  const std::size_t n = flat->size() / stride;
+  std::size_t bytes = 0;
+  for (const std::string& part : parts) bytes += part.size();
+  const std::size_t n = bytes / stride;
   std::unique_ptr<char[]> ordered;
   std::size_t kept = 0;
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, n / kEntriesPerThread));
   if (threads > 1) {
-    std::tie(ordered, kept) = sortInBuckets(info, std::move(flat), stride, threads, fileName);
+    std::tie(ordered, kept) = sortInBuckets(info, std::move(parts), stride, threads, fileName);
   } else {
     std::vector<SortItem> items(n);
-    for (std::size_t i = 0; i < n; ++i) items[i].entry = flat->data() + i * stride;
+    EntrySpans(parts, stride).each(0, n, [&](std::size_t i, const char* e) { items[i].entry = e; });
     std::vector<SortItem> scratch;
     sortEntries(items.data(), n, 0, stride, scratch);
     std::vector<SortItem>().swap(scratch);
     // The entries are copied out in tag order, so that what follows reads them
     // end to end instead of all over memory.
-    ordered.reset(new char[flat->size()]);  // no need to clear what is written over
+    ordered.reset(new char[bytes]);  // no need to clear what is written over
     kept = copyOut(info, items.data(), n, stride, ordered.get(), fileName);
   }
-  flat.reset();
   return SortedKeys{info, std::move(ordered), kept, {}, {}};
 }
 

@@ -213,6 +213,11 @@ class CdxFile {
   // on up to `threads` threads (a large tag is split among them).
   static SortedKeys sortEntryBlock(const CdxTagInfo& info, std::string entries, const std::string& fileName,
                                    unsigned threads = 1);
+  // The same for entries lying in several parts, in any order (each part a
+  // whole number of entries), as several threads made them: a large tag's
+  // parts are read where they lie, not joined first.
+  static SortedKeys sortEntryParts(const CdxTagInfo& info, std::vector<std::string> parts, const std::string& fileName,
+                                   unsigned threads = 1);
   // Entries dealt into buckets as they are made, so that their sort starts
   // with the buckets already filled: bounds known ahead (entries of the tag's
   // old tree, say) split the key range, and each entry goes into the bucket
@@ -278,7 +283,7 @@ class CdxFile {
   explicit CdxFile(std::unique_ptr<cdx::FileState> state);
   // Sorts entries of keyLength key bytes plus a big-endian record number (the
   // info already normalised).
-  static SortedKeys sortEntriesOf(const CdxTagInfo& info, std::string entries, const std::string& fileName,
+  static SortedKeys sortEntriesOf(const CdxTagInfo& info, std::vector<std::string> parts, const std::string& fileName,
                                   unsigned threads = 1);
   std::unique_ptr<cdx::FileState> m_state;
 };

@@ -1,7 +1,7 @@
 // DbfTable: pack (rewriting the table and its memos without the deleted rows) and
 // zap. Pack writes the new files through the pipeline beside this file: the row
 // writer (row_writer.h) hands each run of kept rows to the index build (the
-// table's PackIndex) and to the memo copier (memo_copier.h); then the new files
+// table's PackIndex, pack_index.h) and to the memo copier (memo_copier.h); then the new files
 // replace the old ones.
 #include "store/dbf_table.h"
 

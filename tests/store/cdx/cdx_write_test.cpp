@@ -496,8 +496,9 @@ std::string largeEntrySet(int keyLength, const std::string& prefix, unsigned dis
 
 // A large tag is sorted in buckets on several threads and its leaves packed
 // in stretches: the entries come out exactly as the one-thread sort gives
-// them, for plain and unique tags, whatever the key spread; the leaves are
-// the same whatever the thread count, and the tag built from them is sound.
+// them, for plain and unique tags, whatever the key spread, in one block or
+// in parts; the leaves are the same whatever the thread count, and the tag
+// built from them is sound.
 TEST(CdxBulk, SortAndLeavesOnSeveralThreadsMatchOneThread) {
   struct Shape {
     int keyLength;
@@ -521,6 +522,22 @@ TEST(CdxBulk, SortAndLeavesOnSeveralThreadsMatchOneThread) {
     ASSERT_EQ(four.count, one.count) << s.prefix;
     for (std::size_t i = 0; i < one.count; ++i)
       ASSERT_EQ(std::string_view(four.entry(i), stride), std::string_view(one.entry(i), stride)) << s.prefix << " at " << i;
+    // The same entries in uneven parts, one of them empty, as ranges of rows
+    // keyed on several threads give them.
+    for (unsigned threads : {1u, 4u}) {
+      std::vector<std::string> parts;
+      for (std::size_t at = 0, piece = 1; at < entries.size(); piece = piece * 7 % 100003 + 1) {
+        const std::size_t bytes = std::min(entries.size() - at, piece * stride);
+        parts.push_back(entries.substr(at, bytes));
+        if (parts.size() == 2) parts.emplace_back();
+        at += bytes;
+      }
+      const CdxFile::SortedKeys fromParts = CdxFile::sortEntryParts(info, std::move(parts), "t.cdx", threads);
+      ASSERT_EQ(fromParts.count, one.count) << s.prefix << " on " << threads;
+      for (std::size_t i = 0; i < one.count; ++i)
+        ASSERT_EQ(std::string_view(fromParts.entry(i), stride), std::string_view(one.entry(i), stride))
+            << s.prefix << " on " << threads << " at " << i;
+    }
     CdxFile::packLeaves(one, "t.cdx", 1);
     CdxFile::packLeaves(four, "t.cdx", 4);
     ASSERT_EQ(four.leafPages, one.leafPages) << s.prefix;
