@@ -9,8 +9,9 @@
 
 namespace zentavo::ui {
 
-QHBoxLayout* buttonRow(WindowBase& window, QWidget* parent, std::initializer_list<ButtonDef> buttons) {
-  auto* row = new QHBoxLayout;
+namespace {
+
+void addButtons(QBoxLayout* row, WindowBase& window, QWidget* parent, std::initializer_list<ButtonDef> buttons) {
   for (const ButtonDef& d : buttons) {
     auto* b = new QPushButton(QString::fromUtf8(d.caption), parent);
     b->setObjectName(QString::fromUtf8(d.objectName));
@@ -26,14 +27,32 @@ QHBoxLayout* buttonRow(WindowBase& window, QWidget* parent, std::initializer_lis
     row->addWidget(b);
   }
   row->addStretch(1);
+}
+
+}  // namespace
+
+QHBoxLayout* buttonRow(WindowBase& window, QWidget* parent, std::initializer_list<ButtonDef> buttons) {
+  auto* row = new QHBoxLayout;
+  addButtons(row, window, parent, buttons);
   return row;
+}
+
+QVBoxLayout* buttonColumn(WindowBase& window, QWidget* parent, std::initializer_list<ButtonDef> buttons) {
+  auto* column = new QVBoxLayout;
+  addButtons(column, window, parent, buttons);
+  return column;
 }
 
 void layPanels(QWidget* window, std::initializer_list<std::initializer_list<Placed>> columns,
                std::initializer_list<Placed> below, std::initializer_list<Placed> above) {
+  // Narrow margins and gaps between the panels: on a 1024×768 screen every
+  // pixel of height goes to the grids.
+  constexpr int kGap = 4;
   auto* top = new QHBoxLayout;
+  top->setSpacing(kGap);
   for (const auto& column : columns) {
     auto* v = new QVBoxLayout;
+    v->setSpacing(kGap);
     int stretch = 0;
     for (const Placed& p : column) {
       v->addWidget(p.widget, p.stretch);
@@ -43,6 +62,8 @@ void layPanels(QWidget* window, std::initializer_list<std::initializer_list<Plac
     top->addLayout(v, stretch);
   }
   auto* all = new QVBoxLayout(window);
+  all->setContentsMargins(kGap, kGap, kGap, kGap);
+  all->setSpacing(kGap);
   for (const Placed& p : above) all->addWidget(p.widget, p.stretch);
   if (columns.size() > 0)
     all->addLayout(top, 1);
