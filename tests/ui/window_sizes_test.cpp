@@ -127,6 +127,10 @@ int textRoom(const QLineEdit* box) {
   return box->contentsRect().width() - 2 * frame - box->textMargins().left() - box->textMargins().right() - 4;
 }
 
+// What a window manager's title bar and frame take of a screen's height
+// (openbox: 19 pixels and a border).
+constexpr int kTitleBar = 24;
+
 using Case = std::tuple<std::size_t, QSize>;
 
 class EveryWindow : public ::testing::TestWithParam<Case> {};
@@ -135,7 +139,8 @@ TEST_P(EveryWindow, FitsShowsFiveRowsInEachGridAndCutsNoBox) {
   const auto& [index, screen] = GetParam();
   const Opening& o = openings()[index];
   WindowHarness h(smallDataSet);
-  h.main.resize(screen);
+  // The program's window on that screen, below the window manager's title bar.
+  h.main.resize(screen - QSize(0, kTitleBar));
   h.settle();
   if (o.before) o.before(h);
   WindowBase* w = h.open(o.name, o.mode);
@@ -169,6 +174,23 @@ TEST_P(EveryWindow, FitsShowsFiveRowsInEachGridAndCutsNoBox) {
         << bound->objectName().toStdString() << " (" << field->name << ", " << field->length << ") cuts "
         << longest.toStdString();
   }
+}
+
+// The program's window made smaller after a window opened (the window manager
+// maximising it on a small screen): the window shrinks into the area again.
+TEST(EveryWindowSize, AWindowShrinksIntoAWorkAreaMadeSmallerAfterItOpened) {
+  WindowHarness h(smallDataSet);
+  h.main.resize(1600, 1200 - kTitleBar);
+  h.settle();
+  WindowBase* w = h.open(core::window::oscd);
+  ASSERT_NE(w, nullptr);
+  h.main.resize(1024, 768 - kTitleBar);
+  h.settle();
+  QApplication::processEvents();
+  const QRect area(QPoint(0, 0), h.main.mdiArea()->viewport()->size());
+  const QRect frame = w->frame()->geometry();
+  EXPECT_TRUE(area.contains(frame)) << frame.width() << "x" << frame.height() << " at " << frame.x() << ","
+                                    << frame.y() << " in " << area.width() << "x" << area.height();
 }
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {

@@ -54,6 +54,10 @@ class WindowFrame : public QMdiSubWindow {
 
   bool closing() const { return m_closing; }
   WindowBase* base() const { return m_window.data(); }
+  // Follows the work area's size: a window that sticks out of an area made
+  // smaller (the program's window resized or maximised by the window manager
+  // after the window opened) shrinks into it again.
+  void followArea(QWidget* viewport) { viewport->installEventFilter(this); }
   // Without a title bar the frame draws a thin border of its own, so that the
   // window stands out from the ones behind it.
   void setBordered() {
@@ -77,6 +81,13 @@ class WindowFrame : public QMdiSubWindow {
     m_closing = true;
     QMdiSubWindow::closeEvent(event);
     if (!event->isAccepted()) m_closing = false;
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize && m_window && !m_window->isClosed() && watched != this)
+      QTimer::singleShot(0, this, [this] {
+        if (m_window) m_window->fitArea();
+      });
+    return QMdiSubWindow::eventFilter(watched, event);
   }
   void paintEvent(QPaintEvent* event) override {
     QMdiSubWindow::paintEvent(event);
@@ -141,6 +152,7 @@ bool WindowBase::open() {
   }
   area->addSubWindow(frame, flags);
   m_frame = frame;
+  frame->followArea(area->viewport());
   frame->show();
   // A window that chose its size keeps it inside the sub-window's frame, as
   // far as the work area holds it: on a small screen the window shrinks (its

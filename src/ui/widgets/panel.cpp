@@ -1,5 +1,6 @@
 #include "ui/widgets/panel.h"
 
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -48,6 +49,11 @@ void layPanels(QWidget* window, std::initializer_list<std::initializer_list<Plac
   // Narrow margins and gaps between the panels: on a 1024×768 screen every
   // pixel of height goes to the grids.
   constexpr int kGap = 4;
+  // A panel's own padding the same, inside its frame and title.
+  const auto pad = [](const Placed& p) {
+    if (QLayout* inner = p.widget ? p.widget->layout() : nullptr; inner && qobject_cast<QGroupBox*>(p.widget))
+      inner->setContentsMargins(kGap + 2, kGap, kGap + 2, kGap);
+  };
   auto* top = new QHBoxLayout;
   top->setSpacing(kGap);
   for (const auto& column : columns) {
@@ -55,6 +61,7 @@ void layPanels(QWidget* window, std::initializer_list<std::initializer_list<Plac
     v->setSpacing(kGap);
     int stretch = 0;
     for (const Placed& p : column) {
+      pad(p);
       v->addWidget(p.widget, p.stretch);
       stretch += p.stretch;
     }
@@ -64,12 +71,18 @@ void layPanels(QWidget* window, std::initializer_list<std::initializer_list<Plac
   auto* all = new QVBoxLayout(window);
   all->setContentsMargins(kGap, kGap, kGap, kGap);
   all->setSpacing(kGap);
-  for (const Placed& p : above) all->addWidget(p.widget, p.stretch);
+  for (const Placed& p : above) {
+    pad(p);
+    all->addWidget(p.widget, p.stretch);
+  }
   if (columns.size() > 0)
     all->addLayout(top, 1);
   else
     delete top;  // strips only: they share the height
-  for (const Placed& p : below) all->addWidget(p.widget, p.stretch);
+  for (const Placed& p : below) {
+    pad(p);
+    all->addWidget(p.widget, p.stretch);
+  }
 }
 
 QHBoxLayout* optionRow(WindowBase& window, QWidget* parent, std::initializer_list<OptionDef> groups,
