@@ -294,7 +294,9 @@ bool canTakeFocus(const QWidget* w) {
 
 void WindowBase::handFocusBack() {
   WindowBase* to = m_caller.data();
-  if (!to || to->isClosed() || !to->frame() || m_context.registry.closingAll()) return;
+  // A caller closing too (a window that closes the editors it opened) hands
+  // the focus on itself once it has gone.
+  if (!to || to->isClosed() || !to->m_frame || to->m_frame->closing() || m_context.registry.closingAll()) return;
   // Only a window the user is in hands the focus on: one closed while another
   // window has the keyboard (or whose closing work moved it already) leaves
   // it where it is.
