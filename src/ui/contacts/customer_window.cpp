@@ -131,7 +131,7 @@ void CustomerWindow::pickGroup(core::GroupPickerMode mode) {
 
 bool CustomerWindow::eventFilter(QObject* watched, QEvent* event) {
   const bool postal = watched == m_form->box("customer", "cttel1") || watched == m_form->box("customer", "ctpos");
-  if (event->type() == QEvent::FocusIn) {
+  if (WindowBase::entered(event)) {
     if (watched == m_form->box("customer", "ctcode4") && !m_file->registering()) {
       QTimer::singleShot(0, this, [this] { registerCard(); });
     } else if (postal && m_file->card().opensPostalLookup()) {

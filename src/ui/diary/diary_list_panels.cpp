@@ -41,10 +41,10 @@ StyleFunction diaryStyle(bool fonts) {
   };
 }
 
-// The buttons of a diary list, under its grid, named "personalAdd", ...
-QHBoxLayout* listButtons(ScheduleWindow& w, DiaryList list, QWidget* parent) {
+// The buttons of a diary list, beside its grid, named "personalAdd", ...
+QVBoxLayout* listButtons(ScheduleWindow& w, DiaryList list, QWidget* parent) {
   const std::string prefix = list == DiaryList::Personal ? "personal" : "agreement";
-  return buttonRow(w, parent,
+  return buttonColumn(w, parent,
                    {{caption::kAdd, (prefix + "Add").c_str(), [&w, list] { w.add(list); }},
                     {caption::kDelete, (prefix + "Delete").c_str(), [&w, list] { w.remove(list); }},
                     {caption::kRegister, (prefix + "Register").c_str(), [&w, list] { w.registerRow(list); }},
@@ -67,7 +67,7 @@ DiaryListPanel::DiaryListPanel(ScheduleWindow& window, DiaryList list, QWidget* 
                      {ColumnKind::Check, "check", caption::kDone}},
                     this);
   m_grid->setGridToolTip(QString::fromUtf8(caption::kPersonalTip));
-  auto* layout = new QVBoxLayout(this);
+  auto* layout = new QHBoxLayout(this);
   layout->addWidget(m_grid, 1);
   layout->addLayout(listButtons(m_w, list, this));
 }
@@ -135,8 +135,10 @@ AgreementPanel::AgreementPanel(ScheduleWindow& window, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(options);
   layout->addWidget(m_condition);
-  layout->addWidget(m_grid, 1);
-  layout->addLayout(listButtons(m_w, DiaryList::Agreement, this));
+  auto* listRow = new QHBoxLayout;
+  listRow->addWidget(m_grid, 1);
+  listRow->addLayout(listButtons(m_w, DiaryList::Agreement, this));
+  layout->addLayout(listRow, 1);
 }
 
 bool AgreementPanel::eventFilter(QObject* watched, QEvent* event) {
@@ -184,9 +186,6 @@ MemoPanel::MemoPanel(ScheduleWindow& window, QWidget* parent)
                      {ColumnKind::Text, "note", caption::kContent, "MMMMMMMMMMMMMM", {}, {}, true},
                      {ColumnKind::Check, "check", caption::kDone}},
                     this);
-  // Three rows: the diary lists above take the rest of the height.
-  m_grid->setMaximumHeight(m_grid->horizontalHeader()->sizeHint().height() +
-                           3 * m_grid->verticalHeader()->defaultSectionSize() + 4);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(m_grid);
 }

@@ -44,7 +44,7 @@ bool ScheduleWindow::opening() {
   m_memos = new MemoPanel(*this, this);
   m_panels = {m_day, sky, weather, contact, m_personal, m_agreements, m_memos};
 
-  layPanels(this, {{{m_day}, {sky}, {weather}}, {{contact}, {m_personal, 2}, {m_agreements, 3}, {m_memos}}}, {});
+  layPanels(this, {{{m_day}, {sky}, {weather}}, {{contact}, {m_personal, 2}, {m_agreements, 3}, {m_memos, 1}}}, {});
   resize(1000, 760);
 
   m_projectHeard = core::projectSignal(workspace()).subscribe([this](const core::ProjectUpdate& update) {

@@ -1,9 +1,12 @@
 #include "ui/shell/window_base.h"
 
 #include <algorithm>
+#include <utility>
 #include <filesystem>
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -21,6 +24,27 @@
 
 namespace zentavo::ui {
 
+namespace {
+
+// Set while the kit gives a window its focus back.
+bool givingBack = false;
+
+// The control that had the keyboard when the program's window lost it: the
+// one that gets it back when the window is activated again.
+QWidget* focusAtDeactivation() {
+  static QPointer<QWidget> control;
+  static const bool followed = [] {
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget* old, QWidget* now) {
+      if (old && !now) control = old;
+    });
+    return true;
+  }();
+  (void)followed;
+  return control.data();
+}
+
+}  // namespace
+
 // The sub-window of a WindowBase. Its close is where a window's close is
 // decided: canClose() first, then the window's closing work and the position
 // save, then the ordinary close of the sub-window (deleted afterwards).
@@ -30,6 +54,10 @@ class WindowFrame : public QMdiSubWindow {
 
   bool closing() const { return m_closing; }
   WindowBase* base() const { return m_window.data(); }
+  // Follows the work area's size: a window that sticks out of an area made
+  // smaller (the program's window resized or maximised by the window manager
+  // after the window opened) shrinks into it again.
+  void followArea(QWidget* viewport) { viewport->installEventFilter(this); }
   // Without a title bar the frame draws a thin border of its own, so that the
   // window stands out from the ones behind it.
   void setBordered() {
@@ -46,10 +74,20 @@ class WindowFrame : public QMdiSubWindow {
       }
       m_closing = true;
       m_window->finishClose();
+      // Before the frame goes: the area would otherwise activate whatever
+      // window comes next in its order and move the focus there.
+      if (m_window) m_window->handFocusBack();
     }
     m_closing = true;
     QMdiSubWindow::closeEvent(event);
     if (!event->isAccepted()) m_closing = false;
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize && m_window && !m_window->isClosed() && watched != this)
+      QTimer::singleShot(0, this, [this] {
+        if (m_window) m_window->fitArea();
+      });
+    return QMdiSubWindow::eventFilter(watched, event);
   }
   void paintEvent(QPaintEvent* event) override {
     QMdiSubWindow::paintEvent(event);
@@ -71,6 +109,10 @@ WindowBase::WindowBase(const WindowContext& context, WindowDef def, std::string 
     : m_context(context), m_def(std::move(def)), m_mode(std::move(mode)) {
   if (objectName().isEmpty()) setObjectName(QString::fromStdString(m_def.name));
   setWindowTitle(m_def.caption);
+  (void)focusAtDeactivation();  // followed from the first window on
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now && isAncestorOf(now)) m_lastFocus = now;
+  });
   if (m_def.helpTopic >= 0) {
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::WidgetWithChildrenShortcut);
@@ -110,6 +152,7 @@ bool WindowBase::open() {
   }
   area->addSubWindow(frame, flags);
   m_frame = frame;
+  frame->followArea(area->viewport());
   frame->show();
   // A window that chose its size keeps it inside the sub-window's frame, as
   // far as the work area holds it: on a small screen the window shrinks (its
@@ -119,8 +162,11 @@ bool WindowBase::open() {
   fitCaption();
   // Placed once its size is final (the middle depends on it).
   restorePosition();
+  connect(frame, &QMdiSubWindow::aboutToActivate, this, [this] { reactivating(); });
   connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* activated) {
-    if (m_frame && activated == m_frame && !m_closed) guarded([this] { this->activated(); });
+    if (!m_frame || activated != m_frame || m_closed) return;
+    m_wasActive = true;
+    guarded([this] { this->activated(); });
   });
   area->setActiveSubWindow(frame);
   QTimer::singleShot(0, this, [this] {
@@ -214,6 +260,82 @@ QPoint WindowBase::storedPosition() const {
   // A minimised or maximised sub-window stores where it stands when restored.
   if (m_frame->isMinimized() || m_frame->isMaximized()) m_frame->showNormal();
   return m_frame->pos();
+}
+
+void WindowBase::setCaller(WindowBase* caller) {
+  if (caller == this) return;
+  m_caller = caller;
+  m_callerFocus.clear();
+  if (!caller) return;
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || !caller->isAncestorOf(focus)) focus = caller->m_lastFocus;
+  for (QWidget* w = focus; w && w != caller; w = w->parentWidget()) m_callerFocus.emplace_back(w);
+}
+
+
+bool WindowBase::entered(const QEvent* event) {
+  if (event->type() != QEvent::FocusIn) return false;
+  const Qt::FocusReason why = static_cast<const QFocusEvent*>(event)->reason();
+  if (givingBack || why == Qt::PopupFocusReason) return false;
+  // The program's window activated again gives the focus back where it was;
+  // a control the program chose meanwhile gets it with the same reason, and
+  // that is an entering.
+  return why != Qt::ActiveWindowFocusReason || QApplication::focusWidget() != focusAtDeactivation();
+}
+
+namespace {
+
+// A control that can take the keyboard as it stands.
+bool canTakeFocus(const QWidget* w) {
+  return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
+}
+
+}  // namespace
+
+void WindowBase::handFocusBack() {
+  WindowBase* to = m_caller.data();
+  // A caller closing too (a window that closes the editors it opened) hands
+  // the focus on itself once it has gone.
+  if (!to || to->isClosed() || !to->m_frame || to->m_frame->closing() || m_context.registry.closingAll()) return;
+  // Only a window the user is in hands the focus on: one closed while another
+  // window has the keyboard (or whose closing work moved it already) leaves
+  // it where it is.
+  QWidget* focus = QApplication::focusWidget();
+  const bool holds = focus ? (focus == m_frame || m_frame->isAncestorOf(focus))
+                           : m_context.main.mdiArea()->activeSubWindow() == m_frame;
+  if (!holds) return;
+  QWidget* control = nullptr;
+  for (const QPointer<QWidget>& w : m_callerFocus)
+    if (canTakeFocus(w) && to->isAncestorOf(w)) {
+      control = w;
+      break;
+    }
+  to->takeFocusBack(control);
+}
+
+void WindowBase::takeFocusBack(QWidget* control) {
+  if (!m_frame) return;
+  if (m_frame->isMinimized()) m_frame->showNormal();
+  m_frame->show();
+  if (!canTakeFocus(control) || !isAncestorOf(control)) control = m_lastFocus;
+  // The focus first, so that the area's activation finds it in place and
+  // leaves it there; its reason marks it a return for the entering rules.
+  const bool wasGivingBack = std::exchange(givingBack, true);
+  if (canTakeFocus(control)) control->setFocus(Qt::ActiveWindowFocusReason);
+  m_context.main.mdiArea()->setActiveSubWindow(m_frame);
+  givingBack = wasGivingBack;
+}
+
+void WindowBase::reactivating() {
+  // The first activation is the opening's, whose focus is an entering.
+  if (!m_wasActive || m_closed || !m_frame) return;
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && (focus == m_frame || m_frame->isAncestorOf(focus))) return;  // a click into a control
+  if (QWidget* last = m_lastFocus; canTakeFocus(last)) {
+    const bool wasGivingBack = std::exchange(givingBack, true);
+    last->setFocus(Qt::ActiveWindowFocusReason);
+    givingBack = wasGivingBack;
+  }
 }
 
 void WindowBase::closeEvent(QCloseEvent* event) {

@@ -26,6 +26,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "core/shell/session.h"
 #include "store/workspace.h"
@@ -129,6 +130,21 @@ class WindowBase : public QWidget {
   // with pending edits may ask the user and refuse.
   virtual bool canClose() { return true; }
 
+  // The window this one was opened from (a lookup's or an editor's caller),
+  // or nullptr. Closing this window while the user is in it gives the focus
+  // back to the caller, to the control that had it when this one was opened.
+  // Set by the registry from the window that was active when it was asked.
+  WindowBase* caller() const { return m_caller.data(); }
+  void setCaller(WindowBase* caller);
+
+  // Whether a focus event is the user (or the program) entering a control, as
+  // opposed to the control getting the focus back: its window reactivated
+  // (a lookup it opened closed, its title bar clicked, the program's window
+  // activated again) or a pop-up of it closed. A box's entering rule runs
+  // only on an entering: run again on a return, a lookup the rule opened
+  // would open once more as soon as it closed.
+  static bool entered(const QEvent* event);
+
   // The left and top the window stores: the sub-window's position in the MDI
   // area in its normal state.
   QPoint storedPosition() const;
@@ -203,6 +219,15 @@ class WindowBase : public QWidget {
   // Widens the sub-window, within the area, until its title bar shows the
   // whole caption.
   void fitCaption();
+  // Run by the sub-window as it closes: a window the user is in hands the
+  // focus back to its caller.
+  void handFocusBack();
+  // The window gets the focus back in `control` (or the control that had it
+  // last), as a return rather than an entering.
+  void takeFocusBack(QWidget* control);
+  // The sub-window is about to become active: a window that had been active
+  // before gets its last control back, as a return.
+  void reactivating();
   QString room(const Place& where) const;
 
   WindowContext m_context;
@@ -210,7 +235,16 @@ class WindowBase : public QWidget {
   std::string m_mode;
   QPointer<WindowFrame> m_frame;
   QPointer<QWidget> m_firstFocus;
+  // The control of this window that had the focus last (followed as the
+  // focus moves: the area clears a deactivated window's own record of it).
+  QPointer<QWidget> m_lastFocus;
+  QPointer<WindowBase> m_caller;
+  // The caller's control that had the focus when this window was opened, and
+  // the controls it sits in (a cell editor is gone by the time the focus
+  // comes back; its grid is not).
+  std::vector<QPointer<QWidget>> m_callerFocus;
   bool m_closed = false;
+  bool m_wasActive = false;
 };
 
 }  // namespace zentavo::ui

@@ -1,7 +1,10 @@
 #include "ui/shell/window_registry.h"
 
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <algorithm>
+
+#include "ui/shell/main_window.h"
 
 namespace zentavo::ui {
 
@@ -35,8 +38,19 @@ std::vector<std::string> WindowRegistry::openNames() const {
   return names;
 }
 
+WindowBase* WindowRegistry::activeWindow() const {
+  QMdiSubWindow* active = m_context.main.mdiArea()->activeSubWindow();
+  if (!active) return nullptr;
+  for (const auto& [n, w] : m_windows)
+    if (w && !w->isClosed() && w->frame() == active) return w;
+  return nullptr;
+}
+
 WindowBase* WindowRegistry::show(const std::string& name, const std::string& mode) {
+  WindowBase* from = activeWindow();
   if (WindowBase* existing = window(name)) {
+    // Asked again from another window: it returns to that one.
+    if (from && from != existing) existing->setCaller(from);
     existing->bringForward();
     return existing;
   }
@@ -44,6 +58,7 @@ WindowBase* WindowRegistry::show(const std::string& name, const std::string& mod
   if (factory == m_factories.end()) return nullptr;
   std::unique_ptr<WindowBase> made = factory->second(m_context, mode);
   if (!made) return nullptr;
+  made->setCaller(from);
   connect(made.get(), &WindowBase::closed, this, &WindowRegistry::forget);
   // Held before it opens, so what opening() does may already find it.
   m_windows.emplace_back(name, made.get());
@@ -68,10 +83,15 @@ void WindowRegistry::forget(WindowBase* window) {
 bool WindowRegistry::closeAll() {
   // The list changes as windows close; work on a copy.
   const auto windows = m_windows;
+  m_closingAll = true;
   for (const auto& [name, window] : windows) {
     if (!window || window->isClosed()) continue;
-    if (!window->closeWindow()) return false;
+    if (!window->closeWindow()) {
+      m_closingAll = false;
+      return false;
+    }
   }
+  m_closingAll = false;
   return true;
 }
 

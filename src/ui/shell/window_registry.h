@@ -35,7 +35,8 @@ class WindowRegistry : public QObject {
 
   // The window of `name`: made with `mode` and opened when the name holds none,
   // else brought forward (the mode of a later request is not used, as the
-  // window keeps the one it was made with). nullptr when no factory is
+  // window keeps the one it was made with). The window that was active when
+  // it was asked becomes its caller, which gets the focus back when it closes. nullptr when no factory is
   // registered or the window refused to open.
   WindowBase* show(const std::string& name, const std::string& mode = {});
   // The window a name holds, or nullptr ("false").
@@ -60,6 +61,11 @@ class WindowRegistry : public QObject {
   // Closes every window (each saves its position); false at the first window
   // that refuses, which stays open with those not yet asked.
   bool closeAll();
+  // While closeAll() runs: a closing window hands no focus back.
+  bool closingAll() const { return m_closingAll; }
+
+  // The window of the work area's active sub-window, or nullptr.
+  WindowBase* activeWindow() const;
 
  signals:
   void factoryRegistered(const std::string& name);
@@ -74,6 +80,7 @@ class WindowRegistry : public QObject {
   std::function<void(int)> m_help;
   // Open windows in opening order.
   std::vector<std::pair<std::string, QPointer<WindowBase>>> m_windows;
+  bool m_closingAll = false;
 };
 
 }  // namespace zentavo::ui

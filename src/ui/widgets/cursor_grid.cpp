@@ -1,5 +1,7 @@
 #include "ui/widgets/cursor_grid.h"
 
+#include <QScrollBar>
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHeaderView>
@@ -237,6 +239,10 @@ CursorGrid::CursorGrid(store::Workspace& workspace, std::string alias, QWidget* 
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   verticalHeader()->hide();
   setWordWrap(false);
+  // The columns' scroll bar coming or going changes the height the rows need.
+  connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+    if (m_leastRows > 0) updateGeometry();
+  });
   m_more.setSingleShot(true);
   m_more.setInterval(0);
   connect(&m_more, &QTimer::timeout, this, [this] {
@@ -623,6 +629,23 @@ void CursorGrid::currentChanged(const QModelIndex& current, const QModelIndex& p
     }
     if (m_inCell) emit cellEntered(current.row(), current.column());
   }
+}
+
+void CursorGrid::setLeastRows(int rows) {
+  m_leastRows = rows;
+  updateGeometry();
+}
+
+QSize CursorGrid::minimumSizeHint() const {
+  QSize least = QTableView::minimumSizeHint();
+  if (m_leastRows <= 0) return least;
+  const int header = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->sizeHint().height();
+  const int bar = horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && horizontalScrollBar()->maximum() > 0
+                      ? horizontalScrollBar()->sizeHint().height()
+                      : 0;
+  least.setHeight(std::max(least.height(),
+                           header + m_leastRows * verticalHeader()->defaultSectionSize() + bar + 2 * frameWidth()));
+  return least;
 }
 
 bool CursorGrid::holds(const QWidget* widget) const { return widget && (widget == this || isAncestorOf(widget)); }

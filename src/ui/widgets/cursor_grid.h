@@ -115,6 +115,11 @@ class CursorGrid : public QTableView {
   void setColumns(std::vector<GridColumn> columns);
   // The column that takes the rest of the width; -1 when none.
   int fillColumn() const { return m_fillColumn; }
+  // The rows the grid shows at least: its least height holds them below the
+  // header, and above the scroll bar of its columns while that is shown.
+  // 0 (the default): no such minimum.
+  void setLeastRows(int rows);
+  QSize minimumSizeHint() const override;
   void setRowStyle(StyleFunction style) { m_model->setRowStyle(std::move(style)); }
   // The tooltip of the whole grid, also shown over cells whose column has none.
   void setGridToolTip(const QString& toolTip);
@@ -217,6 +222,7 @@ class CursorGrid : public QTableView {
   bool m_enterPending = false;  // focus came by a mouse press that may also move the cell
   bool m_committing = false;    // inside commitData
   int m_fillColumn = -1;
+  int m_leastRows = 0;
   std::vector<int> m_declaredWidths;  // each column's own width, the fill column's least
   bool m_fitting = false;             // inside fitFillColumn
   int m_refusedColumn = -1;     // the cell refused while committing: its column ...

@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 #include <stdexcept>
 
@@ -16,6 +18,7 @@
 #include "ui/widgets/date_box.h"
 #include "ui/widgets/edit_protocol_binder.h"
 #include "ui/widgets/field_validator.h"
+#include "ui/widgets/korean_input.h"
 #include "ui/widgets/option_group.h"
 
 namespace zentavo::ui {
@@ -91,6 +94,59 @@ FieldForm::FieldForm(WindowBase& window)
 // The binder follows the focus, which moves while widgets go: it goes first.
 FieldForm::~FieldForm() { m_binder.reset(); }
 
+namespace {
+
+// The longest text a field's format gives: its digits, a date, or as many
+// Korean syllables (two bytes each) as it holds in a box that takes Korean,
+// as many single-byte characters in one that does not.
+QString longestText(const store::Field& f, bool korean) {
+  switch (f.type) {
+    case store::FieldType::Date: return QStringLiteral("0000.00.00");
+    case store::FieldType::Numeric:
+    case store::FieldType::Float: return QString(f.length, QLatin1Char('9'));
+    case store::FieldType::Character:
+      if (korean) return QString(f.length / 2, QChar(0xD55C)) + QString(f.length % 2, QLatin1Char('0'));
+      return QString(f.length, QLatin1Char('0'));
+    default: return {};
+  }
+}
+
+// Widens a line box (or an editable list) until it shows the longest text of
+// its field: a box never cuts what it holds. A box of a fixed width keeps it
+// fixed, at the width needed.
+void fitLongest(QWidget* widget, const store::Field& field) {
+  auto* combo = qobject_cast<QComboBox*>(widget);
+  QLineEdit* edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(widget);
+  if (!edit) return;
+  const QString text = longestText(field, koreanInput(widget) == KoreanInput::On);
+  if (text.isEmpty()) return;
+  // The line box's own margin of two pixels a side, and its text margins.
+  const QMargins margins = edit->textMargins();
+  const QSize content(edit->fontMetrics().horizontalAdvance(text) + 4 + margins.left() + margins.right(),
+                      edit->fontMetrics().height());
+  int width = 0;
+  if (combo) {
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = true;
+    width = combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, content, combo).width();
+  } else {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    const QMargins outer = edit->contentsMargins();
+    width = edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, content, edit).width() + outer.left() +
+            outer.right();
+  }
+  if (widget->minimumWidth() == widget->maximumWidth()) {
+    if (widget->maximumWidth() < width) widget->setFixedWidth(width);
+  } else if (widget->minimumWidth() < width) {
+    widget->setMinimumWidth(width);
+  }
+}
+
+}  // namespace
+
 void FieldForm::bind(QWidget* widget, const std::string& alias, const std::string& field, const QString& caption,
                      BoxOptions options) {
   const store::DbfTable& t = m_window.workspace().cursor(alias).dbf();
@@ -104,6 +160,10 @@ void FieldForm::bind(QWidget* widget, const std::string& alias, const std::strin
   m_boxes.push_back(std::move(box));
 
   if (widget->objectName().isEmpty()) widget->setObjectName(qs(field));
+  // Where the box writes, for those that look at a window from outside (the
+  // window tests, an accessibility client's properties).
+  widget->setProperty("boundAlias", qs(alias));
+  widget->setProperty("boundField", qs(field));
   // A memo box is left with Tab like every other box; its text takes no tabs.
   if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) memo->setTabChangesFocus(true);
   widget->setAccessibleName(caption);
@@ -124,6 +184,7 @@ void FieldForm::bind(QWidget* widget, const std::string& alias, const std::strin
     if (b->input.kind == core::InputKind::Number) edit->setAlignment(Qt::AlignRight);
   }
   if (edit) watchKeys(widget, edit, &b->input);
+  if (edit && b->input.kind != core::InputKind::Memo) fitLongest(widget, t.field(t.requireField(field)));
 
   const std::string cell = alias + "." + field;
   // The write reads the stored value itself: nothing to remember on entry.

@@ -13,6 +13,9 @@ namespace zentavo::ui {
 
 namespace {
 
+// The rows a grid shows at least, whatever the screen.
+constexpr int kLeastRows = 5;
+
 // The grid's cell editors with the boxes' typing rule: a keystroke beyond the
 // field is not taken, and a paste that does not fit stays in the editor to be
 // refused, with its message, when the cell is committed.
@@ -106,6 +109,8 @@ CursorGrid* listGrid(WindowBase& window, const std::string& alias, const QString
   // Columns without headers: no header strip.
   if (std::all_of(columns.begin(), columns.end(), [](const ColumnDef& c) { return !c.header || !*c.header; }))
     grid->horizontalHeader()->hide();
+  // Never fewer than five rows on screen, whatever the window's size.
+  grid->setLeastRows(kLeastRows);
   grid->setItemDelegate(new FieldCellDelegate(grid->gridModel(), grid));
   // A row that cannot be read or a move that fails: the window's stop message.
   grid->setErrorSink(

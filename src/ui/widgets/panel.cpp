@@ -1,5 +1,6 @@
 #include "ui/widgets/panel.h"
 
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -9,8 +10,9 @@
 
 namespace zentavo::ui {
 
-QHBoxLayout* buttonRow(WindowBase& window, QWidget* parent, std::initializer_list<ButtonDef> buttons) {
-  auto* row = new QHBoxLayout;
+namespace {
+
+void addButtons(QBoxLayout* row, WindowBase& window, QWidget* parent, std::initializer_list<ButtonDef> buttons) {
   for (const ButtonDef& d : buttons) {
     auto* b = new QPushButton(QString::fromUtf8(d.caption), parent);
     b->setObjectName(QString::fromUtf8(d.objectName));
@@ -26,16 +28,40 @@ QHBoxLayout* buttonRow(WindowBase& window, QWidget* parent, std::initializer_lis
     row->addWidget(b);
   }
   row->addStretch(1);
+}
+
+}  // namespace
+
+QHBoxLayout* buttonRow(WindowBase& window, QWidget* parent, std::initializer_list<ButtonDef> buttons) {
+  auto* row = new QHBoxLayout;
+  addButtons(row, window, parent, buttons);
   return row;
+}
+
+QVBoxLayout* buttonColumn(WindowBase& window, QWidget* parent, std::initializer_list<ButtonDef> buttons) {
+  auto* column = new QVBoxLayout;
+  addButtons(column, window, parent, buttons);
+  return column;
 }
 
 void layPanels(QWidget* window, std::initializer_list<std::initializer_list<Placed>> columns,
                std::initializer_list<Placed> below, std::initializer_list<Placed> above) {
+  // Narrow margins and gaps between the panels: on a 1024×768 screen every
+  // pixel of height goes to the grids.
+  constexpr int kGap = 4;
+  // A panel's own padding the same, inside its frame and title.
+  const auto pad = [](const Placed& p) {
+    if (QLayout* inner = p.widget ? p.widget->layout() : nullptr; inner && qobject_cast<QGroupBox*>(p.widget))
+      inner->setContentsMargins(kGap + 2, kGap, kGap + 2, kGap);
+  };
   auto* top = new QHBoxLayout;
+  top->setSpacing(kGap);
   for (const auto& column : columns) {
     auto* v = new QVBoxLayout;
+    v->setSpacing(kGap);
     int stretch = 0;
     for (const Placed& p : column) {
+      pad(p);
       v->addWidget(p.widget, p.stretch);
       stretch += p.stretch;
     }
@@ -43,12 +69,20 @@ void layPanels(QWidget* window, std::initializer_list<std::initializer_list<Plac
     top->addLayout(v, stretch);
   }
   auto* all = new QVBoxLayout(window);
-  for (const Placed& p : above) all->addWidget(p.widget, p.stretch);
+  all->setContentsMargins(kGap, kGap, kGap, kGap);
+  all->setSpacing(kGap);
+  for (const Placed& p : above) {
+    pad(p);
+    all->addWidget(p.widget, p.stretch);
+  }
   if (columns.size() > 0)
     all->addLayout(top, 1);
   else
     delete top;  // strips only: they share the height
-  for (const Placed& p : below) all->addWidget(p.widget, p.stretch);
+  for (const Placed& p : below) {
+    pad(p);
+    all->addWidget(p.widget, p.stretch);
+  }
 }
 
 QHBoxLayout* optionRow(WindowBase& window, QWidget* parent, std::initializer_list<OptionDef> groups,

@@ -20,6 +20,7 @@
 #include "ui/shell/window_base.h"
 
 class QHBoxLayout;
+class QVBoxLayout;
 
 namespace zentavo::ui {
 
@@ -49,6 +50,9 @@ struct ButtonDef {
 };
 
 QHBoxLayout* buttonRow(WindowBase& window, QWidget* parent, std::initializer_list<ButtonDef> buttons);
+// The same buttons one under the other, for beside a grid: the grid keeps the
+// height a row of buttons under it would take.
+QVBoxLayout* buttonColumn(WindowBase& window, QWidget* parent, std::initializer_list<ButtonDef> buttons);
 
 class OptionGroup;
 
