@@ -453,4 +453,39 @@ inline constexpr const char* kPick = "<<";
 inline constexpr const char* kPickTip = "고른 항목을 넣기";
 }  // namespace lookup
 
+// The kit's error boundary: why a store error happened, in the user's words.
+namespace failure {
+inline constexpr const char* kReadOnlyTable = "이 표는 읽기 전용으로 열려 있어 고칠 수 없습니다.";
+inline constexpr const char* kInUse = "다른 사용자가 이 자료를 쓰고 있습니다(잠겨 있음). 잠시 뒤에 다시 하십시오.";
+inline constexpr const char* kNotFound = "파일이나 항목을 찾을 수 없습니다.";
+inline constexpr const char* kCorrupt = "파일이 손상되었습니다. 자료정리의 색인작성으로 고칠 수 있는지 보십시오.";
+inline constexpr const char* kIo = "파일을 읽거나 쓸 수 없습니다(읽기 전용이거나 디스크가 가득 찼을 수 있습니다).";
+inline constexpr const char* kEncoding = "한글 코드(완성형)에 없는 문자가 들어 있습니다.";
+inline constexpr const char* kOverflow = "값이 항목의 자리에 들어가지 않습니다.";
+inline constexpr const char* kBadExpression = "조건을 읽을 수 없습니다.";
+inline constexpr const char* kInvalid = "이 자료에는 할 수 없는 일입니다(읽기 전용일 수 있습니다).";
+// %1 the field's width in bytes, %2 in Korean syllables.
+inline constexpr const char* kTextRoom = " 이 항목에는 %1바이트(한글 %2자)까지 들어갑니다.";
+// %1 the number's width with sign and point, %2 its decimals.
+inline constexpr const char* kNumberRoom = " 이 항목은 부호와 소수점을 합쳐 %1자리(소수 %2자리)입니다.";
+inline constexpr const char* kNotDone = "작업을 마치지 못했습니다. 실패한 쓰기는 반영되지 않았습니다.\n";
+inline constexpr const char* kTable = "\n표: ";
+inline constexpr const char* kField = ", 항목: ";
+inline constexpr const char* kWhy = "\n까닭: ";
+}  // namespace failure
+
+// The help window.
+namespace help {
+inline constexpr const char* kBack = "◀ 뒤로";
+inline constexpr const char* kContents = "목차";
+inline constexpr const char* kNoPage = "도움말 페이지가 없습니다: ";
+}  // namespace help
+
+// The print jobs' waits and refusals.
+namespace print_wait {
+inline constexpr const char* kBusy = "인쇄 작업이 진행 중입니다. 끝난 뒤에 다시 인쇄하십시요.";
+inline constexpr const char* kWaiting = "이전 인쇄 자료를 인쇄 프로그램이 가져가기를 기다립니다.";
+inline constexpr const char* kCancel = "취소";
+}  // namespace print_wait
+
 }  // namespace zentavo::ui::caption

@@ -13,6 +13,7 @@
 #include <QProgressDialog>
 
 #include "store/error.h"
+#include "ui/captions.h"
 #include "ui/shell/message_service.h"
 
 namespace zentavo::ui {
@@ -54,7 +55,7 @@ PrintJobs::PrintJobs()
 
 bool PrintJobs::run(QWidget* parent, const core::Session& session, core::PrintJob job) {
   if (m_runner.running()) {
-    MessageService::refuse(parent, QStringLiteral("인쇄 작업이 진행 중입니다. 끝난 뒤에 다시 인쇄하십시요."));
+    MessageService::refuse(parent, QString::fromUtf8(caption::print_wait::kBusy));
     return false;
   }
   m_runner.setSession(session);
@@ -86,8 +87,8 @@ void PrintJobs::tick() {
   switch (state) {
     case core::PrintJobRunner::State::Waiting:
       if (!m_wait) {
-        m_wait = new QProgressDialog(QStringLiteral("이전 인쇄 자료를 인쇄 프로그램이 가져가기를 기다립니다."),
-                                     QStringLiteral("취소"), 0, 0, m_parent);
+        m_wait = new QProgressDialog(QString::fromUtf8(caption::print_wait::kWaiting),
+                                     QString::fromUtf8(caption::print_wait::kCancel), 0, 0, m_parent);
         m_wait->setObjectName(QStringLiteral("printWait"));
         m_wait->setWindowTitle(MessageService::kTitle);
         m_wait->setWindowModality(Qt::ApplicationModal);

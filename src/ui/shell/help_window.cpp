@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "ui/captions.h"
+
 namespace zentavo::ui {
 
 HelpWindow::HelpWindow(std::filesystem::path helpDir, QWidget* parent) : QWidget(parent), m_dir(std::move(helpDir)) {
@@ -18,10 +20,10 @@ HelpWindow::HelpWindow(std::filesystem::path helpDir, QWidget* parent) : QWidget
   m_browser->setOpenExternalLinks(true);
   m_browser->setSearchPaths({QString::fromStdString(m_dir.string())});
 
-  auto* back = new QPushButton(QStringLiteral("◀ 뒤로"), this);
+  auto* back = new QPushButton(QString::fromUtf8(caption::help::kBack), this);
   back->setObjectName(QStringLiteral("helpBack"));
   back->setEnabled(false);
-  auto* contents = new QPushButton(QStringLiteral("목차"), this);
+  auto* contents = new QPushButton(QString::fromUtf8(caption::help::kContents), this);
   contents->setObjectName(QStringLiteral("helpContents"));
   connect(back, &QPushButton::clicked, m_browser, &QTextBrowser::backward);
   connect(m_browser, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
@@ -44,7 +46,7 @@ QString HelpWindow::pageName(int topic) {
 void HelpWindow::showTopic(int topic) {
   QString file = QString::fromStdString((m_dir / pageName(topic).toStdString()).string());
   if (!QFileInfo::exists(file)) {
-    m_browser->setPlainText(QStringLiteral("도움말 페이지가 없습니다: ") + file);
+    m_browser->setPlainText(QString::fromUtf8(caption::help::kNoPage) + file);
     return;
   }
   m_browser->setSource(QUrl::fromLocalFile(file));

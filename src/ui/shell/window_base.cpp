@@ -18,6 +18,7 @@
 
 #include "core/shell/config_tables.h"
 #include "store/error.h"
+#include "ui/captions.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/message_service.h"
 #include "ui/shell/window_registry.h"
@@ -425,24 +426,24 @@ QString reason(const std::exception& error, bool readOnly) {
   const auto* e = dynamic_cast<const store::Error*>(&error);
   if (!e) return {};
   if (readOnly && e->code() == store::ErrorCode::Invalid)
-    return QStringLiteral("이 표는 읽기 전용으로 열려 있어 고칠 수 없습니다.");
+    return QString::fromUtf8(caption::failure::kReadOnlyTable);
   switch (e->code()) {
     case store::ErrorCode::FileInUse:
-      return QStringLiteral("다른 사용자가 이 자료를 쓰고 있습니다(잠겨 있음). 잠시 뒤에 다시 하십시오.");
+      return QString::fromUtf8(caption::failure::kInUse);
     case store::ErrorCode::NotFound:
-      return QStringLiteral("파일이나 항목을 찾을 수 없습니다.");
+      return QString::fromUtf8(caption::failure::kNotFound);
     case store::ErrorCode::Corrupt:
-      return QStringLiteral("파일이 손상되었습니다. 자료정리의 색인작성으로 고칠 수 있는지 보십시오.");
+      return QString::fromUtf8(caption::failure::kCorrupt);
     case store::ErrorCode::Io:
-      return QStringLiteral("파일을 읽거나 쓸 수 없습니다(읽기 전용이거나 디스크가 가득 찼을 수 있습니다).");
+      return QString::fromUtf8(caption::failure::kIo);
     case store::ErrorCode::Encoding:
-      return QStringLiteral("한글 코드(완성형)에 없는 문자가 들어 있습니다.");
+      return QString::fromUtf8(caption::failure::kEncoding);
     case store::ErrorCode::Overflow:
-      return QStringLiteral("값이 항목의 자리에 들어가지 않습니다.");
+      return QString::fromUtf8(caption::failure::kOverflow);
     case store::ErrorCode::BadExpression:
-      return QStringLiteral("조건을 읽을 수 없습니다.");
+      return QString::fromUtf8(caption::failure::kBadExpression);
     case store::ErrorCode::Invalid:
-      return QStringLiteral("이 자료에는 할 수 없는 일입니다(읽기 전용일 수 있습니다).");
+      return QString::fromUtf8(caption::failure::kInvalid);
   }
   return {};
 }
@@ -458,9 +459,9 @@ QString WindowBase::room(const Place& where) const {
   if (f < 0) return {};
   const store::Field& field = t.field(f);
   if (field.type == store::FieldType::Character)
-    return QStringLiteral(" 이 항목에는 %1바이트(한글 %2자)까지 들어갑니다.").arg(field.length).arg(field.length / 2);
+    return QString::fromUtf8(caption::failure::kTextRoom).arg(field.length).arg(field.length / 2);
   if (field.type == store::FieldType::Numeric || field.type == store::FieldType::Float)
-    return QStringLiteral(" 이 항목은 부호와 소수점을 합쳐 %1자리(소수 %2자리)입니다.").arg(field.length).arg(field.decimals);
+    return QString::fromUtf8(caption::failure::kNumberRoom).arg(field.length).arg(field.decimals);
   return {};
 }
 
@@ -475,7 +476,7 @@ bool WindowBase::guarded(const std::function<void()>& handler, const Place& wher
 }
 
 QString WindowBase::stopMessage(const std::exception& error, const Place& where) const {
-  QString text = QStringLiteral("작업을 마치지 못했습니다. 실패한 쓰기는 반영되지 않았습니다.\n");
+  QString text = QString::fromUtf8(caption::failure::kNotDone);
   bool readOnly = false;
   if (!where.alias.empty()) {
     QString table = QString::fromStdString(where.alias);
@@ -486,18 +487,18 @@ QString WindowBase::stopMessage(const std::exception& error, const Place& where)
       table += QStringLiteral(" (") + QString::fromStdString((ec ? c->dbf().path() : path).generic_string()) +
                QLatin1Char(')');
     }
-    text += QStringLiteral("\n표: ") + table;
+    text += QString::fromUtf8(caption::failure::kTable) + table;
     if (!where.caption.isEmpty())
-      text += QStringLiteral(", 항목: '") + where.caption + QStringLiteral("'(") +
+      text += QString::fromUtf8(caption::failure::kField) + QLatin1Char('\'') + where.caption + QStringLiteral("'(") +
               QString::fromStdString(where.field) + QLatin1Char(')');
     else if (!where.field.empty())
-      text += QStringLiteral(", 항목: ") + QString::fromStdString(where.field);
+      text += QString::fromUtf8(caption::failure::kField) + QString::fromStdString(where.field);
   }
   const auto* storeError = dynamic_cast<const store::Error*>(&error);
   const bool readOnlyRefusal = readOnly && storeError && storeError->code() == store::ErrorCode::Invalid;
   QString why = reason(error, readOnly);
   if (storeError && storeError->code() == store::ErrorCode::Overflow) why += room(where);
-  if (!why.isEmpty()) text += QStringLiteral("\n까닭: ") + why;
+  if (!why.isEmpty()) text += QString::fromUtf8(caption::failure::kWhy) + why;
   if (why.isEmpty() || !(readOnlyRefusal || toldInFull(error)))
     text += QStringLiteral("\n\n(") + QString::fromUtf8(error.what()) + QLatin1Char(')');
   return text;
