@@ -53,7 +53,7 @@ bool ScheduleWindow::opening() {
     if (update.changes.has(core::ProjectChange::MemoGrid))
       QMetaObject::invokeMethod(this, [this] { apply(ScheduleChange::Memos); }, Qt::QueuedConnection);
   });
-  m_diaryHeard = core::diaryWritten(workspace()).subscribe([this](core::DiaryWrite write) { diaryWritten(write); });
+  m_diaryHeard = core::diaryWritten(workspace()).subscribe([this](core::DiaryWrite write) { heardDiary(write); });
   m_opened = true;
   const QDate today = QDate::currentDate();
   showDay(today.year(), today.month(), today.day());
@@ -108,7 +108,7 @@ void ScheduleWindow::openPastData(core::DiaryList list) {
   openPastDataSearch(*this, list == core::DiaryList::Personal ? "obdr1" : "obdr2", target());
 }
 
-void ScheduleWindow::diaryWritten(core::DiaryWrite write) {
+void ScheduleWindow::heardDiary(core::DiaryWrite write) {
   switch (write) {
     case core::DiaryWrite::PersonalRow: apply(ScheduleChange::Anniversaries); break;
     case core::DiaryWrite::AgreementRow: apply(ScheduleChange::Agreements); break;

@@ -88,7 +88,7 @@ class ScheduleWindow : public WindowBase {
   core::ScheduleTarget target();
   // Another window wrote into the lists: a copied row listed, or after an
   // expansion both lists positioned on the chosen day.
-  void diaryWritten(core::DiaryWrite write);
+  void heardDiary(core::DiaryWrite write);
   // A row copied in: this window comes forward with that list focused.
   void rowCopiedIn(core::DiaryList list);
 
