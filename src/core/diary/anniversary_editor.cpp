@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/schema/schema.h"
+#include "core/diary/diary_written.h"
 #include "core/diary/mdiary.h"
 #include "store/codepage.h"
 #include "store/error.h"
@@ -162,10 +163,7 @@ EditorResult AnniversaryEditor::find(AnniversarySearch choice, const Anniversary
   std::string code;
   if (choice == AnniversarySearch::Code) {
     code = upper(trimmed(values.code));
-    if (code.empty()) {
-      m_waiting = true;
-      return {{}, EditorRequest::PickGroup};
-    }
+    if (code.empty()) return {{}, EditorRequest::PickGroup};
   } else if (choice == AnniversarySearch::Name) {
     std::string name = trimmed(values.name);
     store::Cursor& contacts = m_ws.cursor(kContacts);
@@ -190,10 +188,7 @@ EditorResult AnniversaryEditor::addTerm(Joiner joiner, AnniversarySearch choice,
   switch (choice) {
     case AnniversarySearch::Code: {
       std::string code = upper(trimmed(values.code));
-      if (code.empty()) {
-        m_waiting = true;
-        return {{}, EditorRequest::PickGroup};
-      }
+      if (code.empty()) return {{}, EditorRequest::PickGroup};
       appended = m_condition.append(joiner, "ctcode4", TermKind::Contains, code);
       break;
     }
@@ -314,14 +309,6 @@ EditorResult AnniversaryEditor::remove() {
   return {{AnniversaryChange::List, AnniversaryChange::Row}, EditorRequest::FocusList};
 }
 
-std::optional<std::string> AnniversaryEditor::takeGroupCode() {
-  if (!m_waiting) return std::nullopt;
-  m_waiting = false;
-  const Slot& slot = m_session.tpara[4];
-  if (const auto* text = std::get_if<std::string>(&slot)) return trimmed(*text);
-  return std::string();
-}
-
 int AnniversaryEditor::expand() {
   // The expansion clears the shared `memorial` cursor's filter and relations
   // and moves the shared contact; both are put back, and the editor's own
@@ -342,6 +329,7 @@ int AnniversaryEditor::expand() {
   const bool eof = own.eof();
   applyFilter();
   if (!eof) own.go(at);
+  diaryWritten(m_ws).notify(DiaryWrite::Expansion);
   return added;
 }
 

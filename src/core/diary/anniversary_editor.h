@@ -62,7 +62,7 @@ std::string twoDigits(std::string_view text);
 enum class EditorRequest {
   None,
   FocusList,        // put the focus on the list
-  PickGroup,        // open the group code picker in mode "search" and wait for its code
+  PickGroup,        // open the group code picker in mode "search"; its code goes to the code box
   NoContactNamed,   // "Name": no contact's name holds the text, no term added
 };
 
@@ -126,13 +126,9 @@ class AnniversaryEditor {
   std::string deleteQuestion();
   EditorResult remove();
 
-  // The group code picker's code (slot 5 of `tpara`) taken when the editor
-  // gets the focus back while it waits; nullopt when it was not waiting.
-  std::optional<std::string> takeGroupCode();
-  bool waiting() const { return m_waiting; }
-
   // "<<": runs the year expansion for `dyyyy` and puts the editor's own filter
-  // and the shared cursors back as they were. Returns the occurrences added.
+  // and the shared cursors back as they were; the write is told on
+  // diaryWritten. Returns the occurrences added.
   int expand();
 
  private:
@@ -142,7 +138,6 @@ class AnniversaryEditor {
   store::Workspace& m_ws;
   Session& m_session;
   UserCondition m_condition;
-  bool m_waiting = false;
   bool m_openedShared = false;
 };
 

@@ -62,12 +62,20 @@ void PastDataSearch::open(std::string_view fallbackDay) {
   c.setOrder("mdiary");
   clear();
   std::string day(fallbackDay);
+  bool stored = false;
   Settings settings(m_session.programDir);
   if (std::optional<DateKey> key = settings.obdrymd()) {
-    if (store::isValidDate(key->ymd())) day = key->ymd();
+    stored = store::isValidDate(key->ymd());
+    if (stored) day = key->ymd();
     if (key->option >= 1 && key->option <= 5) m_choice = static_cast<PastDataSearchChoice>(key->option);
   }
   setDay(day);
+  m_dayIsFallback = !stored;
+}
+
+PastDataChanges PastDataSearch::takeOpenersDay(std::string_view day) {
+  if (!m_dayIsFallback) return {};
+  return setDay(day);
 }
 
 void PastDataSearch::close() {
@@ -89,6 +97,7 @@ void PastDataSearch::applyFilter() {
 PastDataChanges PastDataSearch::setDay(std::string_view ymd) {
   if (!store::isValidDate(ymd)) return {};
   m_day = std::string(ymd);
+  m_dayIsFallback = false;
   store::Cursor& c = list();
   c.seek(m_day, true);
   return {PastDataChange::Day, PastDataChange::Row, PastDataChange::List};
@@ -168,24 +177,24 @@ PastDataChanges PastDataSearch::readFilterBack(std::string_view text) {
   return {PastDataChange::List, PastDataChange::Row, PastDataChange::Filter};
 }
 
-bool PastDataSearch::copyInto(store::Cursor& target, std::string_view chosenDay, std::string_view contactCode,
-                              std::string_view contactName) {
+bool PastDataSearch::copyInto(const SchedulePlace& place) {
   store::Cursor& c = list();
   if (c.eof()) return false;
   std::string item = c.text("item"), note = c.text("note"), id1 = c.text("id1"), id2 = c.text("id2");
   const bool agreement = m_mode == PastDataMode::Agreement;
-  std::string code(contactCode), name(contactName), day(chosenDay);
+  store::Cursor& target = m_ws.cursor(agreement ? "diary2" : "diary1");
   target.appendBlank([&](store::DbfTable& t, store::Record& r) {
-    t.setText(r, t.requireField("ymd"), day);
+    t.setText(r, t.requireField("ymd"), place.day);
     t.setText(r, t.requireField("item"), item);
     t.setText(r, t.requireField("note"), note);
     t.setText(r, t.requireField("id1"), id1);
     t.setText(r, t.requireField("id2"), id2);
     if (agreement) {
-      t.setText(r, t.requireField("ctcode4"), code);
-      t.setText(r, t.requireField("ctname1"), name);
+      t.setText(r, t.requireField("ctcode4"), place.contactCode);
+      t.setText(r, t.requireField("ctname1"), place.contactName);
     }
   });
+  diaryWritten(m_ws).notify(agreement ? DiaryWrite::AgreementRow : DiaryWrite::PersonalRow);
   return true;
 }
 

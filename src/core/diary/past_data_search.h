@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/diary/diary_written.h"
 #include "core/forms/changes.h"
 #include "core/forms/condition_terms.h"
 #include "core/shell/session.h"
@@ -67,6 +68,10 @@ class PastDataSearch {
   // Opens the search's own cursor with the base filter; the day and choice
   // come from "obdrymd" when it is stored, else from `fallbackDay`.
   void open(std::string_view fallbackDay);
+  // The day of the window that opened the search (the schedule's chosen day),
+  // taken in place of the fallback when no day was stored and the day has
+  // not moved since open(); else nothing changes.
+  PastDataChanges takeOpenersDay(std::string_view day);
   // Writes "obdrymd" and closes the cursor.
   void close();
 
@@ -88,11 +93,11 @@ class PastDataSearch {
   PastDataChanges readFilterBack(std::string_view text);
   std::string filterText() const { return m_condition.text(); }
 
-  // "<<": appends the current row to the schedule window's list of the mode,
-  // dated `chosenDay`; in mode "obdr2" with the contact given. False when
-  // there is no current row. The list's alias is "diary1" or "diary2".
-  bool copyInto(store::Cursor& target, std::string_view chosenDay, std::string_view contactCode,
-                std::string_view contactName);
+  // "<<": appends the current row to the schedule's list of the mode
+  // ("diary1" or "diary2"), dated the place's day; in mode "obdr2" with its
+  // contact. The write is told on diaryWritten. False when there is no
+  // current row.
+  bool copyInto(const SchedulePlace& place);
 
  private:
   void applyFilter();
@@ -103,6 +108,7 @@ class PastDataSearch {
   UserCondition m_condition;
   PastDataSearchChoice m_choice = PastDataSearchChoice::ContactName;
   std::string m_day;
+  bool m_dayIsFallback = false;
 };
 
 }  // namespace zentavo::core

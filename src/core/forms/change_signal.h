@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -74,5 +75,16 @@ class ChangeSignal {
  private:
   std::shared_ptr<Slots> m_slots = std::make_shared<Slots>();
 };
+
+// The signal of a kind that belongs to an owner (a workspace) for the
+// program's life: a view that subscribes before anything writes hears every
+// writer made later.
+template <class Signal>
+Signal& signalOf(const void* owner) {
+  static std::map<const void*, std::unique_ptr<Signal>> held;
+  std::unique_ptr<Signal>& s = held[owner];
+  if (!s) s = std::make_unique<Signal>();
+  return *s;
+}
 
 }  // namespace zentavo::core

@@ -6,7 +6,6 @@
 #include "ui/captions.h"
 #include "ui/contacts/group_picker_window.h"
 #include "ui/diary/anniversary_editor_panels.h"
-#include "ui/diary/schedule_window.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/window_registry.h"
 #include "ui/widgets/cursor_grid.h"
@@ -101,15 +100,13 @@ void AnniversaryEditorWindow::takeContact(const std::string& code, const std::st
 }
 
 void AnniversaryEditorWindow::expandIntoSchedule() {
-  auto* schedule = registry().windowAs<ScheduleWindow>(core::window::oscd);
-  if (!schedule) {
+  if (!m_target.now()) {
     mainWindow().statusBar()->showMessage(QString::fromUtf8(caption::kNoScheduleWindow), 10000);
     return;
   }
   int added = 0;
   if (!guarded([&] { added = m_editor->expand(); }, {"mdiary"})) return;
   apply({AnniversaryChange::List, AnniversaryChange::Row});
-  schedule->positionListsOnDay();
   mainWindow().statusBar()->showMessage(
       QString::fromUtf8(caption::kExpanded) + QString::fromStdString(session().dyyyy) + " " + QString::number(added),
       10000);
@@ -125,6 +122,13 @@ void AnniversaryEditorWindow::pickContact(const char* mode) {
 }
 
 CursorGrid* AnniversaryEditorWindow::list() const { return m_list->grid(); }
+
+AnniversaryEditorWindow* openAnniversaryEditor(WindowBase& caller, const std::string& mode,
+                                               core::ScheduleTarget target) {
+  auto* editor = qobject_cast<AnniversaryEditorWindow*>(caller.registry().show(AnniversaryEditorWindow::kName, mode));
+  if (editor) editor->handOff(std::move(target));
+  return editor;
+}
 
 void registerAnniversaryEditor(WindowRegistry& registry) {
   registry.registerFactory(AnniversaryEditorWindow::kName, [](const WindowContext& context, const std::string& mode) {

@@ -48,8 +48,7 @@ QVBoxLayout* listButtons(ScheduleWindow& w, DiaryList list, QWidget* parent) {
                    {{caption::kAdd, (prefix + "Add").c_str(), [&w, list] { w.add(list); }},
                     {caption::kDelete, (prefix + "Delete").c_str(), [&w, list] { w.remove(list); }},
                     {caption::kRegister, (prefix + "Register").c_str(), [&w, list] { w.registerRow(list); }},
-                    {caption::kPastData, (prefix + "Past").c_str(),
-                     opener(w, core::window::obdr, list == DiaryList::Personal ? "obdr1" : "obdr2")}});
+                    {caption::kPastData, (prefix + "Past").c_str(), [&w, list] { w.openPastData(list); }}});
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "store/date_text.h"
 #include "ui/captions.h"
 #include "ui/diary/past_data_panels.h"
-#include "ui/diary/schedule_window.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/window_registry.h"
 #include "ui/widgets/cursor_grid.h"
@@ -38,10 +37,8 @@ PastDataWindow::PastDataWindow(const WindowContext& context, const std::string& 
 PastDataWindow::~PastDataWindow() = default;
 
 bool PastDataWindow::opening() {
-  // The schedule's chosen day when no day was kept.
-  std::string day = store::today();
-  if (auto* schedule = registry().windowAs<ScheduleWindow>(core::window::oscd)) day = schedule->schedule().chosenDay();
-  m_search->open(day);
+  // Today when no day was kept, until the opener hands its own.
+  m_search->open(store::today());
   const bool agreement = m_mode == core::PastDataMode::Agreement;
   m_searchPanel = new PastSearchPanel(*this, agreement, this);
   m_listPanel = new PastListPanel(*this, agreement, this);
@@ -69,28 +66,37 @@ void PastDataWindow::apply(core::PastDataChanges changes) {
   for (PastDataPanel* p : m_panels) guarded([&] { p->redraw(changes); });
 }
 
+void PastDataWindow::handOff(core::ScheduleTarget target) {
+  m_target = std::move(target);
+  core::PastDataChanges changes;
+  if (!guarded([&] {
+        if (const std::optional<core::SchedulePlace> place = m_target.now())
+          changes = m_search->takeOpenersDay(place->day);
+      },
+      {"mdiary"}))
+    return;
+  apply(changes);
+}
+
 void PastDataWindow::copyIntoSchedule() {
-  auto* schedule = registry().windowAs<ScheduleWindow>(core::window::oscd);
-  if (!schedule) return;
   const bool agreement = m_mode == core::PastDataMode::Agreement;
-  core::Schedule& s = schedule->schedule();
   bool copied = false;
   if (!guarded(
           [&] {
-            store::Cursor& target = workspace().cursor(agreement ? "diary2" : "diary1");
-            copied = m_search->copyInto(target, s.chosenDay(), agreement ? s.contactCode() : std::string(),
-                                        agreement ? s.contactName() : std::string());
+            if (const std::optional<core::SchedulePlace> place = m_target.now()) copied = m_search->copyInto(*place);
           },
           {agreement ? "diary2" : "diary1"}))
     return;
   if (!copied) return;
-  schedule->apply(agreement ? core::ScheduleChange::Agreements : core::ScheduleChange::Anniversaries);
   mainWindow().statusBar()->showMessage(q(caption::kCopiedIntoSchedule) +
                                             QString::fromStdString(m_search->list().trimmed("item")),
                                         10000);
-  CursorGrid* view = agreement ? schedule->agreementView() : schedule->personalView();
-  schedule->bringForward();
-  view->setFocus(Qt::OtherFocusReason);
+  if (m_target.copied) m_target.copied(agreement ? core::DiaryList::Agreement : core::DiaryList::Personal);
+}
+
+void openPastDataSearch(WindowBase& caller, const std::string& mode, core::ScheduleTarget target) {
+  auto* search = qobject_cast<PastDataWindow*>(caller.registry().show(PastDataWindow::kName, mode));
+  if (search) search->handOff(std::move(target));
 }
 
 void registerPastDataWindow(WindowRegistry& registry) {

@@ -1,8 +1,10 @@
 // The past-data search (`sbdr`, held in `obdr`): a month calendar and the
 // search boxes beside the list of one kind of the year diary's rows; "<<"
-// copies the current row into the schedule window's chosen day. The rules are
+// copies the current row into the chosen day of the schedule window that
+// opened it (openPastDataSearch hands its target). The rules are
 // core::PastDataSearch; its two panels (past_data_panels.h) redraw from the
-// changes the search's operations return.
+// changes the search's operations return. The copy is told on the diary-written
+// signal, from which the schedule window redraws its list.
 #pragma once
 
 #include <functional>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/diary/diary_written.h"
 #include "core/diary/past_data_search.h"
 #include "core/shell/window_ids.h"
 #include "ui/shell/window_base.h"
@@ -37,7 +40,11 @@ class PastDataWindow : public WindowBase {
   // changed, and the list takes the focus when it was listed anew.
   void run(const std::function<core::PastDataChanges()>& operation);
   void apply(core::PastDataChanges changes);
-  // "<<": the current row into the schedule window's chosen day.
+  // The schedule window that opened the search: its day becomes the search's
+  // when none was stored, and "<<" copies into it from now on.
+  void handOff(core::ScheduleTarget target);
+  // "<<": the current row into the target's chosen day; nothing without a
+  // schedule window.
   void copyIntoSchedule();
   CursorGrid* list() const;
 
@@ -51,7 +58,12 @@ class PastDataWindow : public WindowBase {
   PastSearchPanel* m_searchPanel = nullptr;
   PastListPanel* m_listPanel = nullptr;
   std::vector<PastDataPanel*> m_panels;
+  core::ScheduleTarget m_target;
 };
+
+// Opens (or brings forward) the search of `mode` ("obdr1", "obdr2") and hands
+// it the schedule window's target.
+void openPastDataSearch(WindowBase& caller, const std::string& mode, core::ScheduleTarget target);
 
 // Registers the search under "obdr".
 void registerPastDataWindow(WindowRegistry& registry);

@@ -1,10 +1,12 @@
 #include "ui/diary/schedule_window.h"
 
 #include <QDate>
+#include <QPointer>
 #include <QStatusBar>
 
 #include "ui/captions.h"
 #include "ui/diary/anniversary_editor_window.h"
+#include "ui/diary/past_data_window.h"
 #include "ui/diary/schedule_panels.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/window_registry.h"
@@ -51,6 +53,7 @@ bool ScheduleWindow::opening() {
     if (update.changes.has(core::ProjectChange::MemoGrid))
       QMetaObject::invokeMethod(this, [this] { apply(ScheduleChange::Memos); }, Qt::QueuedConnection);
   });
+  m_diaryHeard = core::diaryWritten(workspace()).subscribe([this](core::DiaryWrite write) { heardDiary(write); });
   m_opened = true;
   const QDate today = QDate::currentDate();
   showDay(today.year(), today.month(), today.day());
@@ -64,6 +67,7 @@ void ScheduleWindow::closing() {
   const QPoint p = storedPosition();
   m_schedule->close(p.x(), p.y());
   m_projectHeard.end();
+  m_diaryHeard.end();
   m_opened = false;
 }
 
@@ -88,11 +92,38 @@ void ScheduleWindow::showDay(int year, int month, int day) {
 
 void ScheduleWindow::contactPicked() { apply({ScheduleChange::Contact, ScheduleChange::Agreements}); }
 
-void ScheduleWindow::positionListsOnDay() {
-  run([&] {
-    m_schedule->lists().positionOnDay();
-    return core::ScheduleChanges{ScheduleChange::Anniversaries, ScheduleChange::Agreements};
-  });
+core::ScheduleTarget ScheduleWindow::target() {
+  QPointer<ScheduleWindow> self(this);
+  return {.place = [self]() -> std::optional<core::SchedulePlace> {
+            if (!self || !self->m_opened) return std::nullopt;
+            core::Schedule& s = self->schedule();
+            return core::SchedulePlace{s.chosenDay(), s.contactCode(), s.contactName()};
+          },
+          .copied = [self](core::DiaryList list) {
+            if (self && self->m_opened) self->rowCopiedIn(list);
+          }};
+}
+
+void ScheduleWindow::openPastData(core::DiaryList list) {
+  openPastDataSearch(*this, list == core::DiaryList::Personal ? "obdr1" : "obdr2", target());
+}
+
+void ScheduleWindow::heardDiary(core::DiaryWrite write) {
+  switch (write) {
+    case core::DiaryWrite::PersonalRow: apply(ScheduleChange::Anniversaries); break;
+    case core::DiaryWrite::AgreementRow: apply(ScheduleChange::Agreements); break;
+    case core::DiaryWrite::Expansion:
+      run([&] {
+        m_schedule->lists().positionOnDay();
+        return core::ScheduleChanges{ScheduleChange::Anniversaries, ScheduleChange::Agreements};
+      });
+      break;
+  }
+}
+
+void ScheduleWindow::rowCopiedIn(core::DiaryList list) {
+  bringForward();
+  (list == core::DiaryList::Agreement ? agreementView() : personalView())->setFocus(Qt::OtherFocusReason);
 }
 
 void ScheduleWindow::focusReceived() {
@@ -126,7 +157,7 @@ void ScheduleWindow::registerRow(core::DiaryList list) {
         tell(QString::fromUtf8(registration->added ? caption::kRegistered : caption::kAlreadyRegistered) + item);
         // The anniversary editor opens on it when that window exists.
         if (!registry().hasFactory(core::window::ombs)) return;
-        auto* editor = qobject_cast<AnniversaryEditorWindow*>(registry().show(core::window::ombs, registration->mode));
+        AnniversaryEditorWindow* editor = openAnniversaryEditor(*this, registration->mode, target());
         if (editor && list == core::DiaryList::Agreement)
           editor->takeContact(registration->contactCode, registration->contactName);
         else if (editor)

@@ -2,7 +2,10 @@
 // built around one chosen day. It is the list of its panels (the day, the
 // calendar and weather, the contact, the anniversaries, the agreements, the
 // memos) and the wiring between them: every operation runs in core::Schedule,
-// returns what it changed, and apply() hands that to every panel.
+// returns what it changed, and apply() hands that to every panel. What other
+// windows write into its lists (a past row copied in, the year expanded) it
+// hears on the diary-written signal and redraws itself; the windows it opens
+// for that are handed its target (its day, its contact, its reaction to a copy).
 #pragma once
 
 #include <functional>
@@ -10,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/diary/diary_written.h"
 #include "core/diary/schedule.h"
 #include "core/forms/edit_protocol.h"
 #include "core/projects/project_changes.h"
@@ -55,8 +59,8 @@ class ScheduleWindow : public WindowBase {
   void showDay(int year, int month, int day);
   // The customer card picked a contact: the contact group and the agreements.
   void contactPicked();
-  // After an expansion: both lists positioned on the chosen day and redrawn.
-  void positionListsOnDay();
+  // "지난자료": the past-data search of the list, copying into this window.
+  void openPastData(core::DiaryList list);
   // The window received the focus: the agreement row's contact becomes current
   // and the memo list is redrawn.
   void focusReceived();
@@ -79,6 +83,15 @@ class ScheduleWindow : public WindowBase {
   void activated() override;
 
  private:
+  // What a window opened from here is handed: the chosen day and contact while
+  // this window is open, and the copy's reaction.
+  core::ScheduleTarget target();
+  // Another window wrote into the lists: a copied row listed, or after an
+  // expansion both lists positioned on the chosen day.
+  void heardDiary(core::DiaryWrite write);
+  // A row copied in: this window comes forward with that list focused.
+  void rowCopiedIn(core::DiaryList list);
+
   std::unique_ptr<core::Schedule> m_schedule;
   core::WeatherChoices m_choices;
   FieldForm* m_form = nullptr;
@@ -89,6 +102,7 @@ class ScheduleWindow : public WindowBase {
   MemoPanel* m_memos = nullptr;
   // The project memos it lists change in the project document too.
   core::ProjectSignal::Subscription m_projectHeard;
+  core::DiaryWrittenSignal::Subscription m_diaryHeard;
   bool m_opened = false;
 };
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/diary/diary_written.h"
 #include "core/diary/schedule_fixture.h"
 
 namespace zentavo::core {
@@ -123,13 +124,7 @@ TEST_F(Editor, EmptyValuesAddNoTermAndAnEmptyCodeAsksForAGroup) {
   EXPECT_EQ(editor.filterText(), "");
   EditorResult r = editor.addTerm(Joiner::And, AnniversarySearch::Code, {});
   EXPECT_EQ(r.request, EditorRequest::PickGroup);
-  EXPECT_TRUE(editor.waiting());
-  // The picker in mode "search" leaves its code in slot 5.
-  dir.session.tpara[4] = std::string("AA");
-  EXPECT_EQ(editor.takeGroupCode(), std::optional<std::string>("AA"));
-  EXPECT_FALSE(editor.waiting());
   EXPECT_EQ(editor.filterText(), "");  // no filter applied yet
-  EXPECT_EQ(editor.takeGroupCode(), std::nullopt);
   // A name no contact has adds nothing either, and says so.
   EXPECT_EQ(editor.addTerm(Joiner::And, AnniversarySearch::Name, withName("없는이름")).request,
             EditorRequest::NoContactNamed);
@@ -193,12 +188,15 @@ TEST_F(Editor, DeletedAnniversariesKeepTheirOccurrences) {
   EXPECT_EQ(occurrences(), 1);
 }
 
-TEST_F(Editor, ExpansionKeepsTheEditorsFilterAndTheSharedContact) {
+TEST_F(Editor, ExpansionIsToldAndKeepsTheEditorsFilterAndTheSharedContact) {
   editor.addTerm(Joiner::And, AnniversarySearch::Kind, withKind(KindChoice::Lunar));
   ws.cursor("customer").seek("AA00002");
   const store::RecNo contact = ws.cursor("customer").recno();
   dir.session.dyyyy = "2023";
+  std::vector<DiaryWrite> heard;
+  auto hearing = diaryWritten(ws).subscribe([&](DiaryWrite w) { heard.push_back(w); });
   EXPECT_GT(editor.expand(), 0);
+  EXPECT_EQ(heard, std::vector<DiaryWrite>{DiaryWrite::Expansion});
   EXPECT_EQ(listed(), (Names{"제사"}));
   EXPECT_EQ(ws.cursor("customer").recno(), contact);
   // The shared cursor carries no filter of the editor: registering finds

@@ -145,19 +145,39 @@ TEST_F(Search, TheDayAndChoiceAreKeptForTheNextOpening) {
   EXPECT_EQ(again.list().text("ymd"), "2001.03.05");
 }
 
-TEST_F(Search, CopyIntoTheScheduleDatesTheRowOnTheChosenDay) {
+TEST_F(Search, CopyIntoTheScheduleDatesTheRowOnTheChosenDayAndTellsIt) {
   openSearch(PastDataMode::Agreement);
   search->setDay("2003.03.12");
+  std::vector<DiaryWrite> heard;
+  auto hearing = diaryWritten(ws).subscribe([&](DiaryWrite w) { heard.push_back(w); });
+  ASSERT_TRUE(search->copyInto({"2023.04.05", "AA00002", "이영희"}));
   store::Cursor& target = ws.cursor("diary2");
-  ASSERT_TRUE(search->copyInto(target, "2023.04.05", "AA00002", "이영희"));
   EXPECT_EQ(target.text("ymd"), "2023.04.05");
   EXPECT_EQ(target.trimmed("item"), "납품");
   EXPECT_EQ(target.trimmed("ctcode4"), "AA00002");
   EXPECT_EQ(target.trimmed("ctname1"), "이영희");
   EXPECT_EQ(target.trimmed("id2"), "1");
   EXPECT_EQ(target.number("check"), 0);
+  EXPECT_EQ(heard, std::vector<DiaryWrite>{DiaryWrite::AgreementRow});
+  // No current row: nothing written, nothing told.
   search->setDay("2099.01.01");
-  EXPECT_FALSE(search->copyInto(target, "2023.04.05", "", ""));
+  EXPECT_FALSE(search->copyInto({"2023.04.05", "", ""}));
+  EXPECT_EQ(heard.size(), 1u);
+}
+
+// The opener's day replaces the fallback only: a stored day, or one the user
+// chose since, stays.
+TEST_F(Search, TheOpenersDayStandsWhereNoDayWasStored) {
+  openSearch(PastDataMode::Personal);
+  EXPECT_TRUE(search->takeOpenersDay("2003.12.03").has(PastDataChange::Day));
+  EXPECT_EQ(search->day(), "2003.12.03");
+  EXPECT_EQ(search->list().text("ymd"), "2003.12.03");
+  EXPECT_FALSE(search->takeOpenersDay("2004.03.12"));
+  search->close();
+  PastDataSearch again(ws, dir.session, PastDataMode::Personal);
+  again.open("2001.01.01");
+  EXPECT_FALSE(again.takeOpenersDay("2004.03.12"));
+  EXPECT_EQ(again.day(), "2003.12.03");
 }
 
 }  // namespace

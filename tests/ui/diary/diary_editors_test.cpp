@@ -29,8 +29,9 @@ std::string dayAfter(int days) {
   return QDate::currentDate().addDays(days).toString(QStringLiteral("yyyy.MM.dd")).toStdString();
 }
 
-// A calendar of 40 days either side of today and two personal rows: a yearly
-// birthday three days on and a one-off visit a year ago.
+// A calendar of 40 days either side of today, two personal rows (a yearly
+// birthday three days on and a one-off visit a year ago) and an agreement
+// with the fixture's contact CA00001 a year ago.
 class Diary : public WindowHarness {
  public:
   Diary()
@@ -47,6 +48,12 @@ class Diary : public WindowHarness {
               t.setText(r, t.requireField("item"), item);
               t.setText(r, t.requireField("id2"), std::string(item) == "생일" ? "1" : "");
             });
+          mdiary.appendBlank([](store::DbfTable& t, store::Record& r) {
+            t.setText(r, t.requireField("ymd"), dayAfter(-360));
+            t.setText(r, t.requireField("item"), "납품");
+            t.setText(r, t.requireField("ctcode4"), "CA00001");
+            t.setText(r, t.requireField("ctname1"), "견본상사");
+          });
         }) {
     schedule = open<ScheduleWindow>("oscd");
   }
@@ -193,6 +200,62 @@ TEST(DiaryEditors, AFoundRowIsCopiedIntoTheChosenDay) {
   s.focus(s.in<QLineEdit>(search, "date"));
   EXPECT_EQ(s.in<QPushButton>(search, "and")->text(), QStringLiteral(">="));
   EXPECT_EQ(s.in<QPushButton>(search, "or")->accessibleName(), QStringLiteral("<="));
+}
+
+// The search opened from the schedule starts on the schedule's day; "<<" dates
+// the copy with the day and contact the schedule has when it is pressed, the
+// schedule's list shows it, and the schedule comes forward with that list
+// focused.
+TEST(DiaryEditors, AnAgreementIsCopiedOnTheSchedulesDayForItsContactAndTheListTakesTheFocus) {
+  Diary s;
+  s.schedule->showDay(QDate::currentDate().addDays(2).year(), QDate::currentDate().addDays(2).month(),
+                      QDate::currentDate().addDays(2).day());
+  // The agreement row's contact becomes the schedule's contact.
+  s.focus(s.schedule->agreementView());
+  s.settle();
+  ASSERT_EQ(s.schedule->schedule().contactCode(), "CA00001");
+  s.press(QStringLiteral("agreementPast"));
+  auto* search = qobject_cast<PastDataWindow*>(s.registry.window(core::window::obdr));
+  ASSERT_NE(search, nullptr);
+  EXPECT_EQ(search->search().day(), dayAfter(2));
+  const QDate later = QDate::currentDate().addDays(3);
+  s.schedule->showDay(later.year(), later.month(), later.day());
+  search->list()->setCurrentIndex(search->list()->gridModel().index(0, 2));
+  ASSERT_EQ(search->search().list().trimmed("item"), "납품");
+  s.pressIn(search, "copy");
+  CursorGrid* agreements = s.schedule->agreementView();
+  EXPECT_EQ(s.column(agreements, 2), (QStringList{QStringLiteral("납품"), QStringLiteral("납품")}));
+  EXPECT_EQ(agreements->cursor().text("ymd"), dayAfter(3));
+  EXPECT_EQ(agreements->cursor().trimmed("ctcode4"), "CA00001");
+  EXPECT_TRUE(s.main.statusBar()->currentMessage().startsWith(QStringLiteral("스케줄의 고른 날에 옮겼습니다")));
+  EXPECT_EQ(s.main.mdiArea()->activeSubWindow(), s.schedule->frame());
+  EXPECT_TRUE(agreements->hasFocus());
+}
+
+// Once the schedule window that opened them is gone, "<<" writes nothing: the
+// editor says why, the search does nothing.
+TEST(DiaryEditors, WithoutTheirScheduleWindowTheEditorsWriteNothing) {
+  Diary s;
+  s.focus(s.schedule->personalView());
+  s.press(QStringLiteral("personalRegister"));
+  s.press(QStringLiteral("personalPast"));
+  auto* editor = qobject_cast<AnniversaryEditorWindow*>(s.registry.window(core::window::ombs));
+  auto* search = qobject_cast<PastDataWindow*>(s.registry.window(core::window::obdr));
+  ASSERT_NE(editor, nullptr);
+  ASSERT_NE(search, nullptr);
+  ASSERT_TRUE(s.schedule->closeWindow());
+  s.settle();
+  const auto rows = [&] {
+    store::Workspace ws;
+    return ws.use(s.dir() / "diary" / "mdiary.dbf").dbf().recordCount();
+  };
+  const auto before = rows();
+  s.session.dyyyy = dayAfter(0).substr(0, 4);
+  s.pressIn(editor, "expand");
+  EXPECT_EQ(s.main.statusBar()->currentMessage(), QStringLiteral("스케줄 창이 없어 펼치지 않았습니다."));
+  search->list()->setCurrentIndex(search->list()->gridModel().index(0, 2));
+  s.pressIn(search, "copy");
+  EXPECT_EQ(rows(), before);
 }
 
 }  // namespace
