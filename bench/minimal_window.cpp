@@ -1,18 +1,25 @@
 // The least a program with zentavo's first window needs, to time zentavo's
 // start against (bench/program_bench.sh): a main window with a menu bar and an
 // MDI area holding one window with a month calendar and a table of Korean text,
-// shown, then the event loop.
+// shown, then the event loop. Qt is set up as zentavo sets it up (the style's
+// icons from Qt's own set, not searched for in the desktop's themes) and the
+// main window fills the screen as zentavo's does, so that both paint the same
+// area into a backing store of the same size.
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTableWidget>
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  QIcon::setThemeSearchPaths({QStringLiteral(":/icons")});
   QMainWindow main;
   main.setWindowTitle(QStringLiteral("Zentavo"));
   for (const char* menu : {"파일", "기초자료", "일정", "공사", "도움말"}) main.menuBar()->addMenu(QString::fromUtf8(menu));
@@ -28,8 +35,8 @@ int main(int argc, char** argv) {
   layout->addWidget(table);
   QMdiSubWindow* sub = area->addSubWindow(page);
   sub->setWindowTitle(QStringLiteral("일정"));
-  main.resize(1280, 900);
-  main.show();
+  if (QScreen* screen = QGuiApplication::primaryScreen()) main.setGeometry(screen->availableGeometry());
+  main.showMaximized();
   sub->show();
   return app.exec();
 }

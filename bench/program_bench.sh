@@ -2,11 +2,15 @@
 # Measures the real program over ten years of data (bench/schedule_data.h):
 # the CPU time and memory from the start until the program is idle, then the
 # CPU time of day changes and of choosing "개별" in the schedule window, each
-# until idle. Runs with the accessibility bus on, as a screen reader has it, then
-# plainly (ZENTAVO_BENCH_RUNS="bus plain" by default). The run "start" times
-# the start to idle of the program and of a minimal Qt program with the same
-# widgets (bench/minimal_window.cpp) in turn, ZENTAVO_BENCH_STARTS times each
-# (5 by default), and gives their medians side by side.
+# from idle to its last busy moment, to the nanosecond (the scheduler's count);
+# a series of day changes gives its median and its worst. Runs with the
+# accessibility bus on, as a screen reader has it, then plainly
+# (ZENTAVO_BENCH_RUNS="bus plain" by default). The run "start" times the start
+# to idle of the program and of a minimal Qt program with the same widgets
+# (bench/minimal_window.cpp) in turn, ZENTAVO_BENCH_STARTS times each (5 by
+# default), and gives their medians side by side; a plain Qt program
+# showing the same screen as zentavo's first window (bench/screen_window.cpp)
+# runs in the same turns, to tell Qt's cost of that screen from zentavo's own.
 #
 #   bash bench/program_bench.sh [BUILD_DIR] [DATA_DIR]
 #
@@ -41,6 +45,8 @@ XVFB=$!
 trap 'kill $XVFB 2>/dev/null || true' EXIT
 sleep 1
 
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
 # CPU seconds (user + system) and resident/peak kilobytes of a process.
 cpu_of() { awk -v t="$TICK" '{ printf "%.3f", ($14 + $15) / t }' "/proc/$1/stat"; }
 rss_of() { awk '/VmRSS/ { print $2 }' "/proc/$1/status"; }
@@ -74,27 +80,50 @@ wait_idle() {
 # accessibility bus: ROLE NAME GROUP.
 centre_of() { /usr/bin/python3 "$PROBE" where "$1" "$2" --in "$3" 2>/dev/null | awk '{ print $5, $6 }' || true; }
 
-# CPU milliseconds of one user action (the arguments, a command), from idle to idle.
+# The time on the processor of a process to the nanosecond, in seconds: the
+# scheduler's count over its threads (the 10 ms ticks of /proc/PID/stat are too
+# coarse for one action).
+cpu_ns_of() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ t += $1 } END { printf "%.6f", t / 1e9 }'; }
+
+# Waits until the process has used under 2 ms of CPU over the last second (a
+# blinking text cursor costs a little); sets BUSY_CPU to its CPU seconds at the
+# last 50 ms step that used more than 0.5 ms, so the idle second is not counted.
+wait_settled() {
+  local pid=$1 cur i=0
+  local -a cpu=()
+  BUSY_CPU=$(cpu_ns_of "$pid")
+  for _ in $(seq 2400); do
+    cur=$(cpu_ns_of "$pid")
+    cpu+=("$cur")
+    if ((i > 0)) && awk -v a="${cpu[i - 1]}" -v b="$cur" 'BEGIN { exit !(b - a > 0.0005) }'; then BUSY_CPU=$cur; fi
+    if ((i >= 20)) && awk -v a="${cpu[i - 20]}" -v b="$cur" 'BEGIN { exit !(b - a < 0.002) }'; then return; fi
+    i=$((i + 1))
+    sleep 0.05
+  done
+}
+
+# CPU milliseconds of one user action (the arguments, a command), from idle to
+# its last busy moment.
 measure() {
-  local pid=$1 what=$2 before after
+  local pid=$1 what=$2 before
   shift 2
-  before=$(wait_idle "$pid")
+  wait_settled "$pid"
+  before=$(cpu_ns_of "$pid")
   "$@"
-  after=$(wait_idle "$pid")
+  wait_settled "$pid"
   local ms
-  ms=$(awk -v a="$before" -v b="$after" 'BEGIN { printf "%.0f", (b - a) * 1000 }')
-  SERIES_MS=$((SERIES_MS + ms))
-  SERIES_N=$((SERIES_N + 1))
+  ms=$(awk -v a="$before" -v b="$BUSY_CPU" 'BEGIN { printf "%.1f", (b - a) * 1000 }')
+  SERIES+=("$ms")
   echo "$LABEL: $what: $ms ms CPU"
 }
 
-# The CPU clock ticks in 10 ms steps: a series of actions gives the mean.
-SERIES_MS=0
-SERIES_N=0
+# A series of actions: the median and the worst, since a goal holds for every one.
+SERIES=()
 series_done() {
-  echo "$LABEL: $1: $SERIES_N actions, $SERIES_MS ms CPU in all, $(awk -v t="$SERIES_MS" -v n="$SERIES_N" 'BEGIN { printf "%.1f", t / n }') ms each"
-  SERIES_MS=0
-  SERIES_N=0
+  local sorted
+  sorted=$(printf '%s\n' "${SERIES[@]}" | sort -g)
+  echo "$LABEL: $1: ${#SERIES[@]} actions, median $(echo "$sorted" | median) ms CPU, worst $(echo "$sorted" | tail -1) ms"
+  SERIES=()
 }
 
 # The places clicked: a day cell of the month calendar and the "개별" option.
@@ -137,8 +166,7 @@ run_once() {
     measure "$pid" "choosing 개별" xdotool mousemove $SINGLE click 1
     # shellcheck disable=SC2086
     xdotool mousemove $DAY_CELL click 1
-    SERIES_MS=0
-    SERIES_N=0
+    SERIES=()
     for i in $(seq 12); do measure "$pid" "day change in 개별 (a month back, $i)" xdotool key Page_Up; done
     series_done "day changes in 개별"
     echo "$LABEL: after the day changes: RSS $(rss_of "$pid") kB, peak $(hwm_of "$pid") kB"
@@ -168,23 +196,28 @@ start_to_idle() {
   echo "$cpu"
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) CPUs"
 if [[ " ${ZENTAVO_BENCH_RUNS:-bus plain} " == *" start "* ]]; then
   PLAIN_ENV=(QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled: QT_ACCESSIBILITY=0)
   MINIMAL=$(realpath "$BUILD/bench/zentavo-minimal-window")
+  SCREEN=$(realpath "$BUILD/bench/zentavo-screen-window")
   ZSTARTS=()
   MSTARTS=()
+  SSTARTS=()
   for i in $(seq "${ZENTAVO_BENCH_STARTS:-5}"); do
     m=$(start_to_idle "${PLAIN_ENV[@]}" "$MINIMAL")
     z=$(start_to_idle "${PLAIN_ENV[@]}" "$DATA/zentavo")
-    echo "start $i: minimal Qt program ${m} s CPU, zentavo ${z} s CPU"
+    s=$(start_to_idle "${PLAIN_ENV[@]}" "$SCREEN")
+    echo "start $i: minimal Qt program ${m} s CPU, zentavo ${z} s CPU, the same screen in plain Qt ${s} s CPU"
     MSTARTS+=("${m%+}")
     ZSTARTS+=("${z%+}")
+    SSTARTS+=("${s%+}")
   done
   mm=$(printf '%s\n' "${MSTARTS[@]}" | median)
   zm=$(printf '%s\n' "${ZSTARTS[@]}" | median)
+  sm=$(printf '%s\n' "${SSTARTS[@]}" | median)
   echo "start to idle, medians: zentavo $zm s CPU, minimal Qt program $mm s CPU: $(awk -v z="$zm" -v m="$mm" 'BEGIN { printf "%.2f", z / m }') x (goal at most 1.1)"
+  echo "start to idle, medians: zentavo $zm s CPU, the same screen in plain Qt $sm s CPU: $(awk -v z="$zm" -v m="$sm" 'BEGIN { printf "%.2f", z / m }') x"
 fi
 
 # With the accessibility bus on, as a screen reader has it; this run also finds
@@ -199,4 +232,4 @@ fi
 if [[ " $RUNS " == *" plain "* ]]; then
   run_once "plain" QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled: QT_ACCESSIBILITY=0
 fi
-
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) CPUs"

@@ -40,17 +40,19 @@ QString boxText(QWidget* box) {
   return {};
 }
 
+// A box already showing the text is left alone: set again, the text is laid
+// out anew and the accessibility bus hears it deleted and inserted.
 void setBoxText(QWidget* box, const QString& text) {
   const QSignalBlocker blocker(box);
   if (auto* date = qobject_cast<DateBox*>(box)) {
     date->setDate(text);
   } else if (auto* line = qobject_cast<QLineEdit*>(box)) {
-    line->setText(text);
+    if (line->text() != text) line->setText(text);
     line->setCursorPosition(0);
   } else if (auto* combo = qobject_cast<QComboBox*>(box)) {
-    combo->setEditText(text);
+    if (combo->currentText() != text) combo->setEditText(text);
   } else if (auto* edit = qobject_cast<QPlainTextEdit*>(box)) {
-    edit->setPlainText(text);
+    if (edit->toPlainText() != text) edit->setPlainText(text);
   }
 }
 

@@ -1,12 +1,14 @@
 // Bound boxes of every kind in a small window over the year diary: a date box
 // takes only real days, a check box and an option group are written as soon
-// as the user changes them, and a box over no row cannot be typed in.
+// as the user changes them, a box over no row cannot be typed in, and showing
+// the row again leaves a box whose text has not changed as the user left it.
 #include "ui/widgets/field_form.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "core/schema/schema.h"
@@ -95,6 +97,29 @@ TEST(FieldForm, TabLeavesAMemoBoxWithoutTypingATab) {
   EXPECT_FALSE(note->hasFocus());
   EXPECT_EQ(note->toPlainText(), QStringLiteral("ab"));
   EXPECT_EQ(f.row().trimmed("item"), "ab");  // left, so written
+}
+
+TEST(FieldForm, ShowingTheRowAgainLeavesAnUnchangedBoxAsItWas) {
+  RowForm f;
+  auto* note = f.find<QPlainTextEdit>(QStringLiteral("item"));
+  f.row().setText("item", "가나 다라");
+  f.window->form->show("mdiary", f.row().recno());
+  ASSERT_EQ(note->toPlainText(), QStringLiteral("가나 다라"));
+  QTextCursor place = note->textCursor();
+  place.setPosition(3);
+  note->setTextCursor(place);
+  note->document()->setModified(true);
+
+  // The same text: the place in it stays (setting it anew put the cursor first).
+  f.window->form->show("mdiary", f.row().recno());
+  EXPECT_EQ(note->textCursor().position(), 3);
+  EXPECT_TRUE(note->document()->isModified());
+
+  // Another text is shown as ever.
+  f.row().setText("item", "마바");
+  f.window->form->show("mdiary", f.row().recno());
+  EXPECT_EQ(note->toPlainText(), QStringLiteral("마바"));
+  EXPECT_EQ(note->textCursor().position(), 0);
 }
 
 }  // namespace
