@@ -23,6 +23,7 @@ namespace {
 constexpr std::string_view kTitle = "Zentavo";
 constexpr std::string_view kDefaultAmount = "999,999,999,999";
 constexpr std::string_view kDefaultUnitPrice = "999,999,999.99";
+constexpr std::string_view kDefaultQuantity = "9,999,999.999";
 
 constexpr Rgb kStepTabColours[kTabColourCount] = {
     {192, 0, 0},   {0, 102, 204}, {0, 128, 0},   {128, 0, 160}, {204, 102, 0},
@@ -499,9 +500,32 @@ std::string ProjectDocument::unitPricePicture() const {
   return "@Z " + m_session.pdata.unitPrice.value_or(std::string(kDefaultUnitPrice));
 }
 
+std::string ProjectDocument::quantityPicture() const {
+  return "@Z " + m_session.pdata.quantity.value_or(std::string(kDefaultQuantity));
+}
+
+StepSummary ProjectDocument::stepFigures(const Period& plan, const Period& actual, double bprice, double price,
+                                         bool wide) const {
+  const std::string picture = amountPicture(wide);
+  return {periodText(plan),
+          periodText(actual),
+          formatPicture(dayDifference(plan, actual), "@Z 9999"),
+          formatPicture(bprice, picture),
+          formatPicture(price, picture),
+          formatPicture(bprice - price, picture)};
+}
+
+ResourceUse ProjectDocument::resourceUse(double bqtty, double bprice, double qtty, double price) const {
+  auto perUnit = [](double amount, double quantity) { return quantity == 0 ? 0.0 : amount / quantity; };
+  const double left = bqtty == 0 || qtty == 0 ? 0.0 : perUnit(bprice, bqtty) - perUnit(price, qtty);
+  const std::string quantity = quantityPicture(), unit = unitPricePicture(), amount = amountPicture(false);
+  return {formatPicture(qtty, quantity),         formatPicture(perUnit(price, qtty), unit),
+          formatPicture(price, amount),          formatPicture(bqtty - qtty, quantity),
+          formatPicture(left, unit),             formatPicture(bprice - price, amount)};
+}
+
 StepSummary ProjectDocument::stepSummary() {
-  StepSummary s;
-  if (!hasProject()) return s;
+  if (!hasProject()) return {};
   Period plan, actual;
   double bprice = 0, price = 0;
   if (overview()) {
@@ -519,14 +543,7 @@ StepSummary ProjectDocument::stepSummary() {
       price = r->price;
     }
   }
-  s.plan = periodText(plan);
-  s.actual = periodText(actual);
-  s.days = formatPicture(dayDifference(plan, actual), "@Z 9999");
-  const std::string picture = amountPicture(overview());
-  s.planAmount = formatPicture(bprice, picture);
-  s.actualAmount = formatPicture(price, picture);
-  s.difference = formatPicture(bprice - price, picture);
-  return s;
+  return stepFigures(plan, actual, bprice, price, overview());
 }
 
 double ProjectDocument::projectCapacity() {

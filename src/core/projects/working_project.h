@@ -77,6 +77,11 @@ struct StepSummary {
 struct ResourceSummary {
   std::string planAmount, planPerUnit, actualAmount, actualPerUnit, difference, differencePerUnit;
 };
+// A resource row's use beside its plan, as its grid shows it: the quantity,
+// unit price and amount used, and what is left of the plan of each.
+struct ResourceUse {
+  std::string quantity, unitPrice, amount, quantityLeft, unitPriceLeft, amountLeft;
+};
 
 // The plan period editor (`editpjt`) as the window shows it.
 struct PlanEditor {
@@ -159,6 +164,14 @@ class ProjectDocument : public ProjectWindowLink, public PickTarget, public Sear
 
   StepSummary stepSummary();
   ResourceSummary resourceSummary();
+  // A step's figures as shown: the step grid's columns of a row, and (with
+  // the wide amount picture of the overview) the boxes under it.
+  StepSummary stepFigures(const Period& plan, const Period& actual, double bprice, double price,
+                          bool wide = false) const;
+  // A resource row's use from its planned and used quantity and amount. A
+  // unit price over no quantity is 0; the unit price left is 0 unless both
+  // quantities are set.
+  ResourceUse resourceUse(double bqtty, double bprice, double qtty, double price) const;
 
   // --- step grid commands and cells
   ProjectChanges addStep(StepPlace place);
@@ -229,6 +242,7 @@ class ProjectDocument : public ProjectWindowLink, public PickTarget, public Sear
   ProjectChanges refreshAll();
   std::string amountPicture(bool wide) const;
   std::string unitPricePicture() const;
+  std::string quantityPicture() const;
 
   store::Workspace& m_ws;
   Session& m_session;

@@ -15,6 +15,7 @@
 #include "ui/widgets/cursor_grid.h"
 #include "ui/widgets/date_box.h"
 #include "ui/widgets/field_form.h"
+#include "ui/widgets/figure_boxes.h"
 #include "ui/widgets/grid_columns.h"
 
 namespace zentavo::ui {
@@ -31,10 +32,10 @@ ProjectListPanel::ProjectListPanel(ProjectWindow& w, QWidget* parent)
   m_mode = new QLabel(this);
   m_mode->setObjectName(QStringLiteral("listMode"));
   m_mode->installEventFilter(this);
-  m_grid = listGrid(w, "wpjt", QStringLiteral("projects"), u(caption::kProjectList),
-                    {{ColumnKind::Code, "pname", caption::kProjectName, "건상주00_2026_000"},
-                     {ColumnKind::Check, "act", "Act"}},
-                    this);
+  m_grid = listGrid(
+      w, "wpjt", QStringLiteral("projects"), u(caption::kProjectList),
+      {{ColumnKind::Code, "pname", caption::kProjectName, "건상주00_2026_000"}, {ColumnKind::Check, "act", "Act"}},
+      this);
   m_grid->setRowStyle([](const GridRow& row) {
     CellStyle s;
     s.background = row.number("act") == 1 ? QColor(255, 255, 255) : QColor(192, 192, 192);
@@ -42,11 +43,11 @@ ProjectListPanel::ProjectListPanel(ProjectWindow& w, QWidget* parent)
   });
   core::ProjectDocument& p = w.project();
   connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, w.guard([&w, &p](int section) {
-            if (section == 1) w.run([&p] { return p.toggleListMode(); });
-          }));
+    if (section == 1) w.run([&p] { return p.toggleListMode(); });
+  }));
   connect(m_grid, &CursorGrid::cellEdited, this, w.guard([&w, &p](int, int column) {
-            if (column == 1) w.run([&p] { return p.activeChanged(); });
-          }));
+    if (column == 1) w.run([&p] { return p.activeChanged(); });
+  }));
   connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           w.guard([this, &w, &p](const QModelIndex& at) {
             if (at.isValid() && !m_redrawing) w.run([&p] { return p.selectProject(); });
@@ -55,10 +56,11 @@ ProjectListPanel::ProjectListPanel(ProjectWindow& w, QWidget* parent)
   tighten(layout);
   layout->addWidget(m_mode);
   layout->addWidget(m_grid, 1);
-  layout->addLayout(buttonRow(w, this,
-                              {{caption::kAdd, "addProject", [&w] { w.addProject(); }, caption::kAddProjectTip},
-                               {caption::kDelete, "deleteProject", [&w, &p] { w.run([&p] { return p.deleteProject(); }); }},
-                               {caption::kRegister, "registerProject", opener(w, core::window::obtp)}}));
+  layout->addLayout(
+      buttonRow(w, this,
+                {{caption::kAdd, "addProject", [&w] { w.addProject(); }, caption::kAddProjectTip},
+                 {caption::kDelete, "deleteProject", [&w, &p] { w.run([&p] { return p.deleteProject(); }); }},
+                 {caption::kRegister, "registerProject", opener(w, core::window::obtp)}}));
   m_delete = findChild<QPushButton*>(QStringLiteral("deleteProject"));
   m_register = findChild<QPushButton*>(QStringLiteral("registerProject"));
 }
@@ -108,9 +110,10 @@ ProjectHeaderPanel::ProjectHeaderPanel(ProjectWindow& w, QWidget* parent)
                        }});
   auto* unit = box("unit", caption::kCapacityUnit, caption::kCapacityUnitTip);
   auto* process = box("process", caption::kMajorStep, caption::kBaseStepTip);
-  auto* base = box("ymd", caption::kBaseDate, caption::kBaseDateTip, {.date = true, .written = [&w](const std::string&) {
-                     w.run([] { return core::ProjectChanges{Change::Header}; });
-                   }});
+  auto* base = box("ymd", caption::kBaseDate, caption::kBaseDateTip,
+                   {.date = true, .written = [&w](const std::string&) {
+                      w.run([] { return core::ProjectChanges{Change::Header}; });
+                    }});
   // The notes box lies over its place in the layout, so that it can grow over
   // its neighbours while it has the focus.
   m_memoPlace = new QWidget(this);
@@ -123,22 +126,14 @@ ProjectHeaderPanel::ProjectHeaderPanel(ProjectWindow& w, QWidget* parent)
   m_workDate = new DatePicker(this);
   m_workDate->setObjectName(QStringLiteral("workDate"));
   m_workDate->setAccessibleName(u(caption::kWorkDate));
-  m_workDate->setCalendarPopup(true);
-  m_workDate->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
   connect(m_workDate, &QDateEdit::dateChanged, this, w.guard([&w](QDate d) {
-            const std::string ymd = d.toString(QStringLiteral("yyyy.MM.dd")).toStdString();
-            w.run([&] { return w.project().setWorkDate(ymd); });
-          }));
+    const std::string ymd = d.toString(QStringLiteral("yyyy.MM.dd")).toStdString();
+    w.run([&] { return w.project().setWorkDate(ymd); });
+  }));
   auto* daysRow = new QHBoxLayout;
   daysRow->addWidget(new QLabel(u(caption::kFromBaseDate), this));
   daysRow->addWidget(new QLabel(QStringLiteral("D"), this));
-  m_days = new QLineEdit(this);
-  m_days->setObjectName(QStringLiteral("days"));
-  m_days->setAccessibleName(u(caption::kDaysFromBase));
-  m_days->setReadOnly(true);
-  m_days->setFocusPolicy(Qt::ClickFocus);
-  m_days->setAlignment(Qt::AlignRight);
-  m_days->setMinimumWidth(m_days->fontMetrics().horizontalAdvance(QStringLiteral("-00000")) + 16);
+  m_days = figureBox(this, {"days", caption::kDaysFromBase, "-00000"});
   daysRow->addWidget(m_days);
   daysRow->addWidget(new QLabel(QStringLiteral("Days"), this));
 
@@ -179,7 +174,8 @@ void ProjectHeaderPanel::redraw(core::ProjectChanges changes) {
 bool ProjectHeaderPanel::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   const bool memoFocus = watched == m_memo && (type == QEvent::FocusIn || type == QEvent::FocusOut);
-  const bool placeMoved = (watched == m_memoPlace || watched == this) && (type == QEvent::Move || type == QEvent::Resize);
+  const bool placeMoved =
+      (watched == m_memoPlace || watched == this) && (type == QEvent::Move || type == QEvent::Resize);
   if (memoFocus || placeMoved) {
     // Its place in window coordinates; grown, it keeps its lower left corner.
     QWidget* window = m_memo->parentWidget();

@@ -3,6 +3,8 @@
 // document), and redraws only what the changes it is handed name.
 #pragma once
 
+#include <QColor>
+#include <string>
 #include <vector>
 
 #include "ui/projects/project_window.h"
@@ -20,20 +22,12 @@ namespace zentavo::ui {
 
 class OptionGroup;
 
-// Read-only figure boxes (the summaries under the grids), three to a row in
-// `into`, each wide enough for the longest text of its picture; the caption
-// is its accessible name and tooltip.
-struct FigureDef {
-  const char* objectName;
-  const char* caption;
-  const char* sample;  // the longest text the box shows
-};
-std::vector<QLineEdit*> figureGrid(QWidget* parent, QGridLayout* into, std::initializer_list<FigureDef> boxes);
-void showFigures(const std::vector<QLineEdit*>& boxes, std::initializer_list<std::string> values);
-// A panel's layout with narrow margins and spacing: the window has many panels.
-void tighten(QLayout* layout);
-// A grid's lines in the shown tab's colour.
+// The colours of the project's tabs on the panels: a tab colour as Qt's, a
+// grid's lines in the shown tab's colour, and a title strip in its colours.
+QColor colour(const core::Rgb& c);
 void colourGridLines(CursorGrid* grid, const core::ProjectTab& tab);
+QLabel* titleLabel(QWidget* parent, const char* objectName);
+void showTitle(QLabel* title, const core::ProjectTab& tab, const std::string& text);
 
 // The project list, its mode label and its commands.
 class ProjectListPanel : public ProjectPanel {
@@ -106,6 +100,7 @@ class ResourcePanel : public ProjectPanel {
 
  private:
   CursorGrid* makeGrid(const char* alias, const char* objectName);
+  // The plan cells of the minor step's rows typed in, or read-only.
   void setPlanEditing(bool editing);
 
   ProjectWindow& m_w;
@@ -116,7 +111,6 @@ class ResourcePanel : public ProjectPanel {
   CursorGrid* m_total;
   CursorGrid* m_perMajor;
   CursorGrid* m_perMinor;
-  std::vector<GridColumn> m_readOnly, m_editable;
   bool m_editing = false;
   QWidget* m_add;
   QWidget* m_delete;

@@ -23,7 +23,7 @@ namespace zentavo::ui {
 class ColourTabBar;
 class CursorGrid;
 class FieldForm;
-class PlanPeriodEditor;
+class PeriodPopup;
 class ScheduleChart;
 class WindowRegistry;
 class ProjectListPanel;
@@ -66,7 +66,7 @@ class ProjectWindow : public WindowBase {
   CursorGrid* stepGrid() const;
   CursorGrid* resourceGrid() const;
   ColourTabBar* tabBar() const;
-  PlanPeriodEditor* planEditor() const { return m_editor; }
+  PeriodPopup* planEditor() const { return m_editor; }
   ScheduleChart* chart() const;
   CursorGrid* workGrid() const;
   CursorGrid* memoGrid() const;
@@ -92,7 +92,7 @@ class ProjectWindow : public WindowBase {
   WorkPanel* m_work = nullptr;
   ProjectMemoPanel* m_memos = nullptr;
   ChartPanel* m_chart = nullptr;
-  PlanPeriodEditor* m_editor = nullptr;
+  PeriodPopup* m_editor = nullptr;
 };
 
 // Registers the working project window under "owpt".

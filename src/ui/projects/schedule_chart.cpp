@@ -1,13 +1,12 @@
 #include "ui/projects/schedule_chart.h"
 
-#include <algorithm>
-
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolTip>
+#include <algorithm>
 
 #include "ui/captions.h"
 
@@ -85,8 +84,7 @@ void ScheduleChart::setWorkDate(const std::string& ymd) {
 }
 
 void ScheduleChart::placeSlider() {
-  m_slider->setGeometry(kSliderMargin, boxHeight() + 2, std::max(width() - 2 * kSliderMargin, 20),
-                        kSliderHeight);
+  m_slider->setGeometry(kSliderMargin, boxHeight() + 2, std::max(width() - 2 * kSliderMargin, 20), kSliderHeight);
   if (!m_labelsPlaced) {
     // The dates start in the box's top corners, the spinner and "%" at the top right.
     const QFontMetrics fm(font());
@@ -96,8 +94,7 @@ void ScheduleChart::placeSlider() {
     m_labels[1] = QRect(width() - kSliderMargin - dateWidth, 1, dateWidth, h);
     const int percentWidth = fm.horizontalAdvance(QStringLiteral("%")) + 4;
     m_labels[2] = QRect(width() / 2 + m_spinner->width() / 2 + 2, 6, percentWidth, h);
-    const core::LabelPlace s =
-        core::spinnerBesideLabel({m_labels[2].left(), m_labels[2].top()}, m_spinner->width());
+    const core::LabelPlace s = core::spinnerBesideLabel({m_labels[2].left(), m_labels[2].top()}, m_spinner->width());
     m_spinner->move(s.left, std::max(s.top, 0));
   }
 }

@@ -26,12 +26,13 @@ OptionGroup* scopeOptions(QWidget* parent, const char* objectName, std::initiali
 
 }  // namespace
 
-WorkPanel::WorkPanel(ProjectWindow& w, QWidget* parent) : ProjectPanel(w, caption::kDailyWork, "dailyWorkGroup", parent), m_w(w) {
+WorkPanel::WorkPanel(ProjectWindow& w, QWidget* parent)
+    : ProjectPanel(w, caption::kDailyWork, "dailyWorkGroup", parent), m_w(w) {
   core::ProjectDocument& p = w.project();
   m_scopes = scopeOptions(this, "workScope", {caption::kAll, "Process1", "Process2"});
   connect(m_scopes, &OptionGroup::activated, this, w.guard([&w, &p](int value) {
-            w.run([&] { return p.work().setScope(static_cast<core::WorkScope>(value)); });
-          }));
+    w.run([&] { return p.work().setScope(static_cast<core::WorkScope>(value)); });
+  }));
   m_grid = listGrid(w, "wdpjt", QStringLiteral("dailyWork"), QString::fromUtf8(caption::kDailyWork),
                     {{ColumnKind::Date, "ymd", caption::kDate, "0000.00.00", {}, kYellow},
                      {ColumnKind::Code, "process1", caption::kMajorStep, "대일정대일정"},
@@ -46,26 +47,20 @@ WorkPanel::WorkPanel(ProjectWindow& w, QWidget* parent) : ProjectPanel(w, captio
                     {std::string(kDate), "", "", std::string(kResource), std::string(kQuantity),
                      std::string(kUnitPrice), std::string(kAmount)},
                     [] {});
-  auto lookup = [this](const QModelIndex& at) {
+  // The resource cell opens the unit price lookup while the records are editable.
+  onCellChosen(w, m_grid, [this](const QModelIndex& at) {
     if (at.column() == kResourceColumn && m_w.project().work().editable()) openLookup();
-  };
-  connect(m_grid, &QAbstractItemView::doubleClicked, this, w.guard(lookup));
-  m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(m_grid, &QWidget::customContextMenuRequested, this, w.guard([this, lookup](const QPoint& at) {
-            const QModelIndex index = m_grid->indexAt(at);
-            if (!index.isValid()) return;
-            m_grid->setCurrentIndex(index);
-            lookup(index);
-          }));
+  });
   auto* layout = new QVBoxLayout(this);
   tighten(layout);
   layout->addWidget(m_scopes);
   layout->addWidget(m_grid, 1);
-  layout->addLayout(buttonRow(w, this,
-                              {{caption::kAdd, "workAdd", [&w, &p] { w.run([&p] { return p.work().add(); }); }},
-                               {caption::kFindAndAdd, "workFindAdd", [&w, &p] { w.run([&p] { return p.work().findAndAdd(); }); }},
-                               {caption::kDelete, "workDelete", [&w, &p] { w.run([&p] { return p.work().remove(); }); }},
-                               {caption::kPastData, "workPrevious", [&w] { w.openSearch(core::SearchKind::DailyWork); }}}));
+  layout->addLayout(
+      buttonRow(w, this,
+                {{caption::kAdd, "workAdd", [&w, &p] { w.run([&p] { return p.work().add(); }); }},
+                 {caption::kFindAndAdd, "workFindAdd", [&w, &p] { w.run([&p] { return p.work().findAndAdd(); }); }},
+                 {caption::kDelete, "workDelete", [&w, &p] { w.run([&p] { return p.work().remove(); }); }},
+                 {caption::kPastData, "workPrevious", [&w] { w.openSearch(core::SearchKind::DailyWork); }}}));
   m_delete = findChild<QWidget*>(QStringLiteral("workDelete"));
   setMinimumWidth(fontMetrics().horizontalAdvance(QString(26, QLatin1Char('0'))));
 }
@@ -97,27 +92,29 @@ ProjectMemoPanel::ProjectMemoPanel(ProjectWindow& w, QWidget* parent)
   core::ProjectDocument& p = w.project();
   m_scopes = scopeOptions(this, "memoScope", {caption::kAll, "Project", "Process1", "Process2"});
   connect(m_scopes, &OptionGroup::activated, this, w.guard([&w, &p](int value) {
-            w.run([&] { return p.memos().setScope(static_cast<core::MemoScope>(value)); });
-          }));
-  m_grid = listGrid(w, std::string(core::kProjectMemoAlias), QStringLiteral("memos"), QString::fromUtf8(caption::kMemos),
-                    {{ColumnKind::Date, "ymd", caption::kDate, "0000.00.00", {}, kYellow},
-                     {ColumnKind::Code, "pname", caption::kProject, "프로젝트프로젝트"},
-                     {ColumnKind::Code, "process1", caption::kMajorStep, "대일정대일정"},
-                     {ColumnKind::Code, "process2", caption::kMinorStep, "소일정소일정"},
-                     {ColumnKind::Text, "note", caption::kMemoText, "내용내용내용내용내용내용내용내용", {}, {}, true},
-                     {ColumnKind::Check, "check", caption::kDone}},
-                    this);
-  for (int c = 0; c < m_grid->gridModel().columnCount(); ++c) m_columns.push_back(m_grid->gridModel().gridColumn(c));
+    w.run([&] { return p.memos().setScope(static_cast<core::MemoScope>(value)); });
+  }));
+  m_grid =
+      listGrid(w, std::string(core::kProjectMemoAlias), QStringLiteral("memos"), QString::fromUtf8(caption::kMemos),
+               {{ColumnKind::Date, "ymd", caption::kDate, "0000.00.00", {}, kYellow},
+                {ColumnKind::Code, "pname", caption::kProject, "프로젝트프로젝트"},
+                {ColumnKind::Code, "process1", caption::kMajorStep, "대일정대일정"},
+                {ColumnKind::Code, "process2", caption::kMinorStep, "소일정소일정"},
+                {ColumnKind::Text, "note", caption::kMemoText, "내용내용내용내용내용내용내용내용", {}, {}, true},
+                {ColumnKind::Check, "check", caption::kDone}},
+               this);
+  m_columns = m_grid->gridModel().gridColumns();
   driveCellProtocol(w, m_grid, p.editProtocol(), {std::string(core::memo_cell::kDate)}, [] {});
   auto* layout = new QVBoxLayout(this);
   tighten(layout);
   layout->addWidget(m_scopes);
   layout->addWidget(m_grid, 1);
   m_commands = new QWidget(this);
-  m_commands->setLayout(buttonRow(w, m_commands,
-                                  {{caption::kAdd, "memoAdd", [&w, &p] { w.run([&p] { return p.memos().add(); }); }},
-                                   {caption::kDelete, "memoDelete", [&w, &p] { w.run([&p] { return p.memos().remove(); }); }},
-                                   {caption::kPastData, "memoPrevious", [&w] { w.openSearch(core::SearchKind::Memos); }}}));
+  m_commands->setLayout(
+      buttonRow(w, m_commands,
+                {{caption::kAdd, "memoAdd", [&w, &p] { w.run([&p] { return p.memos().add(); }); }},
+                 {caption::kDelete, "memoDelete", [&w, &p] { w.run([&p] { return p.memos().remove(); }); }},
+                 {caption::kPastData, "memoPrevious", [&w] { w.openSearch(core::SearchKind::Memos); }}}));
   layout->addWidget(m_commands);
   m_delete = m_commands->findChild<QWidget*>(QStringLiteral("memoDelete"));
   // The note column needs room of its own; the grid scrolls the rest.

@@ -68,11 +68,12 @@ std::vector<GridColumn> makeColumns(const store::DbfTable& table, const QFontMet
   std::vector<GridColumn> out;
   for (const ColumnDef& d : defs) {
     const QString header = QString::fromUtf8(d.header);
-    GridColumn c =
-        d.kind == ColumnKind::Check ? GridColumn::check(d.field, header) : GridColumn::bound(d.field, header);
+    GridColumn c = d.kind == ColumnKind::Check      ? GridColumn::check(d.field, header)
+                   : d.kind == ColumnKind::Computed ? GridColumn::computed(header, d.compute)
+                                                    : GridColumn::bound(d.field, header);
     const QString sample = d.sample ? QString::fromUtf8(d.sample) : header;
     c.width = fm.horizontalAdvance(sample) + (d.kind == ColumnKind::Check ? 18 : 12);
-    c.readOnly = d.kind == ColumnKind::ReadDate || d.kind == ColumnKind::Code;
+    c.readOnly = d.kind == ColumnKind::ReadDate || d.kind == ColumnKind::Code || d.kind == ColumnKind::Computed;
     if (d.kind == ColumnKind::Date) c.inputMask = QStringLiteral("9999.99.99");
     if (d.style) c.style = d.style;
     if (d.headerBackground.isValid()) c.headerBackground = d.headerBackground;
@@ -120,6 +121,26 @@ CursorGrid* listGrid(WindowBase& window, const std::string& alias, const QString
   QObject::connect(grid, &CursorGrid::editRefused, &window,
                    [&window](int, int, const QString& why) { window.refuse(why); });
   return grid;
+}
+
+void onCellChosen(WindowBase& window, CursorGrid* grid, std::function<void(const QModelIndex&)> chosen) {
+  QObject::connect(grid, &QAbstractItemView::doubleClicked, &window, window.guard(chosen));
+  grid->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(grid, &QWidget::customContextMenuRequested, &window, window.guard([grid, chosen](const QPoint& at) {
+                     const QModelIndex index = grid->indexAt(at);
+                     if (!index.isValid()) return;
+                     grid->setCurrentIndex(index);
+                     chosen(index);
+                   }));
+}
+
+void focusCell(CursorGrid* grid, int column, bool edit) {
+  grid->setFocus();
+  grid->syncToCursor();
+  const QModelIndex at = grid->gridModel().index(grid->currentIndex().row(), column);
+  if (!at.isValid()) return;
+  grid->setCurrentIndex(at);
+  if (edit) grid->edit(at);
 }
 
 void driveCellProtocol(WindowBase& window, CursorGrid* grid, core::EditProtocol& protocol,

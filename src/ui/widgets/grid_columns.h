@@ -27,6 +27,7 @@ enum class ColumnKind {
   ReadDate,  // a date shown, never edited
   Code,      // a code shown, never edited
   Check,     // a check box over a 0/1 number or an L field
+  Computed,  // a text computed from the row (`compute`), never edited
 };
 
 struct ColumnDef {
@@ -42,6 +43,7 @@ struct ColumnDef {
   // Takes the width left at the grid's right (the grid's widest text column
   // does when no column says so).
   bool fill = false;
+  std::function<QString(const GridRow&)> compute = {};  // a Computed column's text
 };
 
 // The columns of a grid over `table`.
@@ -56,6 +58,13 @@ std::vector<GridColumn> makeColumns(const store::DbfTable& table, const QFontMet
 // `accessibleName` is what a screen reader announces for it.
 CursorGrid* listGrid(WindowBase& window, const std::string& alias, const QString& objectName,
                      const QString& accessibleName, std::initializer_list<ColumnDef> columns, QWidget* parent);
+
+// A cell chosen by a double click or by the context menu's click (which makes
+// it current first): `chosen` runs inside the window's error boundary.
+void onCellChosen(WindowBase& window, CursorGrid* grid, std::function<void(const QModelIndex&)> chosen);
+
+// The focus to the grid, on `column` of its cursor's row; `edit` opens the editor.
+void focusCell(CursorGrid* grid, int column, bool edit = false);
 
 // Runs a grid's cells through a window's cell protocol: a cell entered, and a
 // cell whose edit starts, remembers its values, a committed edit sets the flag, and the cell left with

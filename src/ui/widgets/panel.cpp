@@ -9,8 +9,9 @@
 
 namespace zentavo::ui {
 
-QHBoxLayout* buttonRow(WindowBase& window, QWidget* parent, std::initializer_list<ButtonDef> buttons) {
-  auto* row = new QHBoxLayout;
+namespace {
+
+void addButtons(QBoxLayout* into, WindowBase& window, QWidget* parent, std::initializer_list<ButtonDef> buttons) {
   for (const ButtonDef& d : buttons) {
     auto* b = new QPushButton(QString::fromUtf8(d.caption), parent);
     b->setObjectName(QString::fromUtf8(d.objectName));
@@ -23,10 +24,28 @@ QHBoxLayout* buttonRow(WindowBase& window, QWidget* parent, std::initializer_lis
     b->setAutoDefault(false);
     b->setEnabled(static_cast<bool>(d.action));
     if (d.action) QObject::connect(b, &QPushButton::clicked, &window, window.guard([action = d.action] { action(); }));
-    row->addWidget(b);
+    into->addWidget(b);
   }
-  row->addStretch(1);
+  into->addStretch(1);
+}
+
+}  // namespace
+
+QHBoxLayout* buttonRow(WindowBase& window, QWidget* parent, std::initializer_list<ButtonDef> buttons) {
+  auto* row = new QHBoxLayout;
+  addButtons(row, window, parent, buttons);
   return row;
+}
+
+QVBoxLayout* buttonColumn(WindowBase& window, QWidget* parent, std::initializer_list<ButtonDef> buttons) {
+  auto* column = new QVBoxLayout;
+  addButtons(column, window, parent, buttons);
+  return column;
+}
+
+void tighten(QLayout* layout) {
+  layout->setContentsMargins(4, 2, 4, 4);
+  layout->setSpacing(3);
 }
 
 void layPanels(QWidget* window, std::initializer_list<std::initializer_list<Placed>> columns,

@@ -19,7 +19,10 @@
 #include "core/forms/changes.h"
 #include "ui/shell/window_base.h"
 
+class QBoxLayout;
 class QHBoxLayout;
+class QLayout;
+class QVBoxLayout;
 
 namespace zentavo::ui {
 
@@ -49,6 +52,11 @@ struct ButtonDef {
 };
 
 QHBoxLayout* buttonRow(WindowBase& window, QWidget* parent, std::initializer_list<ButtonDef> buttons);
+// The same buttons one above the other, the spare height below them.
+QVBoxLayout* buttonColumn(WindowBase& window, QWidget* parent, std::initializer_list<ButtonDef> buttons);
+
+// A panel's layout with narrow margins and spacing, for a window of many panels.
+void tighten(QLayout* layout);
 
 class OptionGroup;
 

@@ -238,6 +238,37 @@ TEST_F(ProjectDocumentTest, SummariesUseTheDisplayFormatsAndCapacityZeroShowsThe
   EXPECT_EQ(window().stepSummary().planAmount, "            100");
 }
 
+// A resource row's use beside its plan: a unit price over no quantity is
+// blank (0), and so is the unit price left unless both quantities are set.
+TEST_F(ProjectDocumentTest, AResourceRowsUseAndWhatIsLeftOfItsPlan) {
+  auto trim = [](std::string s) {
+    s.erase(0, s.find_first_not_of(' '));
+    return s;
+  };
+  struct Case {
+    double bqtty, bprice, qtty, price;
+    std::vector<std::string> shown;  // quantity, unit price, amount, and what is left of each
+  };
+  const Case cases[] = {
+      {4, 1000, 2, 300, {"2.000", "150.00", "300", "2.000", "100.00", "700"}},
+      {4, 1000, 0, 50, {"", "", "50", "4.000", "", "950"}},
+      {0, 0, 2, 300, {"2.000", "150.00", "300", "-2.000", "", "-300"}},
+  };
+  for (const Case& c : cases) {
+    const ResourceUse u = window().resourceUse(c.bqtty, c.bprice, c.qtty, c.price);
+    EXPECT_EQ((std::vector<std::string>{trim(u.quantity), trim(u.unitPrice), trim(u.amount), trim(u.quantityLeft),
+                                        trim(u.unitPriceLeft), trim(u.amountLeft)}),
+              c.shown)
+        << c.bqtty << " " << c.qtty;
+  }
+  // A step row's figures are the summary's: its periods, the plan's days less the actual's, the amounts.
+  const StepSummary f = window().stepFigures({"2026.05.01", "2026.05.10"}, {"2026.05.03", "2026.05.14"}, 1000, 250);
+  EXPECT_EQ(f.plan, "2026.05.01~2026.05.10");
+  EXPECT_EQ(trim(f.days), "-2");
+  EXPECT_EQ(trim(f.difference), "750");
+  EXPECT_EQ(f.planAmount.size() + 2, window().stepFigures({}, {}, 1000, 0, true).planAmount.size());
+}
+
 TEST_F(ProjectDocumentTest, TheWorkDateSetsTheYearAndTheDaysFromTheBaseDate) {
   projects(1);
   window().setWorkDate("2027.04.28");

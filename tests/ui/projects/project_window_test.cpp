@@ -14,8 +14,8 @@
 #include "store/cursor.h"
 #include "ui/lookup/project_search_window.h"
 #include "ui/printing/daily_report_window.h"
-#include "ui/projects/colour_tab_bar.h"
-#include "ui/projects/plan_period_editor.h"
+#include "ui/widgets/colour_tab_bar.h"
+#include "ui/widgets/period_popup.h"
 #include "ui/projects/project_window.h"
 #include "ui/shell/main_window.h"
 #include "ui/templates/template_window.h"
@@ -202,7 +202,7 @@ TEST(ProjectWindow, ThePlanPeriodEditorWidensTheMajorStepAndTheProject) {
   h.settle();
   ASSERT_EQ(column(w->stepGrid(), 1), QStringList{"기초"});
   w->openPlanEditor(w->mapToGlobal(QPoint(200, 200)));
-  PlanPeriodEditor* editor = w->planEditor();
+  PeriodPopup* editor = w->planEditor();
   ASSERT_TRUE(editor->isVisible());
   EXPECT_EQ(editor->startPicker()->date(), QDate(2026, 3, 9));
   editor->endPicker()->setDate(QDate(2026, 3, 31));
