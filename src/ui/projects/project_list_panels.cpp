@@ -5,18 +5,19 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "ui/captions.h"
 #include "ui/projects/project_panels.h"
+#include "ui/widgets/box_table.h"
 #include "ui/widgets/cursor_grid.h"
 #include "ui/widgets/date_box.h"
 #include "ui/widgets/field_form.h"
 #include "ui/widgets/figure_boxes.h"
 #include "ui/widgets/grid_columns.h"
+#include "ui/widgets/overlay_text_edit.h"
 
 namespace zentavo::ui {
 
@@ -94,64 +95,68 @@ bool ProjectListPanel::eventFilter(QObject* watched, QEvent* event) {
 ProjectHeaderPanel::ProjectHeaderPanel(ProjectWindow& w, QWidget* parent)
     : ProjectPanel(w, caption::kProjectContent, "headerGroup", parent), m_w(w) {
   FieldForm& form = w.form();
-  auto box = [this, &form](const char* field, const char* caption, const char* tip, BoxOptions options = {}) {
-    auto* b = new QLineEdit(this);
-    if (tip) b->setToolTip(u(tip));
-    form.bind(b, "wpjt", field, u(caption), std::move(options));
-    return b;
+  auto written = [&w](core::ProjectChange change) {
+    return [&w, change](const std::string&) { w.run([change] { return core::ProjectChanges{change}; }); };
   };
-  auto* name = box("pname", caption::kProjectName, nullptr, {.readOnly = true});
+  // One label and its boxes to a row, so that the column stays narrow.
+  QGridLayout* grid =
+      layBoxes(form, "wpjt", this,
+               {{.field = "pname",
+                 .caption = caption::kProjectName,
+                 .ime = KoreanInput::On,
+                 .span = 4,
+                 .options = {.readOnly = true}},
+                {.field = "capacity",
+                 .caption = caption::kCapacity,
+                 .label = caption::kCapacityLabel,
+                 .row = 2,
+                 .options = {.written = written(Change::ResourceSummary)}},
+                {.field = "unit", .caption = caption::kCapacityUnit, .row = 2, .column = 2, .ime = KoreanInput::On},
+                {.field = "process",
+                 .caption = caption::kMajorStep,
+                 .label = caption::kMajorStepLabel,
+                 .row = 3,
+                 .ime = KoreanInput::On,
+                 .span = 2},
+                {.field = "ymd",
+                 .caption = caption::kBaseDate,
+                 .label = caption::kBaseDateLabel,
+                 .row = 4,
+                 .span = 2,
+                 .options = {.date = true, .written = written(Change::Header)}}});
+  for (auto [box, tip] : {std::pair{"unit", caption::kCapacityUnitTip}, std::pair{"process", caption::kBaseStepTip},
+                          std::pair{"ymd", caption::kBaseDateTip}})
+    findChild<QLineEdit*>(u(box))->setToolTip(u(tip));
   m_content = new QLineEdit(this);
   m_content->setObjectName(QStringLiteral("content"));
   m_content->setAccessibleName(u(caption::kProjectContent));
   m_content->setReadOnly(true);
-  auto* capacity = box("capacity", caption::kCapacity, nullptr, {.written = [&w](const std::string&) {
-                         w.run([] { return core::ProjectChanges{Change::ResourceSummary}; });
-                       }});
-  auto* unit = box("unit", caption::kCapacityUnit, caption::kCapacityUnitTip);
-  auto* process = box("process", caption::kMajorStep, caption::kBaseStepTip);
-  auto* base = box("ymd", caption::kBaseDate, caption::kBaseDateTip,
-                   {.date = true, .written = [&w](const std::string&) {
-                      w.run([] { return core::ProjectChanges{Change::Header}; });
-                    }});
+  // Tab goes from the name to the content, then to the boxes below it.
+  setTabOrder(findChild<QLineEdit*>(QStringLiteral("pname")), m_content);
   // The notes box lies over its place in the layout, so that it can grow over
   // its neighbours while it has the focus.
-  m_memoPlace = new QWidget(this);
-  m_memoPlace->setFixedSize(180, 60);
-  m_memoPlace->installEventFilter(this);
-  installEventFilter(this);
-  m_memo = new QPlainTextEdit(&w);
-  form.bind(m_memo, "wpjt", "memo", u(caption::kMemos));
-  m_memo->installEventFilter(this);
+  auto* memoPlace = new QWidget(this);
+  memoPlace->setFixedSize(180, 60);
+  auto* memo = new OverlayTextEdit(memoPlace, &w, {500, 500});
+  form.bind(memo, "wpjt", "memo", u(caption::kMemos));
   m_workDate = new DatePicker(this);
   m_workDate->setObjectName(QStringLiteral("workDate"));
   m_workDate->setAccessibleName(u(caption::kWorkDate));
-  connect(m_workDate, &QDateEdit::dateChanged, this, w.guard([&w](QDate d) {
-    const std::string ymd = d.toString(QStringLiteral("yyyy.MM.dd")).toStdString();
-    w.run([&] { return w.project().setWorkDate(ymd); });
-  }));
+  connect(m_workDate, &QDateEdit::dateChanged, this,
+          w.guard([&w](QDate d) { w.run([&] { return w.project().setWorkDate(ymdText(d)); }); }));
   auto* daysRow = new QHBoxLayout;
   daysRow->addWidget(new QLabel(u(caption::kFromBaseDate), this));
   daysRow->addWidget(new QLabel(QStringLiteral("D"), this));
   m_days = figureBox(this, {"days", caption::kDaysFromBase, "-00000"});
+  // The grown notes box covers the work date.
+  connect(memo, &OverlayTextEdit::grownChanged, m_workDate, [this](bool grown) { m_workDate->setVisible(!grown); });
   daysRow->addWidget(m_days);
   daysRow->addWidget(new QLabel(QStringLiteral("Days"), this));
 
-  auto* grid = new QGridLayout(this);
   tighten(grid);
-  auto label = [this](const char* text) { return new QLabel(u(text), this); };
-  grid->addWidget(name, 0, 0, 1, 4);
   grid->addWidget(m_content, 1, 0, 1, 4);
-  grid->addWidget(label(caption::kCapacityLabel), 2, 0);
-  grid->addWidget(capacity, 2, 1);
-  grid->addWidget(unit, 2, 2);
-  // One label and its boxes to a row, so that the column stays narrow.
-  grid->addWidget(label(caption::kMajorStepLabel), 3, 0);
-  grid->addWidget(process, 3, 1, 1, 2);
-  grid->addWidget(label(caption::kBaseDateLabel), 4, 0);
-  grid->addWidget(base, 4, 1, 1, 2);
-  grid->addWidget(m_memoPlace, 5, 0, 1, 4, Qt::AlignLeft);
-  grid->addWidget(label(caption::kWorkDate), 6, 0);
+  grid->addWidget(memoPlace, 5, 0, 1, 4, Qt::AlignLeft);
+  grid->addWidget(new QLabel(u(caption::kWorkDate), this), 6, 0);
   grid->addWidget(m_workDate, 6, 1, 1, 2);
   daysRow->addStretch(1);
   grid->addLayout(daysRow, 7, 0, 1, 4);
@@ -167,30 +172,8 @@ void ProjectHeaderPanel::redraw(core::ProjectChanges changes) {
   }
   if (changes.has(Change::WorkDate)) {
     const QSignalBlocker block(m_workDate);
-    m_workDate->setDate(QDate::fromString(q(p.workDateText()), QStringLiteral("yyyy.MM.dd")));
+    m_workDate->setDate(ymdDate(p.workDateText()));
   }
-}
-
-bool ProjectHeaderPanel::eventFilter(QObject* watched, QEvent* event) {
-  const QEvent::Type type = event->type();
-  const bool memoFocus = watched == m_memo && (type == QEvent::FocusIn || type == QEvent::FocusOut);
-  const bool placeMoved =
-      (watched == m_memoPlace || watched == this) && (type == QEvent::Move || type == QEvent::Resize);
-  if (memoFocus || placeMoved) {
-    // Its place in window coordinates; grown, it keeps its lower left corner.
-    QWidget* window = m_memo->parentWidget();
-    const QRect place(m_memoPlace->mapTo(window, QPoint(0, 0)), m_memoPlace->size());
-    const bool grown = type == QEvent::FocusIn || (type != QEvent::FocusOut && m_memo->hasFocus());
-    if (grown) {
-      const QSize size(500, std::min(500, place.bottom() + 1));
-      m_memo->setGeometry(QRect(QPoint(place.left(), place.bottom() + 1 - size.height()), size));
-      m_memo->raise();
-    } else {
-      m_memo->setGeometry(place);
-    }
-    m_workDate->setVisible(!grown);
-  }
-  return ProjectPanel::eventFilter(watched, event);
 }
 
 }  // namespace zentavo::ui

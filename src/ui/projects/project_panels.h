@@ -55,14 +55,9 @@ class ProjectHeaderPanel : public ProjectPanel {
   ProjectHeaderPanel(ProjectWindow& window, QWidget* parent);
   void redraw(core::ProjectChanges changes) override;
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   ProjectWindow& m_w;
   QLineEdit* m_content;
-  QPlainTextEdit* m_memo;
-  QWidget* m_memoPlace;
   QDateEdit* m_workDate;
   QLineEdit* m_days;
 };

@@ -15,6 +15,7 @@
 #include "ui/templates/template_window.h"
 #include "ui/widgets/colour_tab_bar.h"
 #include "ui/widgets/cursor_grid.h"
+#include "ui/widgets/date_box.h"
 #include "ui/widgets/field_form.h"
 #include "ui/widgets/period_popup.h"
 #include "ui/widgets/window_prompts.h"
@@ -23,13 +24,6 @@ namespace zentavo::ui {
 
 using Change = core::ProjectChange;
 using Request = core::ProjectRequest;
-
-namespace {
-std::string ymdOf(QDate d) { return d.toString(QStringLiteral("yyyy.MM.dd")).toStdString(); }
-QDate qdate(const std::string& ymd) {
-  return QDate::fromString(QString::fromStdString(ymd), QStringLiteral("yyyy.MM.dd"));
-}
-}  // namespace
 
 ProjectWindow::ProjectWindow(const WindowContext& context, const std::string& mode)
     : WindowBase(context, WindowDef{kName, QString::fromUtf8(caption::kProjectWindow)}, mode) {}
@@ -57,10 +51,10 @@ bool ProjectWindow::opening() {
   m_editor = new PeriodPopup(
       {"editpjt", caption::kPlanPeriodEditor, "planStart", caption::kPlanStart, "planEnd", caption::kPlanEnd},
       {[this](QDate a, QDate b) { guarded([&] {
-                                    m_project->planEditorShown({ymdOf(a), ymdOf(b)});
+                                    m_project->planEditorShown({ymdText(a), ymdText(b)});
                                   }); },
-       [this](QDate d) { guarded([&] { m_project->planStartChanged(ymdOf(d)); }); },
-       [this](QDate d) { guarded([&] { m_project->planEndChanged(ymdOf(d)); }); },
+       [this](QDate d) { guarded([&] { m_project->planStartChanged(ymdText(d)); }); },
+       [this](QDate d) { guarded([&] { m_project->planEndChanged(ymdText(d)); }); },
        [this] { run([this] { return m_project->planEditorClosed(); }); }},
       this);
 
@@ -132,7 +126,7 @@ void ProjectWindow::openSearch(core::SearchKind kind) {
 void ProjectWindow::openPlanEditor(const QPoint& global) {
   std::optional<core::PlanEditor> e;
   if (!guarded([&] { e = m_project->openPlanEditor(); }) || !e) return;
-  m_editor->showAt(global, QString::fromStdString(e->caption), qdate(e->shown.start), qdate(e->shown.end));
+  m_editor->showAt(global, QString::fromStdString(e->caption), ymdDate(e->shown.start), ymdDate(e->shown.end));
 }
 
 // The template window makes the new project: opened in this window's mode it
