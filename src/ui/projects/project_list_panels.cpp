@@ -53,15 +53,12 @@ ProjectListPanel::ProjectListPanel(ProjectWindow& w, QWidget* parent)
           w.guard([this, &w, &p](const QModelIndex& at) {
             if (at.isValid() && !m_redrawing) w.run([&p] { return p.selectProject(); });
           }));
-  auto* layout = new QVBoxLayout(this);
-  tighten(layout);
-  layout->addWidget(m_mode);
-  layout->addWidget(m_grid, 1);
-  layout->addLayout(
-      buttonRow(w, this,
-                {{caption::kAdd, "addProject", [&w] { w.addProject(); }, caption::kAddProjectTip},
-                 {caption::kDelete, "deleteProject", [&w, &p] { w.run([&p] { return p.deleteProject(); }); }},
-                 {caption::kRegister, "registerProject", opener(w, core::window::obtp)}}));
+  layParts(this, {m_mode,
+                  {m_grid, 1},
+                  buttonRow(w, this,
+                            {{caption::kAdd, "addProject", [&w] { w.addProject(); }, caption::kAddProjectTip},
+                             {caption::kDelete, "deleteProject", w.command([&p] { return p.deleteProject(); })},
+                             {caption::kRegister, "registerProject", opener(w, core::window::obtp)}})});
   m_delete = findChild<QPushButton*>(QStringLiteral("deleteProject"));
   m_register = findChild<QPushButton*>(QStringLiteral("registerProject"));
 }

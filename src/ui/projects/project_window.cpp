@@ -97,6 +97,10 @@ void ProjectWindow::run(const std::function<core::ProjectChanges()>& operation, 
   if (!guarded([&] { m_project->perform(operation); }, where)) apply({core::kAllProjectChanges, {}});
 }
 
+std::function<void()> ProjectWindow::command(std::function<core::ProjectChanges()> operation) {
+  return [this, operation = std::move(operation)] { run(operation); };
+}
+
 void ProjectWindow::apply(const core::ProjectUpdate& update) {
   if (!m_project || m_panels.empty()) return;
   if (update.changes)

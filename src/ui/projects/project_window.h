@@ -51,6 +51,8 @@ class ProjectWindow : public WindowBase {
   // Runs an operation of the document inside the error boundary; the
   // document emits what it changed.
   void run(const std::function<core::ProjectChanges()>& operation, const Place& where = {});
+  // A button's action: the operation run as run() runs it.
+  std::function<void()> command(std::function<core::ProjectChanges()> operation);
   // Opens the unit price lookup with this window's document as its pick target.
   // The memo search or the daily work search, handed this window's project
   // to copy into.

@@ -70,27 +70,6 @@ ResourcePanel::ResourcePanel(ProjectWindow& w, QWidget* parent) : ProjectPanel(w
   top->addWidget(m_title, 1);
   top->addWidget(m_whole);
   top->addWidget(m_byStep);
-  auto* layout = new QVBoxLayout(this);
-  tighten(layout);
-  layout->addLayout(top);
-  layout->addWidget(m_stack, 1);
-  layout->addLayout(buttonRow(w, this,
-                              {{caption::kAdd, "planAdd", [&w, &p] { w.run([&p] { return p.addPlanResource(); }); }},
-                               {caption::kDelete, "planDelete",
-                                [this, &w, &p] {
-                                  if (m_editing) w.run([&p] { return p.plan().remove(); });
-                                }},
-                               {caption::kAdd, "workAddFromResource",
-                                [this, &w, &p] {
-                                  store::Cursor& row = grid()->cursor();
-                                  if (row.eof()) return;
-                                  const std::string utility = row.trimmed("utility");
-                                  w.run([&] { return p.work().addFromResource(utility); });
-                                },
-                                core::kAddFromResourceTooltip.data()}}));
-  m_add = findChild<QWidget*>(QStringLiteral("planAdd"));
-  m_delete = findChild<QWidget*>(QStringLiteral("planDelete"));
-  m_addWork = findChild<QWidget*>(QStringLiteral("workAddFromResource"));
   auto* figures = new QGridLayout;
   m_figures = figureGrid(this, figures,
                          {{"resPlan", caption::kPlanAmount, "-999,999,999,999"},
@@ -99,7 +78,26 @@ ResourcePanel::ResourcePanel(ProjectWindow& w, QWidget* parent) : ProjectPanel(w
                           {"resActualPerUnit", caption::kActualPerUnit, "-999,999,999.99"},
                           {"resDifference", caption::kDifference, "-999,999,999,999"},
                           {"resDifferencePerUnit", caption::kDifferencePerUnit, "-999,999,999.99"}});
-  layout->addLayout(figures);
+  layParts(this, {top,
+                  {m_stack, 1},
+                  buttonRow(w, this,
+                            {{caption::kAdd, "planAdd", w.command([&p] { return p.addPlanResource(); })},
+                             {caption::kDelete, "planDelete",
+                              [this, &w, &p] {
+                                if (m_editing) w.run([&p] { return p.plan().remove(); });
+                              }},
+                             {caption::kAdd, "workAddFromResource",
+                              [this, &w, &p] {
+                                store::Cursor& row = grid()->cursor();
+                                if (row.eof()) return;
+                                const std::string utility = row.trimmed("utility");
+                                w.run([&] { return p.work().addFromResource(utility); });
+                              },
+                              core::kAddFromResourceTooltip.data()}}),
+                  figures});
+  m_add = findChild<QWidget*>(QStringLiteral("planAdd"));
+  m_delete = findChild<QWidget*>(QStringLiteral("planDelete"));
+  m_addWork = findChild<QWidget*>(QStringLiteral("workAddFromResource"));
 }
 
 CursorGrid* ResourcePanel::makeGrid(const char* alias, const char* objectName) {

@@ -82,12 +82,6 @@ StepPanel::StepPanel(ProjectWindow& w, QWidget* parent) : ProjectPanel(w, "", "s
                           {"stepPlanAmount", caption::kPlanAmount, "9,999,999,999,999"},
                           {"stepActualAmount", caption::kActualAmount, "9,999,999,999,999"},
                           {"stepDifference", caption::kDifference, "-9,999,999,999,999"}});
-  auto* layout = new QVBoxLayout(this);
-  tighten(layout);
-  layout->addWidget(m_tabs);
-  layout->addWidget(m_title);
-  layout->addWidget(m_stack, 1);
-  layout->addLayout(figures);
   core::ProjectDocument& p = w.project();
   auto add = [this, &w, &p](core::StepPlace place) {
     return [this, &w, &p, place] {
@@ -95,13 +89,17 @@ StepPanel::StepPanel(ProjectWindow& w, QWidget* parent) : ProjectPanel(w, "", "s
       w.run([&p, place] { return p.addStep(place); });
     };
   };
-  layout->addLayout(buttonRow(w, this,
-                              {{caption::kAdd, "stepAdd", add(core::StepPlace::After)},
-                               {caption::kInsert, "stepInsert", add(core::StepPlace::Before)},
-                               {caption::kDelete, "stepDelete", [this, &w, &p] {
-                                  w.run([&p] { return p.deleteStep(); });
-                                  grid()->setFocus();
-                                }}}));
+  layParts(this, {m_tabs,
+                  m_title,
+                  {m_stack, 1},
+                  figures,
+                  buttonRow(w, this,
+                            {{caption::kAdd, "stepAdd", add(core::StepPlace::After)},
+                             {caption::kInsert, "stepInsert", add(core::StepPlace::Before)},
+                             {caption::kDelete, "stepDelete", [this, &w, &p] {
+                                w.run([&p] { return p.deleteStep(); });
+                                grid()->setFocus();
+                              }}})});
 }
 
 CursorGrid* StepPanel::grid() const { return m_w.project().overview() ? m_majors : m_minors; }
@@ -197,24 +195,18 @@ ChartPanel::ChartPanel(ProjectWindow& w, QWidget* parent)
   m_chart = new ScheduleChart(this);
   connect(m_chart, &ScheduleChart::workDateChosen, this,
           w.guard([&w](const QString& ymd) { w.run([&] { return w.project().setWorkDate(ymd.toStdString()); }); }));
-  auto* layout = new QHBoxLayout(this);
-  tighten(layout);
-  layout->addWidget(m_chart, 1);
   core::ProjectDocument& p = w.project();
   // The commands one above the other at the chart's right, then the project
   // print: preview and print of the selected project, its content choice.
   QVBoxLayout* column =
       buttonColumn(w, this,
-                   {{caption::kRecalculate, "recalculate", [&w, &p] { w.run([&p] { return p.recalculateAsked(); }); }},
-                    {caption::kRebuild, "rebuild", [&w, &p] { w.run([&p] { return p.rebuildAsked(); }); }},
+                   {{caption::kRecalculate, "recalculate", w.command([&p] { return p.recalculateAsked(); })},
+                    {caption::kRebuild, "rebuild", w.command([&p] { return p.rebuildAsked(); })},
                     {caption::kDailyReportButton, "dailyReport", [&w, &p] { openDailyReport(w, p.workDateText()); },
                      caption::kDailyReportTip}});
-  column->insertWidget(
-      column->count() - 1,
-      new ProjectPrintPanel(
-          w, [&p]() -> store::RecNo { return p.hasProject() && !p.projects().eof() ? p.projects().recno() : 0; },
-          this));
-  layout->addLayout(column);
+  auto project = [&p]() -> store::RecNo { return p.hasProject() && !p.projects().eof() ? p.projects().recno() : 0; };
+  column->insertWidget(column->count() - 1, new ProjectPrintPanel(w, project, this));
+  layParts(this, {{m_chart, 1}, column}, Qt::Horizontal);
 }
 
 void ChartPanel::redraw(core::ProjectChanges changes) {

@@ -51,16 +51,14 @@ WorkPanel::WorkPanel(ProjectWindow& w, QWidget* parent)
   onCellChosen(w, m_grid, [this](const QModelIndex& at) {
     if (at.column() == kResourceColumn && m_w.project().work().editable()) openLookup();
   });
-  auto* layout = new QVBoxLayout(this);
-  tighten(layout);
-  layout->addWidget(m_scopes);
-  layout->addWidget(m_grid, 1);
-  layout->addLayout(
-      buttonRow(w, this,
-                {{caption::kAdd, "workAdd", [&w, &p] { w.run([&p] { return p.work().add(); }); }},
-                 {caption::kFindAndAdd, "workFindAdd", [&w, &p] { w.run([&p] { return p.work().findAndAdd(); }); }},
-                 {caption::kDelete, "workDelete", [&w, &p] { w.run([&p] { return p.work().remove(); }); }},
-                 {caption::kPastData, "workPrevious", [&w] { w.openSearch(core::SearchKind::DailyWork); }}}));
+  layParts(this,
+           {m_scopes,
+            {m_grid, 1},
+            buttonRow(w, this,
+                      {{caption::kAdd, "workAdd", w.command([&p] { return p.work().add(); })},
+                       {caption::kFindAndAdd, "workFindAdd", w.command([&p] { return p.work().findAndAdd(); })},
+                       {caption::kDelete, "workDelete", w.command([&p] { return p.work().remove(); })},
+                       {caption::kPastData, "workPrevious", [&w] { w.openSearch(core::SearchKind::DailyWork); }}})});
   m_delete = findChild<QWidget*>(QStringLiteral("workDelete"));
   setMinimumWidth(fontMetrics().horizontalAdvance(QString(26, QLatin1Char('0'))));
 }
@@ -105,17 +103,13 @@ ProjectMemoPanel::ProjectMemoPanel(ProjectWindow& w, QWidget* parent)
                this);
   m_columns = m_grid->gridModel().gridColumns();
   driveCellProtocol(w, m_grid, p.editProtocol(), {std::string(core::memo_cell::kDate)}, [] {});
-  auto* layout = new QVBoxLayout(this);
-  tighten(layout);
-  layout->addWidget(m_scopes);
-  layout->addWidget(m_grid, 1);
   m_commands = new QWidget(this);
   m_commands->setLayout(
       buttonRow(w, m_commands,
-                {{caption::kAdd, "memoAdd", [&w, &p] { w.run([&p] { return p.memos().add(); }); }},
-                 {caption::kDelete, "memoDelete", [&w, &p] { w.run([&p] { return p.memos().remove(); }); }},
+                {{caption::kAdd, "memoAdd", w.command([&p] { return p.memos().add(); })},
+                 {caption::kDelete, "memoDelete", w.command([&p] { return p.memos().remove(); })},
                  {caption::kPastData, "memoPrevious", [&w] { w.openSearch(core::SearchKind::Memos); }}}));
-  layout->addWidget(m_commands);
+  layParts(this, {m_scopes, {m_grid, 1}, m_commands});
   m_delete = m_commands->findChild<QWidget*>(QStringLiteral("memoDelete"));
   // The note column needs room of its own; the grid scrolls the rest.
   setMinimumWidth(fontMetrics().horizontalAdvance(QString(26, QLatin1Char('0'))));

@@ -48,6 +48,17 @@ void tighten(QLayout* layout) {
   layout->setSpacing(3);
 }
 
+QBoxLayout* layParts(QWidget* panel, std::initializer_list<Part> parts, Qt::Orientation orientation) {
+  QBoxLayout* layout = orientation == Qt::Vertical ? static_cast<QBoxLayout*>(new QVBoxLayout(panel))
+                                                   : static_cast<QBoxLayout*>(new QHBoxLayout(panel));
+  tighten(layout);
+  for (const Part& part : parts) {
+    if (part.widget) layout->addWidget(part.widget, part.stretch);
+    if (part.layout) layout->addLayout(part.layout, part.stretch);
+  }
+  return layout;
+}
+
 void layPanels(QWidget* window, std::initializer_list<std::initializer_list<Placed>> columns,
                std::initializer_list<Placed> below, std::initializer_list<Placed> above) {
   auto* top = new QHBoxLayout;

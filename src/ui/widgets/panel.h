@@ -58,6 +58,18 @@ QVBoxLayout* buttonColumn(WindowBase& window, QWidget* parent, std::initializer_
 // A panel's layout with narrow margins and spacing, for a window of many panels.
 void tighten(QLayout* layout);
 
+// A part of a panel: a control or a layout, with the share of spare room it takes.
+struct Part {
+  Part(QWidget* widget, int stretch = 0) : widget(widget), stretch(stretch) {}  // NOLINT: a control is a part
+  Part(QLayout* layout, int stretch = 0) : layout(layout), stretch(stretch) {}  // NOLINT: so is a layout
+  QWidget* widget = nullptr;
+  QLayout* layout = nullptr;
+  int stretch = 0;
+};
+// The panel's parts one above the other (or side by side), in a tight layout set on it.
+QBoxLayout* layParts(QWidget* panel, std::initializer_list<Part> parts,
+                     Qt::Orientation orientation = Qt::Vertical);
+
 class OptionGroup;
 
 // A panel in a window's layout, with the share of spare height it takes.
