@@ -524,6 +524,32 @@ ResourceUse ProjectDocument::resourceUse(double bqtty, double bprice, double qtt
           formatPicture(left, unit),             formatPicture(bprice - price, amount)};
 }
 
+ProjectChanges ProjectDocument::addWorkFromResource() {
+  store::Cursor& row = resourceGrid();
+  if (row.eof()) return {};
+  return m_work->addFromResource(row.trimmed("utility"));
+}
+
+std::optional<std::string> ProjectDocument::addWorkTooltip() {
+  store::Cursor& row = resourceGrid();
+  if (!hasProject() || overview() || row.eof()) return std::nullopt;
+  return DailyWorkModel::addFromResourceTooltip(row.trimmed("utility"));
+}
+
+PriceLookupStart ProjectDocument::lookupFor(std::string_view mode) {
+  if (mode == "owpt2") {
+    store::Cursor& row = stepGrid();
+    return {3, row.eof() ? std::string() : row.trimmed(overview() ? "process1" : "process2")};
+  }
+  store::Cursor& row = m_work->grid();
+  return {4, mode != "owpt4" || row.eof() ? std::string() : row.trimmed("utility")};
+}
+
+bool ProjectDocument::stepWithoutPlan() {
+  store::Cursor& row = stepGrid();
+  return !row.eof() && normalDate(row.text("bymd1")).empty();
+}
+
 StepSummary ProjectDocument::stepSummary() {
   if (!hasProject()) return {};
   Period plan, actual;

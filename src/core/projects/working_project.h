@@ -83,6 +83,12 @@ struct ResourceUse {
   std::string quantity, unitPrice, amount, quantityLeft, unitPriceLeft, amountLeft;
 };
 
+// The unit price lookup a cell opens: its category and the text it starts searching for.
+struct PriceLookupStart {
+  int category = 0;
+  std::string search;
+};
+
 // The plan period editor (`editpjt`) as the window shows it.
 struct PlanEditor {
   std::string caption;  // "계획(" name ")"
@@ -186,6 +192,16 @@ class ProjectDocument : public ProjectWindowLink, public PickTarget, public Sear
   ResourcePlanModel& plan() { return *m_plan; }
   // "추가" of the plan rows: a row for the shown minor step.
   ProjectChanges addPlanResource();
+  // The "추가" beside the resource grid: a daily work record of its current
+  // row's resource; its tooltip names the resource (none without a row).
+  ProjectChanges addWorkFromResource();
+  std::optional<std::string> addWorkTooltip();
+  // The lookup a mode opens on the rows shown: "owpt2" the step names from
+  // the step grid's row, "owpt3" the resources for a blank plan row, "owpt4"
+  // the resources from the daily work record.
+  PriceLookupStart lookupFor(std::string_view mode);
+  // The step grid's current row has no plan period yet (a click on its plan opens the editor).
+  bool stepWithoutPlan();
 
   // --- what the memo and daily work searches copy in ("<<")
   bool showsStep() override { return hasProject() && !overview() && shownMinor().has_value(); }

@@ -119,7 +119,6 @@ class WorkPanel : public ProjectPanel {
   WorkPanel(ProjectWindow& window, QWidget* parent);
   void redraw(core::ProjectChanges changes) override;
   CursorGrid* grid() const { return m_grid; }
-  void openLookup();
 
  private:
   ProjectWindow& m_w;

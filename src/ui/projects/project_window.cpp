@@ -111,14 +111,16 @@ void ProjectWindow::apply(const core::ProjectUpdate& update) {
   if (r.has(Request::FocusPlanResource)) m_resources->focusResource();
   if (r.has(Request::FocusWorkGrid)) m_work->grid()->setFocus();
   if (r.has(Request::FocusMemoGrid)) m_memos->grid()->setFocus();
-  if (r.has(Request::OpenWorkLookup)) m_work->openLookup();
+  if (r.has(Request::OpenWorkLookup)) openLookup("owpt4");
   if (r.has(Request::ShowNotice)) tell(QString::fromStdString(m_project->notice()));
 }
 
-void ProjectWindow::openLookup(const std::string& mode, int category, const std::string& search) {
+void ProjectWindow::openLookup(const std::string& mode) {
+  core::PriceLookupStart start;
+  if (!guarded([&] { start = m_project->lookupFor(mode); })) return;
   QPointer<ProjectWindow> self(this);
   // The document tells its views what the pick changed: nothing follows it here.
-  openUnitPriceLookup(*this, mode, category, search,
+  openUnitPriceLookup(*this, mode, start.category, start.search,
                       {.cells = [self]() -> core::PickTarget* { return self ? &self->project() : nullptr; }});
 }
 

@@ -53,11 +53,12 @@ class ProjectWindow : public WindowBase {
   void run(const std::function<core::ProjectChanges()>& operation, const Place& where = {});
   // A button's action: the operation run as run() runs it.
   std::function<void()> command(std::function<core::ProjectChanges()> operation);
-  // Opens the unit price lookup with this window's document as its pick target.
   // The memo search or the daily work search, handed this window's project
   // to copy into.
   void openSearch(core::SearchKind kind);
-  void openLookup(const std::string& mode, int category, const std::string& search = {});
+  // Opens the unit price lookup of a mode, on what the document says it
+  // starts from, with this window's document as its pick target.
+  void openLookup(const std::string& mode);
   // Opens the plan period editor on the step grid's current row at a global position.
   void openPlanEditor(const QPoint& global);
   // "추가" of the project list: the template window makes the project.

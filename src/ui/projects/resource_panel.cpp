@@ -63,7 +63,7 @@ ResourcePanel::ResourcePanel(ProjectWindow& w, QWidget* parent) : ProjectPanel(w
   // A blank resource cell of the plan opens the lookup of resource names ("owpt3").
   connect(m_perMinor, &QAbstractItemView::doubleClicked, this, w.guard([this, &w](const QModelIndex& at) {
     store::Cursor& row = m_perMinor->cursor();
-    if (m_editing && at.column() == 0 && !row.eof() && row.trimmed("utility").empty()) w.openLookup("owpt3", 4);
+    if (m_editing && at.column() == 0 && !row.eof() && row.trimmed("utility").empty()) w.openLookup("owpt3");
   }));
 
   auto* top = new QHBoxLayout;
@@ -86,13 +86,7 @@ ResourcePanel::ResourcePanel(ProjectWindow& w, QWidget* parent) : ProjectPanel(w
                               [this, &w, &p] {
                                 if (m_editing) w.run([&p] { return p.plan().remove(); });
                               }},
-                             {caption::kAdd, "workAddFromResource",
-                              [this, &w, &p] {
-                                store::Cursor& row = grid()->cursor();
-                                if (row.eof()) return;
-                                const std::string utility = row.trimmed("utility");
-                                w.run([&] { return p.work().addFromResource(utility); });
-                              },
+                             {caption::kAdd, "workAddFromResource", w.command([&p] { return p.addWorkFromResource(); }),
                               core::kAddFromResourceTooltip.data()}}),
                   figures});
   m_add = findChild<QWidget*>(QStringLiteral("planAdd"));
@@ -167,11 +161,8 @@ void ResourcePanel::redraw(core::ProjectChanges changes) {
     showTitle(m_title, p.tabs()[static_cast<std::size_t>(p.shownTab())], p.resourceTitle());
     m_add->setVisible(m_editing);
     m_delete->setVisible(m_editing);
-    const bool stepTab = p.hasProject() && !p.overview();
-    m_addWork->setVisible(stepTab);
-    store::Cursor& row = grid()->cursor();
-    if (stepTab && !row.eof())
-      m_addWork->setToolTip(q(core::DailyWorkModel::addFromResourceTooltip(row.trimmed("utility"))));
+    m_addWork->setVisible(p.hasProject() && !p.overview());
+    if (std::optional<std::string> tip = p.addWorkTooltip()) m_addWork->setToolTip(q(*tip));
   }
   if (changes.has(Change::ResourceSummary)) {
     const core::ResourceSummary r = p.resourceSummary();

@@ -136,17 +136,13 @@ CursorGrid* StepPanel::makeGrid(const char* alias, const char* objectName, const
             if (at.isValid()) m_w.run([&p] { return p.stepRowChanged(); });
           }));
   // The plan cell opens the plan period editor, the name cell the lookup of step names.
-  onCellChosen(m_w, grid, [this, grid, &p](const QModelIndex& at) {
+  onCellChosen(m_w, grid, [this](const QModelIndex& at) {
     if (at.column() == kPlanColumn) m_w.openPlanEditor(QCursor::pos());
-    if (at.column() == 1)
-      m_w.openLookup(
-          "owpt2", 3,
-          grid->cursor().eof() ? std::string() : grid->cursor().trimmed(p.overview() ? "process1" : "process2"));
+    if (at.column() == 1) m_w.openLookup("owpt2");
   });
   // A click on a plan cell that has no plan yet opens the editor at once.
-  connect(grid, &QAbstractItemView::clicked, this, m_w.guard([this, grid](const QModelIndex& at) {
-    if (at.column() == kPlanColumn && !grid->cursor().eof() && core::normalDate(grid->cursor().text("bymd1")).empty())
-      m_w.openPlanEditor(QCursor::pos());
+  connect(grid, &QAbstractItemView::clicked, this, m_w.guard([this, &p](const QModelIndex& at) {
+    if (at.column() == kPlanColumn && p.stepWithoutPlan()) m_w.openPlanEditor(QCursor::pos());
   }));
   return grid;
 }

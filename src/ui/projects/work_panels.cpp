@@ -16,12 +16,18 @@ const QColor kYellow(255, 255, 128), kCyan(128, 255, 255), kGreen(128, 255, 128)
 constexpr int kResourceColumn = 3;
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-OptionGroup* scopeOptions(QWidget* parent, const char* objectName, std::initializer_list<const char*> captions) {
+// The scope options of a model, in its captions, and shown again as they change.
+OptionGroup* scopeOptions(QWidget* parent, const char* objectName, const std::vector<std::string>& captions) {
   QStringList list;
-  for (const char* c : captions) list << QString::fromUtf8(c);
+  for (const std::string& c : captions) list << q(c);
   auto* g = new OptionGroup(list, Qt::Horizontal, parent);
   g->setObjectName(QString::fromUtf8(objectName));
   return g;
+}
+
+void showScopes(OptionGroup* options, const std::vector<std::string>& captions, int value) {
+  for (std::size_t i = 0; i < captions.size(); ++i) options->setCaption(static_cast<int>(i) + 1, q(captions[i]));
+  options->setValue(value);
 }
 
 }  // namespace
@@ -29,7 +35,7 @@ OptionGroup* scopeOptions(QWidget* parent, const char* objectName, std::initiali
 WorkPanel::WorkPanel(ProjectWindow& w, QWidget* parent)
     : ProjectPanel(w, caption::kDailyWork, "dailyWorkGroup", parent), m_w(w) {
   core::ProjectDocument& p = w.project();
-  m_scopes = scopeOptions(this, "workScope", {caption::kAll, "Process1", "Process2"});
+  m_scopes = scopeOptions(this, "workScope", p.work().scopeCaptions());
   connect(m_scopes, &OptionGroup::activated, this, w.guard([&w, &p](int value) {
     w.run([&] { return p.work().setScope(static_cast<core::WorkScope>(value)); });
   }));
@@ -49,7 +55,7 @@ WorkPanel::WorkPanel(ProjectWindow& w, QWidget* parent)
                     [] {});
   // The resource cell opens the unit price lookup while the records are editable.
   onCellChosen(w, m_grid, [this](const QModelIndex& at) {
-    if (at.column() == kResourceColumn && m_w.project().work().editable()) openLookup();
+    if (at.column() == kResourceColumn && m_w.project().work().editable()) m_w.openLookup("owpt4");
   });
   layParts(this,
            {m_scopes,
@@ -63,11 +69,6 @@ WorkPanel::WorkPanel(ProjectWindow& w, QWidget* parent)
   setMinimumWidth(fontMetrics().horizontalAdvance(QString(26, QLatin1Char('0'))));
 }
 
-void WorkPanel::openLookup() {
-  store::Cursor& row = m_grid->cursor();
-  m_w.openLookup("owpt4", 4, row.eof() ? std::string() : row.trimmed("utility"));
-}
-
 void WorkPanel::redraw(core::ProjectChanges changes) {
   core::ProjectDocument& p = m_w.project();
   // The panel belongs to the step tabs.
@@ -75,9 +76,7 @@ void WorkPanel::redraw(core::ProjectChanges changes) {
   if (changes.has(Change::TabShown)) colourGridLines(m_grid, p.tabs()[static_cast<std::size_t>(p.shownTab())]);
   if (!changes.has(Change::WorkGrid)) return;
   core::DailyWorkModel& work = p.work();
-  for (core::WorkScope s : {core::WorkScope::Major, core::WorkScope::Minor})
-    m_scopes->setCaption(static_cast<int>(s), q(work.scopeCaption(s)));
-  m_scopes->setValue(static_cast<int>(work.scope()));
+  showScopes(m_scopes, work.scopeCaptions(), static_cast<int>(work.scope()));
   m_grid->setEditTriggers(work.editable() ? QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
                                           : QAbstractItemView::NoEditTriggers);
   m_delete->setVisible(work.editable());
@@ -88,7 +87,7 @@ void WorkPanel::redraw(core::ProjectChanges changes) {
 ProjectMemoPanel::ProjectMemoPanel(ProjectWindow& w, QWidget* parent)
     : ProjectPanel(w, caption::kMemos, "memoGroup", parent), m_w(w) {
   core::ProjectDocument& p = w.project();
-  m_scopes = scopeOptions(this, "memoScope", {caption::kAll, "Project", "Process1", "Process2"});
+  m_scopes = scopeOptions(this, "memoScope", p.memos().scopeCaptions());
   connect(m_scopes, &OptionGroup::activated, this, w.guard([&w, &p](int value) {
     w.run([&] { return p.memos().setScope(static_cast<core::MemoScope>(value)); });
   }));
@@ -125,9 +124,7 @@ void ProjectMemoPanel::redraw(core::ProjectChanges changes) {
   }
   if (!changes.has(Change::MemoGrid)) return;
   core::MemoModel& memos = p.memos();
-  for (core::MemoScope s : {core::MemoScope::Project, core::MemoScope::Major, core::MemoScope::Minor})
-    m_scopes->setCaption(static_cast<int>(s), q(memos.scopeCaption(s)));
-  m_scopes->setValue(static_cast<int>(memos.scope()));
+  showScopes(m_scopes, memos.scopeCaptions(), static_cast<int>(memos.scope()));
   m_delete->setVisible(memos.deleteShown());
   // The date is typed only in the minor step's own scope.
   if (m_columns[0].readOnly == memos.dateEditable()) {

@@ -167,6 +167,25 @@ TEST_F(ProjectDocumentTest, AStepTabListsItsMinorStepsAndGivesAStepWithoutOneACo
   EXPECT_EQ(live("wpjt12", {"order1", "process1", "order2", "process2"}, "P").back(), " 2|M2| 1|공통");
 }
 
+// The step names' lookup starts from the step grid's row, at either level;
+// the plan row's resource lookup from nothing.
+TEST_F(ProjectDocumentTest, ALookupStartsFromTheRowItIsOpenedOn) {
+  projects(2);
+  ProjectDocument& w = window();
+  w.stepGrid().goTop();
+  EXPECT_EQ(w.lookupFor("owpt2").search, "M1");
+  EXPECT_EQ(w.lookupFor("owpt2").category, 3);
+  EXPECT_TRUE(w.stepWithoutPlan());
+  w.stepGrid().setText("bymd1", "2026.05.01");
+  EXPECT_FALSE(w.stepWithoutPlan());
+  w.showTab(2);
+  EXPECT_EQ(w.lookupFor("owpt2").search, "m2");
+  EXPECT_TRUE(w.stepWithoutPlan());
+  const PriceLookupStart plan = w.lookupFor("owpt3");
+  EXPECT_EQ(plan.category, 4);
+  EXPECT_EQ(plan.search, "");
+}
+
 // What the memo and daily work searches copy in with "<<": booked as typed.
 TEST_F(ProjectDocumentTest, ASearchCopiesAWorkRecordAndAMemoInAsIfTyped) {
   projects(1);
