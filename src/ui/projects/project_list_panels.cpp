@@ -23,11 +23,6 @@ namespace zentavo::ui {
 
 using Change = core::ProjectChange;
 
-namespace {
-QString q(const std::string& s) { return QString::fromStdString(s); }
-QString u(const char* s) { return QString::fromUtf8(s); }
-}  // namespace
-
 ProjectListPanel::ProjectListPanel(ProjectWindow& w, QWidget* parent)
     : ProjectPanel(w, caption::kProject, "listGroup", parent), m_w(w) {
   m_mode = new QLabel(this);

@@ -9,6 +9,7 @@
 
 #include "ui/projects/project_window.h"
 #include "ui/widgets/cursor_grid_model.h"
+#include "ui/widgets/qt_text.h"
 
 class QGridLayout;
 class QLabel;
@@ -22,12 +23,8 @@ namespace zentavo::ui {
 
 class OptionGroup;
 
-// The colours of the project's tabs on the panels: a tab colour as Qt's, a
-// grid's lines in the shown tab's colour, and a title strip in its colours.
+// A tab's colour as Qt's (the panels draw in the shown tab's colours).
 QColor colour(const core::Rgb& c);
-void colourGridLines(CursorGrid* grid, const core::ProjectTab& tab);
-QLabel* titleLabel(QWidget* parent, const char* objectName);
-void showTitle(QLabel* title, const core::ProjectTab& tab, const std::string& text);
 
 // The project list, its mode label and its commands.
 class ProjectListPanel : public ProjectPanel {

@@ -13,6 +13,7 @@
 #include "ui/widgets/cursor_grid.h"
 #include "ui/widgets/figure_boxes.h"
 #include "ui/widgets/grid_columns.h"
+#include "ui/widgets/title_strip.h"
 
 namespace zentavo::ui {
 
@@ -23,11 +24,10 @@ namespace {
 const QColor kCyan(128, 255, 255), kGreen(128, 255, 128);
 // The plan columns: the quantity, the unit price and the amount.
 constexpr int kFirstPlanColumn = 1, kPlanColumns = 3;
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 QRadioButton* radio(QWidget* parent, const char* caption, const char* objectName) {
-  auto* b = new QRadioButton(QString::fromUtf8(caption), parent);
-  b->setObjectName(QString::fromUtf8(objectName));
+  auto* b = new QRadioButton(u(caption), parent);
+  b->setObjectName(u(objectName));
   return b;
 }
 
@@ -35,7 +35,7 @@ QRadioButton* radio(QWidget* parent, const char* caption, const char* objectName
 
 ResourcePanel::ResourcePanel(ProjectWindow& w, QWidget* parent) : ProjectPanel(w, "", "resourceGroup", parent), m_w(w) {
   core::ProjectDocument& p = w.project();
-  m_title = titleLabel(this, "resourceTitle");
+  m_title = titleStrip(this, "resourceTitle");
   m_whole = radio(this, caption::kAll, "scopeWhole");
   m_byStep = radio(this, caption::kByStep, "scopeStep");
   auto* scopes = new QButtonGroup(this);
@@ -106,7 +106,7 @@ CursorGrid* ResourcePanel::makeGrid(const char* alias, const char* objectName) {
   const ColumnKind computed = ColumnKind::Computed;
   const char* sample = "000,000,000,000";
   // The plan columns are text columns, read-only until the plan is editable.
-  CursorGrid* grid = listGrid(m_w, alias, QString::fromUtf8(objectName), QString::fromUtf8(caption::kResources),
+  CursorGrid* grid = listGrid(m_w, alias, u(objectName), u(caption::kResources),
                               {{ColumnKind::Code, "utility", caption::kResourceName, "자원자원자원"},
                                {ColumnKind::Text, "bqtty", caption::kQuantity, "0,000,000.000", {}, kCyan},
                                {ColumnKind::Text, "buprice", caption::kUnitPrice, "000,000,000.00", {}, kCyan},
@@ -158,7 +158,8 @@ void ResourcePanel::redraw(core::ProjectChanges changes) {
     setPlanEditing(p.hasProject() && p.resourcePlanEditable());
     grid()->refresh();
     m_stack->setCurrentWidget(grid());
-    showTitle(m_title, p.tabs()[static_cast<std::size_t>(p.shownTab())], p.resourceTitle());
+    const core::ProjectTab& tab = p.tabs()[static_cast<std::size_t>(p.shownTab())];
+    showStrip(m_title, colour(tab.background), colour(tab.text), q(p.resourceTitle()));
     m_add->setVisible(m_editing);
     m_delete->setVisible(m_editing);
     m_addWork->setVisible(p.hasProject() && !p.overview());

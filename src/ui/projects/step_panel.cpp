@@ -16,6 +16,7 @@
 #include "ui/widgets/cursor_grid.h"
 #include "ui/widgets/figure_boxes.h"
 #include "ui/widgets/grid_columns.h"
+#include "ui/widgets/title_strip.h"
 
 namespace zentavo::ui {
 
@@ -28,7 +29,6 @@ const QColor kYellow(255, 255, 128), kCyan(128, 255, 255), kGreen(128, 255, 128)
 constexpr int kPlanColumn = 2;
 constexpr const char* kPeriodSample = "0000.00.00~0000.00.00";
 constexpr const char* kAmountSample = "999,999,999,999";
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 core::Period periodOf(const GridRow& row, const char* start, const char* end) {
   return {core::normalDate(row.text(start)), core::normalDate(row.text(end))};
@@ -38,37 +38,16 @@ core::Period periodOf(const GridRow& row, const char* start, const char* end) {
 
 QColor colour(const core::Rgb& c) { return QColor(c.r, c.g, c.b); }
 
-void colourGridLines(CursorGrid* grid, const core::ProjectTab& tab) {
-  const QString sheet = QStringLiteral("QTableView { gridline-color: %1; }").arg(colour(tab.background).name());
-  if (grid->styleSheet() != sheet) grid->setStyleSheet(sheet);
-}
-
-void showTitle(QLabel* title, const core::ProjectTab& tab, const std::string& text) {
-  QPalette palette = title->palette();
-  palette.setColor(QPalette::Window, colour(tab.background));
-  palette.setColor(QPalette::WindowText, colour(tab.text));
-  title->setPalette(palette);
-  title->setText(q(text));
-}
-
-QLabel* titleLabel(QWidget* parent, const char* objectName) {
-  auto* title = new QLabel(parent);
-  title->setObjectName(QString::fromUtf8(objectName));
-  title->setAutoFillBackground(true);
-  title->setMargin(2);
-  return title;
-}
-
 StepPanel::StepPanel(ProjectWindow& w, QWidget* parent) : ProjectPanel(w, "", "stepGroup", parent), m_w(w) {
   m_tabs = new ColourTabBar(this);
   m_tabs->setObjectName(QStringLiteral("tabs"));
-  m_tabs->setAccessibleName(QString::fromUtf8(caption::kStepTabs));
+  m_tabs->setAccessibleName(u(caption::kStepTabs));
   connect(m_tabs, &QTabBar::currentChanged, this, w.guard([this, &w](int index) {
     w.run([&] { return w.project().showTab(index); });
     m_tabs->setShown(w.project().shownTab());
     grid()->setFocus();
   }));
-  m_title = titleLabel(this, "stepTitle");
+  m_title = titleStrip(this, "stepTitle");
   m_stack = new QStackedWidget(this);
   m_majors = makeGrid("wpjt11", "majors", "order1", "process1");
   m_minors = makeGrid("wpjt12", "minors", "order2", "process2");
@@ -119,7 +98,7 @@ CursorGrid* StepPanel::makeGrid(const char* alias, const char* objectName, const
   const ColumnKind computed = ColumnKind::Computed;
   const bool major = std::string(nameField) == "process1";
   CursorGrid* grid =
-      listGrid(m_w, alias, QString::fromUtf8(objectName), QString::fromUtf8(caption::kSteps),
+      listGrid(m_w, alias, u(objectName), u(caption::kSteps),
                {{ColumnKind::Text, numberField, "Ss", "00", {}, kYellow},
                 {ColumnKind::Text, nameField, major ? caption::kMajorStep : caption::kMinorStep, "대일정대일정"},
                 {computed, "", caption::kPlan, kPeriodSample, {}, kCyan, false, figure(&S::plan)},
@@ -161,8 +140,8 @@ void StepPanel::redraw(core::ProjectChanges changes) {
     const QSignalBlocker block(m_tabs);
     m_tabs->setShown(p.shownTab());
     const core::ProjectTab& tab = p.tabs()[static_cast<std::size_t>(p.shownTab())];
-    showTitle(m_title, tab, tab.caption);
-    colourGridLines(grid(), tab);
+    showStrip(m_title, colour(tab.background), colour(tab.text), q(tab.caption));
+    setGridLineColour(grid(), colour(tab.background));
   }
   // Listed before it is shown: a grid shown lays out its scroll bar from its listing.
   if (changes.has(Change::StepGrid)) grid()->refresh();

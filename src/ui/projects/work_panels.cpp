@@ -14,14 +14,13 @@ namespace {
 
 const QColor kYellow(255, 255, 128), kCyan(128, 255, 255), kGreen(128, 255, 128), kRed(255, 128, 128);
 constexpr int kResourceColumn = 3;
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 // The scope options of a model, in its captions, and shown again as they change.
 OptionGroup* scopeOptions(QWidget* parent, const char* objectName, const std::vector<std::string>& captions) {
   QStringList list;
   for (const std::string& c : captions) list << q(c);
   auto* g = new OptionGroup(list, Qt::Horizontal, parent);
-  g->setObjectName(QString::fromUtf8(objectName));
+  g->setObjectName(u(objectName));
   return g;
 }
 
@@ -39,7 +38,7 @@ WorkPanel::WorkPanel(ProjectWindow& w, QWidget* parent)
   connect(m_scopes, &OptionGroup::activated, this, w.guard([&w, &p](int value) {
     w.run([&] { return p.work().setScope(static_cast<core::WorkScope>(value)); });
   }));
-  m_grid = listGrid(w, "wdpjt", QStringLiteral("dailyWork"), QString::fromUtf8(caption::kDailyWork),
+  m_grid = listGrid(w, "wdpjt", QStringLiteral("dailyWork"), u(caption::kDailyWork),
                     {{ColumnKind::Date, "ymd", caption::kDate, "0000.00.00", {}, kYellow},
                      {ColumnKind::Code, "process1", caption::kMajorStep, "대일정대일정"},
                      {ColumnKind::Code, "process2", caption::kMinorStep, "소일정소일정"},
@@ -73,7 +72,8 @@ void WorkPanel::redraw(core::ProjectChanges changes) {
   core::ProjectDocument& p = m_w.project();
   // The panel belongs to the step tabs.
   if (changes.has(Change::Layout) || changes.has(Change::Header)) setVisible(p.hasProject() && !p.overview());
-  if (changes.has(Change::TabShown)) colourGridLines(m_grid, p.tabs()[static_cast<std::size_t>(p.shownTab())]);
+  if (changes.has(Change::TabShown))
+    setGridLineColour(m_grid, colour(p.tabs()[static_cast<std::size_t>(p.shownTab())].background));
   if (!changes.has(Change::WorkGrid)) return;
   core::DailyWorkModel& work = p.work();
   showScopes(m_scopes, work.scopeCaptions(), static_cast<int>(work.scope()));
@@ -91,15 +91,14 @@ ProjectMemoPanel::ProjectMemoPanel(ProjectWindow& w, QWidget* parent)
   connect(m_scopes, &OptionGroup::activated, this, w.guard([&w, &p](int value) {
     w.run([&] { return p.memos().setScope(static_cast<core::MemoScope>(value)); });
   }));
-  m_grid =
-      listGrid(w, std::string(core::kProjectMemoAlias), QStringLiteral("memos"), QString::fromUtf8(caption::kMemos),
-               {{ColumnKind::Date, "ymd", caption::kDate, "0000.00.00", {}, kYellow},
-                {ColumnKind::Code, "pname", caption::kProject, "프로젝트프로젝트"},
-                {ColumnKind::Code, "process1", caption::kMajorStep, "대일정대일정"},
-                {ColumnKind::Code, "process2", caption::kMinorStep, "소일정소일정"},
-                {ColumnKind::Text, "note", caption::kMemoText, "내용내용내용내용내용내용내용내용", {}, {}, true},
-                {ColumnKind::Check, "check", caption::kDone}},
-               this);
+  m_grid = listGrid(w, std::string(core::kProjectMemoAlias), QStringLiteral("memos"), u(caption::kMemos),
+                    {{ColumnKind::Date, "ymd", caption::kDate, "0000.00.00", {}, kYellow},
+                     {ColumnKind::Code, "pname", caption::kProject, "프로젝트프로젝트"},
+                     {ColumnKind::Code, "process1", caption::kMajorStep, "대일정대일정"},
+                     {ColumnKind::Code, "process2", caption::kMinorStep, "소일정소일정"},
+                     {ColumnKind::Text, "note", caption::kMemoText, "내용내용내용내용내용내용내용내용", {}, {}, true},
+                     {ColumnKind::Check, "check", caption::kDone}},
+                    this);
   m_columns = m_grid->gridModel().gridColumns();
   driveCellProtocol(w, m_grid, p.editProtocol(), {std::string(core::memo_cell::kDate)}, [] {});
   m_commands = new QWidget(this);

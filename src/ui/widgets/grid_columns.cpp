@@ -127,11 +127,17 @@ void onCellChosen(WindowBase& window, CursorGrid* grid, std::function<void(const
   QObject::connect(grid, &QAbstractItemView::doubleClicked, &window, window.guard(chosen));
   grid->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(grid, &QWidget::customContextMenuRequested, &window, window.guard([grid, chosen](const QPoint& at) {
-                     const QModelIndex index = grid->indexAt(at);
-                     if (!index.isValid()) return;
-                     grid->setCurrentIndex(index);
-                     chosen(index);
-                   }));
+    const QModelIndex index = grid->indexAt(at);
+    if (!index.isValid()) return;
+    grid->setCurrentIndex(index);
+    chosen(index);
+  }));
+}
+
+void setGridLineColour(CursorGrid* grid, const QColor& colour) {
+  const QString sheet = QStringLiteral("QTableView { gridline-color: %1; }").arg(colour.name());
+  // Setting a style sheet polishes the grid again: only when it changes.
+  if (grid->styleSheet() != sheet) grid->setStyleSheet(sheet);
 }
 
 void focusCell(CursorGrid* grid, int column, bool edit) {
@@ -150,14 +156,14 @@ void driveCellProtocol(WindowBase& window, CursorGrid* grid, core::EditProtocol&
                                                                   : std::string();
   };
   QObject::connect(grid, &CursorGrid::cellEntered, &window, window.guard([&protocol, cellOf](int, int column) {
-                     if (std::string c = cellOf(column); !c.empty()) protocol.gotFocus(c);
-                   }));
+    if (std::string c = cellOf(column); !c.empty()) protocol.gotFocus(c);
+  }));
   // The old values are the edited row's: taken again when an edit starts
   // (the cell may have been reached without being entered, by code or an
   // accessible action), unless typing into the cell is still pending.
   QObject::connect(grid, &CursorGrid::editStarted, &window, window.guard([&protocol, cellOf](int, int column) {
-                     if (std::string c = cellOf(column); !c.empty() && !protocol.typed()) protocol.gotFocus(c);
-                   }));
+    if (std::string c = cellOf(column); !c.empty() && !protocol.typed()) protocol.gotFocus(c);
+  }));
   // The cell's handling runs as soon as the typing is written, inside the
   // change set of the grid's commit: the typed value and what follows from it
   // (roll-ups, renames, widened periods) land together or not at all, even

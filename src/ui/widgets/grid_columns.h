@@ -63,6 +63,9 @@ CursorGrid* listGrid(WindowBase& window, const std::string& alias, const QString
 // it current first): `chosen` runs inside the window's error boundary.
 void onCellChosen(WindowBase& window, CursorGrid* grid, std::function<void(const QModelIndex&)> chosen);
 
+// The grid's lines in a colour of their own.
+void setGridLineColour(CursorGrid* grid, const QColor& colour);
+
 // The focus to the grid, on `column` of its cursor's row; `edit` opens the editor.
 void focusCell(CursorGrid* grid, int column, bool edit = false);
 
