@@ -12,6 +12,7 @@
 #include "ui/captions.h"
 #include "ui/projects/project_panels.h"
 #include "ui/widgets/box_table.h"
+#include "ui/widgets/click_label.h"
 #include "ui/widgets/cursor_grid.h"
 #include "ui/widgets/date_box.h"
 #include "ui/widgets/field_form.h"
@@ -25,9 +26,8 @@ using Change = core::ProjectChange;
 
 ProjectListPanel::ProjectListPanel(ProjectWindow& w, QWidget* parent)
     : ProjectPanel(w, caption::kProject, "listGroup", parent), m_w(w) {
-  m_mode = new QLabel(this);
+  m_mode = new ClickLabel(this);
   m_mode->setObjectName(QStringLiteral("listMode"));
-  m_mode->installEventFilter(this);
   m_grid = listGrid(
       w, "wpjt", QStringLiteral("projects"), u(caption::kProjectList),
       {{ColumnKind::Code, "pname", caption::kProjectName, "건상주00_2026_000"}, {ColumnKind::Check, "act", "Act"}},
@@ -38,6 +38,11 @@ ProjectListPanel::ProjectListPanel(ProjectWindow& w, QWidget* parent)
     return s;
   });
   core::ProjectDocument& p = w.project();
+  // A click on the mode switches between the active projects and all.
+  connect(m_mode, &ClickLabel::pressed, this, w.guard([this, &w, &p] {
+    w.run([&p] { return p.toggleListMode(); });
+    m_grid->setFocus();
+  }));
   connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, w.guard([&w, &p](int section) {
     if (section == 1) w.run([&p] { return p.toggleListMode(); });
   }));
@@ -73,15 +78,6 @@ void ProjectListPanel::redraw(core::ProjectChanges changes) {
     m_delete->setToolTip(q(p.deleteTooltip()));
     m_register->setToolTip(q(p.registerTooltip()));
   }
-}
-
-bool ProjectListPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_mode && event->type() == QEvent::MouseButtonPress) {
-    m_w.run([this] { return m_w.project().toggleListMode(); });
-    m_grid->setFocus();
-    return true;
-  }
-  return ProjectPanel::eventFilter(watched, event);
 }
 
 ProjectHeaderPanel::ProjectHeaderPanel(ProjectWindow& w, QWidget* parent)

@@ -21,6 +21,7 @@ class QStackedWidget;
 
 namespace zentavo::ui {
 
+class ClickLabel;
 class OptionGroup;
 
 // A tab's colour as Qt's (the panels draw in the shown tab's colours).
@@ -33,12 +34,9 @@ class ProjectListPanel : public ProjectPanel {
   void redraw(core::ProjectChanges changes) override;
   CursorGrid* grid() const { return m_grid; }
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   ProjectWindow& m_w;
-  QLabel* m_mode;
+  ClickLabel* m_mode;
   CursorGrid* m_grid;
   QWidget* m_delete;
   QWidget* m_register;

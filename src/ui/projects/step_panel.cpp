@@ -30,6 +30,9 @@ constexpr int kPlanColumn = 2;
 constexpr const char* kPeriodSample = "0000.00.00~0000.00.00";
 constexpr const char* kAmountSample = "999,999,999,999";
 
+// The cells of the step grid's number and name columns.
+std::vector<std::string> stepCells() { return {std::string(cell::kStepNumber), std::string(cell::kStepName)}; }
+
 core::Period periodOf(const GridRow& row, const char* start, const char* end) {
   return {core::normalDate(row.text(start)), core::normalDate(row.text(end))};
 }
@@ -109,7 +112,7 @@ CursorGrid* StepPanel::makeGrid(const char* alias, const char* objectName, const
                 {computed, "", caption::kRemark, kAmountSample, {}, {}, false, figure(&S::difference)}},
                m_stack);
 
-  driveCellProtocol(m_w, grid, p.editProtocol(), {std::string(cell::kStepNumber), std::string(cell::kStepName)}, [] {});
+  driveCellProtocol(m_w, grid, p.editProtocol(), stepCells(), [] {});
   connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           m_w.guard([this, &p](const QModelIndex& at) {
             if (at.isValid()) m_w.run([&p] { return p.stepRowChanged(); });
@@ -153,12 +156,8 @@ void StepPanel::redraw(core::ProjectChanges changes) {
 }
 
 void StepPanel::leaveCell() {
-  const int column = grid()->currentIndex().column();
-  core::EditProtocol& protocol = m_w.project().editProtocol();
-  if (!protocol.typed() || (column != 0 && column != 1)) return;
-  const std::string c(column == 0 ? cell::kStepNumber : cell::kStepName);
-  m_w.run([&] {
-    protocol.lostFocus(c);
+  m_w.run([this] {
+    finishCell(grid(), m_w.project().editProtocol(), stepCells());
     return core::ProjectChanges{};
   });
 }

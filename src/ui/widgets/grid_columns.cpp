@@ -149,6 +149,12 @@ void focusCell(CursorGrid* grid, int column, bool edit) {
   if (edit) grid->edit(at);
 }
 
+void finishCell(CursorGrid* grid, core::EditProtocol& protocol, const std::vector<std::string>& cells) {
+  const int column = grid->currentIndex().column();
+  if (!protocol.typed() || column < 0 || column >= static_cast<int>(cells.size())) return;
+  if (const std::string& c = cells[static_cast<std::size_t>(column)]; !c.empty()) protocol.lostFocus(c);
+}
+
 void driveCellProtocol(WindowBase& window, CursorGrid* grid, core::EditProtocol& protocol,
                        std::vector<std::string> cells, std::function<void()> handled) {
   auto cellOf = [cells = std::move(cells)](int column) {

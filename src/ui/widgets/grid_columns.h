@@ -69,6 +69,11 @@ void setGridLineColour(CursorGrid* grid, const QColor& colour);
 // The focus to the grid, on `column` of its cursor's row; `edit` opens the editor.
 void focusCell(CursorGrid* grid, int column, bool edit = false);
 
+// Runs the handling of the cell being typed in, as leaving it would (before a
+// command that changes the grid's rows, or as the window closes); `cells` as
+// for driveCellProtocol().
+void finishCell(CursorGrid* grid, core::EditProtocol& protocol, const std::vector<std::string>& cells);
+
 // Runs a grid's cells through a window's cell protocol: a cell entered, and a
 // cell whose edit starts, remembers its values, a committed edit sets the flag, and the cell left with
 // the flag set runs its handling on the row that was left; `handled` then runs
