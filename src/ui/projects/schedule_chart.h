@@ -1,9 +1,9 @@
 // The schedule chart below the grids of the working project window: one plan
 // bar per major step in its tab's colour with a thin black actual bar inside
 // it, on a day scale that the day slider shares, the first and last dates and
-// the span spinner with its "%" label. The bars and labels are painted by the
-// kit's bar chart; the dates and "%" can be dragged inside the chart box, and
-// the spinner follows "%".
+// the span spinner with its "%" label. The box, bars, labels and slider are
+// the kit's bar chart; the dates and "%" can be dragged inside the chart box,
+// and the spinner follows "%".
 #pragma once
 
 #include <optional>
@@ -13,7 +13,6 @@
 #include "core/projects/chart_layout.h"
 #include "ui/widgets/bar_chart.h"
 
-class QSlider;
 class QSpinBox;
 
 namespace zentavo::ui {
@@ -33,45 +32,35 @@ class ScheduleChart : public BarChart {
 
   const std::optional<core::ChartWindow>& chartWindow() const { return m_window; }
   const std::vector<core::ChartBar>& bars() const { return m_bars; }
-  QSlider* slider() const { return m_slider; }
   QSpinBox* spinner() const { return m_spinner; }
   // The draggable labels: the first date, the last date, "%".
   enum class Label { First, Last, Percent };
   QRect labelRect(Label label) const { return BarChart::labelRect(static_cast<int>(label)); }
   QString labelText(Label label) const { return BarChart::labelText(static_cast<int>(label)); }
 
-  QSize sizeHint() const override;
-
-  // The box's height the chart asks for (a small screen asks for less).
-  void setPreferredBoxHeight(int height);
-
  signals:
   // The user moved the slider: the work date becomes this day.
   void workDateChosen(const QString& ymd);
 
  protected:
-  QRect box() const override { return {0, 0, width(), boxHeight()}; }
   QRect draggedTo(int label, const QPoint& at) const override;
   void labelDropped(int label) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void relayout();
-  void placeSlider();
-  // The box's height: what the widget has above the slider.
-  int boxHeight() const;
+  // The dates in the box's top corners, the spinner and "%" at the top right,
+  // until the user moves them.
+  void placeLabels();
   // Moves the slider to a date in the window, without choosing it.
   void showDate(const std::string& ymd);
 
-  QSlider* m_slider = nullptr;
   QSpinBox* m_spinner = nullptr;
   core::Period m_plan, m_actual;
   std::vector<core::ChartStep> m_steps;
   std::optional<core::ChartWindow> m_window;
   std::vector<core::ChartBar> m_bars;
   std::string m_workDate;
-  int m_preferredBox = core::kChartHeight;
-  bool m_settingSlider = false;
 };
 
 }  // namespace zentavo::ui

@@ -3,12 +3,59 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSlider>
 #include <QToolTip>
+#include <algorithm>
 
 namespace zentavo::ui {
 
-BarChart::BarChart(int labels, QWidget* parent) : QWidget(parent), m_labels(static_cast<std::size_t>(labels)) {
+namespace {
+constexpr int kSliderHeight = 22;
+constexpr int kSliderMargin = 10;  // the slider's left and right margin in the widget
+}  // namespace
+
+BarChart::BarChart(int labels, int minimumBox, QWidget* parent)
+    : QWidget(parent),
+      m_labels(static_cast<std::size_t>(labels)),
+      m_slider(new QSlider(Qt::Horizontal, this)),
+      m_minimumBox(minimumBox),
+      m_preferredBox(minimumBox) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // The box and the slider below it always show whole.
+  setMinimumHeight(minimumBox + kSliderHeight + 4);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setPositions(0);
+  connect(m_slider, &QSlider::valueChanged, this, [this](int v) {
+    if (!m_settingSlider) emit positionChosen(v);
+  });
+}
+
+QRect BarChart::box() const { return {0, 0, width(), std::max(m_minimumBox, height() - kSliderHeight - 4)}; }
+
+QSize BarChart::sizeHint() const { return {600, m_preferredBox + kSliderHeight + 4}; }
+
+void BarChart::setPreferredBoxHeight(int height) {
+  m_preferredBox = std::max(m_minimumBox, height);
+  updateGeometry();
+}
+
+void BarChart::setPositions(int count) {
+  m_settingSlider = true;
+  m_slider->setEnabled(count > 0);
+  m_slider->setRange(1, std::max(count, 1));
+  m_settingSlider = false;
+}
+
+void BarChart::showPosition(int position) {
+  m_settingSlider = true;
+  m_slider->setValue(position);
+  m_settingSlider = false;
+}
+
+void BarChart::resizeEvent(QResizeEvent*) { placeSlider(); }
+
+void BarChart::placeSlider() {
+  m_slider->setGeometry(kSliderMargin, box().height() + 2, std::max(width() - 2 * kSliderMargin, 20), kSliderHeight);
 }
 
 void BarChart::setBars(std::vector<Bar> bars) {

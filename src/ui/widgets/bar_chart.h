@@ -1,9 +1,11 @@
-// A painted chart box: coloured bars, each with a tooltip, and text labels the
-// user can drag about inside the box. Everything is painted, so a chart of a
-// hundred bars costs one paint. Bars paint in the order given, so a later bar
-// lies over an earlier one, and a tooltip tells the topmost bar under the
-// pointer. Where a dragged label lies is the owner's rule (draggedTo()); a
-// drop outside the box puts the label back.
+// A painted chart box over a position slider: coloured bars, each with a
+// tooltip, and text labels the user can drag about inside the box. Everything
+// but the slider is painted, so a chart of a hundred bars costs one paint.
+// Bars paint in the order given, so a later bar lies over an earlier one, and
+// a tooltip tells the topmost bar under the pointer. Where a dragged label
+// lies is the owner's rule (draggedTo()); a drop outside the box puts the
+// label back. The slider spans the box less a margin at each end; what its
+// positions stand for is the owner's.
 #pragma once
 
 #include <QColor>
@@ -12,6 +14,8 @@
 #include <QWidget>
 #include <optional>
 #include <vector>
+
+class QSlider;
 
 namespace zentavo::ui {
 
@@ -25,8 +29,9 @@ class BarChart : public QWidget {
     QString toolTip;
   };
 
-  // A chart with `labels` labels, all empty (an empty label is neither drawn nor dragged).
-  BarChart(int labels, QWidget* parent);
+  // A chart with `labels` labels, all empty (an empty label is neither drawn
+  // nor dragged), whose box is never lower than `minimumBox`.
+  BarChart(int labels, int minimumBox, QWidget* parent);
 
   void setBars(std::vector<Bar> bars);
   QRect labelRect(int label) const { return m_labels.at(static_cast<std::size_t>(label)).rect; }
@@ -38,9 +43,24 @@ class BarChart : public QWidget {
   // Whether the user has dropped a label since the chart was made.
   bool labelsMoved() const { return m_moved; }
 
+  QSlider* slider() const { return m_slider; }
+  // Positions 1 to `count` on the slider (0: none, and the slider disabled);
+  // showPosition() moves it without positionChosen().
+  void setPositions(int count);
+  void showPosition(int position);
+  // The box's height the chart asks for (a small screen asks for less).
+  void setPreferredBoxHeight(int height);
+  QSize sizeHint() const override;
+
+ signals:
+  // The user moved the slider.
+  void positionChosen(int position);
+
  protected:
-  // The box the bars are drawn in, white and framed; the widget's own background around it.
-  virtual QRect box() const { return rect(); }
+  // The box the bars are drawn in, white and framed: what the widget has above the slider.
+  QRect box() const;
+  // The slider under the box, as wide as the widget less its margins (done on every resize).
+  void placeSlider();
   // Where a label dragged to `at` lies.
   virtual QRect draggedTo(int label, const QPoint& at) const = 0;
   // A label was dropped inside the box, at its new place.
@@ -51,6 +71,7 @@ class BarChart : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   struct Label {
@@ -65,6 +86,10 @@ class BarChart : public QWidget {
   std::optional<int> m_dragging;
   QRect m_dragStart;
   bool m_moved = false;
+  QSlider* m_slider;
+  int m_minimumBox;
+  int m_preferredBox;
+  bool m_settingSlider = false;
 };
 
 }  // namespace zentavo::ui
