@@ -49,10 +49,9 @@ ProjectListPanel::ProjectListPanel(ProjectWindow& w, QWidget* parent)
   connect(m_grid, &CursorGrid::cellEdited, this, w.guard([&w, &p](int, int column) {
     if (column == 1) w.run([&p] { return p.activeChanged(); });
   }));
-  connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          w.guard([this, &w, &p](const QModelIndex& at) {
-            if (at.isValid() && !m_redrawing) w.run([&p] { return p.selectProject(); });
-          }));
+  onRowChanged(w, m_grid, [this, &w, &p] {
+    if (!m_redrawing) w.run([&p] { return p.selectProject(); });
+  });
   layParts(this, {m_mode,
                   {m_grid, 1},
                   buttonRow(w, this,

@@ -135,7 +135,6 @@ class ProjectMemoPanel : public ProjectPanel {
   CursorGrid* m_grid;
   QWidget* m_commands;
   QWidget* m_delete;
-  std::vector<GridColumn> m_columns;
 };
 
 // The schedule chart of the selected project, drawn from the document, with

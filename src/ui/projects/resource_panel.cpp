@@ -56,10 +56,9 @@ ResourcePanel::ResourcePanel(ProjectWindow& w, QWidget* parent) : ProjectPanel(w
                     {"", std::string(core::plan_cell::kQuantity), std::string(core::plan_cell::kUnitPrice),
                      std::string(core::plan_cell::kAmount)},
                     [] {});
-  connect(m_perMinor->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          w.guard([this, &w, &p](const QModelIndex& at) {
-            if (at.isValid() && m_editing) w.run([&p] { return p.plan().rowBecameCurrent(); });
-          }));
+  onRowChanged(w, m_perMinor, [this, &w, &p] {
+    if (m_editing) w.run([&p] { return p.plan().rowBecameCurrent(); });
+  });
   // A blank resource cell of the plan opens the lookup of resource names ("owpt3").
   connect(m_perMinor, &QAbstractItemView::doubleClicked, this, w.guard([this, &w](const QModelIndex& at) {
     store::Cursor& row = m_perMinor->cursor();
@@ -118,9 +117,7 @@ CursorGrid* ResourcePanel::makeGrid(const char* alias, const char* objectName) {
                                {computed, "", caption::kUnitPrice, sample, {}, {}, false, use(&U::unitPriceLeft)},
                                {computed, "", caption::kAmount, sample, {}, {}, false, use(&U::amountLeft)}},
                               m_stack);
-  std::vector<GridColumn> columns = grid->gridModel().gridColumns();
-  for (int c = kFirstPlanColumn; c < kFirstPlanColumn + kPlanColumns; ++c) columns[c].readOnly = true;
-  grid->setColumns(columns);
+  setColumnsEditable(grid, kFirstPlanColumn, kPlanColumns, false);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   return grid;
 }
@@ -140,9 +137,7 @@ CursorGrid* ResourcePanel::grid() const {
 void ResourcePanel::setPlanEditing(bool editing) {
   if (editing == m_editing) return;
   m_editing = editing;
-  std::vector<GridColumn> columns = m_perMinor->gridModel().gridColumns();
-  for (int c = kFirstPlanColumn; c < kFirstPlanColumn + kPlanColumns; ++c) columns[c].readOnly = !editing;
-  m_perMinor->setColumns(columns);
+  setColumnsEditable(m_perMinor, kFirstPlanColumn, kPlanColumns, editing);
   m_perMinor->setEditTriggers(editing ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                             QAbstractItemView::AnyKeyPressed
                                       : QAbstractItemView::NoEditTriggers);

@@ -113,10 +113,7 @@ CursorGrid* StepPanel::makeGrid(const char* alias, const char* objectName, const
                m_stack);
 
   driveCellProtocol(m_w, grid, p.editProtocol(), stepCells(), [] {});
-  connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          m_w.guard([this, &p](const QModelIndex& at) {
-            if (at.isValid()) m_w.run([&p] { return p.stepRowChanged(); });
-          }));
+  onRowChanged(m_w, grid, m_w.command([&p] { return p.stepRowChanged(); }));
   // The plan cell opens the plan period editor, the name cell the lookup of step names.
   onCellChosen(m_w, grid, [this](const QModelIndex& at) {
     if (at.column() == kPlanColumn) m_w.openPlanEditor(QCursor::pos());

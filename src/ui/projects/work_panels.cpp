@@ -99,7 +99,6 @@ ProjectMemoPanel::ProjectMemoPanel(ProjectWindow& w, QWidget* parent)
                      {ColumnKind::Text, "note", caption::kMemoText, "내용내용내용내용내용내용내용내용", {}, {}, true},
                      {ColumnKind::Check, "check", caption::kDone}},
                     this);
-  m_columns = m_grid->gridModel().gridColumns();
   driveCellProtocol(w, m_grid, p.editProtocol(), {std::string(core::memo_cell::kDate)}, [] {});
   m_commands = new QWidget(this);
   m_commands->setLayout(
@@ -126,10 +125,7 @@ void ProjectMemoPanel::redraw(core::ProjectChanges changes) {
   showScopes(m_scopes, memos.scopeCaptions(), static_cast<int>(memos.scope()));
   m_delete->setVisible(memos.deleteShown());
   // The date is typed only in the minor step's own scope.
-  if (m_columns[0].readOnly == memos.dateEditable()) {
-    m_columns[0].readOnly = !memos.dateEditable();
-    m_grid->setColumns(m_columns);
-  }
+  setColumnsEditable(m_grid, 0, 1, memos.dateEditable());
   m_grid->refresh();
   m_grid->syncToCursor();
 }

@@ -1,6 +1,7 @@
 #include "ui/widgets/grid_columns.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <algorithm>
@@ -132,6 +133,24 @@ void onCellChosen(WindowBase& window, CursorGrid* grid, std::function<void(const
     grid->setCurrentIndex(index);
     chosen(index);
   }));
+}
+
+void onRowChanged(WindowBase& window, CursorGrid* grid, std::function<void()> moved) {
+  QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, &window,
+                   window.guard([moved = std::move(moved)](const QModelIndex& at) {
+                     if (at.isValid()) moved();
+                   }));
+}
+
+void setColumnsEditable(CursorGrid* grid, int first, int count, bool editable) {
+  std::vector<GridColumn> columns = grid->gridModel().gridColumns();
+  bool changed = false;
+  for (int c = first; c < first + count && c < static_cast<int>(columns.size()); ++c) {
+    GridColumn& column = columns[static_cast<std::size_t>(c)];
+    changed = changed || column.readOnly == editable;
+    column.readOnly = !editable;
+  }
+  if (changed) grid->setColumns(std::move(columns));
 }
 
 void setGridLineColour(CursorGrid* grid, const QColor& colour) {

@@ -63,6 +63,13 @@ CursorGrid* listGrid(WindowBase& window, const std::string& alias, const QString
 // it current first): `chosen` runs inside the window's error boundary.
 void onCellChosen(WindowBase& window, CursorGrid* grid, std::function<void(const QModelIndex&)> chosen);
 
+// `moved` runs when the grid's current row moves to a row, inside the window's error boundary.
+void onRowChanged(WindowBase& window, CursorGrid* grid, std::function<void()> moved);
+
+// Columns `first` to `first + count - 1` typed in or read-only; the grid's
+// columns are set again only when that changes.
+void setColumnsEditable(CursorGrid* grid, int first, int count, bool editable);
+
 // The grid's lines in a colour of their own.
 void setGridLineColour(CursorGrid* grid, const QColor& colour);
 
