@@ -52,14 +52,14 @@ ProjectListPanel::ProjectListPanel(ProjectWindow& w, QWidget* parent)
   onRowChanged(w, m_grid, [this, &w, &p] {
     if (!m_redrawing) w.run([&p] { return p.selectProject(); });
   });
-  layParts(this, {m_mode,
-                  {m_grid, 1},
-                  buttonRow(w, this,
-                            {{caption::kAdd, "addProject", [&w] { w.addProject(); }, caption::kAddProjectTip},
-                             {caption::kDelete, "deleteProject", w.command([&p] { return p.deleteProject(); })},
-                             {caption::kRegister, "registerProject", opener(w, core::window::obtp)}})});
-  m_delete = findChild<QPushButton*>(QStringLiteral("deleteProject"));
-  m_register = findChild<QPushButton*>(QStringLiteral("registerProject"));
+  layParts(this,
+           {m_mode,
+            {m_grid, 1},
+            buttonRow(
+                w, this,
+                {{caption::kAdd, "addProject", [&w] { w.addProject(); }, caption::kAddProjectTip},
+                 {caption::kDelete, "deleteProject", w.command([&p] { return p.deleteProject(); }), nullptr, &m_delete},
+                 {caption::kRegister, "registerProject", opener(w, core::window::obtp), nullptr, &m_register}})});
 }
 
 void ProjectListPanel::redraw(core::ProjectChanges changes) {

@@ -77,20 +77,19 @@ ResourcePanel::ResourcePanel(ProjectWindow& w, QWidget* parent) : ProjectPanel(w
                           {"resActualPerUnit", caption::kActualPerUnit, "-999,999,999.99"},
                           {"resDifference", caption::kDifference, "-999,999,999,999"},
                           {"resDifferencePerUnit", caption::kDifferencePerUnit, "-999,999,999.99"}});
-  layParts(this, {top,
-                  {m_stack, 1},
-                  buttonRow(w, this,
-                            {{caption::kAdd, "planAdd", w.command([&p] { return p.addPlanResource(); })},
-                             {caption::kDelete, "planDelete",
-                              [this, &w, &p] {
-                                if (m_editing) w.run([&p] { return p.plan().remove(); });
-                              }},
-                             {caption::kAdd, "workAddFromResource", w.command([&p] { return p.addWorkFromResource(); }),
-                              core::kAddFromResourceTooltip.data()}}),
-                  figures});
-  m_add = findChild<QWidget*>(QStringLiteral("planAdd"));
-  m_delete = findChild<QWidget*>(QStringLiteral("planDelete"));
-  m_addWork = findChild<QWidget*>(QStringLiteral("workAddFromResource"));
+  layParts(this,
+           {top,
+            {m_stack, 1},
+            buttonRow(w, this,
+                      {{caption::kAdd, "planAdd", w.command([&p] { return p.addPlanResource(); }), nullptr, &m_add},
+                       {caption::kDelete, "planDelete",
+                        [this, &w, &p] {
+                          if (m_editing) w.run([&p] { return p.plan().remove(); });
+                        },
+                        nullptr, &m_delete},
+                       {caption::kAdd, "workAddFromResource", w.command([&p] { return p.addWorkFromResource(); }),
+                        core::kAddFromResourceTooltip.data(), &m_addWork}}),
+            figures});
 }
 
 CursorGrid* ResourcePanel::makeGrid(const char* alias, const char* objectName) {

@@ -56,15 +56,15 @@ WorkPanel::WorkPanel(ProjectWindow& w, QWidget* parent)
   onCellChosen(w, m_grid, [this](const QModelIndex& at) {
     if (at.column() == kResourceColumn && m_w.project().work().editable()) m_w.openLookup("owpt4");
   });
-  layParts(this,
-           {m_scopes,
-            {m_grid, 1},
-            buttonRow(w, this,
-                      {{caption::kAdd, "workAdd", w.command([&p] { return p.work().add(); })},
-                       {caption::kFindAndAdd, "workFindAdd", w.command([&p] { return p.work().findAndAdd(); })},
-                       {caption::kDelete, "workDelete", w.command([&p] { return p.work().remove(); })},
-                       {caption::kPastData, "workPrevious", [&w] { w.openSearch(core::SearchKind::DailyWork); }}})});
-  m_delete = findChild<QWidget*>(QStringLiteral("workDelete"));
+  layParts(
+      this,
+      {m_scopes,
+       {m_grid, 1},
+       buttonRow(w, this,
+                 {{caption::kAdd, "workAdd", w.command([&p] { return p.work().add(); })},
+                  {caption::kFindAndAdd, "workFindAdd", w.command([&p] { return p.work().findAndAdd(); })},
+                  {caption::kDelete, "workDelete", w.command([&p] { return p.work().remove(); }), nullptr, &m_delete},
+                  {caption::kPastData, "workPrevious", [&w] { w.openSearch(core::SearchKind::DailyWork); }}})});
   setMinimumWidth(fontMetrics().horizontalAdvance(QString(26, QLatin1Char('0'))));
 }
 
@@ -104,10 +104,9 @@ ProjectMemoPanel::ProjectMemoPanel(ProjectWindow& w, QWidget* parent)
   m_commands->setLayout(
       buttonRow(w, m_commands,
                 {{caption::kAdd, "memoAdd", w.command([&p] { return p.memos().add(); })},
-                 {caption::kDelete, "memoDelete", w.command([&p] { return p.memos().remove(); })},
+                 {caption::kDelete, "memoDelete", w.command([&p] { return p.memos().remove(); }), nullptr, &m_delete},
                  {caption::kPastData, "memoPrevious", [&w] { w.openSearch(core::SearchKind::Memos); }}}));
   layParts(this, {m_scopes, {m_grid, 1}, m_commands});
-  m_delete = m_commands->findChild<QWidget*>(QStringLiteral("memoDelete"));
   // The note column needs room of its own; the grid scrolls the rest.
   setMinimumWidth(fontMetrics().horizontalAdvance(QString(26, QLatin1Char('0'))));
 }

@@ -25,6 +25,7 @@ void addButtons(QBoxLayout* into, WindowBase& window, QWidget* parent, std::init
     b->setEnabled(static_cast<bool>(d.action));
     if (d.action) QObject::connect(b, &QPushButton::clicked, &window, window.guard([action = d.action] { action(); }));
     into->addWidget(b);
+    if (d.made) *d.made = b;
   }
   into->addStretch(1);
 }

@@ -49,6 +49,7 @@ struct ButtonDef {
   const char* objectName = "";
   std::function<void()> action{};  // empty: disabled
   const char* toolTip = nullptr;
+  QWidget** made = nullptr;  // where the window keeps the button, to show, hide or retitle it
 };
 
 QHBoxLayout* buttonRow(WindowBase& window, QWidget* parent, std::initializer_list<ButtonDef> buttons);
