@@ -86,31 +86,18 @@ ProjectHeaderPanel::ProjectHeaderPanel(ProjectWindow& w, QWidget* parent)
     return [&w, change](const std::string&) { w.run([change] { return core::ProjectChanges{change}; }); };
   };
   // One label and its boxes to a row, so that the column stays narrow.
-  QGridLayout* grid =
-      layBoxes(form, "wpjt", this,
-               {{.field = "pname",
-                 .caption = caption::kProjectName,
-                 .ime = KoreanInput::On,
-                 .span = 4,
-                 .options = {.readOnly = true}},
-                {.field = "capacity",
-                 .caption = caption::kCapacity,
-                 .label = caption::kCapacityLabel,
-                 .row = 2,
-                 .options = {.written = written(Change::ResourceSummary)}},
-                {.field = "unit", .caption = caption::kCapacityUnit, .row = 2, .column = 2, .ime = KoreanInput::On},
-                {.field = "process",
-                 .caption = caption::kMajorStep,
-                 .label = caption::kMajorStepLabel,
-                 .row = 3,
-                 .ime = KoreanInput::On,
-                 .span = 2},
-                {.field = "ymd",
-                 .caption = caption::kBaseDate,
-                 .label = caption::kBaseDateLabel,
-                 .row = 4,
-                 .span = 2,
-                 .options = {.date = true, .written = written(Change::Header)}}});
+  // clang-format off
+  QGridLayout* grid = layBoxes(form, "wpjt", this,
+      {{.field = "pname", .caption = caption::kProjectName, .ime = KoreanInput::On, .span = 4,
+        .options = {.readOnly = true}},
+       {.field = "capacity", .caption = caption::kCapacity, .label = caption::kCapacityLabel, .row = 2,
+        .options = {.written = written(Change::ResourceSummary)}},
+       {.field = "unit", .caption = caption::kCapacityUnit, .row = 2, .column = 2, .ime = KoreanInput::On},
+       {.field = "process", .caption = caption::kMajorStep, .label = caption::kMajorStepLabel, .row = 3,
+        .ime = KoreanInput::On, .span = 2},
+       {.field = "ymd", .caption = caption::kBaseDate, .label = caption::kBaseDateLabel, .row = 4, .span = 2,
+        .options = {.date = true, .written = written(Change::Header)}}});
+  // clang-format on
   for (auto [box, tip] : {std::pair{"unit", caption::kCapacityUnitTip}, std::pair{"process", caption::kBaseStepTip},
                           std::pair{"ymd", caption::kBaseDateTip}})
     findChild<QLineEdit*>(u(box))->setToolTip(u(tip));
