@@ -1,13 +1,10 @@
 #include <QDateEdit>
-#include <QEvent>
 #include <QGridLayout>
 #include <QHeaderView>
-#include <QItemSelectionModel>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSignalBlocker>
-#include <QVBoxLayout>
 
 #include "ui/captions.h"
 #include "ui/projects/project_panels.h"

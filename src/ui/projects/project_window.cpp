@@ -1,8 +1,6 @@
 #include "ui/projects/project_window.h"
 
-#include <QDate>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QStatusBar>
 
 #include "ui/captions.h"
@@ -13,7 +11,6 @@
 #include "ui/shell/main_window.h"
 #include "ui/shell/window_registry.h"
 #include "ui/templates/template_window.h"
-#include "ui/widgets/colour_tab_bar.h"
 #include "ui/widgets/cursor_grid.h"
 #include "ui/widgets/date_box.h"
 #include "ui/widgets/field_form.h"

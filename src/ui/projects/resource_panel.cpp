@@ -1,12 +1,9 @@
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QItemSelectionModel>
 #include <QLabel>
-#include <QLineEdit>
 #include <QRadioButton>
 #include <QStackedWidget>
-#include <QVBoxLayout>
 
 #include "ui/captions.h"
 #include "ui/projects/project_panels.h"

@@ -1,4 +1,4 @@
-#include <QVBoxLayout>
+#include <QHBoxLayout>
 
 #include "ui/captions.h"
 #include "ui/projects/project_panels.h"
