@@ -1,7 +1,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -115,22 +115,19 @@ ProjectHeaderPanel::ProjectHeaderPanel(ProjectWindow& w, QWidget* parent)
   m_workDate->setAccessibleName(u(caption::kWorkDate));
   connect(m_workDate, &QDateEdit::dateChanged, this,
           w.guard([&w](QDate d) { w.run([&] { return w.project().setWorkDate(ymdText(d)); }); }));
-  auto* daysRow = new QHBoxLayout;
-  daysRow->addWidget(new QLabel(u(caption::kFromBaseDate), this));
-  daysRow->addWidget(new QLabel(QStringLiteral("D"), this));
   m_days = figureBox(this, {"days", caption::kDaysFromBase, "-00000"});
   // The grown notes box covers the work date.
   connect(memo, &OverlayTextEdit::grownChanged, m_workDate, [this](bool grown) { m_workDate->setVisible(!grown); });
-  daysRow->addWidget(m_days);
-  daysRow->addWidget(new QLabel(QStringLiteral("Days"), this));
-
   tighten(grid);
+  auto label = [this](const QString& text) { return new QLabel(text, this); };
   grid->addWidget(m_content, 1, 0, 1, 4);
   grid->addWidget(memoPlace, 5, 0, 1, 4, Qt::AlignLeft);
-  grid->addWidget(new QLabel(u(caption::kWorkDate), this), 6, 0);
+  grid->addWidget(label(u(caption::kWorkDate)), 6, 0);
   grid->addWidget(m_workDate, 6, 1, 1, 2);
-  daysRow->addStretch(1);
-  grid->addLayout(daysRow, 7, 0, 1, 4);
+  grid->addLayout(
+      partRow({label(u(caption::kFromBaseDate)), label(QStringLiteral("D")), m_days, label(QStringLiteral("Days"))},
+              true),
+      7, 0, 1, 4);
 }
 
 void ProjectHeaderPanel::redraw(core::ProjectChanges changes) {

@@ -62,20 +62,16 @@ ResourcePanel::ResourcePanel(ProjectWindow& w, QWidget* parent) : ProjectPanel(w
     if (m_editing && at.column() == 0 && !row.eof() && row.trimmed("utility").empty()) w.openLookup("owpt3");
   }));
 
-  auto* top = new QHBoxLayout;
-  top->addWidget(m_title, 1);
-  top->addWidget(m_whole);
-  top->addWidget(m_byStep);
-  auto* figures = new QGridLayout;
-  m_figures = figureGrid(this, figures,
-                         {{"resPlan", caption::kPlanAmount, "-999,999,999,999"},
-                          {"resPlanPerUnit", caption::kPlanPerUnit, "-999,999,999.99"},
-                          {"resActual", caption::kActualAmount, "-999,999,999,999"},
-                          {"resActualPerUnit", caption::kActualPerUnit, "-999,999,999.99"},
-                          {"resDifference", caption::kDifference, "-999,999,999,999"},
-                          {"resDifferencePerUnit", caption::kDifferencePerUnit, "-999,999,999.99"}});
+  QGridLayout* figures = figureGrid(this,
+                                    {{"resPlan", caption::kPlanAmount, "-999,999,999,999"},
+                                     {"resPlanPerUnit", caption::kPlanPerUnit, "-999,999,999.99"},
+                                     {"resActual", caption::kActualAmount, "-999,999,999,999"},
+                                     {"resActualPerUnit", caption::kActualPerUnit, "-999,999,999.99"},
+                                     {"resDifference", caption::kDifference, "-999,999,999,999"},
+                                     {"resDifferencePerUnit", caption::kDifferencePerUnit, "-999,999,999.99"}},
+                                    m_figures);
   layParts(this,
-           {top,
+           {partRow({{m_title, 1}, m_whole, m_byStep}),
             {m_stack, 1},
             buttonRow(w, this,
                       {{caption::kAdd, "planAdd", w.command([&p] { return p.addPlanResource(); }), nullptr, &m_add},

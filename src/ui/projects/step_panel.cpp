@@ -54,14 +54,14 @@ StepPanel::StepPanel(ProjectWindow& w, QWidget* parent) : ProjectPanel(w, "", "s
   m_minors = makeGrid("wpjt12", "minors", "order2", "process2");
   m_stack->addWidget(m_majors);
   m_stack->addWidget(m_minors);
-  auto* figures = new QGridLayout;
-  m_figures = figureGrid(this, figures,
-                         {{"stepPlan", caption::kPlanPeriod, kPeriodSample},
-                          {"stepActual", caption::kActualPeriod, kPeriodSample},
-                          {"stepDays", caption::kDayDifference, "-0000"},
-                          {"stepPlanAmount", caption::kPlanAmount, "9,999,999,999,999"},
-                          {"stepActualAmount", caption::kActualAmount, "9,999,999,999,999"},
-                          {"stepDifference", caption::kDifference, "-9,999,999,999,999"}});
+  QGridLayout* figures = figureGrid(this,
+                                    {{"stepPlan", caption::kPlanPeriod, kPeriodSample},
+                                     {"stepActual", caption::kActualPeriod, kPeriodSample},
+                                     {"stepDays", caption::kDayDifference, "-0000"},
+                                     {"stepPlanAmount", caption::kPlanAmount, "9,999,999,999,999"},
+                                     {"stepActualAmount", caption::kActualAmount, "9,999,999,999,999"},
+                                     {"stepDifference", caption::kDifference, "-9,999,999,999,999"}},
+                                    m_figures);
   core::ProjectDocument& p = w.project();
   auto add = [this, &w, &p](core::StepPlace place) {
     return [this, &w, &p, place] {

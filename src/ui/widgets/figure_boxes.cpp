@@ -18,14 +18,15 @@ QLineEdit* figureBox(QWidget* parent, const FigureDef& def) {
   return box;
 }
 
-std::vector<QLineEdit*> figureGrid(QWidget* parent, QGridLayout* into, std::initializer_list<FigureDef> boxes) {
-  std::vector<QLineEdit*> made;
+QGridLayout* figureGrid(QWidget* parent, std::initializer_list<FigureDef> boxes, std::vector<QLineEdit*>& made) {
+  auto* grid = new QGridLayout;
+  int at = 0;
   for (const FigureDef& d : boxes) {
-    const int at = static_cast<int>(made.size());
     made.push_back(figureBox(parent, d));
-    into->addWidget(made.back(), at / 3, at % 3);
+    grid->addWidget(made.back(), at / 3, at % 3);
+    ++at;
   }
-  return made;
+  return grid;
 }
 
 void showFigures(const std::vector<QLineEdit*>& boxes, std::initializer_list<std::string> values) {

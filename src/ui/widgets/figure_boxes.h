@@ -22,8 +22,8 @@ struct FigureDef {
 };
 
 QLineEdit* figureBox(QWidget* parent, const FigureDef& def);
-// Boxes three to a row in `into`, in the order given.
-std::vector<QLineEdit*> figureGrid(QWidget* parent, QGridLayout* into, std::initializer_list<FigureDef> boxes);
+// Boxes three to a row in a grid layout, in the order given; `made` takes them.
+QGridLayout* figureGrid(QWidget* parent, std::initializer_list<FigureDef> boxes, std::vector<QLineEdit*>& made);
 // Shows values in the boxes, in order.
 void showFigures(const std::vector<QLineEdit*>& boxes, std::initializer_list<std::string> values);
 

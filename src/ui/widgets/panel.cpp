@@ -49,14 +49,29 @@ void tighten(QLayout* layout) {
   layout->setSpacing(3);
 }
 
-QBoxLayout* layParts(QWidget* panel, std::initializer_list<Part> parts, Qt::Orientation orientation) {
-  QBoxLayout* layout = orientation == Qt::Vertical ? static_cast<QBoxLayout*>(new QVBoxLayout(panel))
-                                                   : static_cast<QBoxLayout*>(new QHBoxLayout(panel));
-  tighten(layout);
+namespace {
+
+void addParts(QBoxLayout* layout, std::initializer_list<Part> parts) {
   for (const Part& part : parts) {
     if (part.widget) layout->addWidget(part.widget, part.stretch);
     if (part.layout) layout->addLayout(part.layout, part.stretch);
   }
+}
+
+}  // namespace
+
+QHBoxLayout* partRow(std::initializer_list<Part> parts, bool stretch) {
+  auto* row = new QHBoxLayout;
+  addParts(row, parts);
+  if (stretch) row->addStretch(1);
+  return row;
+}
+
+QBoxLayout* layParts(QWidget* panel, std::initializer_list<Part> parts, Qt::Orientation orientation) {
+  QBoxLayout* layout = orientation == Qt::Vertical ? static_cast<QBoxLayout*>(new QVBoxLayout(panel))
+                                                   : static_cast<QBoxLayout*>(new QHBoxLayout(panel));
+  tighten(layout);
+  addParts(layout, parts);
   return layout;
 }
 

@@ -70,6 +70,8 @@ struct Part {
 // The panel's parts one above the other (or side by side), in a tight layout set on it.
 QBoxLayout* layParts(QWidget* panel, std::initializer_list<Part> parts,
                      Qt::Orientation orientation = Qt::Vertical);
+// Parts side by side in a row of a panel's layout; `stretch` adds the spare width at its end.
+QHBoxLayout* partRow(std::initializer_list<Part> parts, bool stretch = false);
 
 class OptionGroup;
 
