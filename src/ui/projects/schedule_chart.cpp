@@ -47,12 +47,6 @@ void ScheduleChart::showProject(const core::Period& plan, const core::Period& ac
   relayout();
 }
 
-void ScheduleChart::clearProject() {
-  m_plan = m_actual = {};
-  m_steps.clear();
-  relayout();
-}
-
 void ScheduleChart::setWorkDate(const std::string& ymd) {
   m_workDate = ymd;
   showDate(ymd);

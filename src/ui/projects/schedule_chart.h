@@ -23,10 +23,9 @@ class ScheduleChart : public BarChart {
  public:
   explicit ScheduleChart(QWidget* parent = nullptr);
 
-  // Draws a project again: its plan and actual period and its major steps in order.
+  // Draws a project again: its plan and actual period and its major steps in
+  // order. No valid period (no project): no window and no bar.
   void showProject(const core::Period& plan, const core::Period& actual, std::vector<core::ChartStep> steps);
-  // No project: no window and no bar.
-  void clearProject();
   // The work date changed: the slider moves when the date lies in the window.
   void setWorkDate(const std::string& ymd);
 

@@ -182,10 +182,7 @@ void ChartPanel::redraw(core::ProjectChanges changes) {
   core::ProjectDocument& p = m_w.project();
   if (changes.has(Change::WorkDate)) m_chart->setWorkDate(p.workDateText());
   if (!changes.has(Change::Chart)) return;
-  if (!p.hasProject()) {
-    m_chart->clearProject();
-    return;
-  }
+  // Without a project the document's chart is empty: no window and no bar.
   core::ChartProject c = p.chart();
   m_chart->showProject(c.plan, c.actual, std::move(c.steps));
 }
