@@ -386,6 +386,19 @@ ProjectChanges ProjectDocument::addPlanResource() {
   return m_plan->add(*minor);
 }
 
+ProjectChanges ProjectDocument::removePlanResource() {
+  return hasProject() && resourcePlanEditable() ? m_plan->remove() : ProjectChanges{};
+}
+
+ProjectChanges ProjectDocument::planRowChanged() {
+  return hasProject() && resourcePlanEditable() ? m_plan->rowBecameCurrent() : ProjectChanges{};
+}
+
+bool ProjectDocument::planRowWithoutResource() {
+  store::Cursor& row = *m_perMinor;
+  return hasProject() && resourcePlanEditable() && !row.eof() && row.trimmed("utility").empty();
+}
+
 void ProjectDocument::addMemo(const std::string& note) {
   if (!showsStep()) return;
   perform([&] { return m_memos->addWithNote(note); });

@@ -190,8 +190,13 @@ class ProjectDocument : public ProjectWindowLink, public PickTarget, public Sear
   DailyWorkModel& work() { return *m_work; }
   MemoModel& memos() { return *m_memos; }
   ResourcePlanModel& plan() { return *m_plan; }
-  // "추가" of the plan rows: a row for the shown minor step.
+  // "추가" and "삭제" of the plan rows, and the plan row moved to: only while
+  // the plan is editable (addPlanResource() a row for the shown minor step).
   ProjectChanges addPlanResource();
+  ProjectChanges removePlanResource();
+  ProjectChanges planRowChanged();
+  // The plan row is editable and names no resource yet (its resource cell opens the lookup).
+  bool planRowWithoutResource();
   // The "추가" beside the resource grid: a daily work record of its current
   // row's resource; its tooltip names the resource (none without a row).
   ProjectChanges addWorkFromResource();

@@ -53,15 +53,11 @@ ResourcePanel::ResourcePanel(ProjectWindow& w, QWidget* parent) : ProjectPanel(w
                     {"", std::string(core::plan_cell::kQuantity), std::string(core::plan_cell::kUnitPrice),
                      std::string(core::plan_cell::kAmount)},
                     [] {});
-  onRowChanged(w, m_perMinor, [this, &w, &p] {
-    if (m_editing) w.run([&p] { return p.plan().rowBecameCurrent(); });
-  });
+  onRowChanged(w, m_perMinor, w.command([&p] { return p.planRowChanged(); }));
   // A blank resource cell of the plan opens the lookup of resource names ("owpt3").
-  connect(m_perMinor, &QAbstractItemView::doubleClicked, this, w.guard([this, &w](const QModelIndex& at) {
-    store::Cursor& row = m_perMinor->cursor();
-    if (m_editing && at.column() == 0 && !row.eof() && row.trimmed("utility").empty()) w.openLookup("owpt3");
+  connect(m_perMinor, &QAbstractItemView::doubleClicked, this, w.guard([&w, &p](const QModelIndex& at) {
+    if (at.column() == 0 && p.planRowWithoutResource()) w.openLookup("owpt3");
   }));
-
   QGridLayout* figures = figureGrid(this,
                                     {{"resPlan", caption::kPlanAmount, "-999,999,999,999"},
                                      {"resPlanPerUnit", caption::kPlanPerUnit, "-999,999,999.99"},
@@ -75,11 +71,8 @@ ResourcePanel::ResourcePanel(ProjectWindow& w, QWidget* parent) : ProjectPanel(w
             {m_stack, 1},
             buttonRow(w, this,
                       {{caption::kAdd, "planAdd", w.command([&p] { return p.addPlanResource(); }), nullptr, &m_add},
-                       {caption::kDelete, "planDelete",
-                        [this, &w, &p] {
-                          if (m_editing) w.run([&p] { return p.plan().remove(); });
-                        },
-                        nullptr, &m_delete},
+                       {caption::kDelete, "planDelete", w.command([&p] { return p.removePlanResource(); }), nullptr,
+                        &m_delete},
                        {caption::kAdd, "workAddFromResource", w.command([&p] { return p.addWorkFromResource(); }),
                         core::kAddFromResourceTooltip.data(), &m_addWork}}),
             figures});

@@ -52,8 +52,7 @@ StepPanel::StepPanel(ProjectWindow& w, QWidget* parent) : ProjectPanel(w, "", "s
   m_stack = new QStackedWidget(this);
   m_majors = makeGrid("wpjt11", "majors", "order1", "process1");
   m_minors = makeGrid("wpjt12", "minors", "order2", "process2");
-  m_stack->addWidget(m_majors);
-  m_stack->addWidget(m_minors);
+  for (CursorGrid* g : {m_majors, m_minors}) m_stack->addWidget(g);
   QGridLayout* figures = figureGrid(this,
                                     {{"stepPlan", caption::kPlanPeriod, kPeriodSample},
                                      {"stepActual", caption::kActualPeriod, kPeriodSample},
