@@ -19,7 +19,6 @@
 
 namespace zentavo::ui {
 
-using Change = core::ProjectChange;
 using Request = core::ProjectRequest;
 
 ProjectWindow::ProjectWindow(const WindowContext& context, const std::string& mode)

@@ -80,17 +80,15 @@ void ScheduleChart::relayout() {
   placeSlider();
   placeLabels();
   m_window = core::chartWindow(m_plan, m_actual, m_spinner->value());
-  m_bars.clear();
   setLabelText(kFirst, m_window ? q(m_window->first) : QString());
   setLabelText(kLast, m_window ? q(m_window->last) : QString());
-  if (m_window) {
-    // The bars start below the strip of the dates, the spinner and "%", so
-    // that none of them covers a bar.
-    const int strip = std::max({BarChart::labelRect(kFirst).bottom(), BarChart::labelRect(kPercent).bottom(),
-                                m_spinner->geometry().bottom()}) +
-                      2;
-    m_bars = core::chartBars(*m_window, m_steps, {slider()->x(), slider()->width(), strip});
-  }
+  // The bars start below the strip of the dates, the spinner and "%", so that
+  // none of them covers a bar.
+  const int strip = std::max({BarChart::labelRect(kFirst).bottom(), BarChart::labelRect(kPercent).bottom(),
+                              m_spinner->geometry().bottom()}) +
+                    2;
+  m_bars = m_window ? core::chartBars(*m_window, m_steps, {slider()->x(), slider()->width(), strip})
+                    : std::vector<core::ChartBar>();
   setPositions(m_window ? m_window->days : 0);
   showDate(m_workDate);
   std::vector<Bar> painted;
