@@ -186,6 +186,25 @@ TEST_F(ProjectDocumentTest, ALookupStartsFromTheRowItIsOpenedOn) {
   EXPECT_EQ(plan.search, "");
 }
 
+// The plan rows change only on a step tab with the step's own scope.
+TEST_F(ProjectDocumentTest, PlanRowsChangeOnlyWhileThePlanIsEditable) {
+  projects(1);
+  ProjectDocument& w = window();
+  w.showTab(1);
+  EXPECT_FALSE(w.addPlanResource());
+  EXPECT_FALSE(w.planRowWithoutResource());
+  w.setResourceScope(ResourceScope::Step);
+  EXPECT_TRUE(w.addPlanResource());
+  EXPECT_TRUE(w.planRowWithoutResource());  // the new row names no resource yet
+  EXPECT_EQ(live("wpjt22", {"process2"}, "P").size(), 1u);
+  w.setResourceScope(ResourceScope::Whole);
+  EXPECT_FALSE(w.removePlanResource());
+  EXPECT_EQ(live("wpjt22", {"process2"}, "P").size(), 1u);
+  w.setResourceScope(ResourceScope::Step);
+  w.removePlanResource();
+  EXPECT_TRUE(live("wpjt22", {"process2"}, "P").empty());
+}
+
 // What the memo and daily work searches copy in with "<<": booked as typed.
 TEST_F(ProjectDocumentTest, ASearchCopiesAWorkRecordAndAMemoInAsIfTyped) {
   projects(1);
