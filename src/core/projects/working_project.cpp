@@ -517,24 +517,34 @@ std::string ProjectDocument::quantityPicture() const {
   return "@Z " + m_session.pdata.quantity.value_or(std::string(kDefaultQuantity));
 }
 
-StepSummary ProjectDocument::stepFigures(const Period& plan, const Period& actual, double bprice, double price,
-                                         bool wide) const {
-  const std::string picture = amountPicture(wide);
-  return {periodText(plan),
-          periodText(actual),
-          formatPicture(dayDifference(plan, actual), "@Z 9999"),
-          formatPicture(bprice, picture),
-          formatPicture(price, picture),
-          formatPicture(bprice - price, picture)};
+std::string ProjectDocument::stepFigure(StepFigure figure, const Period& plan, const Period& actual, double bprice,
+                                        double price, bool wide) const {
+  switch (figure) {
+    case StepFigure::Plan: return periodText(plan);
+    case StepFigure::Actual: return periodText(actual);
+    case StepFigure::Days: return formatPicture(dayDifference(plan, actual), "@Z 9999");
+    case StepFigure::PlanAmount: return formatPicture(bprice, amountPicture(wide));
+    case StepFigure::ActualAmount: return formatPicture(price, amountPicture(wide));
+    case StepFigure::Difference: break;
+  }
+  return formatPicture(bprice - price, amountPicture(wide));
 }
 
-ResourceUse ProjectDocument::resourceUse(double bqtty, double bprice, double qtty, double price) const {
+std::string ProjectDocument::resourceUse(ResourceUse figure, double bqtty, double bprice, double qtty,
+                                         double price) const {
   auto perUnit = [](double amount, double quantity) { return quantity == 0 ? 0.0 : amount / quantity; };
-  const double left = bqtty == 0 || qtty == 0 ? 0.0 : perUnit(bprice, bqtty) - perUnit(price, qtty);
-  const std::string quantity = quantityPicture(), unit = unitPricePicture(), amount = amountPicture(false);
-  return {formatPicture(qtty, quantity),         formatPicture(perUnit(price, qtty), unit),
-          formatPicture(price, amount),          formatPicture(bqtty - qtty, quantity),
-          formatPicture(left, unit),             formatPicture(bprice - price, amount)};
+  switch (figure) {
+    case ResourceUse::Quantity: return formatPicture(qtty, quantityPicture());
+    case ResourceUse::UnitPrice: return formatPicture(perUnit(price, qtty), unitPricePicture());
+    case ResourceUse::Amount: return formatPicture(price, amountPicture(false));
+    case ResourceUse::QuantityLeft: return formatPicture(bqtty - qtty, quantityPicture());
+    case ResourceUse::UnitPriceLeft: {
+      const double left = bqtty == 0 || qtty == 0 ? 0.0 : perUnit(bprice, bqtty) - perUnit(price, qtty);
+      return formatPicture(left, unitPricePicture());
+    }
+    case ResourceUse::AmountLeft: break;
+  }
+  return formatPicture(bprice - price, amountPicture(false));
 }
 
 ProjectChanges ProjectDocument::addWorkFromResource() {
@@ -582,7 +592,9 @@ StepSummary ProjectDocument::stepSummary() {
       price = r->price;
     }
   }
-  return stepFigures(plan, actual, bprice, price, overview());
+  auto shown = [&](StepFigure f) { return stepFigure(f, plan, actual, bprice, price, overview()); };
+  return {shown(StepFigure::Plan),       shown(StepFigure::Actual),       shown(StepFigure::Days),
+          shown(StepFigure::PlanAmount), shown(StepFigure::ActualAmount), shown(StepFigure::Difference)};
 }
 
 double ProjectDocument::projectCapacity() {

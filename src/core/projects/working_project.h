@@ -77,11 +77,11 @@ struct StepSummary {
 struct ResourceSummary {
   std::string planAmount, planPerUnit, actualAmount, actualPerUnit, difference, differencePerUnit;
 };
+// The figures of a step row (the step grid's columns, the boxes under it), in that order.
+enum class StepFigure { Plan, Actual, Days, PlanAmount, ActualAmount, Difference };
 // A resource row's use beside its plan, as its grid shows it: the quantity,
 // unit price and amount used, and what is left of the plan of each.
-struct ResourceUse {
-  std::string quantity, unitPrice, amount, quantityLeft, unitPriceLeft, amountLeft;
-};
+enum class ResourceUse { Quantity, UnitPrice, Amount, QuantityLeft, UnitPriceLeft, AmountLeft };
 
 // The unit price lookup a cell opens: its category and the text it starts searching for.
 struct PriceLookupStart {
@@ -170,14 +170,14 @@ class ProjectDocument : public ProjectWindowLink, public PickTarget, public Sear
 
   StepSummary stepSummary();
   ResourceSummary resourceSummary();
-  // A step's figures as shown: the step grid's columns of a row, and (with
-  // the wide amount picture of the overview) the boxes under it.
-  StepSummary stepFigures(const Period& plan, const Period& actual, double bprice, double price,
-                          bool wide = false) const;
+  // A step's figure as shown: a column of the step grid's row, and (with the
+  // wide amount picture of the overview) a box under it.
+  std::string stepFigure(StepFigure figure, const Period& plan, const Period& actual, double bprice, double price,
+                         bool wide = false) const;
   // A resource row's use from its planned and used quantity and amount. A
   // unit price over no quantity is 0; the unit price left is 0 unless both
   // quantities are set.
-  ResourceUse resourceUse(double bqtty, double bprice, double qtty, double price) const;
+  std::string resourceUse(ResourceUse figure, double bqtty, double bprice, double qtty, double price) const;
 
   // --- step grid commands and cells
   ProjectChanges addStep(StepPlace place);

@@ -81,9 +81,9 @@ ResourcePanel::ResourcePanel(ProjectWindow& w, QWidget* parent) : ProjectPanel(w
 CursorGrid* ResourcePanel::makeGrid(const char* alias, const char* objectName) {
   core::ProjectDocument& p = m_w.project();
   // The row's use beside its plan, worked out by the document.
-  auto use = [&p](std::string core::ResourceUse::*member) {
-    return [&p, member](const GridRow& r) {
-      return q(p.resourceUse(r.number("bqtty"), r.number("bprice"), r.number("qtty"), r.number("price")).*member);
+  auto use = [&p](core::ResourceUse which) {
+    return [&p, which](const GridRow& r) {
+      return q(p.resourceUse(which, r.number("bqtty"), r.number("bprice"), r.number("qtty"), r.number("price")));
     };
   };
   using U = core::ResourceUse;
@@ -95,12 +95,12 @@ CursorGrid* ResourcePanel::makeGrid(const char* alias, const char* objectName) {
                                {ColumnKind::Text, "bqtty", caption::kQuantity, "0,000,000.000", {}, kCyan},
                                {ColumnKind::Text, "buprice", caption::kUnitPrice, "000,000,000.00", {}, kCyan},
                                {ColumnKind::Text, "bprice", caption::kAmount, sample, {}, kCyan},
-                               {computed, "", caption::kQuantity, sample, {}, kGreen, false, use(&U::quantity)},
-                               {computed, "", caption::kUnitPrice, sample, {}, kGreen, false, use(&U::unitPrice)},
-                               {computed, "", caption::kAmount, sample, {}, kGreen, false, use(&U::amount)},
-                               {computed, "", caption::kQuantity, sample, {}, {}, false, use(&U::quantityLeft)},
-                               {computed, "", caption::kUnitPrice, sample, {}, {}, false, use(&U::unitPriceLeft)},
-                               {computed, "", caption::kAmount, sample, {}, {}, false, use(&U::amountLeft)}},
+                               {computed, "", caption::kQuantity, sample, {}, kGreen, false, use(U::Quantity)},
+                               {computed, "", caption::kUnitPrice, sample, {}, kGreen, false, use(U::UnitPrice)},
+                               {computed, "", caption::kAmount, sample, {}, kGreen, false, use(U::Amount)},
+                               {computed, "", caption::kQuantity, sample, {}, {}, false, use(U::QuantityLeft)},
+                               {computed, "", caption::kUnitPrice, sample, {}, {}, false, use(U::UnitPriceLeft)},
+                               {computed, "", caption::kAmount, sample, {}, {}, false, use(U::AmountLeft)}},
                               m_stack);
   setColumnsEditable(grid, kFirstPlanColumn, kPlanColumns, false);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

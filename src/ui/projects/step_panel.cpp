@@ -87,26 +87,25 @@ CursorGrid* StepPanel::makeGrid(const char* alias, const char* objectName, const
                                 const char* nameField) {
   core::ProjectDocument& p = m_w.project();
   // Each column shows one of the row's figures, worked out by the document.
-  auto figure = [&p](std::string core::StepSummary::*member) {
-    return [&p, member](const GridRow& r) {
-      return q(p.stepFigures(periodOf(r, "bymd1", "bymd2"), periodOf(r, "ymd1", "ymd2"), r.number("bprice"),
-                             r.number("price")).*
-               member);
+  auto figure = [&p](core::StepFigure which) {
+    return [&p, which](const GridRow& r) {
+      return q(p.stepFigure(which, periodOf(r, "bymd1", "bymd2"), periodOf(r, "ymd1", "ymd2"), r.number("bprice"),
+                            r.number("price")));
     };
   };
-  using S = core::StepSummary;
+  using S = core::StepFigure;
   const ColumnKind computed = ColumnKind::Computed;
   const bool major = std::string(nameField) == "process1";
   CursorGrid* grid =
       listGrid(m_w, alias, u(objectName), u(caption::kSteps),
                {{ColumnKind::Text, numberField, "Ss", "00", {}, kYellow},
                 {ColumnKind::Text, nameField, major ? caption::kMajorStep : caption::kMinorStep, "대일정대일정"},
-                {computed, "", caption::kPlan, kPeriodSample, {}, kCyan, false, figure(&S::plan)},
-                {computed, "", caption::kActual, kPeriodSample, {}, kGreen, false, figure(&S::actual)},
-                {computed, "", caption::kRemark, "-0000", {}, {}, false, figure(&S::days)},
-                {computed, "", caption::kPlan, kAmountSample, {}, kCyan, false, figure(&S::planAmount)},
-                {computed, "", caption::kUsed, kAmountSample, {}, kGreen, false, figure(&S::actualAmount)},
-                {computed, "", caption::kRemark, kAmountSample, {}, {}, false, figure(&S::difference)}},
+                {computed, "", caption::kPlan, kPeriodSample, {}, kCyan, false, figure(S::Plan)},
+                {computed, "", caption::kActual, kPeriodSample, {}, kGreen, false, figure(S::Actual)},
+                {computed, "", caption::kRemark, "-0000", {}, {}, false, figure(S::Days)},
+                {computed, "", caption::kPlan, kAmountSample, {}, kCyan, false, figure(S::PlanAmount)},
+                {computed, "", caption::kUsed, kAmountSample, {}, kGreen, false, figure(S::ActualAmount)},
+                {computed, "", caption::kRemark, kAmountSample, {}, {}, false, figure(S::Difference)}},
                m_stack);
 
   driveCellProtocol(m_w, grid, p.editProtocol(), stepCells(), [] {});

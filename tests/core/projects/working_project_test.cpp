@@ -293,18 +293,19 @@ TEST_F(ProjectDocumentTest, AResourceRowsUseAndWhatIsLeftOfItsPlan) {
       {0, 0, 2, 300, {"2.000", "150.00", "300", "-2.000", "", "-300"}},
   };
   for (const Case& c : cases) {
-    const ResourceUse u = window().resourceUse(c.bqtty, c.bprice, c.qtty, c.price);
-    EXPECT_EQ((std::vector<std::string>{trim(u.quantity), trim(u.unitPrice), trim(u.amount), trim(u.quantityLeft),
-                                        trim(u.unitPriceLeft), trim(u.amountLeft)}),
-              c.shown)
-        << c.bqtty << " " << c.qtty;
+    std::vector<std::string> shown;
+    for (ResourceUse f : {ResourceUse::Quantity, ResourceUse::UnitPrice, ResourceUse::Amount, ResourceUse::QuantityLeft,
+                          ResourceUse::UnitPriceLeft, ResourceUse::AmountLeft})
+      shown.push_back(trim(window().resourceUse(f, c.bqtty, c.bprice, c.qtty, c.price)));
+    EXPECT_EQ(shown, c.shown) << c.bqtty << " " << c.qtty;
   }
   // A step row's figures are the summary's: its periods, the plan's days less the actual's, the amounts.
-  const StepSummary f = window().stepFigures({"2026.05.01", "2026.05.10"}, {"2026.05.03", "2026.05.14"}, 1000, 250);
-  EXPECT_EQ(f.plan, "2026.05.01~2026.05.10");
-  EXPECT_EQ(trim(f.days), "-2");
-  EXPECT_EQ(trim(f.difference), "750");
-  EXPECT_EQ(f.planAmount.size() + 2, window().stepFigures({}, {}, 1000, 0, true).planAmount.size());
+  const Period plan{"2026.05.01", "2026.05.10"}, actual{"2026.05.03", "2026.05.14"};
+  auto figure = [&](StepFigure f, bool wide = false) { return window().stepFigure(f, plan, actual, 1000, 250, wide); };
+  EXPECT_EQ(figure(StepFigure::Plan), "2026.05.01~2026.05.10");
+  EXPECT_EQ(trim(figure(StepFigure::Days)), "-2");
+  EXPECT_EQ(trim(figure(StepFigure::Difference)), "750");
+  EXPECT_EQ(figure(StepFigure::PlanAmount).size() + 2, figure(StepFigure::PlanAmount, true).size());
 }
 
 TEST_F(ProjectDocumentTest, TheWorkDateSetsTheYearAndTheDaysFromTheBaseDate) {
