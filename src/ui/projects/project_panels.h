@@ -14,7 +14,6 @@
 class QGridLayout;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QDateEdit;
 class QRadioButton;
 class QStackedWidget;

@@ -344,6 +344,27 @@ TEST(ProjectWindow, AStepNameTypedInTheGridIsCarriedIntoTheProjectsRows) {
   EXPECT_EQ(liveRows(h.dir(), "wpjt11", "process1"), (std::vector<std::string>{"골조", "마감"}));
 }
 
+// A click on the list's mode shows every project, inactive ones too, and a
+// second click the active ones again; the focus goes back to the list.
+TEST(ProjectWindow, AClickOnTheListModeSwitchesBetweenActiveAndAllProjects) {
+  WindowHarness h([](store::Workspace& ws, const fs::path& dir) {
+    projectP(ws, dir);
+    append(ws, dir, "wpjt", {{"act", "0"}, {"pname", "Q"}, {"type", "건축"}});
+  });
+  auto* w = h.open<ProjectWindow>(core::window::owpt);
+  ASSERT_NE(w, nullptr);
+  QWidget* mode = h.find<QWidget>("listMode");
+  ASSERT_NE(mode, nullptr);
+  EXPECT_EQ(column(w->projectList(), 0), QStringList{"P"});
+  QTest::mouseClick(mode, Qt::LeftButton);
+  h.settle();
+  EXPECT_EQ(column(w->projectList(), 0), (QStringList{"P", "Q"}));
+  EXPECT_TRUE(w->projectList()->hasFocus());
+  QTest::mouseClick(mode, Qt::LeftButton);
+  h.settle();
+  EXPECT_EQ(column(w->projectList(), 0), QStringList{"P"});
+}
+
 TEST(ProjectWindow, TheNotesBoxGrowsWhileItHasTheFocus) {
   WindowHarness h([](store::Workspace& ws, const fs::path& dir) {
     append(ws, dir, "wpjt", {{"act", "1"}, {"pname", "P"}, {"ymd", "2026.03.01"}});
