@@ -25,7 +25,7 @@
 #include "run_to_idle.h"
 #include "schedule_data.h"
 #include "ui/message_answers.h"
-#include "ui/projects/colour_tab_bar.h"
+#include "ui/widgets/colour_tab_bar.h"
 #include "ui/projects/project_window.h"
 #include "ui/desktop_shell.h"
 #include "ui/shell/main_window.h"

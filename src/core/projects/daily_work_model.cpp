@@ -108,6 +108,10 @@ std::string DailyWorkModel::scopeCaption(WorkScope scope) const {
   return m_place.minor ? m_place.minor->process2.value_or("") : "Process2";
 }
 
+std::vector<std::string> DailyWorkModel::scopeCaptions() const {
+  return {scopeCaption(WorkScope::Project), scopeCaption(WorkScope::Major), scopeCaption(WorkScope::Minor)};
+}
+
 ProjectChanges DailyWorkModel::add() {
   if (!m_place.minor) return {};
   const store::RecNo recno = m_rules.add(*m_place.minor, m_place.workDate);

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "core/forms/changes.h"
@@ -54,6 +55,7 @@ class DailyWorkModel {
   ProjectChanges setScope(WorkScope scope);
   // The captions of the scope options: "전체", the major step's name, the minor step's.
   std::string scopeCaption(WorkScope scope) const;
+  std::vector<std::string> scopeCaptions() const;  // of every scope, in order
   // The date, resource, quantity, unit price and amount cells and "삭제": the minor step's scope only.
   bool editable() const { return m_scope == WorkScope::Minor; }
 

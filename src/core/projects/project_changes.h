@@ -34,6 +34,13 @@ enum class ProjectChange {
   MemoGrid,         // the memo grid's rows, scope, date editability and "삭제"
 };
 using ProjectChanges = Changes<ProjectChange>;
+// Every kind: what a view draws when it opens, and again after an operation
+// that failed part way.
+inline constexpr ProjectChanges kAllProjectChanges{
+    ProjectChange::List,         ProjectChange::Header,          ProjectChange::Tabs,     ProjectChange::TabShown,
+    ProjectChange::Layout,       ProjectChange::StepGrid,        ProjectChange::StepSummary,
+    ProjectChange::ResourceGrid, ProjectChange::ResourceSummary, ProjectChange::Scopes,   ProjectChange::Chart,
+    ProjectChange::WorkDate,     ProjectChange::WorkGrid,        ProjectChange::MemoGrid};
 
 enum class ProjectRequest {
   FocusList,          // the project list

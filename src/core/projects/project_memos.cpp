@@ -130,6 +130,11 @@ std::string MemoModel::scopeCaption(MemoScope scope) const {
   return m_place.minor ? m_place.minor->process2.value_or("") : "Process2";
 }
 
+std::vector<std::string> MemoModel::scopeCaptions() const {
+  return {scopeCaption(MemoScope::All), scopeCaption(MemoScope::Project), scopeCaption(MemoScope::Major),
+          scopeCaption(MemoScope::Minor)};
+}
+
 ProjectChanges MemoModel::add() { return addWithNote(""); }
 
 ProjectChanges MemoModel::addWithNote(std::string_view note) {

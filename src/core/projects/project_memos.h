@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "core/forms/changes.h"
@@ -53,6 +54,7 @@ class MemoModel {
   // "전체", then the project's, the major step's and the minor step's names
   // ("Project", "Process1", "Process2" while there is none).
   std::string scopeCaption(MemoScope scope) const;
+  std::vector<std::string> scopeCaptions() const;  // of every scope, in order
   bool dateEditable() const { return m_scope == MemoScope::Minor; }
   bool deleteShown() const { return m_scope == MemoScope::Minor; }
 

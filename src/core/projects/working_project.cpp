@@ -23,6 +23,7 @@ namespace {
 constexpr std::string_view kTitle = "Zentavo";
 constexpr std::string_view kDefaultAmount = "999,999,999,999";
 constexpr std::string_view kDefaultUnitPrice = "999,999,999.99";
+constexpr std::string_view kDefaultQuantity = "9,999,999.999";
 
 constexpr Rgb kStepTabColours[kTabColourCount] = {
     {192, 0, 0},   {0, 102, 204}, {0, 128, 0},   {128, 0, 160}, {204, 102, 0},
@@ -385,6 +386,19 @@ ProjectChanges ProjectDocument::addPlanResource() {
   return m_plan->add(*minor);
 }
 
+ProjectChanges ProjectDocument::removePlanResource() {
+  return hasProject() && resourcePlanEditable() ? m_plan->remove() : ProjectChanges{};
+}
+
+ProjectChanges ProjectDocument::planRowChanged() {
+  return hasProject() && resourcePlanEditable() ? m_plan->rowBecameCurrent() : ProjectChanges{};
+}
+
+bool ProjectDocument::planRowWithoutResource() {
+  store::Cursor& row = *m_perMinor;
+  return hasProject() && resourcePlanEditable() && !row.eof() && row.trimmed("utility").empty();
+}
+
 void ProjectDocument::addMemo(const std::string& note) {
   if (!showsStep()) return;
   perform([&] { return m_memos->addWithNote(note); });
@@ -499,9 +513,68 @@ std::string ProjectDocument::unitPricePicture() const {
   return "@Z " + m_session.pdata.unitPrice.value_or(std::string(kDefaultUnitPrice));
 }
 
+std::string ProjectDocument::quantityPicture() const {
+  return "@Z " + m_session.pdata.quantity.value_or(std::string(kDefaultQuantity));
+}
+
+std::string ProjectDocument::stepFigure(StepFigure figure, const Period& plan, const Period& actual, double bprice,
+                                        double price, bool wide) const {
+  switch (figure) {
+    case StepFigure::Plan: return periodText(plan);
+    case StepFigure::Actual: return periodText(actual);
+    case StepFigure::Days: return formatPicture(dayDifference(plan, actual), "@Z 9999");
+    case StepFigure::PlanAmount: return formatPicture(bprice, amountPicture(wide));
+    case StepFigure::ActualAmount: return formatPicture(price, amountPicture(wide));
+    case StepFigure::Difference: break;
+  }
+  return formatPicture(bprice - price, amountPicture(wide));
+}
+
+std::string ProjectDocument::resourceUse(ResourceUse figure, double bqtty, double bprice, double qtty,
+                                         double price) const {
+  auto perUnit = [](double amount, double quantity) { return quantity == 0 ? 0.0 : amount / quantity; };
+  switch (figure) {
+    case ResourceUse::Quantity: return formatPicture(qtty, quantityPicture());
+    case ResourceUse::UnitPrice: return formatPicture(perUnit(price, qtty), unitPricePicture());
+    case ResourceUse::Amount: return formatPicture(price, amountPicture(false));
+    case ResourceUse::QuantityLeft: return formatPicture(bqtty - qtty, quantityPicture());
+    case ResourceUse::UnitPriceLeft: {
+      const double left = bqtty == 0 || qtty == 0 ? 0.0 : perUnit(bprice, bqtty) - perUnit(price, qtty);
+      return formatPicture(left, unitPricePicture());
+    }
+    case ResourceUse::AmountLeft: break;
+  }
+  return formatPicture(bprice - price, amountPicture(false));
+}
+
+ProjectChanges ProjectDocument::addWorkFromResource() {
+  store::Cursor& row = resourceGrid();
+  if (row.eof()) return {};
+  return m_work->addFromResource(row.trimmed("utility"));
+}
+
+std::optional<std::string> ProjectDocument::addWorkTooltip() {
+  store::Cursor& row = resourceGrid();
+  if (!hasProject() || overview() || row.eof()) return std::nullopt;
+  return DailyWorkModel::addFromResourceTooltip(row.trimmed("utility"));
+}
+
+PriceLookupStart ProjectDocument::lookupFor(std::string_view mode) {
+  if (mode == "owpt2") {
+    store::Cursor& row = stepGrid();
+    return {3, row.eof() ? std::string() : row.trimmed(overview() ? "process1" : "process2")};
+  }
+  store::Cursor& row = m_work->grid();
+  return {4, mode != "owpt4" || row.eof() ? std::string() : row.trimmed("utility")};
+}
+
+bool ProjectDocument::stepWithoutPlan() {
+  store::Cursor& row = stepGrid();
+  return !row.eof() && normalDate(row.text("bymd1")).empty();
+}
+
 StepSummary ProjectDocument::stepSummary() {
-  StepSummary s;
-  if (!hasProject()) return s;
+  if (!hasProject()) return {};
   Period plan, actual;
   double bprice = 0, price = 0;
   if (overview()) {
@@ -519,14 +592,9 @@ StepSummary ProjectDocument::stepSummary() {
       price = r->price;
     }
   }
-  s.plan = periodText(plan);
-  s.actual = periodText(actual);
-  s.days = formatPicture(dayDifference(plan, actual), "@Z 9999");
-  const std::string picture = amountPicture(overview());
-  s.planAmount = formatPicture(bprice, picture);
-  s.actualAmount = formatPicture(price, picture);
-  s.difference = formatPicture(bprice - price, picture);
-  return s;
+  auto shown = [&](StepFigure f) { return stepFigure(f, plan, actual, bprice, price, overview()); };
+  return {shown(StepFigure::Plan),       shown(StepFigure::Actual),       shown(StepFigure::Days),
+          shown(StepFigure::PlanAmount), shown(StepFigure::ActualAmount), shown(StepFigure::Difference)};
 }
 
 double ProjectDocument::projectCapacity() {

@@ -77,6 +77,17 @@ struct StepSummary {
 struct ResourceSummary {
   std::string planAmount, planPerUnit, actualAmount, actualPerUnit, difference, differencePerUnit;
 };
+// The figures of a step row (the step grid's columns, the boxes under it), in that order.
+enum class StepFigure { Plan, Actual, Days, PlanAmount, ActualAmount, Difference };
+// A resource row's use beside its plan, as its grid shows it: the quantity,
+// unit price and amount used, and what is left of the plan of each.
+enum class ResourceUse { Quantity, UnitPrice, Amount, QuantityLeft, UnitPriceLeft, AmountLeft };
+
+// The unit price lookup a cell opens: its category and the text it starts searching for.
+struct PriceLookupStart {
+  int category = 0;
+  std::string search;
+};
 
 // The plan period editor (`editpjt`) as the window shows it.
 struct PlanEditor {
@@ -159,6 +170,14 @@ class ProjectDocument : public ProjectWindowLink, public PickTarget, public Sear
 
   StepSummary stepSummary();
   ResourceSummary resourceSummary();
+  // A step's figure as shown: a column of the step grid's row, and (with the
+  // wide amount picture of the overview) a box under it.
+  std::string stepFigure(StepFigure figure, const Period& plan, const Period& actual, double bprice, double price,
+                         bool wide = false) const;
+  // A resource row's use from its planned and used quantity and amount. A
+  // unit price over no quantity is 0; the unit price left is 0 unless both
+  // quantities are set.
+  std::string resourceUse(ResourceUse figure, double bqtty, double bprice, double qtty, double price) const;
 
   // --- step grid commands and cells
   ProjectChanges addStep(StepPlace place);
@@ -171,8 +190,23 @@ class ProjectDocument : public ProjectWindowLink, public PickTarget, public Sear
   DailyWorkModel& work() { return *m_work; }
   MemoModel& memos() { return *m_memos; }
   ResourcePlanModel& plan() { return *m_plan; }
-  // "추가" of the plan rows: a row for the shown minor step.
+  // "추가" and "삭제" of the plan rows, and the plan row moved to: only while
+  // the plan is editable (addPlanResource() a row for the shown minor step).
   ProjectChanges addPlanResource();
+  ProjectChanges removePlanResource();
+  ProjectChanges planRowChanged();
+  // The plan row is editable and names no resource yet (its resource cell opens the lookup).
+  bool planRowWithoutResource();
+  // The "추가" beside the resource grid: a daily work record of its current
+  // row's resource; its tooltip names the resource (none without a row).
+  ProjectChanges addWorkFromResource();
+  std::optional<std::string> addWorkTooltip();
+  // The lookup a mode opens on the rows shown: "owpt2" the step names from
+  // the step grid's row, "owpt3" the resources for a blank plan row, "owpt4"
+  // the resources from the daily work record.
+  PriceLookupStart lookupFor(std::string_view mode);
+  // The step grid's current row has no plan period yet (a click on its plan opens the editor).
+  bool stepWithoutPlan();
 
   // --- what the memo and daily work searches copy in ("<<")
   bool showsStep() override { return hasProject() && !overview() && shownMinor().has_value(); }
@@ -229,6 +263,7 @@ class ProjectDocument : public ProjectWindowLink, public PickTarget, public Sear
   ProjectChanges refreshAll();
   std::string amountPicture(bool wide) const;
   std::string unitPricePicture() const;
+  std::string quantityPicture() const;
 
   store::Workspace& m_ws;
   Session& m_session;

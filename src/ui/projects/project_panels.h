@@ -3,37 +3,28 @@
 // document), and redraws only what the changes it is handed name.
 #pragma once
 
+#include <QColor>
+#include <string>
 #include <vector>
 
 #include "ui/projects/project_window.h"
 #include "ui/widgets/cursor_grid_model.h"
+#include "ui/widgets/qt_text.h"
 
 class QGridLayout;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QDateEdit;
 class QRadioButton;
 class QStackedWidget;
 
 namespace zentavo::ui {
 
+class ClickLabel;
 class OptionGroup;
 
-// Read-only figure boxes (the summaries under the grids), three to a row in
-// `into`, each wide enough for the longest text of its picture; the caption
-// is its accessible name and tooltip.
-struct FigureDef {
-  const char* objectName;
-  const char* caption;
-  const char* sample;  // the longest text the box shows
-};
-std::vector<QLineEdit*> figureGrid(QWidget* parent, QGridLayout* into, std::initializer_list<FigureDef> boxes);
-void showFigures(const std::vector<QLineEdit*>& boxes, std::initializer_list<std::string> values);
-// A panel's layout with narrow margins and spacing: the window has many panels.
-void tighten(QLayout* layout);
-// A grid's lines in the shown tab's colour.
-void colourGridLines(CursorGrid* grid, const core::ProjectTab& tab);
+// A tab's colour as Qt's (the panels draw in the shown tab's colours).
+QColor colour(const core::Rgb& c);
 
 // The project list, its mode label and its commands.
 class ProjectListPanel : public ProjectPanel {
@@ -42,12 +33,9 @@ class ProjectListPanel : public ProjectPanel {
   void redraw(core::ProjectChanges changes) override;
   CursorGrid* grid() const { return m_grid; }
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   ProjectWindow& m_w;
-  QLabel* m_mode;
+  ClickLabel* m_mode;
   CursorGrid* m_grid;
   QWidget* m_delete;
   QWidget* m_register;
@@ -61,14 +49,9 @@ class ProjectHeaderPanel : public ProjectPanel {
   ProjectHeaderPanel(ProjectWindow& window, QWidget* parent);
   void redraw(core::ProjectChanges changes) override;
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   ProjectWindow& m_w;
   QLineEdit* m_content;
-  QPlainTextEdit* m_memo;
-  QWidget* m_memoPlace;
   QDateEdit* m_workDate;
   QLineEdit* m_days;
 };
@@ -106,6 +89,7 @@ class ResourcePanel : public ProjectPanel {
 
  private:
   CursorGrid* makeGrid(const char* alias, const char* objectName);
+  // The plan cells of the minor step's rows typed in, or read-only.
   void setPlanEditing(bool editing);
 
   ProjectWindow& m_w;
@@ -116,7 +100,6 @@ class ResourcePanel : public ProjectPanel {
   CursorGrid* m_total;
   CursorGrid* m_perMajor;
   CursorGrid* m_perMinor;
-  std::vector<GridColumn> m_readOnly, m_editable;
   bool m_editing = false;
   QWidget* m_add;
   QWidget* m_delete;
@@ -130,7 +113,6 @@ class WorkPanel : public ProjectPanel {
   WorkPanel(ProjectWindow& window, QWidget* parent);
   void redraw(core::ProjectChanges changes) override;
   CursorGrid* grid() const { return m_grid; }
-  void openLookup();
 
  private:
   ProjectWindow& m_w;
@@ -152,7 +134,6 @@ class ProjectMemoPanel : public ProjectPanel {
   CursorGrid* m_grid;
   QWidget* m_commands;
   QWidget* m_delete;
-  std::vector<GridColumn> m_columns;
 };
 
 // The schedule chart of the selected project, drawn from the document, with

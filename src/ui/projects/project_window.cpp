@@ -1,39 +1,25 @@
 #include "ui/projects/project_window.h"
 
-#include <QDate>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QStatusBar>
 
 #include "ui/captions.h"
 #include "ui/lookup/project_search_window.h"
 #include "ui/lookup/unit_price_window.h"
-#include "ui/projects/colour_tab_bar.h"
-#include "ui/projects/plan_period_editor.h"
 #include "ui/projects/project_panels.h"
 #include "ui/projects/schedule_chart.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/window_registry.h"
-#include "ui/widgets/window_prompts.h"
 #include "ui/templates/template_window.h"
 #include "ui/widgets/cursor_grid.h"
+#include "ui/widgets/date_box.h"
 #include "ui/widgets/field_form.h"
+#include "ui/widgets/period_popup.h"
+#include "ui/widgets/window_prompts.h"
 
 namespace zentavo::ui {
 
-using Change = core::ProjectChange;
 using Request = core::ProjectRequest;
-
-namespace {
-std::string ymdOf(QDate d) { return d.toString(QStringLiteral("yyyy.MM.dd")).toStdString(); }
-QDate qdate(const std::string& ymd) { return QDate::fromString(QString::fromStdString(ymd), QStringLiteral("yyyy.MM.dd")); }
-// Everything a panel shows: what a failed operation may have changed.
-constexpr core::ProjectChanges kEverything{Change::List,        Change::Header,       Change::Tabs,
-                                           Change::TabShown,    Change::Layout,       Change::StepGrid,
-                                           Change::StepSummary, Change::ResourceGrid, Change::ResourceSummary,
-                                           Change::Scopes,      Change::Chart,        Change::WorkDate,
-                                           Change::WorkGrid,    Change::MemoGrid};
-}  // namespace
 
 ProjectWindow::ProjectWindow(const WindowContext& context, const std::string& mode)
     : WindowBase(context, WindowDef{kName, QString::fromUtf8(caption::kProjectWindow)}, mode) {}
@@ -58,17 +44,21 @@ bool ProjectWindow::opening() {
   layPanels(this, {{{m_list, 2}, {header}}, {{m_steps, 1}, {m_resources, 1}}, {{m_work, 1}, {m_memos, 1}}},
             {{m_chart}});
 
-  m_editor = new PlanPeriodEditor(
-      {[this](QDate a, QDate b) { guarded([&] { m_project->planEditorShown({ymdOf(a), ymdOf(b)}); }); },
-       [this](QDate d) { guarded([&] { m_project->planStartChanged(ymdOf(d)); }); },
-       [this](QDate d) { guarded([&] { m_project->planEndChanged(ymdOf(d)); }); },
+  m_editor = new PeriodPopup(
+      {"editpjt", caption::kPlanPeriodEditor, "planStart", caption::kPlanStart, "planEnd", caption::kPlanEnd},
+      {[this](QDate a, QDate b) { guarded([&] {
+                                    m_project->planEditorShown({ymdText(a), ymdText(b)});
+                                  }); },
+       [this](QDate d) { guarded([&] { m_project->planStartChanged(ymdText(d)); }); },
+       [this](QDate d) { guarded([&] { m_project->planEndChanged(ymdText(d)); }); },
        [this] { run([this] { return m_project->planEditorClosed(); }); }},
       this);
 
   // Every change the document emits reaches the panels once the control that
   // caused it has settled (a grid finishing the edit that ran a cell's handling).
   m_heard = m_project->signal().subscribe([this](const core::ProjectUpdate& update) {
-    QMetaObject::invokeMethod(this, [this, update] { apply(update); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, update] { apply(update); }, Qt::QueuedConnection);
   });
   // As large as the work area allows, up to what the panels use; the grids
   // take what the boxes leave, and their columns scroll.
@@ -78,7 +68,7 @@ bool ProjectWindow::opening() {
   resize(std::min(1500, room.width() - 12), std::min(1050, room.height() - 64));
   // On a low screen the chart gives its height to the grids.
   if (room.height() < 900) m_chart->chart()->setPreferredBoxHeight(core::kChartMinimumHeight);
-  apply({kEverything, {}});
+  apply({core::kAllProjectChanges, {}});
   setFirstFocus(m_list->grid());
   return true;
 }
@@ -100,7 +90,11 @@ void ProjectWindow::activated() {
 }
 
 void ProjectWindow::run(const std::function<core::ProjectChanges()>& operation, const Place& where) {
-  if (!guarded([&] { m_project->perform(operation); }, where)) apply({kEverything, {}});
+  if (!guarded([&] { m_project->perform(operation); }, where)) apply({core::kAllProjectChanges, {}});
+}
+
+std::function<void()> ProjectWindow::command(std::function<core::ProjectChanges()> operation) {
+  return [this, operation = std::move(operation)] { run(operation); };
 }
 
 void ProjectWindow::apply(const core::ProjectUpdate& update) {
@@ -113,14 +107,16 @@ void ProjectWindow::apply(const core::ProjectUpdate& update) {
   if (r.has(Request::FocusPlanResource)) m_resources->focusResource();
   if (r.has(Request::FocusWorkGrid)) m_work->grid()->setFocus();
   if (r.has(Request::FocusMemoGrid)) m_memos->grid()->setFocus();
-  if (r.has(Request::OpenWorkLookup)) m_work->openLookup();
+  if (r.has(Request::OpenWorkLookup)) openLookup("owpt4");
   if (r.has(Request::ShowNotice)) tell(QString::fromStdString(m_project->notice()));
 }
 
-void ProjectWindow::openLookup(const std::string& mode, int category, const std::string& search) {
+void ProjectWindow::openLookup(const std::string& mode) {
+  core::PriceLookupStart start;
+  if (!guarded([&] { start = m_project->lookupFor(mode); })) return;
   QPointer<ProjectWindow> self(this);
   // The document tells its views what the pick changed: nothing follows it here.
-  openUnitPriceLookup(*this, mode, category, search,
+  openUnitPriceLookup(*this, mode, start.category, start.search,
                       {.cells = [self]() -> core::PickTarget* { return self ? &self->project() : nullptr; }});
 }
 
@@ -132,8 +128,7 @@ void ProjectWindow::openSearch(core::SearchKind kind) {
 void ProjectWindow::openPlanEditor(const QPoint& global) {
   std::optional<core::PlanEditor> e;
   if (!guarded([&] { e = m_project->openPlanEditor(); }) || !e) return;
-  m_editor->showAt(global, QString::fromStdString(e->caption), QString::fromStdString(e->mode), qdate(e->shown.start),
-                   qdate(e->shown.end));
+  m_editor->showAt(global, QString::fromStdString(e->caption), ymdDate(e->shown.start), ymdDate(e->shown.end));
 }
 
 // The template window makes the new project: opened in this window's mode it

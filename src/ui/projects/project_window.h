@@ -23,7 +23,7 @@ namespace zentavo::ui {
 class ColourTabBar;
 class CursorGrid;
 class FieldForm;
-class PlanPeriodEditor;
+class PeriodPopup;
 class ScheduleChart;
 class WindowRegistry;
 class ProjectListPanel;
@@ -51,11 +51,14 @@ class ProjectWindow : public WindowBase {
   // Runs an operation of the document inside the error boundary; the
   // document emits what it changed.
   void run(const std::function<core::ProjectChanges()>& operation, const Place& where = {});
-  // Opens the unit price lookup with this window's document as its pick target.
+  // A button's action: the operation run as run() runs it.
+  std::function<void()> command(std::function<core::ProjectChanges()> operation);
   // The memo search or the daily work search, handed this window's project
   // to copy into.
   void openSearch(core::SearchKind kind);
-  void openLookup(const std::string& mode, int category, const std::string& search = {});
+  // Opens the unit price lookup of a mode, on what the document says it
+  // starts from, with this window's document as its pick target.
+  void openLookup(const std::string& mode);
   // Opens the plan period editor on the step grid's current row at a global position.
   void openPlanEditor(const QPoint& global);
   // "추가" of the project list: the template window makes the project.
@@ -66,7 +69,7 @@ class ProjectWindow : public WindowBase {
   CursorGrid* stepGrid() const;
   CursorGrid* resourceGrid() const;
   ColourTabBar* tabBar() const;
-  PlanPeriodEditor* planEditor() const { return m_editor; }
+  PeriodPopup* planEditor() const { return m_editor; }
   ScheduleChart* chart() const;
   CursorGrid* workGrid() const;
   CursorGrid* memoGrid() const;
@@ -92,7 +95,7 @@ class ProjectWindow : public WindowBase {
   WorkPanel* m_work = nullptr;
   ProjectMemoPanel* m_memos = nullptr;
   ChartPanel* m_chart = nullptr;
-  PlanPeriodEditor* m_editor = nullptr;
+  PeriodPopup* m_editor = nullptr;
 };
 
 // Registers the working project window under "owpt".

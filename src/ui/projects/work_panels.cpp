@@ -1,4 +1,4 @@
-#include <QVBoxLayout>
+#include <QHBoxLayout>
 
 #include "ui/captions.h"
 #include "ui/projects/project_panels.h"
@@ -14,25 +14,31 @@ namespace {
 
 const QColor kYellow(255, 255, 128), kCyan(128, 255, 255), kGreen(128, 255, 128), kRed(255, 128, 128);
 constexpr int kResourceColumn = 3;
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
-OptionGroup* scopeOptions(QWidget* parent, const char* objectName, std::initializer_list<const char*> captions) {
+// The scope options of a model, in its captions, and shown again as they change.
+OptionGroup* scopeOptions(QWidget* parent, const char* objectName, const std::vector<std::string>& captions) {
   QStringList list;
-  for (const char* c : captions) list << QString::fromUtf8(c);
+  for (const std::string& c : captions) list << q(c);
   auto* g = new OptionGroup(list, Qt::Horizontal, parent);
-  g->setObjectName(QString::fromUtf8(objectName));
+  g->setObjectName(u(objectName));
   return g;
+}
+
+void showScopes(OptionGroup* options, const std::vector<std::string>& captions, int value) {
+  for (std::size_t i = 0; i < captions.size(); ++i) options->setCaption(static_cast<int>(i) + 1, q(captions[i]));
+  options->setValue(value);
 }
 
 }  // namespace
 
-WorkPanel::WorkPanel(ProjectWindow& w, QWidget* parent) : ProjectPanel(w, caption::kDailyWork, "dailyWorkGroup", parent), m_w(w) {
+WorkPanel::WorkPanel(ProjectWindow& w, QWidget* parent)
+    : ProjectPanel(w, caption::kDailyWork, "dailyWorkGroup", parent), m_w(w) {
   core::ProjectDocument& p = w.project();
-  m_scopes = scopeOptions(this, "workScope", {caption::kAll, "Process1", "Process2"});
+  m_scopes = scopeOptions(this, "workScope", p.work().scopeCaptions());
   connect(m_scopes, &OptionGroup::activated, this, w.guard([&w, &p](int value) {
-            w.run([&] { return p.work().setScope(static_cast<core::WorkScope>(value)); });
-          }));
-  m_grid = listGrid(w, "wdpjt", QStringLiteral("dailyWork"), QString::fromUtf8(caption::kDailyWork),
+    w.run([&] { return p.work().setScope(static_cast<core::WorkScope>(value)); });
+  }));
+  m_grid = listGrid(w, "wdpjt", QStringLiteral("dailyWork"), u(caption::kDailyWork),
                     {{ColumnKind::Date, "ymd", caption::kDate, "0000.00.00", {}, kYellow},
                      {ColumnKind::Code, "process1", caption::kMajorStep, "대일정대일정"},
                      {ColumnKind::Code, "process2", caption::kMinorStep, "소일정소일정"},
@@ -46,45 +52,31 @@ WorkPanel::WorkPanel(ProjectWindow& w, QWidget* parent) : ProjectPanel(w, captio
                     {std::string(kDate), "", "", std::string(kResource), std::string(kQuantity),
                      std::string(kUnitPrice), std::string(kAmount)},
                     [] {});
-  auto lookup = [this](const QModelIndex& at) {
-    if (at.column() == kResourceColumn && m_w.project().work().editable()) openLookup();
-  };
-  connect(m_grid, &QAbstractItemView::doubleClicked, this, w.guard(lookup));
-  m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(m_grid, &QWidget::customContextMenuRequested, this, w.guard([this, lookup](const QPoint& at) {
-            const QModelIndex index = m_grid->indexAt(at);
-            if (!index.isValid()) return;
-            m_grid->setCurrentIndex(index);
-            lookup(index);
-          }));
-  auto* layout = new QVBoxLayout(this);
-  tighten(layout);
-  layout->addWidget(m_scopes);
-  layout->addWidget(m_grid, 1);
-  layout->addLayout(buttonRow(w, this,
-                              {{caption::kAdd, "workAdd", [&w, &p] { w.run([&p] { return p.work().add(); }); }},
-                               {caption::kFindAndAdd, "workFindAdd", [&w, &p] { w.run([&p] { return p.work().findAndAdd(); }); }},
-                               {caption::kDelete, "workDelete", [&w, &p] { w.run([&p] { return p.work().remove(); }); }},
-                               {caption::kPastData, "workPrevious", [&w] { w.openSearch(core::SearchKind::DailyWork); }}}));
-  m_delete = findChild<QWidget*>(QStringLiteral("workDelete"));
+  // The resource cell opens the unit price lookup while the records are editable.
+  onCellChosen(w, m_grid, [this](const QModelIndex& at) {
+    if (at.column() == kResourceColumn && m_w.project().work().editable()) m_w.openLookup("owpt4");
+  });
+  layParts(
+      this,
+      {m_scopes,
+       {m_grid, 1},
+       buttonRow(w, this,
+                 {{caption::kAdd, "workAdd", w.command([&p] { return p.work().add(); })},
+                  {caption::kFindAndAdd, "workFindAdd", w.command([&p] { return p.work().findAndAdd(); })},
+                  {caption::kDelete, "workDelete", w.command([&p] { return p.work().remove(); }), nullptr, &m_delete},
+                  {caption::kPastData, "workPrevious", [&w] { w.openSearch(core::SearchKind::DailyWork); }}})});
   setMinimumWidth(fontMetrics().horizontalAdvance(QString(26, QLatin1Char('0'))));
-}
-
-void WorkPanel::openLookup() {
-  store::Cursor& row = m_grid->cursor();
-  m_w.openLookup("owpt4", 4, row.eof() ? std::string() : row.trimmed("utility"));
 }
 
 void WorkPanel::redraw(core::ProjectChanges changes) {
   core::ProjectDocument& p = m_w.project();
   // The panel belongs to the step tabs.
   if (changes.has(Change::Layout) || changes.has(Change::Header)) setVisible(p.hasProject() && !p.overview());
-  if (changes.has(Change::TabShown)) colourGridLines(m_grid, p.tabs()[static_cast<std::size_t>(p.shownTab())]);
+  if (changes.has(Change::TabShown))
+    setGridLineColour(m_grid, colour(p.tabs()[static_cast<std::size_t>(p.shownTab())].background));
   if (!changes.has(Change::WorkGrid)) return;
   core::DailyWorkModel& work = p.work();
-  for (core::WorkScope s : {core::WorkScope::Major, core::WorkScope::Minor})
-    m_scopes->setCaption(static_cast<int>(s), q(work.scopeCaption(s)));
-  m_scopes->setValue(static_cast<int>(work.scope()));
+  showScopes(m_scopes, work.scopeCaptions(), static_cast<int>(work.scope()));
   m_grid->setEditTriggers(work.editable() ? QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
                                           : QAbstractItemView::NoEditTriggers);
   m_delete->setVisible(work.editable());
@@ -95,11 +87,11 @@ void WorkPanel::redraw(core::ProjectChanges changes) {
 ProjectMemoPanel::ProjectMemoPanel(ProjectWindow& w, QWidget* parent)
     : ProjectPanel(w, caption::kMemos, "memoGroup", parent), m_w(w) {
   core::ProjectDocument& p = w.project();
-  m_scopes = scopeOptions(this, "memoScope", {caption::kAll, "Project", "Process1", "Process2"});
+  m_scopes = scopeOptions(this, "memoScope", p.memos().scopeCaptions());
   connect(m_scopes, &OptionGroup::activated, this, w.guard([&w, &p](int value) {
-            w.run([&] { return p.memos().setScope(static_cast<core::MemoScope>(value)); });
-          }));
-  m_grid = listGrid(w, std::string(core::kProjectMemoAlias), QStringLiteral("memos"), QString::fromUtf8(caption::kMemos),
+    w.run([&] { return p.memos().setScope(static_cast<core::MemoScope>(value)); });
+  }));
+  m_grid = listGrid(w, std::string(core::kProjectMemoAlias), QStringLiteral("memos"), u(caption::kMemos),
                     {{ColumnKind::Date, "ymd", caption::kDate, "0000.00.00", {}, kYellow},
                      {ColumnKind::Code, "pname", caption::kProject, "프로젝트프로젝트"},
                      {ColumnKind::Code, "process1", caption::kMajorStep, "대일정대일정"},
@@ -107,19 +99,14 @@ ProjectMemoPanel::ProjectMemoPanel(ProjectWindow& w, QWidget* parent)
                      {ColumnKind::Text, "note", caption::kMemoText, "내용내용내용내용내용내용내용내용", {}, {}, true},
                      {ColumnKind::Check, "check", caption::kDone}},
                     this);
-  for (int c = 0; c < m_grid->gridModel().columnCount(); ++c) m_columns.push_back(m_grid->gridModel().gridColumn(c));
   driveCellProtocol(w, m_grid, p.editProtocol(), {std::string(core::memo_cell::kDate)}, [] {});
-  auto* layout = new QVBoxLayout(this);
-  tighten(layout);
-  layout->addWidget(m_scopes);
-  layout->addWidget(m_grid, 1);
   m_commands = new QWidget(this);
-  m_commands->setLayout(buttonRow(w, m_commands,
-                                  {{caption::kAdd, "memoAdd", [&w, &p] { w.run([&p] { return p.memos().add(); }); }},
-                                   {caption::kDelete, "memoDelete", [&w, &p] { w.run([&p] { return p.memos().remove(); }); }},
-                                   {caption::kPastData, "memoPrevious", [&w] { w.openSearch(core::SearchKind::Memos); }}}));
-  layout->addWidget(m_commands);
-  m_delete = m_commands->findChild<QWidget*>(QStringLiteral("memoDelete"));
+  m_commands->setLayout(
+      buttonRow(w, m_commands,
+                {{caption::kAdd, "memoAdd", w.command([&p] { return p.memos().add(); })},
+                 {caption::kDelete, "memoDelete", w.command([&p] { return p.memos().remove(); }), nullptr, &m_delete},
+                 {caption::kPastData, "memoPrevious", [&w] { w.openSearch(core::SearchKind::Memos); }}}));
+  layParts(this, {m_scopes, {m_grid, 1}, m_commands});
   // The note column needs room of its own; the grid scrolls the rest.
   setMinimumWidth(fontMetrics().horizontalAdvance(QString(26, QLatin1Char('0'))));
 }
@@ -134,15 +121,10 @@ void ProjectMemoPanel::redraw(core::ProjectChanges changes) {
   }
   if (!changes.has(Change::MemoGrid)) return;
   core::MemoModel& memos = p.memos();
-  for (core::MemoScope s : {core::MemoScope::Project, core::MemoScope::Major, core::MemoScope::Minor})
-    m_scopes->setCaption(static_cast<int>(s), q(memos.scopeCaption(s)));
-  m_scopes->setValue(static_cast<int>(memos.scope()));
+  showScopes(m_scopes, memos.scopeCaptions(), static_cast<int>(memos.scope()));
   m_delete->setVisible(memos.deleteShown());
   // The date is typed only in the minor step's own scope.
-  if (m_columns[0].readOnly == memos.dateEditable()) {
-    m_columns[0].readOnly = !memos.dateEditable();
-    m_grid->setColumns(m_columns);
-  }
+  setColumnsEditable(m_grid, 0, 1, memos.dateEditable());
   m_grid->refresh();
   m_grid->syncToCursor();
 }

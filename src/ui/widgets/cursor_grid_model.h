@@ -136,6 +136,7 @@ class CursorGridModel : public QAbstractTableModel {
 
   void setColumns(std::vector<GridColumn> columns);
   const GridColumn& gridColumn(int column) const { return m_columns.at(static_cast<std::size_t>(column)); }
+  const std::vector<GridColumn>& gridColumns() const { return m_columns; }
   void setRowStyle(StyleFunction style);
   void setToolTip(const QString& toolTip);
 

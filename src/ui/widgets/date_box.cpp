@@ -56,6 +56,12 @@ bool DateBox::isEmptyDate() const { return store::isEmptyDate(date().toStdString
 
 bool DateBox::isValidDate() const { return store::isValidDate(date().toStdString()); }
 
+std::string ymdText(QDate date) { return date.toString(QStringLiteral("yyyy.MM.dd")).toStdString(); }
+
+QDate ymdDate(const std::string& ymd) {
+  return QDate::fromString(QString::fromStdString(ymd), QStringLiteral("yyyy.MM.dd"));
+}
+
 DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent) {
   setCalendarPopup(true);
   setDisplayFormat(QStringLiteral("yyyy.MM.dd"));

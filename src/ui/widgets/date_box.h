@@ -12,6 +12,7 @@
 
 #include <QDateEdit>
 #include <QLineEdit>
+#include <string>
 
 namespace zentavo::ui {
 
@@ -49,6 +50,10 @@ class DateBox : public QLineEdit {
 // A date picker showing "yyyy.mm.dd" with its calendar. Besides that form it
 // takes a date typed or pasted as eight digits ("20270301") or with dashes
 // ("2027-03-01"); a dash or a slash typed between the parts counts as the dot.
+// A date as the system writes it, "yyyy.mm.dd", and back (an invalid date for any other text).
+std::string ymdText(QDate date);
+QDate ymdDate(const std::string& ymd);
+
 class DatePicker : public QDateEdit {
   Q_OBJECT
 

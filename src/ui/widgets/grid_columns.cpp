@@ -1,6 +1,7 @@
 #include "ui/widgets/grid_columns.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <algorithm>
@@ -71,11 +72,12 @@ std::vector<GridColumn> makeColumns(const store::DbfTable& table, const QFontMet
   std::vector<GridColumn> out;
   for (const ColumnDef& d : defs) {
     const QString header = QString::fromUtf8(d.header);
-    GridColumn c =
-        d.kind == ColumnKind::Check ? GridColumn::check(d.field, header) : GridColumn::bound(d.field, header);
+    GridColumn c = d.kind == ColumnKind::Check      ? GridColumn::check(d.field, header)
+                   : d.kind == ColumnKind::Computed ? GridColumn::computed(header, d.compute)
+                                                    : GridColumn::bound(d.field, header);
     const QString sample = d.sample ? QString::fromUtf8(d.sample) : header;
     c.width = fm.horizontalAdvance(sample) + (d.kind == ColumnKind::Check ? 18 : 12);
-    c.readOnly = d.kind == ColumnKind::ReadDate || d.kind == ColumnKind::Code;
+    c.readOnly = d.kind == ColumnKind::ReadDate || d.kind == ColumnKind::Code || d.kind == ColumnKind::Computed;
     if (d.kind == ColumnKind::Date) c.inputMask = QStringLiteral("9999.99.99");
     if (d.style) c.style = d.style;
     if (d.headerBackground.isValid()) c.headerBackground = d.headerBackground;
@@ -127,6 +129,56 @@ CursorGrid* listGrid(WindowBase& window, const std::string& alias, const QString
   return grid;
 }
 
+void onCellChosen(WindowBase& window, CursorGrid* grid, std::function<void(const QModelIndex&)> chosen) {
+  QObject::connect(grid, &QAbstractItemView::doubleClicked, &window, window.guard(chosen));
+  grid->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(grid, &QWidget::customContextMenuRequested, &window, window.guard([grid, chosen](const QPoint& at) {
+    const QModelIndex index = grid->indexAt(at);
+    if (!index.isValid()) return;
+    grid->setCurrentIndex(index);
+    chosen(index);
+  }));
+}
+
+void onRowChanged(WindowBase& window, CursorGrid* grid, std::function<void()> moved) {
+  QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, &window,
+                   window.guard([moved = std::move(moved)](const QModelIndex& at) {
+                     if (at.isValid()) moved();
+                   }));
+}
+
+void setColumnsEditable(CursorGrid* grid, int first, int count, bool editable) {
+  std::vector<GridColumn> columns = grid->gridModel().gridColumns();
+  bool changed = false;
+  for (int c = first; c < first + count && c < static_cast<int>(columns.size()); ++c) {
+    GridColumn& column = columns[static_cast<std::size_t>(c)];
+    changed = changed || column.readOnly == editable;
+    column.readOnly = !editable;
+  }
+  if (changed) grid->setColumns(std::move(columns));
+}
+
+void setGridLineColour(CursorGrid* grid, const QColor& colour) {
+  const QString sheet = QStringLiteral("QTableView { gridline-color: %1; }").arg(colour.name());
+  // Setting a style sheet polishes the grid again: only when it changes.
+  if (grid->styleSheet() != sheet) grid->setStyleSheet(sheet);
+}
+
+void focusCell(CursorGrid* grid, int column, bool edit) {
+  grid->setFocus();
+  grid->syncToCursor();
+  const QModelIndex at = grid->gridModel().index(grid->currentIndex().row(), column);
+  if (!at.isValid()) return;
+  grid->setCurrentIndex(at);
+  if (edit) grid->edit(at);
+}
+
+void finishCell(CursorGrid* grid, core::EditProtocol& protocol, const std::vector<std::string>& cells) {
+  const int column = grid->currentIndex().column();
+  if (!protocol.typed() || column < 0 || column >= static_cast<int>(cells.size())) return;
+  if (const std::string& c = cells[static_cast<std::size_t>(column)]; !c.empty()) protocol.lostFocus(c);
+}
+
 void driveCellProtocol(WindowBase& window, CursorGrid* grid, core::EditProtocol& protocol,
                        std::vector<std::string> cells, std::function<void()> handled) {
   auto cellOf = [cells = std::move(cells)](int column) {
@@ -134,14 +186,14 @@ void driveCellProtocol(WindowBase& window, CursorGrid* grid, core::EditProtocol&
                                                                   : std::string();
   };
   QObject::connect(grid, &CursorGrid::cellEntered, &window, window.guard([&protocol, cellOf](int, int column) {
-                     if (std::string c = cellOf(column); !c.empty()) protocol.gotFocus(c);
-                   }));
+    if (std::string c = cellOf(column); !c.empty()) protocol.gotFocus(c);
+  }));
   // The old values are the edited row's: taken again when an edit starts
   // (the cell may have been reached without being entered, by code or an
   // accessible action), unless typing into the cell is still pending.
   QObject::connect(grid, &CursorGrid::editStarted, &window, window.guard([&protocol, cellOf](int, int column) {
-                     if (std::string c = cellOf(column); !c.empty() && !protocol.typed()) protocol.gotFocus(c);
-                   }));
+    if (std::string c = cellOf(column); !c.empty() && !protocol.typed()) protocol.gotFocus(c);
+  }));
   // The cell's handling runs as soon as the typing is written, inside the
   // change set of the grid's commit: the typed value and what follows from it
   // (roll-ups, renames, widened periods) land together or not at all, even

@@ -27,6 +27,7 @@ enum class ColumnKind {
   ReadDate,  // a date shown, never edited
   Code,      // a code shown, never edited
   Check,     // a check box over a 0/1 number or an L field
+  Computed,  // a text computed from the row (`compute`), never edited
 };
 
 struct ColumnDef {
@@ -42,6 +43,7 @@ struct ColumnDef {
   // Takes the width left at the grid's right (the grid's widest text column
   // does when no column says so).
   bool fill = false;
+  std::function<QString(const GridRow&)> compute = {};  // a Computed column's text
 };
 
 // The columns of a grid over `table`.
@@ -56,6 +58,28 @@ std::vector<GridColumn> makeColumns(const store::DbfTable& table, const QFontMet
 // `accessibleName` is what a screen reader announces for it.
 CursorGrid* listGrid(WindowBase& window, const std::string& alias, const QString& objectName,
                      const QString& accessibleName, std::initializer_list<ColumnDef> columns, QWidget* parent);
+
+// A cell chosen by a double click or by the context menu's click (which makes
+// it current first): `chosen` runs inside the window's error boundary.
+void onCellChosen(WindowBase& window, CursorGrid* grid, std::function<void(const QModelIndex&)> chosen);
+
+// `moved` runs when the grid's current row moves to a row, inside the window's error boundary.
+void onRowChanged(WindowBase& window, CursorGrid* grid, std::function<void()> moved);
+
+// Columns `first` to `first + count - 1` typed in or read-only; the grid's
+// columns are set again only when that changes.
+void setColumnsEditable(CursorGrid* grid, int first, int count, bool editable);
+
+// The grid's lines in a colour of their own.
+void setGridLineColour(CursorGrid* grid, const QColor& colour);
+
+// The focus to the grid, on `column` of its cursor's row; `edit` opens the editor.
+void focusCell(CursorGrid* grid, int column, bool edit = false);
+
+// Runs the handling of the cell being typed in, as leaving it would (before a
+// command that changes the grid's rows, or as the window closes); `cells` as
+// for driveCellProtocol().
+void finishCell(CursorGrid* grid, core::EditProtocol& protocol, const std::vector<std::string>& cells);
 
 // Runs a grid's cells through a window's cell protocol: a cell entered, and a
 // cell whose edit starts, remembers its values, a committed edit sets the flag, and the cell left with

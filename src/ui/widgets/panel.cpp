@@ -12,7 +12,7 @@ namespace zentavo::ui {
 
 namespace {
 
-void addButtons(QBoxLayout* row, WindowBase& window, QWidget* parent, std::initializer_list<ButtonDef> buttons) {
+void addButtons(QBoxLayout* into, WindowBase& window, QWidget* parent, std::initializer_list<ButtonDef> buttons) {
   for (const ButtonDef& d : buttons) {
     auto* b = new QPushButton(QString::fromUtf8(d.caption), parent);
     b->setObjectName(QString::fromUtf8(d.objectName));
@@ -25,9 +25,10 @@ void addButtons(QBoxLayout* row, WindowBase& window, QWidget* parent, std::initi
     b->setAutoDefault(false);
     b->setEnabled(static_cast<bool>(d.action));
     if (d.action) QObject::connect(b, &QPushButton::clicked, &window, window.guard([action = d.action] { action(); }));
-    row->addWidget(b);
+    into->addWidget(b);
+    if (d.made) *d.made = b;
   }
-  row->addStretch(1);
+  into->addStretch(1);
 }
 
 }  // namespace
@@ -42,6 +43,37 @@ QVBoxLayout* buttonColumn(WindowBase& window, QWidget* parent, std::initializer_
   auto* column = new QVBoxLayout;
   addButtons(column, window, parent, buttons);
   return column;
+}
+
+void tighten(QLayout* layout) {
+  layout->setContentsMargins(4, 2, 4, 4);
+  layout->setSpacing(3);
+}
+
+namespace {
+
+void addParts(QBoxLayout* layout, std::initializer_list<Part> parts) {
+  for (const Part& part : parts) {
+    if (part.widget) layout->addWidget(part.widget, part.stretch);
+    if (part.layout) layout->addLayout(part.layout, part.stretch);
+  }
+}
+
+}  // namespace
+
+QHBoxLayout* partRow(std::initializer_list<Part> parts, bool stretch) {
+  auto* row = new QHBoxLayout;
+  addParts(row, parts);
+  if (stretch) row->addStretch(1);
+  return row;
+}
+
+QBoxLayout* layParts(QWidget* panel, std::initializer_list<Part> parts, Qt::Orientation orientation) {
+  QBoxLayout* layout = orientation == Qt::Vertical ? static_cast<QBoxLayout*>(new QVBoxLayout(panel))
+                                                   : static_cast<QBoxLayout*>(new QHBoxLayout(panel));
+  tighten(layout);
+  addParts(layout, parts);
+  return layout;
 }
 
 void layPanels(QWidget* window, std::initializer_list<std::initializer_list<Placed>> columns,

@@ -19,7 +19,9 @@
 #include "core/forms/changes.h"
 #include "ui/shell/window_base.h"
 
+class QBoxLayout;
 class QHBoxLayout;
+class QLayout;
 class QVBoxLayout;
 
 namespace zentavo::ui {
@@ -47,12 +49,29 @@ struct ButtonDef {
   const char* objectName = "";
   std::function<void()> action{};  // empty: disabled
   const char* toolTip = nullptr;
+  QWidget** made = nullptr;  // where the window keeps the button, to show, hide or retitle it
 };
 
 QHBoxLayout* buttonRow(WindowBase& window, QWidget* parent, std::initializer_list<ButtonDef> buttons);
-// The same buttons one under the other, for beside a grid: the grid keeps the
-// height a row of buttons under it would take.
+// The same buttons one above the other, the spare height below them.
 QVBoxLayout* buttonColumn(WindowBase& window, QWidget* parent, std::initializer_list<ButtonDef> buttons);
+
+// A panel's layout with narrow margins and spacing, for a window of many panels.
+void tighten(QLayout* layout);
+
+// A part of a panel: a control or a layout, with the share of spare room it takes.
+struct Part {
+  Part(QWidget* widget, int stretch = 0) : widget(widget), stretch(stretch) {}  // NOLINT: a control is a part
+  Part(QLayout* layout, int stretch = 0) : layout(layout), stretch(stretch) {}  // NOLINT: so is a layout
+  QWidget* widget = nullptr;
+  QLayout* layout = nullptr;
+  int stretch = 0;
+};
+// The panel's parts one above the other (or side by side), in a tight layout set on it.
+QBoxLayout* layParts(QWidget* panel, std::initializer_list<Part> parts,
+                     Qt::Orientation orientation = Qt::Vertical);
+// Parts side by side in a row of a panel's layout; `stretch` adds the spare width at its end.
+QHBoxLayout* partRow(std::initializer_list<Part> parts, bool stretch = false);
 
 class OptionGroup;
 

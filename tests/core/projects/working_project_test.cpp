@@ -167,6 +167,44 @@ TEST_F(ProjectDocumentTest, AStepTabListsItsMinorStepsAndGivesAStepWithoutOneACo
   EXPECT_EQ(live("wpjt12", {"order1", "process1", "order2", "process2"}, "P").back(), " 2|M2| 1|공통");
 }
 
+// The step names' lookup starts from the step grid's row, at either level;
+// the plan row's resource lookup from nothing.
+TEST_F(ProjectDocumentTest, ALookupStartsFromTheRowItIsOpenedOn) {
+  projects(2);
+  ProjectDocument& w = window();
+  w.stepGrid().goTop();
+  EXPECT_EQ(w.lookupFor("owpt2").search, "M1");
+  EXPECT_EQ(w.lookupFor("owpt2").category, 3);
+  EXPECT_TRUE(w.stepWithoutPlan());
+  w.stepGrid().setText("bymd1", "2026.05.01");
+  EXPECT_FALSE(w.stepWithoutPlan());
+  w.showTab(2);
+  EXPECT_EQ(w.lookupFor("owpt2").search, "m2");
+  EXPECT_TRUE(w.stepWithoutPlan());
+  const PriceLookupStart plan = w.lookupFor("owpt3");
+  EXPECT_EQ(plan.category, 4);
+  EXPECT_EQ(plan.search, "");
+}
+
+// The plan rows change only on a step tab with the step's own scope.
+TEST_F(ProjectDocumentTest, PlanRowsChangeOnlyWhileThePlanIsEditable) {
+  projects(1);
+  ProjectDocument& w = window();
+  w.showTab(1);
+  EXPECT_FALSE(w.addPlanResource());
+  EXPECT_FALSE(w.planRowWithoutResource());
+  w.setResourceScope(ResourceScope::Step);
+  EXPECT_TRUE(w.addPlanResource());
+  EXPECT_TRUE(w.planRowWithoutResource());  // the new row names no resource yet
+  EXPECT_EQ(live("wpjt22", {"process2"}, "P").size(), 1u);
+  w.setResourceScope(ResourceScope::Whole);
+  EXPECT_FALSE(w.removePlanResource());
+  EXPECT_EQ(live("wpjt22", {"process2"}, "P").size(), 1u);
+  w.setResourceScope(ResourceScope::Step);
+  w.removePlanResource();
+  EXPECT_TRUE(live("wpjt22", {"process2"}, "P").empty());
+}
+
 // What the memo and daily work searches copy in with "<<": booked as typed.
 TEST_F(ProjectDocumentTest, ASearchCopiesAWorkRecordAndAMemoInAsIfTyped) {
   projects(1);
@@ -236,6 +274,38 @@ TEST_F(ProjectDocumentTest, SummariesUseTheDisplayFormatsAndCapacityZeroShowsThe
   EXPECT_EQ(r.planPerUnit, "      1,000.00");
   window().showTab(1);
   EXPECT_EQ(window().stepSummary().planAmount, "            100");
+}
+
+// A resource row's use beside its plan: a unit price over no quantity is
+// blank (0), and so is the unit price left unless both quantities are set.
+TEST_F(ProjectDocumentTest, AResourceRowsUseAndWhatIsLeftOfItsPlan) {
+  auto trim = [](std::string s) {
+    s.erase(0, s.find_first_not_of(' '));
+    return s;
+  };
+  struct Case {
+    double bqtty, bprice, qtty, price;
+    std::vector<std::string> shown;  // quantity, unit price, amount, and what is left of each
+  };
+  const Case cases[] = {
+      {4, 1000, 2, 300, {"2.000", "150.00", "300", "2.000", "100.00", "700"}},
+      {4, 1000, 0, 50, {"", "", "50", "4.000", "", "950"}},
+      {0, 0, 2, 300, {"2.000", "150.00", "300", "-2.000", "", "-300"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> shown;
+    for (ResourceUse f : {ResourceUse::Quantity, ResourceUse::UnitPrice, ResourceUse::Amount, ResourceUse::QuantityLeft,
+                          ResourceUse::UnitPriceLeft, ResourceUse::AmountLeft})
+      shown.push_back(trim(window().resourceUse(f, c.bqtty, c.bprice, c.qtty, c.price)));
+    EXPECT_EQ(shown, c.shown) << c.bqtty << " " << c.qtty;
+  }
+  // A step row's figures are the summary's: its periods, the plan's days less the actual's, the amounts.
+  const Period plan{"2026.05.01", "2026.05.10"}, actual{"2026.05.03", "2026.05.14"};
+  auto figure = [&](StepFigure f, bool wide = false) { return window().stepFigure(f, plan, actual, 1000, 250, wide); };
+  EXPECT_EQ(figure(StepFigure::Plan), "2026.05.01~2026.05.10");
+  EXPECT_EQ(trim(figure(StepFigure::Days)), "-2");
+  EXPECT_EQ(trim(figure(StepFigure::Difference)), "750");
+  EXPECT_EQ(figure(StepFigure::PlanAmount).size() + 2, figure(StepFigure::PlanAmount, true).size());
 }
 
 TEST_F(ProjectDocumentTest, TheWorkDateSetsTheYearAndTheDaysFromTheBaseDate) {

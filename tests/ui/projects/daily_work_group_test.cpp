@@ -9,7 +9,7 @@
 #include "ui/diary/schedule_window.h"
 #include "ui/lookup/unit_price_window.h"
 #include "ui/widgets/cursor_grid_model.h"
-#include "ui/projects/colour_tab_bar.h"
+#include "ui/widgets/colour_tab_bar.h"
 #include "ui/projects/project_window.h"
 #include "ui/widgets/cursor_grid.h"
 #include "ui/window_harness.h"

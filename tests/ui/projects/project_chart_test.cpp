@@ -5,8 +5,8 @@
 
 #include "core/schema/schema.h"
 #include "store/cursor.h"
-#include "ui/projects/colour_tab_bar.h"
-#include "ui/projects/plan_period_editor.h"
+#include "ui/widgets/colour_tab_bar.h"
+#include "ui/widgets/period_popup.h"
 #include "ui/projects/project_window.h"
 #include "ui/projects/schedule_chart.h"
 #include "ui/window_harness.h"

@@ -11,7 +11,7 @@
 #include "store/date_text.h"
 #include "ui/diary/schedule_window.h"
 #include "ui/lookup/unit_price_window.h"
-#include "ui/projects/colour_tab_bar.h"
+#include "ui/widgets/colour_tab_bar.h"
 #include "ui/projects/project_window.h"
 #include "ui/widgets/cursor_grid.h"
 #include "ui/widgets/cursor_grid_model.h"

@@ -14,8 +14,8 @@
 #include "store/cursor.h"
 #include "ui/lookup/project_search_window.h"
 #include "ui/printing/daily_report_window.h"
-#include "ui/projects/colour_tab_bar.h"
-#include "ui/projects/plan_period_editor.h"
+#include "ui/widgets/colour_tab_bar.h"
+#include "ui/widgets/period_popup.h"
 #include "ui/projects/project_window.h"
 #include "ui/shell/main_window.h"
 #include "ui/templates/template_window.h"
@@ -202,7 +202,7 @@ TEST(ProjectWindow, ThePlanPeriodEditorWidensTheMajorStepAndTheProject) {
   h.settle();
   ASSERT_EQ(column(w->stepGrid(), 1), QStringList{"기초"});
   w->openPlanEditor(w->mapToGlobal(QPoint(200, 200)));
-  PlanPeriodEditor* editor = w->planEditor();
+  PeriodPopup* editor = w->planEditor();
   ASSERT_TRUE(editor->isVisible());
   EXPECT_EQ(editor->startPicker()->date(), QDate(2026, 3, 9));
   editor->endPicker()->setDate(QDate(2026, 3, 31));
@@ -342,6 +342,27 @@ TEST(ProjectWindow, AStepNameTypedInTheGridIsCarriedIntoTheProjectsRows) {
   h.settle();
   EXPECT_TRUE(h.answers.sawText("같은 이름의 일정이 이미 있습니다."));
   EXPECT_EQ(liveRows(h.dir(), "wpjt11", "process1"), (std::vector<std::string>{"골조", "마감"}));
+}
+
+// A click on the list's mode shows every project, inactive ones too, and a
+// second click the active ones again; the focus goes back to the list.
+TEST(ProjectWindow, AClickOnTheListModeSwitchesBetweenActiveAndAllProjects) {
+  WindowHarness h([](store::Workspace& ws, const fs::path& dir) {
+    projectP(ws, dir);
+    append(ws, dir, "wpjt", {{"act", "0"}, {"pname", "Q"}, {"type", "건축"}});
+  });
+  auto* w = h.open<ProjectWindow>(core::window::owpt);
+  ASSERT_NE(w, nullptr);
+  QWidget* mode = h.find<QWidget>("listMode");
+  ASSERT_NE(mode, nullptr);
+  EXPECT_EQ(column(w->projectList(), 0), QStringList{"P"});
+  QTest::mouseClick(mode, Qt::LeftButton);
+  h.settle();
+  EXPECT_EQ(column(w->projectList(), 0), (QStringList{"P", "Q"}));
+  EXPECT_TRUE(w->projectList()->hasFocus());
+  QTest::mouseClick(mode, Qt::LeftButton);
+  h.settle();
+  EXPECT_EQ(column(w->projectList(), 0), QStringList{"P"});
 }
 
 TEST(ProjectWindow, TheNotesBoxGrowsWhileItHasTheFocus) {

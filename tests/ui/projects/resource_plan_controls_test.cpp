@@ -8,7 +8,7 @@
 #include "core/schema/schema.h"
 #include "store/cursor.h"
 #include "ui/lookup/unit_price_window.h"
-#include "ui/projects/colour_tab_bar.h"
+#include "ui/widgets/colour_tab_bar.h"
 #include "ui/projects/project_window.h"
 #include "ui/window_harness.h"
 

@@ -61,7 +61,7 @@ TEST_F(ScheduleChartTest, PaintsTheBarsAndRedrawsThemAfterAPlanChange) {
   EXPECT_EQ(chart.labelText(ScheduleChart::Label::First), "2026.04.01");
   EXPECT_EQ(chart.slider()->maximum(), 30);
 
-  chart.clearProject();
+  chart.showProject({}, {}, {});  // no project
   EXPECT_TRUE(chart.bars().empty());
   EXPECT_FALSE(chart.slider()->isEnabled());
 }

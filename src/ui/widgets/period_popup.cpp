@@ -1,11 +1,9 @@
-#include "ui/projects/plan_period_editor.h"
+#include "ui/widgets/period_popup.h"
 
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "ui/captions.h"
 #include "ui/widgets/date_box.h"
 
 namespace zentavo::ui {
@@ -16,22 +14,20 @@ QDateEdit* picker(QWidget* parent, const char* name, const char* caption) {
   auto* d = new DatePicker(parent);
   d->setObjectName(QString::fromUtf8(name));
   d->setAccessibleName(QString::fromUtf8(caption));
-  d->setCalendarPopup(true);
-  d->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
   return d;
 }
 
 }  // namespace
 
-PlanPeriodEditor::PlanPeriodEditor(Handlers handlers, QWidget* parent)
+PeriodPopup::PeriodPopup(const Names& names, Handlers handlers, QWidget* parent)
     : QFrame(parent, Qt::Popup), m_handlers(std::move(handlers)) {
-  setObjectName(QStringLiteral("editpjt"));
-  setAccessibleName(QString::fromUtf8(caption::kPlanPeriodEditor));
+  setObjectName(QString::fromUtf8(names.objectName));
+  setAccessibleName(QString::fromUtf8(names.caption));
   setFrameShape(QFrame::StyledPanel);
-  m_caption = new QLabel(QString::fromUtf8(caption::kPlanPeriodEditor), this);
+  m_caption = new QLabel(QString::fromUtf8(names.caption), this);
   m_caption->setObjectName(QStringLiteral("caption"));
-  m_start = picker(this, "planStart", caption::kPlanStart);
-  m_end = picker(this, "planEnd", caption::kPlanEnd);
+  m_start = picker(this, names.startName, names.startCaption);
+  m_end = picker(this, names.endName, names.endCaption);
   auto* row = new QHBoxLayout;
   row->addWidget(m_start);
   row->addWidget(new QLabel(QStringLiteral("~"), this));
@@ -48,9 +44,7 @@ PlanPeriodEditor::PlanPeriodEditor(Handlers handlers, QWidget* parent)
   });
 }
 
-void PlanPeriodEditor::showAt(const QPoint& global, const QString& caption, const QString& mode, QDate start,
-                              QDate end) {
-  m_mode = mode;
+void PeriodPopup::showAt(const QPoint& global, const QString& caption, QDate start, QDate end) {
   m_caption->setText(caption);
   setWindowTitle(caption);
   m_filling = true;
@@ -63,7 +57,7 @@ void PlanPeriodEditor::showAt(const QPoint& global, const QString& caption, cons
   if (m_handlers.shown) m_handlers.shown(m_start->date(), m_end->date());
 }
 
-void PlanPeriodEditor::hideEvent(QHideEvent* event) {
+void PeriodPopup::hideEvent(QHideEvent* event) {
   QFrame::hideEvent(event);
   if (m_handlers.closed) m_handlers.closed();
 }

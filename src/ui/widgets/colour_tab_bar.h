@@ -1,6 +1,7 @@
-// The working project window's tab strip: a tab bar whose tabs each paint in a
-// background and text colour of their own, the shown tab's caption bold and
-// underlined.
+// A tab bar whose tabs each paint in a background and text colour of their
+// own, the shown tab's caption bold and underlined. Tabs are replaced as a
+// list; only captions and tooltips that changed are set again (every text set
+// lays the strip out anew), and each caption is measured once.
 #pragma once
 
 #include <QColor>

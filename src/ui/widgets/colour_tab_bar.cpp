@@ -1,16 +1,12 @@
-#include "ui/projects/colour_tab_bar.h"
+#include "ui/widgets/colour_tab_bar.h"
 
 #include <QEvent>
 #include <QPainter>
 #include <QSignalBlocker>
 
-#include "ui/captions.h"
-
 namespace zentavo::ui {
 
 ColourTabBar::ColourTabBar(QWidget* parent) : QTabBar(parent) {
-  setObjectName(QStringLiteral("tabs"));
-  setAccessibleName(QString::fromUtf8(caption::kStepTabs));
   setExpanding(false);
   setUsesScrollButtons(true);
   setDrawBase(false);
