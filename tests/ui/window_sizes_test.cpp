@@ -21,7 +21,7 @@
 #include "ui/contacts/postal_lookup_window.h"
 #include "ui/data/table_browser_window.h"
 #include "ui/lookup/unit_price_window.h"
-#include "ui/projects/colour_tab_bar.h"
+#include "ui/widgets/colour_tab_bar.h"
 #include "ui/projects/project_window.h"
 #include "ui/settings/environment_window.h"
 #include "ui/templates/registration_window.h"
