@@ -36,7 +36,7 @@ constexpr std::size_t kMostStepsAlone = 1u << 16;
 // kMaxReadAheadBytes of rows.
 constexpr std::size_t kFirstReadAhead = 32;
 constexpr std::size_t kCloseReadAheadBytes = 256u << 10;
-constexpr std::size_t kMaxReadAheadBytes = 32u << 20;
+constexpr std::size_t kMaxReadAheadBytes = 16u << 20;
 // A read ahead whose reads took fewer rows each than this, or read more than
 // this many times its rows' bytes, was spread thin.
 constexpr std::size_t kRowsPerRead = 64;
@@ -85,11 +85,11 @@ bool Cursor::takeReadAhead(RecNo recno, int direction) {
   }
   if (a.at >= a.recnos.size()) return false;
   if (a.recnos[a.at] == recno && a.stamp == dbf().changeStamp() && coarseMilliseconds() - a.readAtMs <= kReadAheadMs) {
+    // Straight into the current row: a copy out of memory cannot fail.
     const std::size_t length = dbf().recordLength();
-    m_spare.recno = recno;
-    m_spare.bytes.assign(a.rows, a.at * length, length);
+    m_current.recno = recno;
+    m_current.bytes.assign(a.rows.data() + a.at * length, length);
     ++a.at;
-    std::swap(m_current, m_spare);
     m_recno = recno;
     m_eof = false;
     m_nearStart = 0;
