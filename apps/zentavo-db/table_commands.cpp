@@ -177,48 +177,41 @@ int runInfo(Invocation& call, const Arguments& args) {
 constexpr OptionDef kDumpOptions[] = {{"--deleted", false}, {"--fields", true}, {"--order", true}, {"--filter", true}};
 
 // Hands the rows to `emit` in the order of an ascending tag: entries a batch at a
-// time, and the batch's records read in spans of near record numbers, so that a
-// tag in about physical order costs about what a plain scan does. The memos of
-// the fields in `memoColumns` are read in record order too (where a table's
-// memos mostly lie in the file), before the batch's rows go out in tag order
-// with them: emit(row, memos), memos[m] the bytes for memoColumns[m].
+// time, and the batch's records read together (DbfTable::readRecords: spans of
+// near record numbers), so that a tag in about physical order costs about what
+// a plain scan does. A batch whose rows lie spread thin over the file reads
+// spans that pass over many rows it does not need, so the next batch is twice
+// as long (up to kMaxBatchBytes of rows): the file is then read about once per
+// batch, and a few times in all. The memos of the fields in `memoColumns` are
+// read in record order too (where a table's memos mostly lie in the file),
+// before the batch's rows go out in tag order with them: emit(row, memos),
+// memos[m] the bytes for memoColumns[m].
 template <class Emit>
 void dumpInTagOrder(const store::CdxTag& tag, DbfTable& table, const std::vector<int>& memoColumns, Emit& emit) {
-  constexpr std::size_t kBatch = 65536;
+  constexpr std::size_t kFirstBatch = 65536;
+  constexpr std::size_t kMaxBatchBytes = 32u << 20;
   const std::size_t length = table.recordLength();
+  const std::size_t longest = std::max(kFirstBatch, kMaxBatchBytes / length);
   const std::size_t perRow = memoColumns.size();
   const store::MemoFile* memoFile = table.memoFile();
-  std::vector<store::CdxEntry> batch;
-  std::vector<std::pair<store::RecNo, std::size_t>> byRecno;
+  std::size_t batchSize = kFirstBatch;
+  std::vector<store::RecNo> recnos;
+  DbfTable::ReadBuffers buffers;
   std::vector<std::string> memos;
-  std::string rows, run;
+  std::string rows;
   auto rowAt = [&](std::size_t i) {
-    return store::RecordView{batch[i].recno, std::string_view(rows).substr(i * length, length)};
+    return store::RecordView{recnos[i], std::string_view(rows).substr(i * length, length)};
   };
   store::CdxPosition pos = tag.first();
   while (!pos.atEnd()) {
-    tag.read(pos, kBatch, batch);
-    byRecno.clear();
-    for (std::size_t i = 0; i < batch.size(); ++i) byRecno.emplace_back(batch[i].recno, i);
-    std::sort(byRecno.begin(), byRecno.end());
-    rows.resize(batch.size() * length);
-    // Records near each other are read in one span, the rows between them
-    // included: a read of a few kilobytes costs about what a read of one row does.
-    const std::size_t gapRows = std::max<std::size_t>(1, 4096 / length);
-    for (std::size_t i = 0; i < byRecno.size();) {
-      const store::RecNo first = byRecno[i].first;
-      std::size_t j = i + 1;
-      while (j < byRecno.size() && byRecno[j].first - byRecno[j - 1].first <= gapRows &&
-             (byRecno[j].first - first) * length < (1u << 20))
-        ++j;
-      table.readRun(first, byRecno[j - 1].first - first + 1, run);
-      for (std::size_t k = i; k < j; ++k)
-        std::memcpy(rows.data() + byRecno[k].second * length, run.data() + (byRecno[k].first - first) * length, length);
-      i = j;
-    }
+    tag.recnosFrom(pos, true, "", batchSize, recnos);
+    const std::size_t n = recnos.size();
+    table.readRecords(recnos, rows, buffers);
     if (perRow > 0 && memoFile) {
-      memos.resize(std::max(memos.size(), batch.size() * perRow));
-      for (const auto& [recno, i] : byRecno) {
+      memos.resize(std::max(memos.size(), n * perRow));
+      // buffers.order: the batch's rows in file order.
+      for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = buffers.order[k];
         for (std::size_t m = 0; m < perRow; ++m) {
           std::string& text = memos[i * perRow + m];
           const int field = memoColumns[m];
@@ -228,13 +221,14 @@ void dumpInTagOrder(const store::CdxTag& tag, DbfTable& table, const std::vector
             else
               memoFile->readInto(table.memoBlock(rowAt(i), field), text);
           } catch (const store::Error&) {
-            withContext(table, "record " + std::to_string(recno), [&] { throw; });
+            withContext(table, "record " + std::to_string(recnos[i]), [&] { throw; });
           }
         }
       }
     }
-    for (std::size_t i = 0; i < batch.size(); ++i) emit(rowAt(i), perRow > 0 && memoFile ? &memos[i * perRow] : nullptr);
-    if (batch.size() < kBatch || !tag.next(pos)) break;
+    for (std::size_t i = 0; i < n; ++i) emit(rowAt(i), perRow > 0 && memoFile ? &memos[i * perRow] : nullptr);
+    if (n < batchSize || tag.skip(pos, static_cast<std::int64_t>(n)) < static_cast<std::int64_t>(n)) break;
+    if (buffers.bytesRead > 4 * static_cast<std::uint64_t>(n) * length) batchSize = std::min(2 * batchSize, longest);
   }
 }
 

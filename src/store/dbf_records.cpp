@@ -85,7 +85,7 @@ void DbfTable::readRecords(std::span<const RecNo> recnos, std::string& out, Read
   int shift = 0;
   while ((std::uint64_t{2} << shift) * length <= kGapBytes) ++shift;
   const std::uint64_t stretches = ((high - low) >> shift) + 1;
-  // The rows in file order by the stretch they lie in: a counting sort when
+  // The rows in file order: a counting sort by the stretch they lie in when
   // the rows are many for the stretches they cover, else a sort.
   std::vector<std::uint32_t>& order = buffers.order;
   std::vector<std::uint32_t>& stretch = buffers.stretch;
@@ -98,6 +98,14 @@ void DbfTable::readRecords(std::span<const RecNo> recnos, std::string& out, Read
     for (std::size_t i = 0; i < n; ++i) ++next[stretch[i] + 1];
     for (std::size_t b = 1; b < next.size(); ++b) next[b] += next[b - 1];
     for (std::size_t i = 0; i < n; ++i) order[next[stretch[i]]++] = static_cast<std::uint32_t>(i);
+    // Then each stretch's few rows sorted, so that the whole order is the
+    // file's (memos read in this order lie in file order too).
+    for (std::size_t i = 1; i < n; ++i) {
+      const std::uint32_t x = order[i];
+      std::size_t j = i;
+      for (; j > 0 && stretch[order[j - 1]] == stretch[x] && recnos[order[j - 1]] > recnos[x]; --j) order[j] = order[j - 1];
+      order[j] = x;
+    }
   } else {
     for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return recnos[a] < recnos[b]; });
@@ -105,7 +113,7 @@ void DbfTable::readRecords(std::span<const RecNo> recnos, std::string& out, Read
   std::string& span = buffers.span;
   for (std::size_t i = 0; i < n;) {
     // One span: stretch after stretch while the next begins near the last row
-    // taken, each stretch's rows whole (within a stretch they are unsorted).
+    // taken, each stretch's rows whole.
     RecNo first = recnos[order[i]], last = first;
     std::size_t j = i;
     while (j < n) {

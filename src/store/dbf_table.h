@@ -142,7 +142,8 @@ class DbfTable {
   // kilobytes costs about what a read of one row does. Throws NotFound like read.
   void readRecords(std::span<const RecNo> recnos, std::string& out);
   // The same with work buffers the caller keeps from call to call, which also
-  // tell what the call read.
+  // tell what the call read; `order` lists the rows (their places in recnos)
+  // in file order.
   struct ReadBuffers {
     std::vector<std::uint32_t> order, stretch, counts;
     std::string span;
