@@ -197,38 +197,60 @@ void dumpInTagOrder(const store::CdxTag& tag, DbfTable& table, const std::vector
   std::size_t batchSize = kFirstBatch;
   std::vector<store::RecNo> recnos;
   DbfTable::ReadBuffers buffers;
-  std::vector<std::string> memos;
-  std::string rows;
+  // The batch's memos: their blocks taken from the rows in tag order (the rows
+  // are then read in the order they lie in memory), their bytes read in file
+  // order one after another into `memoBytes`, and a view of each.
+  std::vector<std::uint32_t> blocks;
+  std::vector<std::pair<std::size_t, std::size_t>> places;
+  std::vector<std::string_view> memos;
+  std::string rows, memoBytes, text;
   auto rowAt = [&](std::size_t i) {
     return store::RecordView{recnos[i], std::string_view(rows).substr(i * length, length)};
+  };
+  auto inContext = [&](std::size_t i, auto&& f) {
+    try {
+      f();
+    } catch (const store::Error&) {
+      withContext(table, "record " + std::to_string(recnos[i]), [&] { throw; });
+    }
   };
   store::CdxPosition pos = tag.first();
   while (!pos.atEnd()) {
     tag.recnosFrom(pos, true, "", batchSize, recnos);
     const std::size_t n = recnos.size();
     table.readRecords(recnos, rows, buffers);
-    if (perRow > 0 && memoFile) {
-      memos.resize(std::max(memos.size(), n * perRow));
+    const bool withMemos = perRow > 0 && memoFile;
+    if (withMemos) {
+      blocks.resize(n * perRow);
+      for (std::size_t i = 0; i < n; ++i)
+        inContext(i, [&] {
+          for (std::size_t m = 0; m < perRow; ++m)
+            blocks[i * perRow + m] = table.isNull(rowAt(i), memoColumns[m]) ? 0 : table.memoBlock(rowAt(i), memoColumns[m]);
+        });
+      places.assign(n * perRow, {0, 0});
+      memoBytes.clear();
       // buffers.order: the batch's rows in file order.
       for (std::size_t k = 0; k < n; ++k) {
         const std::size_t i = buffers.order[k];
         for (std::size_t m = 0; m < perRow; ++m) {
-          std::string& text = memos[i * perRow + m];
-          const int field = memoColumns[m];
-          try {
-            if (table.isNull(rowAt(i), field))
-              text.clear();
-            else
-              memoFile->readInto(table.memoBlock(rowAt(i), field), text);
-          } catch (const store::Error&) {
-            withContext(table, "record " + std::to_string(recnos[i]), [&] { throw; });
-          }
+          const std::uint32_t block = blocks[i * perRow + m];
+          if (block == 0) continue;
+          inContext(i, [&] { memoFile->readInto(block, text); });
+          places[i * perRow + m] = {memoBytes.size(), text.size()};
+          memoBytes.append(text);
         }
       }
+      memos.resize(n * perRow);
+      for (std::size_t j = 0; j < n * perRow; ++j) memos[j] = std::string_view(memoBytes).substr(places[j].first, places[j].second);
     }
-    for (std::size_t i = 0; i < n; ++i) emit(rowAt(i), perRow > 0 && memoFile ? &memos[i * perRow] : nullptr);
+    for (std::size_t i = 0; i < n; ++i) emit(rowAt(i), withMemos ? &memos[i * perRow] : nullptr);
     if (n < batchSize || tag.skip(pos, static_cast<std::int64_t>(n)) < static_cast<std::int64_t>(n)) break;
-    if (buffers.bytesRead > 4 * static_cast<std::uint64_t>(n) * length) batchSize = std::min(2 * batchSize, longest);
+    if (buffers.bytesRead > 4 * static_cast<std::uint64_t>(n) * length && batchSize < longest) {
+      batchSize = std::min(2 * batchSize, longest);
+      // Room for the longest batch at once: growing by steps would move the
+      // rows to fresh memory each time.
+      rows.reserve(longest * length);
+    }
   }
 }
 
@@ -278,7 +300,7 @@ int runDump(Invocation& call, const Arguments& args) {
     memoSlot.push_back(memo ? static_cast<int>(memoColumns.size()) : -1);
     if (memo) memoColumns.push_back(f);
   }
-  auto emit = [&](store::RecordView row, const std::string* memos) {
+  auto emit = [&](store::RecordView row, const std::string_view* memos) {
     bool deleted = DbfTable::deleted(row);
     if (deleted && !withDeleted) return;
     char number[16];
