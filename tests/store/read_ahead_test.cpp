@@ -1,6 +1,7 @@
-// Rows read together: DbfTable::readRecords, and the rows a cursor's walk
-// reads ahead, which must show what a read at each step shows and see other
-// users' changes once this open locks or writes, or the rows grow old.
+// Rows read together: DbfTable::readRecords, memos read every few in file
+// order, and the rows a cursor's walk reads ahead, which must show what a read
+// at each step shows and see other users' changes once this open locks or
+// writes, or the rows grow old.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "store/error.h"
 #include "store/file_system.h"
+#include "store/memo_file.h"
 #include "store/workspace.h"
 #include "test_dir.h"
 
@@ -114,6 +116,28 @@ TEST(RecordsReadTogether, SpreadRowsAndRowsNotYetWrittenOut) {
   w->readRecords(recnos, out);
   for (std::size_t i = 0; i < recnos.size(); ++i)
     EXPECT_EQ(out.substr(i * w->recordLength(), w->recordLength()), w->read(recnos[i]).bytes) << "row " << i;
+}
+
+// Memos read every few in file order (the memos of a batch's rows) come a
+// window of the file at a time; memos far apart take a short read each.
+TEST(RecordsReadTogether, MemosEveryFewInFileOrderTakeAWindowAtATime) {
+  TestDir dir;
+  CountingFileSystem fs;
+  FileSystem::Scoped scoped(fs);
+  MemoFile memo = MemoFile::create(dir / "m.fpt");
+  std::vector<std::uint32_t> blocks;
+  for (int i = 0; i < 3000; ++i) blocks.push_back(memo.append("memo " + std::to_string(i) + std::string(100, 'x')));
+  // About 3000 * 128 bytes: six windows of 64 KiB.
+  std::string text;
+  fs.reset();
+  for (std::size_t i = 0; i < blocks.size(); i += 7) {
+    memo.readInto(blocks[i], text);
+    ASSERT_EQ(text.substr(0, text.find('x')), "memo " + std::to_string(i));
+  }
+  EXPECT_LT(fs.reads(), 20);
+  fs.reset();
+  for (std::size_t i = 0; i < blocks.size(); i += 600) memo.readInto(blocks[blocks.size() - 1 - i], text);
+  EXPECT_LE(fs.reads(), 5 + 2);  // a short read each, and the file's size asked
 }
 
 // What a cursor shows at every step of a walk, as (record, row bytes).
