@@ -1,7 +1,8 @@
-// Speed of tables with indexes: seeks and skips through an order, reindex beside
-// its floor (one scan plus std::sort of the same keys, fixed width), appends with
-// three tags kept, and a filtered scan. Tables of 1,000,000 rows of the wdpjt
-// layout are built once per run in a temporary folder.
+// Speed of tables with indexes: seeks and skips through an order beside their
+// floors, reindex beside its floor (one scan plus std::sort of the same keys,
+// fixed width), appends with three tags kept, and a filtered scan. Tables of
+// 1,000,000 rows of the wdpjt layout are built once per run in a temporary
+// folder, one with its days scattered over the file and one in date order.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <vector>
 #include <unistd.h>
 
 #include "floor.h"
@@ -49,22 +51,45 @@ void fillRow(zs::DbfTable& t, zs::Record& r, int i) {
   t.setNumber(r, 7, (i % 1000) * 187.5);
 }
 
-// The 1,000,000-row table with its tag, built once.
+// Row i of the table in date order: the days follow the record numbers, as a
+// diary's rows are appended day by day, and within a day the other fields run
+// as in fillRow.
+void fillDatedRow(zs::DbfTable& t, zs::Record& r, int i) {
+  fillRow(t, r, i);
+  char ymd[16];
+  std::snprintf(ymd, sizeof ymd, "%04d.%02d.%02d", 2000 + i / 40000, 1 + (i / 3334) % 12, 1 + (i / 120) % 28);
+  t.setText(r, 0, ymd);
+}
+
+// A 1,000,000-row table with its tag, built once: the days scattered over the
+// file (fillRow), or in file order (fillDatedRow).
+std::filesystem::path buildTable(const char* name, void (*fill)(zs::DbfTable&, zs::Record&, int)) {
+  auto p = benchDir() / name;
+  auto t = zs::DbfTable::create(p, zs::parseFieldList(kLayout));
+  zs::Record r = t->blank();
+  for (int i = 0; i < kRows; ++i) {
+    fill(*t, r, i);
+    t->append(r);
+  }
+  t->close();
+  auto table = zs::Table::open(p, zs::OpenMode::Exclusive);
+  table->createTag({"wdpjt", kKey, "", false, false});
+  return p;
+}
+
 std::filesystem::path indexedTable() {
-  static std::filesystem::path path = [] {
-    auto p = benchDir() / "wdpjt.dbf";
-    auto t = zs::DbfTable::create(p, zs::parseFieldList(kLayout));
-    zs::Record r = t->blank();
-    for (int i = 0; i < kRows; ++i) {
-      fillRow(*t, r, i);
-      t->append(r);
-    }
-    t->close();
-    auto table = zs::Table::open(p, zs::OpenMode::Exclusive);
-    table->createTag({"wdpjt", kKey, "", false, false});
-    return p;
-  }();
+  static std::filesystem::path path = buildTable("wdpjt.dbf", fillRow);
   return path;
+}
+
+std::filesystem::path datedTable() {
+  static std::filesystem::path path = buildTable("dated.dbf", fillDatedRow);
+  return path;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 void BM_SeekWarm(benchmark::State& state) {
@@ -85,19 +110,45 @@ void BM_SeekWarm(benchmark::State& state) {
 }
 BENCHMARK(BM_SeekWarm);
 
-// The floor of a walk in index order: each row's bytes copied out of the table
-// held in memory, in the tag's order (so the rows are reached as scattered as the
-// walk reaches them).
-double walkFloor(zs::Table& t) {
-  std::vector<char> rows(std::filesystem::file_size(indexedTable()));
-  std::FILE* f = std::fopen(indexedTable().c_str(), "rb");
+// A walk in index order beside two figures. Its floor: the rows copied out of
+// the table held in memory, in the tag's order (so the rows are reached as
+// scattered as the walk reaches them), which no read from the file can beat.
+// And the engine's batched read of the same rows: the tag's entries 65,536 at
+// a time and each batch's rows read together (DbfTable::readRecords), as
+// `zentavo-db dump --order` reads them, with no cursor step.
+double batchedRead(const std::filesystem::path& path) {
+  zs::Workspace ws;
+  zs::Cursor& c = ws.use(path, "floor", zs::OpenMode::ReadOnly);
+  zs::CdxTag tag = c.table().tag("wdpjt");
+  std::vector<zs::CdxEntry> batch;
+  std::vector<zs::RecNo> recnos;
+  std::string rows;
+  zs::DbfTable::ReadBuffers buffers;
+  return zentavo::bench::bestNanoseconds(1, [&] {
+    std::uint64_t sum = 0;
+    zs::CdxPosition pos = tag.first();
+    while (!pos.atEnd()) {
+      tag.read(pos, 65536, batch);
+      recnos.clear();
+      for (const zs::CdxEntry& e : batch) recnos.push_back(e.recno);
+      c.dbf().readRecords(recnos, rows, buffers);
+      for (std::size_t i = 0; i < recnos.size(); ++i) sum += static_cast<unsigned char>(rows[i * c.dbf().recordLength()]);
+      if (batch.size() < 65536 || !tag.next(pos)) break;
+    }
+    benchmark::DoNotOptimize(sum);
+  });
+}
+
+double memoryFloor(const std::filesystem::path& path, zs::Table& t) {
+  std::vector<char> rows(std::filesystem::file_size(path));
+  std::FILE* f = std::fopen(path.c_str(), "rb");
   if (std::fread(rows.data(), 1, rows.size(), f) != rows.size()) std::abort();
   std::fclose(f);
   std::vector<zs::RecNo> order;
-  for (const zs::CdxEntry& e : zs::CdxFile::open(std::filesystem::path(indexedTable()).replace_extension(".cdx"), false).tag("wdpjt").entries()) order.push_back(e.recno);
+  for (const zs::CdxEntry& e : zs::CdxFile::open(std::filesystem::path(path).replace_extension(".cdx"), false).tag("wdpjt").entries()) order.push_back(e.recno);
   const std::size_t header = t.dbf().headerLength(), length = t.dbf().recordLength();
   std::string row(length, ' ');
-  return zentavo::bench::bestNanoseconds(3, [&] {
+  return zentavo::bench::bestNanoseconds(1, [&] {
     std::uint64_t sum = 0;
     for (zs::RecNo r : order) {
       std::memcpy(row.data(), rows.data() + header + (r - 1) * length, length);
@@ -107,24 +158,28 @@ double walkFloor(zs::Table& t) {
   });
 }
 
+// A walk of skips over the whole tag: A B A B, the walk and its floor and the
+// batched read in each iteration, medians.
+// Argument 0: the days scattered over the file; 1: the days in file order.
 void BM_SkipWholeOrder(benchmark::State& state) {
+  const std::filesystem::path path = state.range(0) ? datedTable() : indexedTable();
   zs::Workspace ws;
-  zs::Cursor& c = ws.use(indexedTable(), "wdpjt", zs::OpenMode::ReadOnly);
+  zs::Cursor& c = ws.use(path, "wdpjt", zs::OpenMode::ReadOnly);
   c.setOrder("wdpjt");
-  zentavo::bench::Stopwatch engine;
-  double floorNs = 0;
+  std::vector<double> engine, floor, batched;
   for (auto _ : state) {
-    engine.start();
-    long n = 0;
-    for (c.goTop(); !c.eof(); c.skip()) ++n;
-    engine.stop();
-    benchmark::DoNotOptimize(n);
-    floorNs += walkFloor(c.table());
+    engine.push_back(zentavo::bench::bestNanoseconds(1, [&] {
+      long n = 0;
+      for (c.goTop(); !c.eof(); c.skip()) ++n;
+      if (n != kRows) std::abort();
+    }));
+    floor.push_back(memoryFloor(path, c.table()));
+    batched.push_back(batchedRead(path));
   }
-  const double keys = static_cast<double>(state.iterations()) * kRows;
-  zentavo::bench::reportAgainstFloor(state, engine.nanoseconds(), keys, floorNs, keys);
+  zentavo::bench::reportAgainstFloor(state, median(engine), kRows, median(floor), kRows);
+  state.counters["batched read ns/item"] = median(batched) / kRows;
 }
-BENCHMARK(BM_SkipWholeOrder)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_SkipWholeOrder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The floor of a reindex: the key bytes (the five key fields lie side by side at
 // the start of the record) out of one scan into fixed-width entries with their

@@ -177,64 +177,80 @@ int runInfo(Invocation& call, const Arguments& args) {
 constexpr OptionDef kDumpOptions[] = {{"--deleted", false}, {"--fields", true}, {"--order", true}, {"--filter", true}};
 
 // Hands the rows to `emit` in the order of an ascending tag: entries a batch at a
-// time, and the batch's records read in spans of near record numbers, so that a
-// tag in about physical order costs about what a plain scan does. The memos of
-// the fields in `memoColumns` are read in record order too (where a table's
-// memos mostly lie in the file), before the batch's rows go out in tag order
-// with them: emit(row, memos), memos[m] the bytes for memoColumns[m].
+// time, and the batch's records read together (DbfTable::readRecords: spans of
+// near record numbers), so that a tag in about physical order costs about what
+// a plain scan does. A batch whose rows lie spread thin over the file reads
+// spans that pass over many rows it does not need, so the next batch is twice
+// as long (up to kMaxBatchBytes of rows): the file is then read about once per
+// batch, and a few times in all. The memos of the fields in `memoColumns` are
+// read in record order too (where a table's memos mostly lie in the file),
+// before the batch's rows go out in tag order with them: emit(row, memos),
+// memos[m] the bytes for memoColumns[m].
 template <class Emit>
 void dumpInTagOrder(const store::CdxTag& tag, DbfTable& table, const std::vector<int>& memoColumns, Emit& emit) {
-  constexpr std::size_t kBatch = 65536;
+  constexpr std::size_t kFirstBatch = 65536;
+  constexpr std::size_t kMaxBatchBytes = 32u << 20;
   const std::size_t length = table.recordLength();
+  const std::size_t longest = std::max(kFirstBatch, kMaxBatchBytes / length);
   const std::size_t perRow = memoColumns.size();
   const store::MemoFile* memoFile = table.memoFile();
-  std::vector<store::CdxEntry> batch;
-  std::vector<std::pair<store::RecNo, std::size_t>> byRecno;
-  std::vector<std::string> memos;
-  std::string rows, run;
+  std::size_t batchSize = kFirstBatch;
+  std::vector<store::RecNo> recnos;
+  DbfTable::ReadBuffers buffers;
+  // The batch's memos: their blocks taken from the rows in tag order (the rows
+  // are then read in the order they lie in memory), their bytes read in file
+  // order one after another into `memoBytes`, and a view of each.
+  std::vector<std::uint32_t> blocks;
+  std::vector<std::pair<std::size_t, std::size_t>> places;
+  std::vector<std::string_view> memos;
+  std::string rows, memoBytes, text;
   auto rowAt = [&](std::size_t i) {
-    return store::RecordView{batch[i].recno, std::string_view(rows).substr(i * length, length)};
+    return store::RecordView{recnos[i], std::string_view(rows).substr(i * length, length)};
+  };
+  auto inContext = [&](std::size_t i, auto&& f) {
+    try {
+      f();
+    } catch (const store::Error&) {
+      withContext(table, "record " + std::to_string(recnos[i]), [&] { throw; });
+    }
   };
   store::CdxPosition pos = tag.first();
   while (!pos.atEnd()) {
-    tag.read(pos, kBatch, batch);
-    byRecno.clear();
-    for (std::size_t i = 0; i < batch.size(); ++i) byRecno.emplace_back(batch[i].recno, i);
-    std::sort(byRecno.begin(), byRecno.end());
-    rows.resize(batch.size() * length);
-    // Records near each other are read in one span, the rows between them
-    // included: a read of a few kilobytes costs about what a read of one row does.
-    const std::size_t gapRows = std::max<std::size_t>(1, 4096 / length);
-    for (std::size_t i = 0; i < byRecno.size();) {
-      const store::RecNo first = byRecno[i].first;
-      std::size_t j = i + 1;
-      while (j < byRecno.size() && byRecno[j].first - byRecno[j - 1].first <= gapRows &&
-             (byRecno[j].first - first) * length < (1u << 20))
-        ++j;
-      table.readRun(first, byRecno[j - 1].first - first + 1, run);
-      for (std::size_t k = i; k < j; ++k)
-        std::memcpy(rows.data() + byRecno[k].second * length, run.data() + (byRecno[k].first - first) * length, length);
-      i = j;
-    }
-    if (perRow > 0 && memoFile) {
-      memos.resize(std::max(memos.size(), batch.size() * perRow));
-      for (const auto& [recno, i] : byRecno) {
+    tag.recnosFrom(pos, true, "", batchSize, recnos);
+    const std::size_t n = recnos.size();
+    table.readRecords(recnos, rows, buffers);
+    const bool withMemos = perRow > 0 && memoFile;
+    if (withMemos) {
+      blocks.resize(n * perRow);
+      for (std::size_t i = 0; i < n; ++i)
+        inContext(i, [&] {
+          for (std::size_t m = 0; m < perRow; ++m)
+            blocks[i * perRow + m] = table.isNull(rowAt(i), memoColumns[m]) ? 0 : table.memoBlock(rowAt(i), memoColumns[m]);
+        });
+      places.assign(n * perRow, {0, 0});
+      memoBytes.clear();
+      // buffers.order: the batch's rows in file order.
+      for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = buffers.order[k];
         for (std::size_t m = 0; m < perRow; ++m) {
-          std::string& text = memos[i * perRow + m];
-          const int field = memoColumns[m];
-          try {
-            if (table.isNull(rowAt(i), field))
-              text.clear();
-            else
-              memoFile->readInto(table.memoBlock(rowAt(i), field), text);
-          } catch (const store::Error&) {
-            withContext(table, "record " + std::to_string(recno), [&] { throw; });
-          }
+          const std::uint32_t block = blocks[i * perRow + m];
+          if (block == 0) continue;
+          inContext(i, [&] { memoFile->readInto(block, text); });
+          places[i * perRow + m] = {memoBytes.size(), text.size()};
+          memoBytes.append(text);
         }
       }
+      memos.resize(n * perRow);
+      for (std::size_t j = 0; j < n * perRow; ++j) memos[j] = std::string_view(memoBytes).substr(places[j].first, places[j].second);
     }
-    for (std::size_t i = 0; i < batch.size(); ++i) emit(rowAt(i), perRow > 0 && memoFile ? &memos[i * perRow] : nullptr);
-    if (batch.size() < kBatch || !tag.next(pos)) break;
+    for (std::size_t i = 0; i < n; ++i) emit(rowAt(i), withMemos ? &memos[i * perRow] : nullptr);
+    if (n < batchSize || tag.skip(pos, static_cast<std::int64_t>(n)) < static_cast<std::int64_t>(n)) break;
+    if (buffers.bytesRead > 4 * static_cast<std::uint64_t>(n) * length && batchSize < longest) {
+      batchSize = std::min(2 * batchSize, longest);
+      // Room for the longest batch at once: growing by steps would move the
+      // rows to fresh memory each time.
+      rows.reserve(longest * length);
+    }
   }
 }
 
@@ -284,7 +300,7 @@ int runDump(Invocation& call, const Arguments& args) {
     memoSlot.push_back(memo ? static_cast<int>(memoColumns.size()) : -1);
     if (memo) memoColumns.push_back(f);
   }
-  auto emit = [&](store::RecordView row, const std::string* memos) {
+  auto emit = [&](store::RecordView row, const std::string_view* memos) {
     bool deleted = DbfTable::deleted(row);
     if (deleted && !withDeleted) return;
     char number[16];

@@ -6,8 +6,9 @@ tag (neighbours 100,000 records apart), each beside the physical dump, taken in
 turn (A B A B), and the processor time per row of `zentavo-db append` making the
 table from its CSV.
 
-usage: /usr/bin/python3 bench/dump/dump_compare.py BUILD_DIR [ROWS] [RUNS]
-(BUILD_DIR holds program/zentavo-db and bench/zentavo-dump-floor)."""
+usage: /usr/bin/python3 bench/dump/dump_compare.py BUILD_DIR [ROWS] [RUNS] [--order-only]
+(BUILD_DIR holds program/zentavo-db and bench/zentavo-dump-floor). With
+--order-only, only the dumps in tag order beside the physical dump are timed."""
 import os
 import resource
 import shutil
@@ -16,9 +17,11 @@ import sys
 import tempfile
 import time
 
-build = sys.argv[1]
-rows = int(sys.argv[2]) if len(sys.argv) > 2 else 300_000
-runs = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+order_only = "--order-only" in sys.argv
+args = [a for a in sys.argv[1:] if a != "--order-only"]
+build = args[0]
+rows = int(args[1]) if len(args) > 1 else 300_000
+runs = int(args[2]) if len(args) > 2 else 3
 here = os.path.dirname(os.path.abspath(__file__))
 zdb = os.path.join(build, "program", "zentavo-db")
 floor = os.path.join(build, "bench", "zentavo-dump-floor")
@@ -50,7 +53,7 @@ def make_table(folder):
         if name.startswith("bench."):
             shutil.copy(os.path.join(folder, name), empty)
     global append_cpu
-    for attempt in range(runs):
+    for attempt in range(1 if order_only else runs):
         if attempt > 0:
             for name in os.listdir(empty):
                 shutil.copy(os.path.join(empty, name), folder)
@@ -98,11 +101,12 @@ def main():
                     pass
         tools = [
             ("zentavo-db dump", [zdb, "dump", table]),
+        ] + ([] if order_only else [
             ("minimal converter (floor)", [floor, table, memo]),
             ("pgdbf -s cp949", ["pgdbf", "-s", "cp949", "-m", memo, table]),
             ("python3-dbfread", ["/usr/bin/python3", os.path.join(here, "dbfread_dump.py"), table]),
             ("dbf_dump (DBD::XBase)", ["dbf_dump", table]),
-        ]
+        ])
         times = {}
         for name, command in tools:
             if shutil.which(command[0]) is None and not os.path.exists(command[0]):

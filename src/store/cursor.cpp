@@ -1,5 +1,7 @@
 #include "store/cursor.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -26,6 +28,29 @@ std::optional<std::string> prefixSuccessor(std::string s) {
   return std::nullopt;
 }
 
+// A walk reads its rows one at a time for this many steps before it reads
+// ahead, so that a short walk reads no rows it does not reach.
+constexpr std::size_t kStepsAlone = 8;
+constexpr std::size_t kMostStepsAlone = 1u << 16;
+// Rows read ahead at first; each read that is used up doubles the next, up to
+// kMaxReadAheadBytes of rows.
+constexpr std::size_t kFirstReadAhead = 32;
+constexpr std::size_t kCloseReadAheadBytes = 256u << 10;
+constexpr std::size_t kMaxReadAheadBytes = 16u << 20;
+// A read ahead whose reads took fewer rows each than this, or read more than
+// this many times its rows' bytes, was spread thin.
+constexpr std::size_t kRowsPerRead = 64;
+constexpr std::size_t kBytesPerRow = 4;
+// Row buffers larger than this are given back when a walk ends.
+constexpr std::size_t kKeptReadAheadBytes = 256u << 10;
+
+// A clock of a few milliseconds' grain that costs no system call.
+std::int64_t coarseMilliseconds() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -45,7 +70,110 @@ void Cursor::loadRecord(RecNo recno) {
   m_nearStart = 0;
 }
 
+// ---------------------------------------------------------------------------
+// Reading a walk's rows ahead
+
+void Cursor::loadStep(RecNo recno, int direction) {
+  if (!takeReadAhead(recno, direction)) readStep(recno, direction);
+}
+
+bool Cursor::takeReadAhead(RecNo recno, int direction) {
+  ReadAhead& a = m_ahead;
+  if (a.direction != direction) {
+    dropReadAhead();
+    a.direction = direction;
+  }
+  if (a.at >= a.recnos.size()) return false;
+  if (a.recnos[a.at] == recno && a.stamp == dbf().changeStamp() && coarseMilliseconds() - a.readAtMs <= kReadAheadMs) {
+    // Straight into the current row: a copy out of memory cannot fail.
+    const std::size_t length = dbf().recordLength();
+    m_current.recno = recno;
+    m_current.bytes.assign(a.rows.data() + a.at * length, length);
+    ++a.at;
+    m_recno = recno;
+    m_eof = false;
+    m_nearStart = 0;
+    return true;
+  }
+  // Too old, written or locked since, or the index changed under the walk:
+  // rows alone again for a while, then a read ahead of about what was used.
+  // A walk that writes as it goes or moves slowly uses little of what it
+  // reads ahead, so it waits twice as long each time before the next.
+  const std::size_t used = a.at, alone = a.alone;
+  dropReadAhead();
+  a.direction = direction;
+  a.size = std::clamp<std::size_t>(2 * used, kStepsAlone, kFirstReadAhead);
+  if (used < alone) a.alone = std::min<std::size_t>(2 * alone, kMostStepsAlone);
+  return false;
+}
+
+void Cursor::readStep(RecNo recno, int direction) {
+  ReadAhead& a = m_ahead;
+  if (!a.recnos.empty()) {
+    // All taken: the next read ahead is longer. Rows that lie close together
+    // take few reads at a modest length already; rows spread over the file
+    // take a read each, or many bytes between them, until the read ahead is
+    // long enough for its reads to pass over the gaps between them.
+    const std::size_t length = dbf().recordLength();
+    const std::size_t n = a.recnos.size();
+    if (a.buffers.reads * kRowsPerRead > n || a.buffers.bytesRead > kBytesPerRow * n * length)
+      a.size = std::min(2 * a.size, std::max<std::size_t>(kFirstReadAhead, kMaxReadAheadBytes / length));
+    else
+      a.size = std::max(a.size, std::min(2 * a.size, std::max<std::size_t>(kFirstReadAhead, kCloseReadAheadBytes / length)));
+    a.recnos.clear();
+  }
+  if (++a.steps > a.alone && fillReadAhead(recno, direction) && takeReadAhead(recno, direction)) return;
+  loadRecord(recno);
+}
+
+bool Cursor::fillReadAhead(RecNo recno, int direction) {
+  ReadAhead& a = m_ahead;
+  a.recnos.clear();
+  a.at = 0;
+  if (a.size == 0) a.size = kFirstReadAhead;
+  try {
+    const RecNo count = dbf().recordCount();
+    if (m_tag) {
+      m_tag->recnosFrom(m_pos, (direction > 0) != m_descending, m_scope, a.size, a.recnos);
+      // Entries past the record count (an append in flight) are stepped over.
+      std::erase_if(a.recnos, [count](RecNo r) { return r == 0 || r > count; });
+    } else {
+      for (RecNo r = recno; r >= 1 && r <= count && a.recnos.size() < a.size; r += direction) a.recnos.push_back(r);
+    }
+    if (a.recnos.empty() || a.recnos.front() != recno) {
+      a.recnos.clear();
+      return false;
+    }
+    dbf().readRecords(a.recnos, a.rows, a.buffers);
+    // Taken after the read: reading may first write out the rows an exclusive
+    // open gathered.
+    a.stamp = dbf().changeStamp();
+    a.readAtMs = coarseMilliseconds();
+  } catch (const Error&) {
+    // The step reads its row alone, and that read reports what fails.
+    a.recnos.clear();
+    return false;
+  }
+  return true;
+}
+
+void Cursor::dropReadAhead() {
+  ReadAhead& a = m_ahead;
+  a.recnos.clear();
+  a.at = 0;
+  a.direction = 0;
+  a.steps = 0;
+  a.alone = kStepsAlone;
+  a.size = 0;
+  if (a.rows.capacity() > kKeptReadAheadBytes) {
+    std::string().swap(a.rows);
+    std::vector<RecNo>().swap(a.recnos);
+    a.buffers = {};
+  }
+}
+
 void Cursor::setEof() {
+  dropReadAhead();
   m_eof = true;
   m_nearStart = 0;
   m_recno = dbf().recordCount() + 1;
@@ -65,12 +193,16 @@ bool Cursor::visible() {
 }
 
 bool Cursor::stepPhysical(int direction) {
-  RecNo count = dbf().recordCount();
   long r = static_cast<long>(m_recno);
   while (true) {
     r += direction;
-    if (r < 1 || r > static_cast<long>(count)) return false;
-    loadRecord(static_cast<RecNo>(r));
+    if (r < 1) return false;
+    // A row read ahead was in the table when it was read; any other is looked
+    // for in the count as it stands.
+    if (!takeReadAhead(static_cast<RecNo>(r), direction)) {
+      if (r > static_cast<long>(dbf().recordCount())) return false;
+      readStep(static_cast<RecNo>(r), direction);
+    }
     if (visible()) return true;
   }
 }
@@ -88,12 +220,13 @@ bool Cursor::stepOrdered(int direction) {
     }
     if (!moved) return false;
     if (!dbf().exists(m_pos.recno())) continue;
-    loadRecord(m_pos.recno());
+    loadStep(m_pos.recno(), direction);
     if (visible()) return true;
   }
 }
 
 void Cursor::goTop() {
+  dropReadAhead();
   m_bof = false;
   if (m_tag) {
     m_pos = m_descending ? scopeLast() : scopeFirst();
@@ -114,6 +247,7 @@ void Cursor::goTop() {
 }
 
 void Cursor::goBottom() {
+  dropReadAhead();
   m_bof = false;
   if (m_tag) {
     m_pos = m_descending ? scopeFirst() : scopeLast();
@@ -172,6 +306,7 @@ void Cursor::skip(int n) {
 }
 
 void Cursor::go(RecNo recno) {
+  dropReadAhead();
   m_bof = false;
   if (!dbf().exists(recno)) {
     setEof();
@@ -183,6 +318,7 @@ void Cursor::go(RecNo recno) {
 }
 
 void Cursor::refresh() {
+  dropReadAhead();
   if (m_eof) {
     m_current = dbf().blank();
     m_current.recno = m_recno;
@@ -213,6 +349,7 @@ void Cursor::afterMove() {
 // Orders and seeks
 
 void Cursor::setOrder(std::string_view tag) {
+  dropReadAhead();
   m_scope.clear();
   if (tag.empty()) {
     m_tag.reset();
@@ -238,6 +375,7 @@ bool Cursor::seekKey(std::string_view keyBytes, bool near) {
 
 std::string Cursor::placeSeek(std::string_view keyBytes) {
   if (!m_tag) throwError(ErrorCode::Invalid, dbf().path().string() + ": seek needs an index order");
+  dropReadAhead();
   m_bof = false;
   std::string key(keyBytes.substr(0, static_cast<std::size_t>(m_keyLength)));
   CdxPosition pos;
@@ -301,6 +439,7 @@ void Cursor::setScope(std::string_view prefix) {
 
 void Cursor::setScopeKey(std::string_view keyBytes) {
   if (!m_tag) throwError(ErrorCode::Invalid, dbf().path().string() + ": a scope needs an index order");
+  dropReadAhead();
   m_scope = std::string(keyBytes.substr(0, static_cast<std::size_t>(m_keyLength)));
 }
 

@@ -42,7 +42,14 @@ class Cursor {
   const DbfTable& dbf() const { return m_table->dbf(); }
   Workspace& workspace() { return m_workspace; }
 
-  // Moving. Each move re-reads the row, so changes by other users are seen.
+  // Moving. Each move reads the row, so changes by other users are seen. A walk
+  // of skips reads ahead: once it has gone a few steps, the rows of the next
+  // entries are read together (few reads for rows near each other in the file)
+  // and handed out step by step, while they are fresh: read no more than
+  // kReadAheadMs ago, and since then this open of the table has written nothing
+  // and taken or let go of no lock. So a row is never older than one read
+  // under a lock held, and at most that much older than a read at the step.
+  static constexpr int kReadAheadMs = 50;
   void goTop();
   void goBottom();
   // Skips n visible rows (negative: backwards). Past the last row gives EOF;
@@ -155,6 +162,15 @@ class Cursor {
   bool walkFromSeek(std::string_view key, bool near, std::size_t examine, bool& stopped);
   void setEof();
   void loadRecord(RecNo recno);
+  // loadRecord for a step of a walk, from the rows read ahead where it can.
+  void loadStep(RecNo recno, int direction);
+  // The step's row from the rows read ahead when they hold it and are fresh;
+  // false otherwise (and rows no longer fresh are dropped).
+  bool takeReadAhead(RecNo recno, int direction);
+  // The step's row read, reading ahead once the walk has gone far enough.
+  void readStep(RecNo recno, int direction);
+  bool fillReadAhead(RecNo recno, int direction);
+  void dropReadAhead();
   bool stepPhysical(int direction);
   bool stepOrdered(int direction);
   void afterMove();
@@ -195,6 +211,20 @@ class Cursor {
     Cursor* child;
   };
   std::vector<Relation> m_relations;
+  // The rows a walk read ahead (see loadStep).
+  struct ReadAhead {
+    std::vector<RecNo> recnos;  // the walk's next records, in walk order
+    std::string rows;           // their rows side by side
+    DbfTable::ReadBuffers buffers;  // with what the last read ahead read
+    std::size_t at = 0;         // the next one a step takes
+    int direction = 0;
+    std::uint64_t stamp = 0;    // the table's change stamp when they were read
+    std::int64_t readAtMs = 0;
+    std::size_t steps = 0;      // steps of the walk so far
+    std::size_t alone = 0;      // steps read alone before the next read ahead
+    std::size_t size = 0;       // entries the next read takes
+  };
+  ReadAhead m_ahead;
 };
 
 }  // namespace zentavo::store

@@ -60,6 +60,87 @@ void DbfTable::readRun(RecNo first, std::size_t count, std::string& out) {
   m_file.readExact(recordOffset(first), std::as_writable_bytes(std::span(out.data(), out.size())), "records");
 }
 
+void DbfTable::readRecords(std::span<const RecNo> recnos, std::string& out) {
+  ReadBuffers buffers;
+  readRecords(recnos, out, buffers);
+}
+
+void DbfTable::readRecords(std::span<const RecNo> recnos, std::string& out, ReadBuffers& buffers) {
+  const std::size_t n = recnos.size();
+  const std::size_t length = m_recordLength;
+  out.resize(n * length);
+  buffers.reads = 0;
+  buffers.bytesRead = 0;
+  if (n == 0) return;
+  const auto [lowIt, highIt] = std::minmax_element(recnos.begin(), recnos.end());
+  const RecNo low = *lowIt, high = *highIt;
+  if (m_pendingFirst != 0 && high >= m_pendingFirst) flushPending();
+  if (low == 0 || (high > m_count && high > recordCount()))
+    throwError(ErrorCode::NotFound, m_path.string() + ": record " + std::to_string(low == 0 ? 0 : high) + " does not exist");
+  // Rows up to about this far apart are read in one span: copying the bytes
+  // between them costs less than another read.
+  constexpr std::uint64_t kGapBytes = 8192;
+  constexpr std::uint64_t kMaxSpanBytes = 256 * 1024;
+  // The file in stretches of a power of two of rows, at most kGapBytes long.
+  int shift = 0;
+  while ((std::uint64_t{2} << shift) * length <= kGapBytes) ++shift;
+  const std::uint64_t stretches = ((high - low) >> shift) + 1;
+  // The rows in file order: a counting sort by the stretch they lie in when
+  // the rows are many for the stretches they cover, else a sort.
+  std::vector<std::uint32_t>& order = buffers.order;
+  std::vector<std::uint32_t>& stretch = buffers.stretch;
+  order.resize(n);
+  stretch.resize(n);
+  for (std::size_t i = 0; i < n; ++i) stretch[i] = static_cast<std::uint32_t>((recnos[i] - low) >> shift);
+  if (stretches <= 4 * static_cast<std::uint64_t>(n)) {
+    std::vector<std::uint32_t>& next = buffers.counts;
+    next.assign(static_cast<std::size_t>(stretches) + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) ++next[stretch[i] + 1];
+    for (std::size_t b = 1; b < next.size(); ++b) next[b] += next[b - 1];
+    for (std::size_t i = 0; i < n; ++i) order[next[stretch[i]]++] = static_cast<std::uint32_t>(i);
+    // Then each stretch's few rows sorted, so that the whole order is the
+    // file's (memos read in this order lie in file order too).
+    for (std::size_t i = 1; i < n; ++i) {
+      const std::uint32_t x = order[i];
+      std::size_t j = i;
+      for (; j > 0 && stretch[order[j - 1]] == stretch[x] && recnos[order[j - 1]] > recnos[x]; --j) order[j] = order[j - 1];
+      order[j] = x;
+    }
+  } else {
+    for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return recnos[a] < recnos[b]; });
+  }
+  std::string& span = buffers.span;
+  for (std::size_t i = 0; i < n;) {
+    // One span: stretch after stretch while the next begins near the last row
+    // taken, each stretch's rows whole.
+    RecNo first = recnos[order[i]], last = first;
+    std::size_t j = i;
+    while (j < n) {
+      const std::uint32_t at = stretch[order[j]];
+      std::size_t k = j;
+      RecNo stretchFirst = recnos[order[j]], stretchLast = stretchFirst;
+      for (; k < n && stretch[order[k]] == at; ++k) {
+        stretchFirst = std::min(stretchFirst, recnos[order[k]]);
+        stretchLast = std::max(stretchLast, recnos[order[k]]);
+      }
+      if (j > i && (static_cast<std::uint64_t>(stretchFirst - last) * length > kGapBytes ||
+                    static_cast<std::uint64_t>(stretchLast - first + 1) * length > kMaxSpanBytes))
+        break;
+      first = std::min(first, stretchFirst);
+      last = std::max(last, stretchLast);
+      j = k;
+    }
+    span.resize(static_cast<std::size_t>(last - first + 1) * length);
+    m_file.readExact(recordOffset(first), std::as_writable_bytes(std::span(span.data(), span.size())), "records");
+    ++buffers.reads;
+    buffers.bytesRead += span.size();
+    for (std::size_t k = i; k < j; ++k)
+      std::memcpy(out.data() + order[k] * length, span.data() + (recnos[order[k]] - first) * length, length);
+    i = j;
+  }
+}
+
 Record DbfTable::read(RecNo recno) {
   Record r;
   readInto(recno, r);

@@ -136,7 +136,26 @@ class DbfTable {
   Record read(RecNo recno);
   // Records first .. first + count - 1 side by side into out, in one read.
   void readRun(RecNo first, std::size_t count, std::string& out);
+  // The records of `recnos` (any order, each in 1..recordCount()) into out, row
+  // i at i * recordLength(), with few reads: records near each other in the file
+  // are read in one span, the rows between them included, since a read of a few
+  // kilobytes costs about what a read of one row does. Throws NotFound like read.
+  void readRecords(std::span<const RecNo> recnos, std::string& out);
+  // The same with work buffers the caller keeps from call to call, which also
+  // tell what the call read; `order` lists the rows (their places in recnos)
+  // in file order.
+  struct ReadBuffers {
+    std::vector<std::uint32_t> order, stretch, counts;
+    std::string span;
+    std::size_t reads = 0;
+    std::uint64_t bytesRead = 0;
+  };
+  void readRecords(std::span<const RecNo> recnos, std::string& out, ReadBuffers& buffers);
   void readInto(RecNo recno, Record& out);
+  // Changes whenever this open writes or cuts the table, or takes or lets go
+  // of a lock on it: rows read under an older stamp may be older than a read
+  // under the locks now held.
+  std::uint64_t changeStamp() const { return m_file.changeStamp(); }
   // Writes a whole record back (under its record lock when shared).
   void write(const Record& record);
   // Appends a record (under the header lock when shared) and returns its number.

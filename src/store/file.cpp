@@ -46,6 +46,11 @@ File File::create(const std::filesystem::path& path, bool truncate) {
   return created;
 }
 
+std::uint64_t File::nextChangeStamp() {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 File::File(File&& other) noexcept
     : m_fs(other.m_fs), m_fd(other.m_fd), m_map(other.m_map), m_mapLength(other.m_mapLength),
       m_path(std::move(other.m_path)), m_access(other.m_access), m_unsynced(other.m_unsynced.load()) {
@@ -64,6 +69,7 @@ File& File::operator=(File&& other) noexcept {
     m_path = std::move(other.m_path);
     m_access = other.m_access;
     m_unsynced = other.m_unsynced.load();
+    noteChange();
     other.m_fd = -1;
   }
   return *this;
@@ -127,6 +133,7 @@ void File::readExact(std::uint64_t offset, std::span<std::byte> buffer, const ch
 void File::writeAt(std::uint64_t offset, std::span<const std::byte> data) {
   if (m_access != Access::ReadWrite) throwError(ErrorCode::Invalid, m_path.string() + ": opened read-only");
   m_unsynced.store(true, std::memory_order_relaxed);
+  noteChange();
   std::size_t done = 0;
   while (done < data.size()) {
     ssize_t n = m_fs->pwrite(m_fd, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
@@ -193,6 +200,7 @@ const std::byte* File::mappedPrefix(std::size_t length) {
 
 void File::truncate(std::uint64_t size) {
   m_unsynced.store(true, std::memory_order_relaxed);
+  noteChange();
   if (m_fs->truncate(m_fd, static_cast<off_t>(size)) != 0) fail("truncate failed");
 }
 
@@ -227,6 +235,7 @@ bool File::tryLock(std::uint64_t offset, std::uint64_t length, LockKind kind) {
     if (errno == EAGAIN || errno == EACCES) return false;
     fail("lock failed");
   }
+  noteChange();
   return true;
 }
 
@@ -247,6 +256,7 @@ void File::unlock(std::uint64_t offset, std::uint64_t length) {
   fl.l_whence = SEEK_SET;
   fl.l_start = static_cast<off_t>(offset);
   fl.l_len = static_cast<off_t>(length);
+  noteChange();
   while (m_fs->setLock(m_fd, &fl) != 0) {
     if (errno == EINTR) continue;
     fail("unlock failed");

@@ -56,6 +56,11 @@ class File {
   std::uint64_t copyFrom(const File& source);
   void setModified(const struct timespec& modified);
   std::uint64_t size() const;
+  // Changes whenever this open writes or cuts the file, takes or lets go of a
+  // lock, or is opened or moved, and never takes a value twice in the process:
+  // bytes read under one stamp may be older than a read under the locks held
+  // once it has changed.
+  std::uint64_t changeStamp() const { return m_changeStamp.load(std::memory_order_relaxed); }
   // The first `length` bytes mapped shared for reading, so that writes to them by
   // any process are seen without a read call; nullptr when the file is shorter or
   // cannot be mapped. The mapping lasts until the file is closed; the caller must
@@ -86,6 +91,8 @@ class File {
   File(FileSystem* fs, int fd, std::filesystem::path path, Access access)
       : m_fs(fs), m_fd(fd), m_path(std::move(path)), m_access(access) {}
   [[noreturn]] void fail(const char* what) const;
+  static std::uint64_t nextChangeStamp();
+  void noteChange() { m_changeStamp.store(nextChangeStamp(), std::memory_order_relaxed); }
 
   FileSystem* m_fs = nullptr;
   int m_fd = -1;
@@ -96,6 +103,7 @@ class File {
   // Written (or created, or cut) since the last sync. Atomic: some files are
   // written from several threads at once.
   std::atomic<bool> m_unsynced{false};
+  std::atomic<std::uint64_t> m_changeStamp{nextChangeStamp()};
 };
 
 // Makes the names in the folder of `file` durable (a file created, renamed or

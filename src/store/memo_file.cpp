@@ -161,13 +161,14 @@ std::uint32_t MemoFile::readInto(std::uint32_t block, std::string& data) const {
 std::string_view MemoFile::windowed(std::uint64_t offset, std::size_t length) const {
   auto inside = [&] { return offset >= m_windowOffset && offset + length <= m_windowOffset + m_window.size(); };
   if (!inside()) {
-    // A memo running past the window's end, or starting right at it: a scan in
-    // file order, which a whole window serves for many memos. Anywhere else a
-    // short read serves the memo's head and most memos (the memos of rows read
-    // in some other order lie kilobytes apart, and a window read for each would
-    // copy far more than they hold).
+    // A memo running past the window's end, or starting a little after it: a
+    // walk in file order (a scan, or the rows of a batch read in record order,
+    // which may pass over some memos), which a whole window serves for many
+    // memos. Anywhere else a short read serves the memo's head and most memos
+    // (the memos of rows read in some other order lie far apart, and a window
+    // read for each would copy far more than they hold).
     const std::uint64_t end = m_windowOffset + m_window.size();
-    const bool onward = !m_window.empty() && offset >= m_windowOffset && offset <= end + m_blockSize;
+    const bool onward = !m_window.empty() && offset >= m_windowOffset && offset <= end + kOnwardGap;
     m_window.resize(std::max(length, onward ? kWindow : kNearWindow));
     std::size_t got = m_file.readAt(offset, std::as_writable_bytes(std::span(m_window.data(), m_window.size())));
     m_window.resize(got);

@@ -44,8 +44,8 @@ class MemoFile {
   Block read(std::uint32_t block) const;
   // The same into `data` (its capacity kept for the next memo); returns the type.
   // Memos come from a window of the file, so reading memos in file order (a
-  // scan) costs one read per 64 KiB; a memo elsewhere costs one short read, two
-  // when it is longer than a kilobyte. The file's size is asked again only
+  // scan, or every few memos in file order) costs one read per 64 KiB; a memo
+  // elsewhere costs one short read, two when it is longer than a kilobyte. The file's size is asked again only
   // when a memo lies beyond the size last seen. The window stays valid because
   // memo bytes once written never change until a pack or zap replaces the file.
   std::uint32_t readInto(std::uint32_t block, std::string& data) const;
@@ -122,6 +122,8 @@ class MemoFile {
  private:
   static constexpr std::size_t kWindow = 64 * 1024;
   static constexpr std::size_t kNearWindow = 1024;
+  // A memo this far past the window's end is still read with a whole window.
+  static constexpr std::size_t kOnwardGap = 8192;
   // Bytes [offset, offset + length) of the file through the window: a view into
   // it, or an empty view when they lie beyond the file as read.
   std::string_view windowed(std::uint64_t offset, std::size_t length) const;

@@ -110,6 +110,12 @@ class CdxTag {
   std::vector<CdxEntry> read(CdxPosition& pos, std::size_t count) const;
   // The same into `out`, whose entries' key buffers are reused from call to call.
   void read(CdxPosition& pos, std::size_t count, std::vector<CdxEntry>& out) const;
+  // The record numbers of up to `count` entries from pos on, pos's own first,
+  // forward or backward, while their keys begin with `prefix`, into out (which
+  // is cleared first); pos does not move. One read operation, for reading the
+  // rows of a walk ahead.
+  void recnosFrom(const CdxPosition& pos, bool forward, std::string_view prefix, std::size_t count,
+                  std::vector<RecNo>& out) const;
   // Every entry in order (for checks and tests).
   std::vector<CdxEntry> entries() const;
   std::uint64_t keyCount() const;

@@ -185,6 +185,49 @@ void CdxTag::read(CdxPosition& pos, std::size_t count, std::vector<CdxEntry>& ou
   out.resize(n);
 }
 
+void CdxTag::recnosFrom(const CdxPosition& pos, bool forward, std::string_view prefix, std::size_t count,
+                        std::vector<RecNo>& out) const {
+  out.clear();
+  if (pos.atEnd() || count == 0) return;
+  m_file->readOp([&] {
+    out.clear();  // again when the operation restarts
+    TagState& t = m_file->usable(m_tag);
+    const int k = t.tree.keyLength;
+    Place p{pos.m_leaf, pos.m_index, true};
+    if (pos.m_stamp != m_file->stamp || m_file->node(t.tree, p.leaf).count() <= p.index) {
+      // The file changed since pos was taken: its entry or, when gone, the one after.
+      p = cdx::lowerBound(*m_file, t.tree, pos.m_key, pos.m_recno, false);
+      if (!forward) {
+        if (!p.valid) {
+          p = cdx::lastPlace(*m_file, t.tree);
+        } else {
+          const cdx::Node& n = m_file->node(t.tree, p.leaf);
+          if (cdx::compareEntry(n.key(p.index, k), n.recnos[p.index], pos.m_key, pos.m_recno) != 0 &&
+              !cdx::stepPrev(*m_file, t.tree, p))
+            return;
+        }
+      }
+      if (!p.valid) return;
+    }
+    const cdx::Node* node = &m_file->node(t.tree, p.leaf);
+    for (;;) {
+      if (!prefix.empty() && node->key(p.index, k).substr(0, prefix.size()) != prefix) break;
+      out.push_back(node->recnos[p.index]);
+      if (out.size() == count) break;
+      if (forward && p.index + 1 < node->count()) {
+        ++p.index;
+        continue;
+      }
+      if (!forward && p.index > 0) {
+        --p.index;
+        continue;
+      }
+      if (!(forward ? cdx::stepNext(*m_file, t.tree, p) : cdx::stepPrev(*m_file, t.tree, p))) break;
+      node = &m_file->node(t.tree, p.leaf);
+    }
+  });
+}
+
 std::vector<CdxEntry> CdxTag::entries() const {
   return m_file->readOp([&] {
     TagState& t = m_file->usable(m_tag);

@@ -113,5 +113,23 @@ TEST_F(IndexCli, OrderedDumpReadsTheRowsTheCursorWalkReads) {
   }
 }
 
+// Past the first batch of entries: the rows at the batches' edges go out once
+// each, in tag order, with their memos.
+TEST_F(IndexCli, OrderedDumpOfManyBatchesKeepsTheRowsAtTheirEdges) {
+  const std::string big = (dir / "many.dbf").string();
+  ASSERT_EQ(runTool({"create", big, "name C(8), note M"}).status, 0);
+  std::string csv = "name,note\n";
+  const int rows = 140000;
+  for (int i = 0; i < rows; ++i)
+    csv += "n" + std::to_string((i * 7919) % 100) + "," + (i % 5 ? "" : "memo " + std::to_string(i)) + "\n";
+  ASSERT_EQ(runTool({"append", big, "-"}, csv).status, 0);
+  ASSERT_EQ(runTool({"index", big, "name", "name"}).status, 0);
+  const ToolResult a = runTool({"dump", big, "--order", "name"});
+  const ToolResult b = runTool({"dump", big, "--order", "name", "--filter", ".T."});
+  ASSERT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(parseCsv(a.out).size(), static_cast<std::size_t>(rows) + 1);
+  EXPECT_TRUE(a.out == b.out);
+}
+
 }  // namespace
 }  // namespace zentavo::test
