@@ -488,4 +488,27 @@ inline constexpr const char* kWaiting = "이전 인쇄 자료를 인쇄 프로�
 inline constexpr const char* kCancel = "취소";
 }  // namespace print_wait
 
+// The main window's menu bar.
+namespace menu {
+inline constexpr const char* kSchedule = "스케줄";
+inline constexpr const char* kProjectPad = "프로젝트";
+inline constexpr const char* kTemplates = "기초자료";
+inline constexpr const char* kProjects = "프로젝트";
+inline constexpr const char* kData = "자료정리";
+inline constexpr const char* kBrowse = "Browse";
+inline constexpr const char* kSetup = "색인작성";
+inline constexpr const char* kBackup = "BackUp";
+inline constexpr const char* kSettings = "환경설정";
+inline constexpr const char* kConfig = "Config";
+inline constexpr const char* kConfigAll = "전체";
+inline constexpr const char* kConfigItems = "항목별";
+inline constexpr const char* kDefine = "Define";
+inline constexpr const char* kHelpPad = "&Help";
+inline constexpr const char* kHelp = "Help";
+inline constexpr const char* kHomePage = "미르벨홈";
+inline constexpr const char* kUpgrade = "업그레이드";
+inline constexpr const char* kExit = "종료";
+inline constexpr const char* kReducedExit = "&Exit";
+}  // namespace menu
+
 }  // namespace zentavo::ui::caption

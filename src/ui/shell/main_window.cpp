@@ -9,7 +9,14 @@
 #include <QMenuBar>
 #include <algorithm>
 
+#include "ui/captions.h"
+
 namespace zentavo::ui {
+
+namespace {
+QString c(const char* caption) { return QString::fromUtf8(caption); }
+namespace menu = caption::menu;
+}  // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("mainWindow"));
@@ -49,33 +56,33 @@ void MainWindow::installMainMenu() {
   auto* bar = new QMenuBar;
   bar->setObjectName(QStringLiteral("menu10"));
 
-  addPad(bar, QStringLiteral("스케줄"), QStringLiteral("padSchedule"), Command::Schedule);
+  addPad(bar, c(menu::kSchedule), QStringLiteral("padSchedule"), Command::Schedule);
 
-  QMenu* project = bar->addMenu(QStringLiteral("프로젝트"));
+  QMenu* project = bar->addMenu(c(menu::kProjectPad));
   project->setObjectName(QStringLiteral("padProject"));
-  addCommand(project, QStringLiteral("기초자료"), QStringLiteral("actionTemplates"), Command::Templates);
-  addCommand(project, QStringLiteral("프로젝트"), QStringLiteral("actionProjects"), Command::Projects);
+  addCommand(project, c(menu::kTemplates), QStringLiteral("actionTemplates"), Command::Templates);
+  addCommand(project, c(menu::kProjects), QStringLiteral("actionProjects"), Command::Projects);
 
-  QMenu* data = bar->addMenu(QStringLiteral("자료정리"));
+  QMenu* data = bar->addMenu(c(menu::kData));
   data->setObjectName(QStringLiteral("padData"));
-  addCommand(data, QStringLiteral("Browse"), QStringLiteral("actionBrowse"), Command::Browse);
-  addCommand(data, QStringLiteral("색인작성"), QStringLiteral("actionSetup"), Command::Setup);
-  addCommand(data, QStringLiteral("BackUp"), QStringLiteral("actionBackup"), Command::Backup);
-  QMenu* settings = data->addMenu(QStringLiteral("환경설정"));
+  addCommand(data, c(menu::kBrowse), QStringLiteral("actionBrowse"), Command::Browse);
+  addCommand(data, c(menu::kSetup), QStringLiteral("actionSetup"), Command::Setup);
+  addCommand(data, c(menu::kBackup), QStringLiteral("actionBackup"), Command::Backup);
+  QMenu* settings = data->addMenu(c(menu::kSettings));
   settings->setObjectName(QStringLiteral("menuSettings"));
-  QMenu* config = settings->addMenu(QStringLiteral("Config"));
+  QMenu* config = settings->addMenu(c(menu::kConfig));
   config->setObjectName(QStringLiteral("menuConfig"));
-  addCommand(config, QStringLiteral("전체"), QStringLiteral("actionConfigAll"), Command::ConfigAll);
-  addCommand(config, QStringLiteral("항목별"), QStringLiteral("actionConfigItems"), Command::ConfigItems);
-  addCommand(settings, QStringLiteral("Define"), QStringLiteral("actionDefine"), Command::Define);
+  addCommand(config, c(menu::kConfigAll), QStringLiteral("actionConfigAll"), Command::ConfigAll);
+  addCommand(config, c(menu::kConfigItems), QStringLiteral("actionConfigItems"), Command::ConfigItems);
+  addCommand(settings, c(menu::kDefine), QStringLiteral("actionDefine"), Command::Define);
 
-  QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+  QMenu* help = bar->addMenu(c(menu::kHelpPad));
   help->setObjectName(QStringLiteral("padHelp"));
-  addCommand(help, QStringLiteral("Help"), QStringLiteral("actionHelp"), Command::Help);
-  addCommand(help, QStringLiteral("미르벨홈"), QStringLiteral("actionHomePage"), Command::HomePage);
-  addCommand(help, QStringLiteral("업그레이드"), QStringLiteral("actionUpgrade"), Command::Upgrade);
+  addCommand(help, c(menu::kHelp), QStringLiteral("actionHelp"), Command::Help);
+  addCommand(help, c(menu::kHomePage), QStringLiteral("actionHomePage"), Command::HomePage);
+  addCommand(help, c(menu::kUpgrade), QStringLiteral("actionUpgrade"), Command::Upgrade);
 
-  addPad(bar, QStringLiteral("종료"), QStringLiteral("padExit"), Command::Exit);
+  addPad(bar, c(menu::kExit), QStringLiteral("padExit"), Command::Exit);
 
   setMenuBar(bar);  // the previous bar is deleted by the main window
   m_menu = Menu::Main;
@@ -86,8 +93,8 @@ void MainWindow::installReducedMenu() {
   m_actions.clear();
   auto* bar = new QMenuBar;
   bar->setObjectName(QStringLiteral("begin"));
-  addPad(bar, QStringLiteral("&Help"), QStringLiteral("beginHelp"), Command::Help);
-  addPad(bar, QStringLiteral("&Exit"), QStringLiteral("beginExit"), Command::Exit);
+  addPad(bar, c(menu::kHelpPad), QStringLiteral("beginHelp"), Command::Help);
+  addPad(bar, c(menu::kReducedExit), QStringLiteral("beginExit"), Command::Exit);
   setMenuBar(bar);
   m_menu = Menu::Reduced;
   refreshAvailability();
