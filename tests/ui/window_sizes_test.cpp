@@ -28,18 +28,11 @@
 #include "ui/templates/steps_window.h"
 #include "ui/templates/template_window.h"
 #include "ui/widgets/korean_input.h"
+#include "ui/table_rows.h"
 #include "ui/window_harness.h"
 
 namespace zentavo::ui::testing {
 namespace {
-
-void append(store::Workspace& ws, const fs::path& dir, const char* table,
-            const std::vector<std::pair<const char*, std::string>>& values) {
-  store::Cursor& c = ws.use(core::schemaTable(table).path(dir), std::string("fill") + table);
-  c.appendBlank([&](store::DbfTable& t, store::Record& r) {
-    for (const auto& [field, value] : values) t.setValueText(r, t.requireField(field), value);
-  });
-}
 
 void smallDataSet(store::Workspace& ws, const fs::path& dir) {
   append(ws, dir, "wpjt", {{"act", "1"}, {"pname", "P"}, {"ymd", "2027.03.01"}});

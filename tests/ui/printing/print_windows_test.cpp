@@ -19,18 +19,11 @@
 #include "ui/printing/daily_report_window.h"
 #include "ui/printing/print_jobs.h"
 #include "ui/widgets/cursor_grid.h"
+#include "ui/table_rows.h"
 #include "ui/window_harness.h"
 
 namespace zentavo::ui::testing {
 namespace {
-
-void append(store::Workspace& ws, const fs::path& dir, const char* table,
-            const std::vector<std::pair<const char*, std::string>>& values) {
-  store::Cursor& c = ws.use(core::schemaTable(table).path(dir), std::string("fill") + table);
-  c.appendBlank([&](store::DbfTable& t, store::Record& r) {
-    for (const auto& [field, value] : values) t.setValueText(r, t.requireField(field), value);
-  });
-}
 
 void dayRows(store::Workspace& ws, const fs::path& dir) {
   append(ws, dir, "wpjt", {{"pname", "교량공사"}, {"type", "토목"}, {"ymd1", "2001.03.01"}, {"ymd2", "2001.03.31"}});

@@ -9,18 +9,11 @@
 #include "ui/widgets/period_popup.h"
 #include "ui/projects/project_window.h"
 #include "ui/projects/schedule_chart.h"
+#include "ui/table_rows.h"
 #include "ui/window_harness.h"
 
 namespace zentavo::ui::testing {
 namespace {
-
-void append(store::Workspace& ws, const fs::path& dir, const char* table,
-            const std::vector<std::pair<const char*, std::string>>& values) {
-  store::Cursor& c = ws.use(core::schemaTable(table).path(dir), std::string("fill") + table);
-  c.appendBlank([&](store::DbfTable& t, store::Record& r) {
-    for (const auto& [field, value] : values) t.setValueText(r, t.requireField(field), value);
-  });
-}
 
 // Project P of the template 건축: major steps 골조 (minor step 기초) and 마감,
 // planned from its base date 2026.03.01 when the window selects it.

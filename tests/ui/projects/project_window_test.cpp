@@ -21,18 +21,11 @@
 #include "ui/templates/template_window.h"
 #include "ui/widgets/cursor_grid.h"
 #include "ui/widgets/cursor_grid_model.h"
+#include "ui/table_rows.h"
 #include "ui/window_harness.h"
 
 namespace zentavo::ui::testing {
 namespace {
-
-void append(store::Workspace& ws, const fs::path& dir, const char* table,
-            const std::vector<std::pair<const char*, std::string>>& values) {
-  store::Cursor& c = ws.use(core::schemaTable(table).path(dir), std::string("fill") + table);
-  c.appendBlank([&](store::DbfTable& t, store::Record& r) {
-    for (const auto& [field, value] : values) t.setValueText(r, t.requireField(field), value);
-  });
-}
 
 // The template 건축 (header 건00): major steps 골조 and 마감, 골조 with the minor
 // step 기초 of 철근 at 0.5 per unit and 30 each.

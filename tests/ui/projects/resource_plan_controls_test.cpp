@@ -10,18 +10,11 @@
 #include "ui/lookup/unit_price_window.h"
 #include "ui/widgets/colour_tab_bar.h"
 #include "ui/projects/project_window.h"
+#include "ui/table_rows.h"
 #include "ui/window_harness.h"
 
 namespace zentavo::ui::testing {
 namespace {
-
-void append(store::Workspace& ws, const fs::path& dir, const char* table,
-            const std::vector<std::pair<const char*, std::string>>& values) {
-  store::Cursor& c = ws.use(core::schemaTable(table).path(dir), std::string("fill") + table);
-  c.appendBlank([&](store::DbfTable& t, store::Record& r) {
-    for (const auto& [field, value] : values) t.setValueText(r, t.requireField(field), value);
-  });
-}
 
 // Project P of capacity 2 planned on opening from 건축: step 골조/기초 needs 철근, 0.5 a unit at 30.
 void project(store::Workspace& ws, const fs::path& dir) {
