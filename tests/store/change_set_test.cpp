@@ -377,12 +377,76 @@ TEST(ChangeSet, UndoingADeadSetKeepsWhatOtherUsersWroteMeanwhile) {
   EXPECT_EQ(t->check(), std::vector<std::string>{});
 }
 
+TEST(ChangeSet, RowsOfABatchUndoneInsideASetAreFreeForOthersAtOnce) {
+  // One user's set appends a row in a batch, and the batch is undone while the
+  // set stays open. Another user then appends at the same record number: in a
+  // set of its own or not, that row is its own, and neither the first set's
+  // rollback nor the recovery of it after a kill takes it away.
+  struct Case {
+    bool otherInSet;
+    bool killed;
+  };
+  store::setChangeSetRecoveryHandler({});
+  for (const Case& c : {Case{true, false}, Case{false, false}, Case{false, true}}) {
+    SCOPED_TRACE(std::string(c.otherInSet ? "in a set" : "plain") + (c.killed ? ", killed" : ", rolled back"));
+    Pair p;
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    pid_t child = spawn([&] {
+      store::ChangeSet set("undone batch");
+      auto t = Table::open(p.a, OpenMode::Shared);
+      t->dbf().addToNumber(1, 1, 100);
+      {
+        DbfTable::Batch batch(t->dbf());
+        store::Record r = t->dbf().blank();
+        t->dbf().setText(r, 0, "undone");
+        t->dbf().append(r);  // record 4
+      }  // not committed
+      char ok = 1;
+      writeAll(ready[1], &ok, 1);
+      if (read(done[0], &ok, 1) != 1) _exit(4);
+    });  // the set is rolled back as the child leaves
+    awaitReady(ready[0]);
+    try {
+      auto t = Table::open(p.a, OpenMode::Shared);
+      t->dbf().setLockTimeout(300);
+      std::optional<store::ChangeSet> set;
+      if (c.otherInSet) set.emplace("mine");
+      store::Record r = t->dbf().blank();
+      t->dbf().setText(r, 0, "mine");
+      EXPECT_EQ(t->dbf().append(r), 4u);
+      if (set) set->commit();
+    } catch (const store::Error& e) {
+      ADD_FAILURE() << "the other user's append was refused: " << e.what();
+    }
+    if (c.killed) kill(child, SIGKILL);
+    char ok = 1;
+    writeAll(done[1], &ok, 1);
+    const int status = waitExit(child);
+    EXPECT_EQ(status, c.killed ? 128 + SIGKILL : 0);
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+    auto t = Table::open(p.a, OpenMode::Shared);
+    DbfTable& d = t->dbf();
+    d.addToNumber(3, 1, 0);  // a write: a dead set is undone first
+    EXPECT_EQ(d.recordCount(), 4u);
+    if (d.recordCount() >= 4) {
+      EXPECT_EQ(d.valueText(d.read(4), 0), "mine");
+      EXPECT_FALSE(DbfTable::deleted(d.read(4)));
+    }
+    EXPECT_DOUBLE_EQ(d.number(d.read(1), 1), 1) << "the set's change of row 1 stays undone";
+    EXPECT_TRUE(p.journals().empty());
+    EXPECT_EQ(t->check(), std::vector<std::string>{});
+  }
+}
+
 TEST(ChangeSet, TwoUsersTakingTheSameRowsInOppositeOrdersNeverHang) {
   // Each user's set changes a row of one table, waits for the other to do the
   // same, then changes the other's row: one of them must give way. In the
   // later rounds each holds the first table's header lock meanwhile, with a
   // batch of appends.
   for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
     const bool batch = round >= 3;
     Pair p;
     int go[2][2];
