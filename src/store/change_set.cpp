@@ -351,6 +351,8 @@ void ChangeSet::State::beforeAppend(DbfTable& t, RecNo recno) {
     if (!t.m_file.tryLock(dbf_internal::kLockBase - recno, 1, LockKind::Exclusive))
       throwError(ErrorCode::FileInUse, t.path().string() + ": record " + std::to_string(recno) + " is locked by another user");
     t.m_heldLocks.insert(recno);
+    // Others may wait for this row once it is written: it counts in the order.
+    t.noteRecordLocked(recno);
   }
   if (t.mode() == OpenMode::Shared) {
     // Kept from here, so that the set's end lets the lock go even when the

@@ -440,6 +440,62 @@ TEST(ChangeSet, RowsOfABatchUndoneInsideASetAreFreeForOthersAtOnce) {
   }
 }
 
+TEST(ChangeSet, ARowASetAppendedCountsInTheLockOrder) {
+  // The first user's set changes row 1 and appends row 4; the second's changes
+  // row 2; a third user appends row 5 outside any set (so row 4 outlives the
+  // first set's rollback, blanked). Then each set wants the other's row: the
+  // first waits for row 2 while it holds row 4, later in the order, so it is
+  // the one that gives way, and the second finishes without waiting out its
+  // lock time-out.
+  Pair p;
+  int ready[2], go[2][2], results[2];
+  for (int* fds : {ready, go[0], go[1], results}) ASSERT_EQ(pipe(fds), 0);
+  auto user = [&](int me) {
+    return spawn([&, me] {
+      char result = 0;
+      try {
+        store::ChangeSet set("user " + std::to_string(me));
+        auto t = Table::open(p.a, OpenMode::Shared);
+        DbfTable& d = t->dbf();
+        d.setLockTimeout(3000);
+        d.addToNumber(me == 0 ? 1 : 2, 1, 1);
+        if (me == 0 && d.append(d.blank()) != 4u) _exit(5);
+        char ok = 1;
+        writeAll(ready[1], &ok, 1);
+        if (read(go[me][0], &ok, 1) != 1) _exit(4);
+        d.addToNumber(me == 0 ? 2 : 4, 1, 1);
+        set.commit();
+        result = static_cast<char>('0' + me);
+      } catch (const store::Error& e) {
+        result = e.code() == ErrorCode::FileInUse ? 'r' : 'x';
+      }
+      writeAll(results[1], &result, 1);
+    });
+  };
+  pid_t u0 = user(0);
+  awaitReady(ready[0]);
+  pid_t u1 = user(1);
+  awaitReady(ready[0]);
+  {
+    auto t = Table::open(p.a, OpenMode::Shared);
+    EXPECT_EQ(t->dbf().append(t->dbf().blank()), 5u);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  char ok = 1;
+  writeAll(go[0][1], &ok, 1);
+  writeAll(go[1][1], &ok, 1);
+  EXPECT_EQ(waitExit(u0), 0);
+  EXPECT_EQ(waitExit(u1), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500)) << "a wait ran out its time-out";
+  close(results[1]);
+  std::string got;
+  char c;
+  while (read(results[0], &c, 1) == 1) got += c;
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, "1r") << "the second user finishes, the first gives way";
+  for (int fd : {ready[0], ready[1], go[0][0], go[0][1], go[1][0], go[1][1], results[0]}) close(fd);
+}
+
 TEST(ChangeSet, TwoUsersTakingTheSameRowsInOppositeOrdersNeverHang) {
   // Each user's set changes a row of one table, waits for the other to do the
   // same, then changes the other's row: one of them must give way. In the
