@@ -30,11 +30,13 @@ namespace {
 // Entry: kind (1 byte), table (2), recno (4), payload length (4), payload,
 // checksum (4, FNV-1a of all before it). Kinds: 1 a table joins (payload: its
 // path from the journal's folder), 2 a row's old bytes, 3 a row appended, 4
-// every row from this one on appended (an exclusive table: nobody else appends).
+// every row from this one on appended (an exclusive table: nobody else appends),
+// 5 the rows from this one on that the entries before named were cut off the
+// table again, and are no longer the set's.
 constexpr std::size_t kHead = 128;
 constexpr std::size_t kMaxOperation = 112;
 constexpr char kMagic[4] = {'Z', 'C', 'S', '1'};
-enum : std::uint8_t { kEntryTable = 1, kEntryImage = 2, kEntryAppend = 3, kEntryAppendsFrom = 4 };
+enum : std::uint8_t { kEntryTable = 1, kEntryImage = 2, kEntryAppend = 3, kEntryAppendsFrom = 4, kEntryCutFrom = 5 };
 constexpr std::size_t kEntryFixed = 11;
 
 // Side file of a table: slots of 128 bytes, byte 0 set while the slot is in
@@ -132,6 +134,12 @@ JournalLog readJournal(const File& file, const std::filesystem::path& path) {
       if (kind == kEntryImage) log.tables[table].images.emplace_back(recno, std::move(payload));
       else if (kind == kEntryAppend) log.tables[table].appended.push_back(recno);
       else if (kind == kEntryAppendsFrom && log.tables[table].appendsFrom == 0) log.tables[table].appendsFrom = recno;
+      else if (kind == kEntryCutFrom) {
+        // Only what the entries so far named: the set may append there again later.
+        TableLog& tl = log.tables[table];
+        std::erase_if(tl.images, [recno](const auto& image) { return image.first >= recno; });
+        std::erase_if(tl.appended, [recno](RecNo r) { return r >= recno; });
+      }
     }
   }
   return log;
@@ -206,6 +214,7 @@ struct ChangeSet::State {
   void append(const std::string& bytes);
   void beforeWrite(DbfTable& t, RecNo recno, const std::string& before);
   void beforeAppend(DbfTable& t, RecNo recno);
+  void rowsCutBack(DbfTable& t);
   void detach(DbfTable& t);
   void finish(bool commit);
   // Ends a set whose rollback failed: its locks go, and with the journal's own
@@ -342,9 +351,14 @@ void ChangeSet::State::beforeAppend(DbfTable& t, RecNo recno) {
     if (!t.m_file.tryLock(dbf_internal::kLockBase - recno, 1, LockKind::Exclusive))
       throwError(ErrorCode::FileInUse, t.path().string() + ": record " + std::to_string(recno) + " is locked by another user");
     t.m_heldLocks.insert(recno);
+    // Others may wait for this row once it is written: it counts in the order.
+    t.noteRecordLocked(recno);
   }
   if (t.mode() == OpenMode::Shared) {
+    // Kept from here, so that the set's end lets the lock go even when the
+    // entry below cannot be written.
     t.m_setLocks.insert(recno);
+    j.rows.insert(recno);
   } else {
     // Held exclusively, the table's rows from the set's first append on are
     // all the set's: one entry covers them, however many there are.
@@ -356,7 +370,40 @@ void ChangeSet::State::beforeAppend(DbfTable& t, RecNo recno) {
   }
   append(entry(kEntryAppend, j.index, recno, {}));
   journal.sync();
-  j.rows.insert(recno);
+}
+
+void ChangeSet::State::rowsCutBack(DbfTable& t) {
+  // A shared table only: an exclusive one's rows from the set's first append
+  // on stay the set's, and nobody else can append there.
+  if (!open || doomed || t.mode() != OpenMode::Shared) return;
+  Joined* j = nullptr;
+  for (auto& candidate : tables)
+    if (candidate->table == &t) j = candidate.get();
+  const RecNo count = t.recordCount();
+  if (!j || j->rows.empty() || *j->rows.rbegin() <= count) return;
+  // The rows past the count are gone from the table (the caller cut them off,
+  // under the header lock it still holds). Another user may append there as
+  // soon as the set gives them up, and the set's rollback must then leave
+  // that user's rows alone: the cut goes to the disk first, then the entry
+  // that takes back the set's claim on them, and only then their locks go.
+  // Should any of that fail, the set keeps the rows to its end, as before.
+  try {
+    t.syncAll();
+    append(entry(kEntryCutFrom, j->index, count + 1, {}));
+    journal.sync();
+  } catch (...) {
+    return;
+  }
+  for (auto it = j->rows.upper_bound(count); it != j->rows.end();) {
+    const RecNo r = *it;
+    it = j->rows.erase(it);
+    t.m_setLocks.erase(r);
+    try {
+      t.unlockRecord(r);
+    } catch (const Error&) {
+      // The lock goes with the file when it closes.
+    }
+  }
 }
 
 void ChangeSet::State::detach(DbfTable& t) {
@@ -529,6 +576,10 @@ void DbfTable::changeSetBeforeWrite(RecNo recno, const std::string& before) {
 
 void DbfTable::changeSetBeforeAppend(RecNo recno) {
   if (ChangeSet* cs = ChangeSet::current()) cs->m_state->beforeAppend(*this, recno);
+}
+
+void DbfTable::changeSetRowsCutBack() noexcept {
+  if (m_changeSet) m_changeSet->rowsCutBack(*this);
 }
 
 bool DbfTable::inChangeSet() const { return ChangeSet::current() != nullptr; }

@@ -49,7 +49,10 @@ void DbfTable::abandonChange() noexcept {
   } catch (...) {
     // The mark stays set: the next process to take the header lock (or this one,
     // at its next change or its close) mends the table.
+    return;
   }
+  // An append that did not land leaves no row of a change set past the count.
+  if (m_mode == OpenMode::Shared) changeSetRowsCutBack();
 }
 
 void DbfTable::cutBackTo(RecNo count, std::uint32_t memoNext, bool dropEntries) {
@@ -210,6 +213,9 @@ void DbfTable::Batch::rollback() {
   } else {
     m_table.m_intent.clear();
   }
+  // Still under the header lock: the rows undone stop being a change set's
+  // before anyone else can append in their place.
+  m_table.changeSetRowsCutBack();
 }
 
 }  // namespace zentavo::store

@@ -323,6 +323,9 @@ class DbfTable {
   bool inChangeSet() const;
   void changeSetBeforeWrite(RecNo recno, const std::string& before);
   void changeSetBeforeAppend(RecNo recno);
+  // After rows were cut off the end (a batch undone, an append that failed):
+  // the open set gives up the rows it appended past the count.
+  void changeSetRowsCutBack() noexcept;
   void requireNoChangeSet(const char* what) const;
   void restoreRow(const Record& record);
   // Clears memo pointers of a row image that point past the memo file's memos.

@@ -377,12 +377,132 @@ TEST(ChangeSet, UndoingADeadSetKeepsWhatOtherUsersWroteMeanwhile) {
   EXPECT_EQ(t->check(), std::vector<std::string>{});
 }
 
+TEST(ChangeSet, RowsOfABatchUndoneInsideASetAreFreeForOthersAtOnce) {
+  // One user's set appends a row in a batch, and the batch is undone while the
+  // set stays open. Another user then appends at the same record number: in a
+  // set of its own or not, that row is its own, and neither the first set's
+  // rollback nor the recovery of it after a kill takes it away.
+  struct Case {
+    bool otherInSet;
+    bool killed;
+  };
+  store::setChangeSetRecoveryHandler({});
+  for (const Case& c : {Case{true, false}, Case{false, false}, Case{false, true}}) {
+    SCOPED_TRACE(std::string(c.otherInSet ? "in a set" : "plain") + (c.killed ? ", killed" : ", rolled back"));
+    Pair p;
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    pid_t child = spawn([&] {
+      store::ChangeSet set("undone batch");
+      auto t = Table::open(p.a, OpenMode::Shared);
+      t->dbf().addToNumber(1, 1, 100);
+      {
+        DbfTable::Batch batch(t->dbf());
+        store::Record r = t->dbf().blank();
+        t->dbf().setText(r, 0, "undone");
+        t->dbf().append(r);  // record 4
+      }  // not committed
+      char ok = 1;
+      writeAll(ready[1], &ok, 1);
+      if (read(done[0], &ok, 1) != 1) _exit(4);
+    });  // the set is rolled back as the child leaves
+    awaitReady(ready[0]);
+    try {
+      auto t = Table::open(p.a, OpenMode::Shared);
+      t->dbf().setLockTimeout(300);
+      std::optional<store::ChangeSet> set;
+      if (c.otherInSet) set.emplace("mine");
+      store::Record r = t->dbf().blank();
+      t->dbf().setText(r, 0, "mine");
+      EXPECT_EQ(t->dbf().append(r), 4u);
+      if (set) set->commit();
+    } catch (const store::Error& e) {
+      ADD_FAILURE() << "the other user's append was refused: " << e.what();
+    }
+    if (c.killed) kill(child, SIGKILL);
+    char ok = 1;
+    writeAll(done[1], &ok, 1);
+    const int status = waitExit(child);
+    EXPECT_EQ(status, c.killed ? 128 + SIGKILL : 0);
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+    auto t = Table::open(p.a, OpenMode::Shared);
+    DbfTable& d = t->dbf();
+    d.addToNumber(3, 1, 0);  // a write: a dead set is undone first
+    EXPECT_EQ(d.recordCount(), 4u);
+    if (d.recordCount() >= 4) {
+      EXPECT_EQ(d.valueText(d.read(4), 0), "mine");
+      EXPECT_FALSE(DbfTable::deleted(d.read(4)));
+    }
+    EXPECT_DOUBLE_EQ(d.number(d.read(1), 1), 1) << "the set's change of row 1 stays undone";
+    EXPECT_TRUE(p.journals().empty());
+    EXPECT_EQ(t->check(), std::vector<std::string>{});
+  }
+}
+
+TEST(ChangeSet, ARowASetAppendedCountsInTheLockOrder) {
+  // The first user's set changes row 1 and appends row 4; the second's changes
+  // row 2; a third user appends row 5 outside any set (so row 4 outlives the
+  // first set's rollback, blanked). Then each set wants the other's row: the
+  // first waits for row 2 while it holds row 4, later in the order, so it is
+  // the one that gives way, and the second finishes without waiting out its
+  // lock time-out.
+  Pair p;
+  int ready[2], go[2][2], results[2];
+  for (int* fds : {ready, go[0], go[1], results}) ASSERT_EQ(pipe(fds), 0);
+  auto user = [&](int me) {
+    return spawn([&, me] {
+      char result = 0;
+      try {
+        store::ChangeSet set("user " + std::to_string(me));
+        auto t = Table::open(p.a, OpenMode::Shared);
+        DbfTable& d = t->dbf();
+        d.setLockTimeout(3000);
+        d.addToNumber(me == 0 ? 1 : 2, 1, 1);
+        if (me == 0 && d.append(d.blank()) != 4u) _exit(5);
+        char ok = 1;
+        writeAll(ready[1], &ok, 1);
+        if (read(go[me][0], &ok, 1) != 1) _exit(4);
+        d.addToNumber(me == 0 ? 2 : 4, 1, 1);
+        set.commit();
+        result = static_cast<char>('0' + me);
+      } catch (const store::Error& e) {
+        result = e.code() == ErrorCode::FileInUse ? 'r' : 'x';
+      }
+      writeAll(results[1], &result, 1);
+    });
+  };
+  pid_t u0 = user(0);
+  awaitReady(ready[0]);
+  pid_t u1 = user(1);
+  awaitReady(ready[0]);
+  {
+    auto t = Table::open(p.a, OpenMode::Shared);
+    EXPECT_EQ(t->dbf().append(t->dbf().blank()), 5u);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  char ok = 1;
+  writeAll(go[0][1], &ok, 1);
+  writeAll(go[1][1], &ok, 1);
+  EXPECT_EQ(waitExit(u0), 0);
+  EXPECT_EQ(waitExit(u1), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500)) << "a wait ran out its time-out";
+  close(results[1]);
+  std::string got;
+  char c;
+  while (read(results[0], &c, 1) == 1) got += c;
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, "1r") << "the second user finishes, the first gives way";
+  for (int fd : {ready[0], ready[1], go[0][0], go[0][1], go[1][0], go[1][1], results[0]}) close(fd);
+}
+
 TEST(ChangeSet, TwoUsersTakingTheSameRowsInOppositeOrdersNeverHang) {
   // Each user's set changes a row of one table, waits for the other to do the
   // same, then changes the other's row: one of them must give way. In the
   // later rounds each holds the first table's header lock meanwhile, with a
   // batch of appends.
   for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
     const bool batch = round >= 3;
     Pair p;
     int go[2][2];

@@ -1,7 +1,8 @@
 // Power cuts at every crash point of an append, a rewrite, a change set over two
-// tables, a pack and a reindex: after the power cut each file holds only what
-// was synced, and reopening the tables as the program does must give a sound
-// table and index holding the state before the operation or the state after.
+// tables (and one with a batch undone in it), a pack and a reindex: after the
+// power cut each file holds only what was synced, and reopening the tables as
+// the program does must give a sound table and index holding the state before
+// the operation or the state after.
 #include <gtest/gtest.h>
 
 #include "store/change_set.h"
@@ -126,6 +127,30 @@ TEST(PowerLoss, EveryCrashPointOfAChangeSetOverTwoTables) {
     u->dbf().append(r);
     u->dbf().addToNumber(4, 1, 10);
     t->dbf().addToNumber(7, 1, -7);
+    set.commit();
+  });
+}
+
+TEST(PowerLoss, EveryCrashPointOfAChangeSetWithABatchUndoneInIt) {
+  // The rows of the undone batch stop being the set's, and the set appends at
+  // their numbers again: before or after, never the batch's rows.
+  runAll("change_set_undone_batch", [](Fixture& f) {
+    auto t = Table::open(f.t, OpenMode::Shared);
+    auto u = Table::open(f.u, OpenMode::Shared);
+    store::ChangeSet set("undone batch");
+    t->dbf().update(2, [](store::DbfTable& d, store::Record& r) { fillNew(d, r, 2); });
+    {
+      store::DbfTable::Batch batch(u->dbf());
+      for (int seq = 30; seq < 32; ++seq) {
+        store::Record r = u->dbf().blank();
+        fillNew(u->dbf(), r, seq);
+        u->dbf().append(r);
+      }
+      u->dbf().syncAll();  // the batch's rows on the disk, to be cut off again
+    }  // undone
+    store::Record r = u->dbf().blank();
+    fillNew(u->dbf(), r, 3);
+    u->dbf().append(r);
     set.commit();
   });
 }
