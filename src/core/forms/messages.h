@@ -1,0 +1,93 @@
+// The questions, refusals, notices, tooltips and labels the documents compose
+// for the windows, in one place. A text with parts to fill in carries "%1",
+// "%2", ... and is filled with `fill`: only a text written here can be a
+// pattern (the constructor runs at compile time), and the parts go in as plain
+// text, so a "%1" typed by the user stays "%1".
+#pragma once
+
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace zentavo::core::message {
+
+// A message with numbered places "%1" to "%9" to fill in.
+class Pattern {
+ public:
+  consteval Pattern(const char* text) : m_text(text) {
+    for (std::size_t i = 0; text[i] != '\0'; ++i)
+      if (text[i] == '%' && text[i + 1] >= '1' && text[i + 1] <= '9') {
+        const int n = text[i + 1] - '0';
+        if (n > m_places) m_places = n;
+      }
+  }
+  const char* text() const { return m_text; }
+  int places() const { return m_places; }
+
+ private:
+  const char* m_text;
+  int m_places = 0;
+};
+
+// The pattern with its places replaced by `parts` in one pass: a part is never
+// read again, so what it holds cannot become a place. The number of parts must
+// match the pattern's places.
+inline std::string fill(const Pattern& pattern, std::initializer_list<std::string_view> parts) {
+  if (static_cast<int>(parts.size()) != pattern.places())
+    throw std::logic_error(std::string("message parts do not match: ") + pattern.text());
+  std::string out;
+  const std::string_view text = pattern.text();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
+      out += *(parts.begin() + (text[i + 1] - '1'));
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// Texts shared by several documents.
+namespace common {
+inline constexpr Pattern kDeleteItemQuestion = "(%1) 항목을 삭제할까요?";
+inline constexpr const char* kHasActual = "실시 란에 자료가 있습니다.\n\n삭제할 수 없습니다.";
+inline constexpr const char* kAll = "전체";  // the widest scope option
+}  // namespace common
+
+// The project window and its grids.
+namespace projects {
+inline constexpr Pattern kDeactivateQuestion = "프로젝트(%1)를 비활성화 시킬까요?";
+inline constexpr Pattern kDeleteQuestion = "프로젝트(%1)의 모든 내용을 삭제할까요?";
+inline constexpr Pattern kDeleteTip = "프로젝트(%1)의 모든 내용을 삭제합니다.";
+inline constexpr Pattern kRegisterTip = "프로젝트(%1) 유형을 기초자료에 등록합니다.";
+inline constexpr const char* kOverviewTab = "종합";
+inline constexpr Pattern kOverviewTip = "프로젝트(%1)의 전반적 내용을 보여줍니다.";
+inline constexpr Pattern kStepTabTip = "공정(%1)의 자원사용 및 작업내용을 기록합니다.";
+inline constexpr const char* kByStep = "공정별";
+inline constexpr const char* kMajorStepsFull = "대일정은 99개까지 만들 수 있습니다.";
+inline constexpr const char* kMinorStepsFull = "소일정은 99개까지 만들 수 있습니다.";
+inline constexpr Pattern kPlanCaption = "계획(%1)";
+inline constexpr Pattern kRecalculateQuestion = "프로젝트(%1)를 모두 재 계산할까요?";
+inline constexpr Pattern kNarrowedNotice = "계획 기간이 소일정에 맞추어 줄었습니다: %1";
+inline constexpr Pattern kRebuildQuestion = "프로젝트(%1) 자료를 모두 지우고  다시작성할까요?";
+inline constexpr const char* kListAll = "모두";
+inline constexpr const char* kListActive = "진행중";
+inline constexpr const char* kListAllTip = "모든 프로젝트 표시";
+inline constexpr const char* kListActiveTip = "사용중인 프로젝트만 표시";
+inline constexpr const char* kMajorStep = "대일정";
+inline constexpr const char* kMinorStep = "소일정";
+// %1 is the major step's name, with "." and the minor step's when there is one.
+inline constexpr Pattern kStepGone =
+    "일정 '%1'이(가) 없습니다. 다른 사용자가 이름을 바꾸었거나 지웠습니다. 일정을 다시 고르십시오.";
+inline constexpr const char* kStepNameBadCharacter = "일정 이름에 쓸 수 없는 문자가 있습니다.";
+inline constexpr const char* kStepNameEmpty = "일정 이름을 입력하세요.";
+inline constexpr Pattern kStepNameTaken = "(%1) 같은 이름의 일정이 이미 있습니다.";
+inline constexpr Pattern kAddResourceWorkTip = "%1 항목 작업을 아래에 추가합니다.";
+inline constexpr const char* kAddFromResourceTip = "위의 Utility 항목을 아래 작업에 추가합니다.";
+inline constexpr const char* kPlanBar = "계획";
+inline constexpr const char* kActualBar = "실시";
+}  // namespace projects
+
+}  // namespace zentavo::core::message
