@@ -90,4 +90,32 @@ inline constexpr const char* kPlanBar = "계획";
 inline constexpr const char* kActualBar = "실시";
 }  // namespace projects
 
+// The project types, their steps and resources, and registering a project as one.
+namespace templates {
+inline constexpr Pattern kQuantityColumn = "소요량/%1";
+inline constexpr Pattern kBaseDateLine = "기준일정 \"%1\"일 로부터";
+inline constexpr Pattern kMajorDateLine = "대일정 \"%1\"일 로부터";
+// %1 the major step, %2~%3 its days, %4~%5 the days its minor steps cover.
+inline constexpr Pattern kWiderThanMinors =
+    "대일정 %1의 기간(%2~%3)이 소일정의 기간(%4~%5)보다 넓습니다: 다시계산하면 소일정에 맞추어 줄어듭니다.";
+inline constexpr const char* kMajorNumbersFull = "대일정 번호는 99까지입니다. 더 추가할 수 없습니다.";
+inline constexpr const char* kMinorNumbersFull = "소일정 번호는 99까지입니다. 더 추가할 수 없습니다.";
+inline constexpr const char* kMajorNumberRange = "대일정 번호는 1에서 99까지입니다.";
+inline constexpr const char* kMinorNumberRange = "소일정 번호는 1에서 99까지입니다.";
+inline constexpr const char* kStepsCaption = "일정및 자원 기초자료 등록";
+inline constexpr Pattern kRegisterQuestion = "프로젝트(%1)내용을 %2의 기초자료로 등록시킬까요?";
+inline constexpr const char* kHeaderBadCharacter = "프로젝트 헤더 명에 쓸 수 없는 문자가 있습니다.";
+inline constexpr const char* kHeaderEmpty = "프로젝트 헤더 명을 입력하세요.";
+inline constexpr Pattern kSubItemTip = "큰 분류 \"%1\" 밑에 작은 분류를 생성";
+inline constexpr Pattern kDeleteTip = "선택된 항목 \"%1\" 를 삭제합니다.";
+inline constexpr Pattern kStepsTip = "선택된 \"%1\" 의 소요 일정,자원내역(기초자료)";
+inline constexpr const char* kStepsTipBeforeSelection = "각 유형별 대소공정,필요자원 입력";
+inline constexpr const char* kItemName = "항목명";
+inline constexpr const char* kTopNameEmpty = "최상위 유형의 이름을 입력하세요.";
+inline constexpr const char* kNameBadCharacter = "명칭에 쓸 수 없는 문자가 있습니다.";
+inline constexpr const char* kBadBaseDate = "프로젝트의 기준 날짜가 올바르지 않습니다.";
+inline constexpr const char* kItemNameBadCharacter = "항목명에 쓸 수 없는 문자가 있습니다.";
+inline constexpr const char* kItemNameSlash = "항목명에 \"/\" 는 쓸 수 없습니다.";
+}  // namespace templates
+
 }  // namespace zentavo::core::message
