@@ -118,4 +118,27 @@ inline constexpr const char* kItemNameBadCharacter = "항목명에 쓸 수 없�
 inline constexpr const char* kItemNameSlash = "항목명에 \"/\" 는 쓸 수 없습니다.";
 }  // namespace templates
 
+// The contact cards, their groups, addresses and telephones.
+namespace contacts {
+inline constexpr Pattern kRenameQuestion = "명칭%1을%2로 변경합니다.";
+inline constexpr const char* kNoName = "(명칭 없음)";
+inline constexpr Pattern kMoreCards = " 외 %1장";
+// %1 how many cards, %2 the first of their names.
+inline constexpr Pattern kUnfiledCardsQuestion =
+    "분류를 정해 등록하지 않은 거래처 카드가 %1장 있습니다.\n(%2)\n색인작성을 하면 이 카드들은 지워집니다. 남기려면 "
+    "색인작성을 그만두고 개별정보에서 분류를 정해 등록하십시요.\n\n색인작성을 계속할까요?";
+inline constexpr const char* kBlankName = "'명칭' 항목을 기록하십시요.";
+inline constexpr const char* kDuplicateQuestion = "'주의!!' 동일한 항목이 있습니다.\n    저장할까요?";
+inline constexpr Pattern kSerialExhausted =
+    "분류 '%1' (%2)의 일련번호가 99999에 이르러 더 등록할 수 없습니다. 다른 분류를 고르십시요.";
+inline constexpr const char* kNoGroups = "분류 항목이 없습니다.";
+inline constexpr const char* kNoCardToRegister = "등록할 카드가 없습니다.";
+inline constexpr Pattern kAddQuickTip = "위의 %1 항목을 간략찾기에 추가합니다.";
+inline constexpr Pattern kCopyQuickTip = "간략찾기 %1 항목을 하나 더 만듭니다.";
+inline constexpr Pattern kDeleteQuickTip = "간략찾기 %1 항목을 삭제합니다.";
+inline constexpr Pattern kDialQuestion = "%1에 전화를 겁니다. ..수화기를 들으세요.";
+inline constexpr Pattern kSearchingModem = "모뎀을 찾습니다. (com%1)";
+inline constexpr const char* kNoModem = "모뎀을 찾지 못했습니다. com1에서 com8까지 응답하는 포트가 없습니다.";
+}  // namespace contacts
+
 }  // namespace zentavo::core::message

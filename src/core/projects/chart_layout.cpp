@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
-#include "core/projects/working_project.h"
 #include "core/forms/messages.h"
+#include "core/projects/working_project.h"
 #include "store/date_text.h"
 
 namespace zentavo::core {

@@ -1,12 +1,12 @@
 #include "core/projects/daily_work_model.h"
 
-#include "core/schema/schema.h"
+#include "core/forms/messages.h"
 #include "core/projects/cell_snapshot.h"
 #include "core/projects/project_rows.h"
+#include "core/schema/schema.h"
 #include "core/shell/blank_trim.h"
-#include "core/forms/messages.h"
-#include "store/expr/expression.h"
 #include "store/expr/condition.h"
+#include "store/expr/expression.h"
 
 namespace zentavo::core {
 

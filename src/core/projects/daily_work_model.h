@@ -8,14 +8,14 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "core/forms/changes.h"
 #include "core/forms/edit_protocol.h"
+#include "core/forms/messages.h"
 #include "core/projects/daily_work.h"
 #include "core/projects/project_changes.h"
-#include "core/forms/messages.h"
 
 namespace zentavo::core {
 

@@ -1,7 +1,7 @@
 #include "core/projects/project_lock.h"
 
-#include "core/projects/project_rows.h"
 #include "core/forms/messages.h"
+#include "core/projects/project_rows.h"
 
 namespace zentavo::core {
 
@@ -45,8 +45,8 @@ ProjectLock lockProjectOf(store::Cursor& anyProjectTable, std::string_view pname
 }
 
 StepGone::StepGone(std::string_view process1, std::string_view process2)
-    : std::runtime_error(message::fill(
-          message::projects::kStepGone,
-          {std::string(process1) + (process2.empty() ? "" : "." + std::string(process2))})) {}
+    : std::runtime_error(
+          message::fill(message::projects::kStepGone,
+                        {std::string(process1) + (process2.empty() ? "" : "." + std::string(process2))})) {}
 
 }  // namespace zentavo::core

@@ -1,10 +1,10 @@
 #include "core/projects/project_memos.h"
 
-#include "core/schema/schema.h"
+#include "core/forms/messages.h"
 #include "core/projects/cell_snapshot.h"
 #include "core/projects/project_lock.h"
+#include "core/schema/schema.h"
 #include "core/shell/blank_trim.h"
-#include "core/forms/messages.h"
 #include "store/date_text.h"
 #include "store/expr/condition.h"
 #include "store/expr/expression.h"

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/schema/schema.h"
+#include "core/forms/messages.h"
 #include "core/lookup/unit_price_lookup.h"
 #include "core/projects/project_lock.h"
+#include "core/schema/schema.h"
 #include "core/shell/blank_trim.h"
 #include "core/templates/template_names.h"
 #include "core/templates/template_steps.h"
-#include "core/forms/messages.h"
 #include "store/codepage.h"
 #include "store/date_text.h"
 #include "store/error.h"
@@ -134,7 +134,8 @@ static std::optional<store::RecNo> addMinorStepRows(ProjectTables& tables, std::
 
 DeleteOutcome deleteStep(ProjectTables& tables, const StepKey& key, const Prompts& prompts) {
   const std::string name = key.minor() ? *key.process2 : key.process1;
-  if (!prompts.ask(message::fill(message::common::kDeleteItemQuestion, {name}), std::string(kZentavoTitle))) return DeleteOutcome::Cancelled;
+  if (!prompts.ask(message::fill(message::common::kDeleteItemQuestion, {name}), std::string(kZentavoTitle)))
+    return DeleteOutcome::Cancelled;
   ProjectWrite w(lockProject(tables.header, key.pname), "일정 삭제");
   std::optional<HeaderPeriods> head = findHeader(tables.header, key.pname);
   if (!head) return w.commit(), DeleteOutcome::Cancelled;

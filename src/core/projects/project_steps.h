@@ -13,10 +13,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/forms/messages.h"
 #include "core/lookup/pick_target.h"
 #include "core/projects/project_periods.h"
 #include "core/projects/project_rows.h"
-#include "core/forms/messages.h"
 
 namespace zentavo::core {
 

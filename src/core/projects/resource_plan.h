@@ -14,11 +14,11 @@
 #include <string_view>
 
 #include "core/forms/edit_protocol.h"
+#include "core/forms/messages.h"
 #include "core/lookup/pick_target.h"
+#include "core/projects/project_changes.h"
 #include "core/projects/project_steps.h"
 #include "core/projects/resource_rollup.h"
-#include "core/projects/project_changes.h"
-#include "core/forms/messages.h"
 
 namespace zentavo::core {
 

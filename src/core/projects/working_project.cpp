@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <map>
 
-#include "core/schema/schema.h"
+#include "core/forms/messages.h"
 #include "core/projects/cell_snapshot.h"
 #include "core/projects/project_lock.h"
 #include "core/projects/project_plan.h"
+#include "core/schema/schema.h"
 #include "core/shell/blank_trim.h"
 #include "core/shell/picture.h"
 #include "core/shell/settings.h"
 #include "core/templates/template_steps.h"
-#include "core/forms/messages.h"
 #include "store/date_text.h"
 #include "store/expr/condition.h"
 
@@ -193,7 +193,8 @@ ProjectChanges ProjectDocument::toggleListMode() {
 
 ProjectChanges ProjectDocument::activeChanged() {
   if (m_list->eof() || m_list->number("act") != 0) return ProjectChange::List;
-  if (!m_prompts.ask(message::fill(message::projects::kDeactivateQuestion, {m_list->trimmed("pname")}), std::string(kTitle)))
+  if (!m_prompts.ask(message::fill(message::projects::kDeactivateQuestion, {m_list->trimmed("pname")}),
+                     std::string(kTitle)))
     m_list->setNumber("act", 1);
   return ProjectChange::List;
 }
@@ -244,9 +245,7 @@ std::string ProjectDocument::contentText() const {
   return projectContent(m_list->text("type"), m_list->text("item1"), m_list->text("item2"), m_list->text("item3"));
 }
 
-std::string ProjectDocument::deleteTooltip() const {
-  return message::fill(message::projects::kDeleteTip, {m_pname});
-}
+std::string ProjectDocument::deleteTooltip() const { return message::fill(message::projects::kDeleteTip, {m_pname}); }
 
 std::string ProjectDocument::registerTooltip() const {
   return message::fill(message::projects::kRegisterTip, {m_pname});
@@ -281,8 +280,8 @@ void ProjectDocument::titleTabs() {
 
   m_tabs.clear();
   m_tabs.push_back({message::projects::kOverviewTab,
-                    hasProject() ? message::fill(message::projects::kOverviewTip, {m_pname}) : "",
-                    kOverviewTabColour, kBlack});
+                    hasProject() ? message::fill(message::projects::kOverviewTip, {m_pname}) : "", kOverviewTabColour,
+                    kBlack});
   const int count = std::max<int>(kStepTabsAtLeast, static_cast<int>(majors.size()));
   for (int k = 1; k <= count; ++k) {
     if (k <= static_cast<int>(majors.size())) {
@@ -698,7 +697,8 @@ std::optional<PlanEditor> ProjectDocument::openPlanEditor() {
   m_planStep = currentStepKey();
   m_planRow = grid.recno();
   PlanEditor e;
-  e.caption = message::fill(message::projects::kPlanCaption, {overview() ? m_planStep->process1 : *m_planStep->process2});
+  e.caption =
+      message::fill(message::projects::kPlanCaption, {overview() ? m_planStep->process1 : *m_planStep->process2});
   e.mode = overview() ? "owpt21" : "owpt22";
   const std::string start = normalDate(grid.text("bymd1")), end = normalDate(grid.text("bymd2"));
   if (!store::isValidDate(start)) {

@@ -1,15 +1,14 @@
 #include "core/templates/project_registration.h"
 
-#include "store/change_set.h"
-
 #include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <vector>
 
+#include "core/forms/messages.h"
 #include "core/schema/schema.h"
 #include "core/shell/settings.h"
-#include "core/forms/messages.h"
+#include "store/change_set.h"
 #include "store/date_text.h"
 #include "store/error.h"
 #include "store/expr/condition.h"

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "core/forms/field_input.h"
-#include "core/schema/schema.h"
+#include "core/forms/messages.h"
 #include "core/lookup/unit_price_lookup.h"
+#include "core/schema/schema.h"
 #include "core/shell/config_tables.h"
 #include "core/shell/settings.h"
 #include "core/shell/window_ids.h"
 #include "core/templates/template_rows.h"
-#include "core/forms/messages.h"
 #include "store/change_set.h"
 #include "store/codepage.h"
 #include "store/date_text.h"
@@ -376,7 +376,9 @@ void TemplateLibrary::applyHeader() {
 bool TemplateLibrary::deleteSelected() {
   if (m_selected == TemplateTree::kNone) return false;
   const std::string path = m_tree.path(m_selected);
-  if (!m_prompts.ask || !m_prompts.ask(message::fill(message::common::kDeleteItemQuestion, {path}), std::string(kZentavo))) return false;
+  if (!m_prompts.ask ||
+      !m_prompts.ask(message::fill(message::common::kDeleteItemQuestion, {path}), std::string(kZentavo)))
+    return false;
   const Levels levels = levelsOf(path);
   const int level = m_tree.depth(m_selected);
   const std::vector<store::RecNo> subtree = subtreeOf(levels, level);

@@ -20,11 +20,11 @@
 #include <utility>
 
 #include "core/forms/edit_protocol.h"
+#include "core/forms/messages.h"
 #include "core/lookup/pick_target.h"
 #include "core/shell/session.h"
 #include "core/templates/template_names.h"
 #include "core/templates/template_tree.h"
-#include "core/forms/messages.h"
 #include "store/cursor.h"
 
 namespace zentavo::core {

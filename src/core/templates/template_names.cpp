@@ -1,6 +1,6 @@
 #include "core/templates/template_names.h"
-#include "core/forms/messages.h"
 
+#include "core/forms/messages.h"
 #include "store/codepage.h"
 #include "store/error.h"
 

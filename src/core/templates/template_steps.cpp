@@ -6,13 +6,13 @@
 #include <exception>
 #include <map>
 
-#include "core/schema/schema.h"
+#include "core/forms/messages.h"
 #include "core/lookup/unit_price_lookup.h"
+#include "core/schema/schema.h"
 #include "core/shell/config_tables.h"
 #include "core/shell/window_ids.h"
 #include "core/templates/template_library.h"
 #include "core/templates/template_names.h"
-#include "core/forms/messages.h"
 #include "store/change_set.h"
 #include "store/expr/condition.h"
 #include "store/number_text.h"
@@ -604,7 +604,8 @@ bool TemplateSteps::addMinor(bool insert) {
 
 bool TemplateSteps::deleteMajor() {
   if (m_majors->eof()) return false;
-  if (!m_prompts.ask || !m_prompts.ask(message::fill(message::common::kDeleteItemQuestion, {m_majors->trimmed("process1")}), kTitle))
+  if (!m_prompts.ask ||
+      !m_prompts.ask(message::fill(message::common::kDeleteItemQuestion, {m_majors->trimmed("process1")}), kTitle))
     return false;
   OneChange change("대일정 삭제");
   const std::string p = header();
@@ -647,7 +648,8 @@ bool TemplateSteps::deleteMajor() {
 
 bool TemplateSteps::deleteMinor() {
   if (m_minors->eof() || m_majors->eof()) return false;
-  if (!m_prompts.ask || !m_prompts.ask(message::fill(message::common::kDeleteItemQuestion, {m_minors->trimmed("process2")}), kTitle))
+  if (!m_prompts.ask ||
+      !m_prompts.ask(message::fill(message::common::kDeleteItemQuestion, {m_minors->trimmed("process2")}), kTitle))
     return false;
   OneChange change("소일정 삭제");
   const int number = stepNumberValue(m_minors->text("order2")).value_or(0);
@@ -686,7 +688,8 @@ bool TemplateSteps::addResource() {
 
 bool TemplateSteps::deleteResource() {
   if (m_resources->eof()) return false;
-  if (!m_prompts.ask || !m_prompts.ask(message::fill(message::common::kDeleteItemQuestion, {m_resources->trimmed("utility")}), kTitle))
+  if (!m_prompts.ask ||
+      !m_prompts.ask(message::fill(message::common::kDeleteItemQuestion, {m_resources->trimmed("utility")}), kTitle))
     return false;
   OneChange change("자원 삭제");
   m_resources->markDeleted();

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "core/forms/edit_protocol.h"
+#include "core/forms/messages.h"
 #include "core/lookup/pick_target.h"
 #include "core/shell/session.h"
-#include "core/forms/messages.h"
 #include "store/cursor.h"
 
 namespace zentavo::core {
