@@ -123,7 +123,7 @@ namespace contacts {
 inline constexpr Pattern kRenameQuestion = "명칭%1을%2로 변경합니다.";
 inline constexpr const char* kNoName = "(명칭 없음)";
 inline constexpr Pattern kMoreCards = " 외 %1장";
-// %1 how many cards, %2 the first of their names.
+// %1 how many cards, %2 the first five of their names.
 inline constexpr Pattern kUnfiledCardsQuestion =
     "분류를 정해 등록하지 않은 거래처 카드가 %1장 있습니다.\n(%2)\n색인작성을 하면 이 카드들은 지워집니다. 남기려면 "
     "색인작성을 그만두고 개별정보에서 분류를 정해 등록하십시요.\n\n색인작성을 계속할까요?";
@@ -140,5 +140,55 @@ inline constexpr Pattern kDialQuestion = "%1에 전화를 겁니다. ..수화기
 inline constexpr Pattern kSearchingModem = "모뎀을 찾습니다. (com%1)";
 inline constexpr const char* kNoModem = "모뎀을 찾지 못했습니다. com1에서 com8까지 응답하는 포트가 없습니다.";
 }  // namespace contacts
+
+// The refusals of a box's typed text. %1 is always the box's quoted caption.
+namespace input {
+inline constexpr Pattern kNumberRange = "%1부터 %2까지의 수";
+inline constexpr Pattern kDecimals = "(소수 %1자리)";
+inline constexpr const char* kInteger = "(정수)";
+inline constexpr const char* kDecimalPoint = ", 소수점 하나";
+// %2 kDecimalPoint or nothing, %3 the range, %4 the decimals.
+inline constexpr Pattern kNumberCharacters = "%1에는 숫자와 앞자리 부호%2만 들어갑니다: %3%4.";
+// %2 the range, %3 the decimals, %4 the typed text.
+inline constexpr Pattern kNumberOutOfRange = "%1에는 %2%3가 들어갑니다. %4은(는) 들어가지 않습니다.";
+inline constexpr Pattern kNoSuchDate =
+    "%1에는 있는 날짜(년.월.일, 예: 2026.02.28)만 들어갑니다. %2은(는) 없는 날입니다.";
+// %2 the character, %3 its code point.
+inline constexpr Pattern kUnstorableCharacter =
+    "%1에 넣을 수 없는 문자가 있습니다: \"%2\" (%3). 한글, 영문, 숫자와 완성형(KS X 1001) 기호가 들어갑니다.";
+// %2 the width in bytes, %3 half of it, %4 the bytes typed.
+inline constexpr Pattern kTooLong =
+    "%1에는 %2바이트(한글 %3자, 영문·숫자 %2자)까지 들어갑니다. 입력한 글은 %4바이트입니다.";
+}  // namespace input
+
+// The table browser and the set-up of the data folder.
+namespace data {
+inline constexpr Pattern kDateField = "%1에는 날짜를 YYYYMMDD로 넣으십시오 (예: 20260502).";
+inline constexpr Pattern kDateTimeField = "%1에는 날짜와 시각을 YYYY-MM-DDTHH:MM:SS로 넣으십시오.";
+inline constexpr Pattern kGeneralField = "%1은(는) 개체 필드라 여기서 고칠 수 없습니다.";
+inline constexpr const char* kSeekNeedsOrder = "순서를 고르면 그 열쇠로 찾습니다.";
+inline constexpr const char* kContainsNeedsCharacter = "'@'는 문자 필드에서만 찾습니다.";
+inline constexpr const char* kContainsNeedsText = "찾을 글을 넣으십시오.";
+inline constexpr const char* kPackOpenedOnly = "Open으로 연 표만 Pack합니다.";
+inline constexpr Pattern kPacked = "%1줄을 지웠습니다.";
+inline constexpr Pattern kInUse = "다른 사용자가 쓰고 있어 열 수 없습니다: %1";
+inline constexpr Pattern kNotATable = "표(dbf) 파일이 아니라 열 수 없습니다: %1";
+inline constexpr Pattern kCannotOpen = "표를 열 수 없습니다: %1";
+inline constexpr const char* kImportNeedsOrder =
+    "순서(열쇠)를 고르지 않아 가져오지 않았습니다. 순서를 먼저 고르십시오.";
+inline constexpr Pattern kNotATableToImport = "표(dbf) 파일이 아니라 가져올 수 없습니다: %1";
+inline constexpr Pattern kFieldCountDiffers = "필드 수가 달라(%1개, 이 표는 %2개) 가져오지 않았습니다.";
+inline constexpr Pattern kImportKeyMissing = "가져올 표에 순서 '%1'의 열쇠 필드가 없어 가져오지 않았습니다.";
+inline constexpr Pattern kImported = "%1줄을 가져왔습니다.";
+// The refusal of a set-up that finds its files in use, line by line.
+inline constexpr Pattern kFilesInUse = "Zentavo already run !\n\n다른 곳에서 쓰고 있는 파일: %1\n";
+inline constexpr const char* kUsersUnknown = "실행 중인 사용자: 실행 표시 파일로는 알 수 없습니다.\n";
+inline constexpr Pattern kUsers = "실행 중인 사용자: %1\n";
+inline constexpr const char* kNothingChanged = "\n아무것도 바꾸지 않았습니다.";
+inline constexpr const char* kLaterFilesUnchanged = "\n이 파일과 그 뒤의 파일은 바꾸지 않았습니다.";
+inline constexpr const char* kRunAgainLater = " 다른 사용자가 모두 프로그램을 끝낸 뒤 다시 실행하십시오.";
+inline constexpr const char* kPostalListTitle = "우편번호정리";
+inline constexpr const char* kIndexTitle = "색인작성";
+}  // namespace data
 
 }  // namespace zentavo::core::message
