@@ -191,4 +191,43 @@ inline constexpr const char* kPostalListTitle = "우편번호정리";
 inline constexpr const char* kIndexTitle = "색인작성";
 }  // namespace data
 
+// The program's start, end and settings files. A %N that follows "(" on its
+// own line is the system's own account of the fault.
+namespace shell {
+inline constexpr Pattern kStartingWithDefaults = "%1\n지금은 기본 설정으로 시작합니다.";
+inline constexpr Pattern kRunMarkerRemade =
+    "실행 표시 파일 %1 이(가) 손상되어 새로 만들었습니다.\n(%2)\n지난번 실행이 제대로 끝나지 않은 것으로 봅니다.";
+inline constexpr Pattern kRunMarkerNotRemade =
+    "실행 표시 파일 %1 을(를) 새로 만들 수 없습니다.\n(%2)\n이 파일을 지우고 다시 시작하십시오.";
+inline constexpr Pattern kRunMarkerUnopened =
+    "실행 표시 파일 %1 을(를) 열 수 없습니다.\n(%2)\n파일의 권한을 확인하거나 이 파일을 지우고 다시 시작하십시오.";
+inline constexpr const char* kNoCalendarButDelivered =
+    "달력 자료 파일 diary/calendar.dbf 이(가) 없어 스케줄 창을 열 수 없습니다.\n"
+    "자료정리 > 색인작성을 실행하면 프로그램 폴더의 calendara.dbf 로 새로 만들어집니다.";
+inline constexpr const char* kNoCalendar =
+    "달력 자료 파일 diary/calendar.dbf 이(가) 없어 스케줄 창을 열 수 없습니다.\n"
+    "배달된 달력 자료 calendara.dbf 를 프로그램 폴더에 넣고 자료정리 > 색인작성을 실행하십시오.";
+// %1 the fault, %2 the earlier backup's folder.
+inline constexpr Pattern kBackupFailed =
+    "BackUp 을 하지 못했습니다.\n(%1)\n이전 BackUp 자료 %2 은(는) 그대로 남아 있습니다. 디스크의 빈 공간을 확인한 뒤 "
+    "다시 BackUp 하십시오.";
+inline constexpr Pattern kConfigCopyFailed =
+    "설정 표 %1 의 사본을 bitmaps 폴더에 만들지 못했습니다.\n(%2)\n이전 사본은 그대로 남아 있습니다.";
+inline constexpr const char* kBackupQuestion = "작업중인 자료를 BackUp(별도보관) 할까요?";
+inline constexpr Pattern kAddressUnopened =
+    "주소 %1 을(를) 열 수 없습니다.\n웹 브라우저가 설치되어 있고 기본 브라우저로 정해져 있는지 확인하십시오. 주소는 "
+    "프로그램 폴더의 zentavo.ini, [Maker] 부분에서 바꿀 수 있습니다.";
+inline constexpr Pattern kWindowPositionTooWide =
+    "창 위치 %1 은(는) 4자리(-999부터 9999까지)에 들어가지 않아 저장하지 않았습니다. 창을 화면 안으로 옮긴 뒤 "
+    "닫으십시오.";
+inline constexpr Pattern kSettingsFileIsFolder =
+    "설정 파일 %1 이(가) 파일이 아니라 폴더입니다. 그 폴더를 지우거나 다른 이름으로 바꾼 뒤 다시 시작하십시오.";
+inline constexpr Pattern kSettingsFileUnreadable =
+    "설정 파일 %1 을(를) 읽을 수 없습니다. 파일의 권한을 확인하거나 파일을 지운 뒤 다시 시작하십시오.";
+// %1 the folder, %2 the system's reason.
+inline constexpr Pattern kProgramFolderUnwritable =
+    "프로그램 폴더 %1 에 쓸 수 없습니다 (%2).\n이 폴더에 쓰기 권한을 주거나, 쓸 수 있는 폴더에 프로그램을 두고 다시 "
+    "시작하십시오.";
+}  // namespace shell
+
 }  // namespace zentavo::core::message
