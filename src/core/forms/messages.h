@@ -230,4 +230,42 @@ inline constexpr Pattern kProgramFolderUnwritable =
     "시작하십시오.";
 }  // namespace shell
 
+// The labels of the printed pages and the print job's reports.
+namespace printing {
+// The card print choices, in the order of CardLayout.
+inline constexpr const char* kCardLayouts[] = {"세금계산서", "DM봉투1", "DM봉투2", "DM봉투3", "DM봉투4", "사용자주소"};
+inline constexpr const char* kNote = "비고";
+// The column labels of the project printout's heading.
+inline constexpr const char* kSteps = "대/소 일정";
+inline constexpr const char* kResource = "자원(Utility)";
+inline constexpr const char* kPeriod = "기간";
+inline constexpr const char* kQuantityTimesPrice = "사용량*단가";
+inline constexpr const char* kAmount = "금액";
+// The column labels of the daily report's and the work list's headings.
+inline constexpr const char* kProjectName = "프로젝트명";
+inline constexpr const char* kMajorMinor = "대/소";
+inline constexpr const char* kStep = "일정";
+inline constexpr const char* kResourceAndWork = "자원(Utility),작업내용";
+inline constexpr const char* kQuantity = "사용량";
+inline constexpr const char* kUnitPrice = "단가";
+inline constexpr const char* kDate = "날짜";
+inline constexpr const char* kProjectMajorMinor = "프로젝트/대/소";
+// The labels of the daily report's sky and sea lines; the values follow in brackets.
+inline constexpr const char* kSunriseSunset = "일출/몰";
+inline constexpr const char* kWind = "풍향/속/습도";
+inline constexpr const char* kSight = "부유물질/시계";
+inline constexpr const char* kMoonriseMoonset = "월출/몰";
+inline constexpr const char* kTide = "물때/파고/조석시_고";
+// The first lines of the daily report and the work list.
+inline constexpr const char* kDailyReport = "일일보고서";
+inline constexpr const char* kLunarDate = "음:";
+inline constexpr const char* kLeapMonth = "(윤)";
+inline constexpr const char* kTemperature = "기온:";
+inline constexpr const char* kWorkList = "작업리스트";
+inline constexpr const char* kCompanionLeft =
+    "인쇄 프로그램(zentavop)이 인쇄 자료를 가져가지 않고 끝났습니다. 남은 인쇄 자료를 지웠습니다.";
+inline constexpr const char* kCompanionNotStarted =
+    "인쇄 프로그램(zentavop)을 시작하지 못했습니다. 인쇄 자료를 지웠습니다.";
+}  // namespace printing
+
 }  // namespace zentavo::core::message
