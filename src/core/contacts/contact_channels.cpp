@@ -1,6 +1,7 @@
 #include "core/contacts/contact_channels.h"
 
 #include "core/contacts/contact_tables.h"
+#include "core/forms/messages.h"
 #include "core/shell/config_records.h"
 #include "core/shell/config_tables.h"
 #include "store/change_set.h"
@@ -101,7 +102,7 @@ void ContactChannels::markUsed() {
 }
 
 std::string ContactChannels::dialQuestion() const {
-  return trimBlanks(m_session.dctname1) + "에 전화를 겁니다. ..수화기를 들으세요.";
+  return message::fill(message::contacts::kDialQuestion, {trimBlanks(m_session.dctname1)});
 }
 
 std::string ContactChannels::dialCommand() {
@@ -155,6 +156,8 @@ DialOutcome ContactChannels::telephoneAction(const Question& ask, const Notice& 
   return outcome;
 }
 
-std::string ContactChannels::searchMessage(int port) { return "모뎀을 찾습니다. (com" + std::to_string(port) + ")"; }
+std::string ContactChannels::searchMessage(int port) {
+  return message::fill(message::contacts::kSearchingModem, {std::to_string(port)});
+}
 
 }  // namespace zentavo::core

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/forms/messages.h"
 #include "core/shell/session.h"
 #include "store/cursor.h"
 
@@ -124,7 +125,7 @@ class ModemSearch {
     ++m_tried;
     return m_tried < 8 && nextPort != m_first;
   }
-  static constexpr const char* kNoModem = "모뎀을 찾지 못했습니다. com1에서 com8까지 응답하는 포트가 없습니다.";
+  static constexpr const char* kNoModem = message::contacts::kNoModem;
 
  private:
   int m_first;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/contacts/contact_tables.h"
+#include "core/forms/messages.h"
 #include "core/schema/schema.h"
 #include "store/error.h"
 #include "store/table.h"
@@ -131,7 +132,8 @@ NameChange CustomerCard::leaveName() {
   if (c.eof() || !hasCode()) return NameChange::Unchanged;
   std::string now = c.text("ctname1");
   if (trimBlanks(now) == trimBlanks(m_rememberedName)) return NameChange::Unchanged;
-  std::string question = "명칭" + trimBlanks(m_rememberedName) + "을" + trimBlanks(now) + "로 변경합니다.";
+  std::string question =
+      message::fill(message::contacts::kRenameQuestion, {trimBlanks(m_rememberedName), trimBlanks(now)});
   if (m_ask && m_ask(question, kTitle)) {
     m_session.dctname1 = now;
     m_rememberedName = now;
@@ -309,7 +311,7 @@ std::vector<std::string> unregisteredCards(const std::filesystem::path& programD
     const bool typed = std::any_of(texts.begin(), texts.end(), [&](int f) { return !blank(table->text(row, f)); });
     if (!typed) continue;
     std::string n = trimBlanks(table->text(row, name));
-    names.push_back(n.empty() ? "(명칭 없음)" : n);
+    names.push_back(n.empty() ? message::contacts::kNoName : n);
   }
   return names;
 }
@@ -317,10 +319,8 @@ std::vector<std::string> unregisteredCards(const std::filesystem::path& programD
 std::string unregisteredCardsQuestion(const std::vector<std::string>& names) {
   std::string list;
   for (std::size_t i = 0; i < names.size() && i < 5; ++i) list += (i ? ", " : "") + names[i];
-  if (names.size() > 5) list += " 외 " + std::to_string(names.size() - 5) + "장";
-  return "분류를 정해 등록하지 않은 거래처 카드가 " + std::to_string(names.size()) + "장 있습니다.\n(" + list +
-         ")\n색인작성을 하면 이 카드들은 지워집니다. 남기려면 색인작성을 그만두고 개별정보에서 분류를 정해 등록하십시요.\n\n"
-         "색인작성을 계속할까요?";
+  if (names.size() > 5) list += message::fill(message::contacts::kMoreCards, {std::to_string(names.size() - 5)});
+  return message::fill(message::contacts::kUnfiledCardsQuestion, {std::to_string(names.size()), list});
 }
 
 }  // namespace zentavo::core

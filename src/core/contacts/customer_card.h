@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/forms/condition_terms.h"
+#include "core/forms/messages.h"
 #include "core/shell/session.h"
 #include "store/cursor.h"
 
@@ -84,8 +85,8 @@ std::vector<std::string> unregisteredCards(const std::filesystem::path& programD
 // The question asked before the data set-up removes those cards.
 std::string unregisteredCardsQuestion(const std::vector<std::string>& names);
 
-inline constexpr const char* kBlankNameMessage = "'명칭' 항목을 기록하십시요.";
-inline constexpr const char* kDuplicateQuestion = "'주의!!' 동일한 항목이 있습니다.\n    저장할까요?";
+inline constexpr const char* kBlankNameMessage = message::contacts::kBlankName;
+inline constexpr const char* kDuplicateQuestion = message::contacts::kDuplicateQuestion;
 
 class CustomerCard {
  public:

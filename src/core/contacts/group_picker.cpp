@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/contacts/contact_tables.h"
+#include "core/forms/messages.h"
 #include "core/shell/config_records.h"
 #include "core/shell/config_tables.h"
 #include "store/change_set.h"
@@ -19,8 +20,7 @@ std::optional<GroupPickerMode> groupPickerModeOf(std::string_view text) {
 }
 
 std::string serialExhaustedMessage(std::string_view groupName, std::string_view groupCode) {
-  return "분류 '" + trimBlanks(groupName) + "' (" + trimBlanks(groupCode) +
-         ")의 일련번호가 99999에 이르러 더 등록할 수 없습니다. 다른 분류를 고르십시요.";
+  return message::fill(message::contacts::kSerialExhausted, {trimBlanks(groupName), trimBlanks(groupCode)});
 }
 
 std::optional<int> raiseGroupCounter(store::Cursor& groups) {
@@ -95,7 +95,7 @@ GroupPick GroupPicker::close() {
   store::Cursor& g = groups();
   GroupPick pick;
   if (g.eof()) {
-    pick.message = "분류 항목이 없습니다.";
+    pick.message = message::contacts::kNoGroups;
     return pick;
   }
   pick.code = g.trimmed("code");
@@ -113,7 +113,7 @@ GroupPick GroupPicker::close() {
   }
   store::Cursor& card = m_ws.cursor("customer");
   if (card.eof()) {
-    pick.message = "등록할 카드가 없습니다.";
+    pick.message = message::contacts::kNoCardToRegister;
     return pick;
   }
   // The group's counter and the card's code land together or not at all.

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "core/contacts/contact_tables.h"
+#include "core/forms/messages.h"
 #include "core/shell/config_tables.h"
 #include "store/error.h"
 #include "store/expr/condition.h"
@@ -198,7 +199,7 @@ void PostalLookup::townChosen() {
     m_postal = pos.trimmed("posnum");
     m_area = pos.trimmed("ddd");
   }
-  m_addTip = "위의 " + listsNames(".") + " 항목을 간략찾기에 추가합니다.";
+  m_addTip = message::fill(message::contacts::kAddQuickTip, {listsNames(".")});
 }
 
 void PostalLookup::pickProvince(std::string_view name) {
@@ -243,8 +244,8 @@ void PostalLookup::quickRowChanged() {
   m_postal = quick.trimmed("posnum");
   m_area = quick.trimmed("ddd");
   std::string address = quick.trimmed("adress");
-  m_copyTip = "간략찾기 " + address + " 항목을 하나 더 만듭니다.";
-  m_deleteTip = "간략찾기 " + address + " 항목을 삭제합니다.";
+  m_copyTip = message::fill(message::contacts::kCopyQuickTip, {address});
+  m_deleteTip = message::fill(message::contacts::kDeleteQuickTip, {address});
   setPostalValue(m_ws, kQuickRecord, "itemid", quick.text("posnum"));
 }
 
@@ -321,7 +322,8 @@ void PostalLookup::copyRow() {
 bool PostalLookup::deleteRow() {
   store::Cursor& quick = quickList();
   if (quick.eof()) return false;
-  if (!m_ask || !m_ask("(" + quick.trimmed("adress") + ") 항목을 삭제할까요?", "Kivora82")) return false;
+  if (!m_ask || !m_ask(message::fill(message::common::kDeleteItemQuestion, {quick.trimmed("adress")}), "Kivora82"))
+    return false;
   quick.markDeleted();
   quick.skip();
   if (quick.eof()) quick.goBottom();

@@ -7,8 +7,9 @@
 
 #include "core/contacts/delivered_addresses.h"
 #include "core/data/first_rows.h"
-#include "core/schema/schema.h"
 #include "core/diary/mdiary.h"
+#include "core/forms/messages.h"
+#include "core/schema/schema.h"
 #include "core/shell/config_tables.h"
 #include "store/change_set.h"
 #include "store/error.h"
@@ -59,11 +60,11 @@ std::string joined(const std::vector<std::string>& items) {
 }
 
 std::string refusalText(const std::vector<std::string>& files, const std::vector<std::string>& users, bool untouched) {
-  std::string text = "Zentavo already run !\n\n다른 곳에서 쓰고 있는 파일: " + joined(files) + "\n";
-  text += users.empty() ? "실행 중인 사용자: 실행 표시 파일로는 알 수 없습니다.\n"
-                        : "실행 중인 사용자: " + joined(users) + "\n";
-  text += untouched ? "\n아무것도 바꾸지 않았습니다." : "\n이 파일과 그 뒤의 파일은 바꾸지 않았습니다.";
-  text += " 다른 사용자가 모두 프로그램을 끝낸 뒤 다시 실행하십시오.";
+  std::string text = message::fill(message::data::kFilesInUse, {joined(files)});
+  text +=
+      users.empty() ? std::string(message::data::kUsersUnknown) : message::fill(message::data::kUsers, {joined(users)});
+  text += untouched ? message::data::kNothingChanged : message::data::kLaterFilesUnchanged;
+  text += message::data::kRunAgainLater;
   return text;
 }
 
@@ -429,7 +430,7 @@ void DataSetup::stepProjects() {
 }
 
 void DataSetup::buildPostalQuickList() {
-  m_progress.setTitle("우편번호정리");
+  m_progress.setTitle(message::data::kPostalListTitle);
   const TableDef& quick = schemaTable("adposddd");
   createTable(quick, quick.path(dir()));
   auto out = openDbfExclusive(quick.path(dir()));
@@ -464,7 +465,7 @@ void DataSetup::buildPostalQuickList() {
   }
   m_ws.close("posddds");
   out->close();
-  m_progress.setTitle("색인작성");
+  m_progress.setTitle(message::data::kIndexTitle);
 }
 
 void DataSetup::requireTablesFree() {

@@ -4,9 +4,10 @@
 #include <cctype>
 #include <set>
 
-#include "core/schema/schema.h"
 #include "core/forms/condition_terms.h"
 #include "core/forms/field_input.h"
+#include "core/forms/messages.h"
+#include "core/schema/schema.h"
 #include "store/error.h"
 
 namespace zentavo::core {
@@ -63,11 +64,11 @@ std::optional<std::string> browseRefusal(const store::DbfTable& table, int field
       table.validateValueText(field, text);
       return std::nullopt;
     } catch (const store::Error&) {
-      return core::quoted(f.name) + (f.type == FieldType::Date ? "에는 날짜를 YYYYMMDD로 넣으십시오 (예: 20260502)."
-                                                         : "에는 날짜와 시각을 YYYY-MM-DDTHH:MM:SS로 넣으십시오.");
+      return message::fill(f.type == FieldType::Date ? message::data::kDateField : message::data::kDateTimeField,
+                           {core::quoted(f.name)});
     }
   }
-  if (f.type == FieldType::General) return core::quoted(f.name) + "은(는) 개체 필드라 여기서 고칠 수 없습니다.";
+  if (f.type == FieldType::General) return message::fill(message::data::kGeneralField, {core::quoted(f.name)});
   return refusal(FieldInput::of(f, f.name), text);
 }
 
@@ -233,7 +234,7 @@ BrowseChanges TableBrowser::search(std::string_view field, std::string_view text
   if (t.front() == '@') return contains(field, t.substr(1));
   store::Cursor& c = cursor();
   if (c.order().empty()) {
-    m_message = "순서를 고르면 그 열쇠로 찾습니다.";
+    m_message = message::data::kSeekNeedsOrder;
     return {};
   }
   c.setFilter(std::string_view{});
@@ -247,11 +248,11 @@ BrowseChanges TableBrowser::contains(std::string_view field, std::string_view te
   store::Cursor& c = cursor();
   const int f = c.dbf().fieldIndex(field);
   if (f < 0 || c.dbf().field(f).type != FieldType::Character) {
-    m_message = "'@'는 문자 필드에서만 찾습니다.";
+    m_message = message::data::kContainsNeedsCharacter;
     return {};
   }
   if (text.empty()) {
-    m_message = "찾을 글을 넣으십시오.";
+    m_message = message::data::kContainsNeedsText;
     return {};
   }
   store::ConditionBuilder build(c.dbf().codec());
@@ -284,14 +285,14 @@ long TableBrowser::markedCount() const {
 BrowseChanges TableBrowser::pack() {
   m_message.clear();
   if (!packable()) {
-    m_message = "Open으로 연 표만 Pack합니다.";
+    m_message = message::data::kPackOpenedOnly;
     return {};
   }
   const long marked = markedCount();
   cursor().dbf().pack();
   m_remembered = 0;
   cursor().goTop();
-  m_message = std::to_string(marked) + "줄을 지웠습니다.";
+  m_message = message::fill(message::data::kPacked, {std::to_string(marked)});
   return {BrowseChange::Rows, BrowseChange::Row};
 }
 
@@ -307,9 +308,9 @@ BrowseChanges TableBrowser::openFile(const fs::path& file, bool packPrevious) {
     // table that cannot be opened now.
     store::DbfTable::open(file, store::OpenMode::ReadOnly)->close();
   } catch (const store::Error& e) {
-    m_message = e.code() == store::ErrorCode::FileInUse
-                    ? "다른 사용자가 쓰고 있어 열 수 없습니다: " + file.filename().string()
-                    : "표(dbf) 파일이 아니라 열 수 없습니다: " + file.filename().string();
+    m_message =
+        message::fill(e.code() == store::ErrorCode::FileInUse ? message::data::kInUse : message::data::kNotATable,
+                      {file.filename().string()});
     return BrowseChange::Table;
   }
   try {
@@ -317,9 +318,9 @@ BrowseChanges TableBrowser::openFile(const fs::path& file, bool packPrevious) {
   } catch (const store::Error& e) {
     if (m_ws.isOpen(kBrowseAlias)) m_ws.close(kBrowseAlias);
     m_cursor = nullptr;
-    m_message = (e.code() == store::ErrorCode::FileInUse ? "다른 사용자가 쓰고 있어 열 수 없습니다: "
-                                                         : "표를 열 수 없습니다: ") +
-                file.filename().string();
+    m_message =
+        message::fill(e.code() == store::ErrorCode::FileInUse ? message::data::kInUse : message::data::kCannotOpen,
+                      {file.filename().string()});
     return BrowseChange::Table;
   }
   return {BrowseChange::Table, BrowseChange::Rows, BrowseChange::Row};
@@ -329,14 +330,14 @@ std::optional<long> TableBrowser::importFrom(const fs::path& file, const std::fu
   m_message.clear();
   store::Cursor& c = cursor();
   if (c.order().empty()) {
-    m_message = "순서(열쇠)를 고르지 않아 가져오지 않았습니다. 순서를 먼저 고르십시오.";
+    m_message = message::data::kImportNeedsOrder;
     return std::nullopt;
   }
   store::Cursor* from = nullptr;
   try {
     from = &m_ws.use(file, kFromAlias, store::OpenMode::ReadOnly);
   } catch (const store::Error&) {
-    m_message = "표(dbf) 파일이 아니라 가져올 수 없습니다: " + file.filename().string();
+    m_message = message::fill(message::data::kNotATableToImport, {file.filename().string()});
     return std::nullopt;
   }
   struct Closer {
@@ -348,15 +349,15 @@ std::optional<long> TableBrowser::importFrom(const fs::path& file, const std::fu
   } closer{m_ws};
   store::DbfTable& src = from->dbf();
   if (src.fieldCount() != c.dbf().fieldCount()) {
-    m_message = "필드 수가 달라(" + std::to_string(src.fieldCount()) + "개, 이 표는 " +
-                std::to_string(c.dbf().fieldCount()) + "개) 가져오지 않았습니다.";
+    m_message = message::fill(message::data::kFieldCountDiffers,
+                              {std::to_string(src.fieldCount()), std::to_string(c.dbf().fieldCount())});
     return std::nullopt;
   }
   std::optional<store::BoundExpression> key;
   try {
     key.emplace(c.table().bindTagKeyTo(c.order(), src));
   } catch (const store::Error&) {
-    m_message = "가져올 표에 순서 '" + c.order() + "'의 열쇠 필드가 없어 가져오지 않았습니다.";
+    m_message = message::fill(message::data::kImportKeyMissing, {c.order()});
     return std::nullopt;
   }
   // Keys are looked up on a cursor of their own: every row of the table
@@ -382,7 +383,7 @@ std::optional<long> TableBrowser::importFrom(const fs::path& file, const std::fu
     ++imported;
   }
   c.goTop();
-  m_message = std::to_string(imported) + "줄을 가져왔습니다.";
+  m_message = message::fill(message::data::kImported, {std::to_string(imported)});
   return imported;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/forms/messages.h"
 #include "store/ascii_text.h"
 #include "store/codepage.h"
 #include "store/date_text.h"
@@ -170,35 +171,34 @@ std::optional<std::string> refusal(const FieldInput& input, std::string_view tex
     case InputKind::Check:
       return std::nullopt;
     case InputKind::Number: {
-      const std::string range =
-          smallest(input.width, input.decimals) + "부터 " + largest(input.width, input.decimals) + "까지의 수";
-      const std::string decimals =
-          input.decimals > 0 ? "(소수 " + std::to_string(input.decimals) + "자리)" : std::string("(정수)");
+      const std::string range = message::fill(
+          message::input::kNumberRange, {smallest(input.width, input.decimals), largest(input.width, input.decimals)});
+      const std::string decimals = input.decimals > 0
+                                       ? message::fill(message::input::kDecimals, {std::to_string(input.decimals)})
+                                       : std::string(message::input::kInteger);
       if (!numberForm(input, text))
-        return box + "에는 숫자와 앞자리 부호" + std::string(input.decimals > 0 ? ", 소수점 하나" : "") +
-               "만 들어갑니다: " + range + decimals + ".";
+        return message::fill(message::input::kNumberCharacters,
+                             {box, input.decimals > 0 ? message::input::kDecimalPoint : "", range, decimals});
       auto value = store::parseNumber(trimmed(text));
       if (!value || !numberFits(input, text) || !store::formatNumberField(*value, input.width, input.decimals))
-        return box + "에는 " + range + decimals + "가 들어갑니다. " + trimmed(text) + "은(는) 들어가지 않습니다.";
+        return message::fill(message::input::kNumberOutOfRange, {box, range, decimals, trimmed(text)});
       return std::nullopt;
     }
     case InputKind::Date: {
       if ((input.emptyDate && store::isEmptyDate(text)) || store::isValidDate(text)) return std::nullopt;
-      return box + "에는 있는 날짜(년.월.일, 예: 2026.02.28)만 들어갑니다. " + trimmed(text) + "은(는) 없는 날입니다.";
+      return message::fill(message::input::kNoSuchDate, {box, trimmed(text)});
     }
     case InputKind::Text:
     case InputKind::Memo:
       break;
   }
   if (std::string bad = unstorableCharacter(text); !bad.empty())
-    return box + "에 넣을 수 없는 문자가 있습니다: \"" + bad + "\" (" + codePoint(bad) +
-           "). 한글, 영문, 숫자와 완성형(KS X 1001) 기호가 들어갑니다.";
+    return message::fill(message::input::kUnstorableCharacter, {box, bad, codePoint(bad)});
   if (input.kind == InputKind::Text && input.width > 0) {
     std::size_t used = storedWidth(text);
     if (used > static_cast<std::size_t>(input.width))
-      return box + "에는 " + std::to_string(input.width) + "바이트(한글 " + std::to_string(input.width / 2) +
-             "자, 영문·숫자 " + std::to_string(input.width) + "자)까지 들어갑니다. 입력한 글은 " +
-             std::to_string(used) + "바이트입니다.";
+      return message::fill(message::input::kTooLong,
+                           {box, std::to_string(input.width), std::to_string(input.width / 2), std::to_string(used)});
   }
   return std::nullopt;
 }

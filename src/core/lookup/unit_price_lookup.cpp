@@ -1,11 +1,12 @@
 #include "core/lookup/unit_price_lookup.h"
 
-#include "core/schema/schema.h"
-#include "core/shell/config_tables.h"
-#include "core/shell/window_ids.h"
-#include "core/shell/settings.h"
 #include "core/forms/field_input.h"
+#include "core/forms/messages.h"
+#include "core/schema/schema.h"
 #include "core/shell/blank_trim.h"
+#include "core/shell/config_tables.h"
+#include "core/shell/settings.h"
+#include "core/shell/window_ids.h"
 #include "store/codepage.h"
 #include "store/error.h"
 #include "store/expr/condition.h"
@@ -121,7 +122,7 @@ PriceChanges UnitPriceLookup::add() {
 
 PriceChanges UnitPriceLookup::remove() {
   if (m_stpu->eof()) return {};
-  const std::string question = "(" + m_stpu->trimmed("item") + ") 항목을 삭제할까요?";
+  const std::string question = message::fill(message::common::kDeleteItemQuestion, {m_stpu->trimmed("item")});
   if (!m_prompts.ask || !m_prompts.ask(question, "Zentavo")) return {};
   m_stpu->markDeleted();
   m_stpu->skip();

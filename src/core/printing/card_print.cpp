@@ -1,6 +1,7 @@
 #include "core/printing/card_print.h"
 
 #include "core/contacts/contact_tables.h"
+#include "core/forms/messages.h"
 #include "core/schema/schema.h"
 #include "store/codepage.h"
 #include "store/error.h"
@@ -36,12 +37,11 @@ store::Cursor& ownCursor(store::Workspace& ws, const Session& session, const cha
 
 std::optional<CardLayout> cardLayoutOf(std::string_view caption) {
   std::string t = trimBlanks(caption);
-  if (t == "세금계산서") return CardLayout::TaxInvoice;
-  if (t == "DM봉투1") return CardLayout::Dm1;
-  if (t == "DM봉투2") return CardLayout::Dm2;
-  if (t == "DM봉투3") return CardLayout::Dm3;
-  if (t == "DM봉투4") return CardLayout::Dm4;
-  if (t == "사용자주소") return CardLayout::UserAddress;
+  int k = 0;
+  for (const char* layout : message::printing::kCardLayouts) {
+    if (t == layout) return static_cast<CardLayout>(k);
+    ++k;
+  }
   return std::nullopt;
 }
 

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "core/contacts/contact_tables.h"
+#include "core/forms/messages.h"
 #include "core/projects/working_project.h"
 #include "core/shell/config_tables.h"
 #include "core/shell/picture.h"
@@ -94,20 +95,21 @@ void weatherRows(DailyReportTables& t, std::string_view ymd, std::vector<PrintRo
   bool added = false;
   if (!trimBlanks(cal("sun1") + cal("sun2")).empty() || !trimBlanks(dia("wind1") + dia("smog")).empty() ||
       diaNumber("wind2") + diaNumber("sight") + diaNumber("hum") > 0) {
-    out.push_back(textRow("m", "일출/몰(" + cal("sun1") + "/" + cal("sun2") + ")" + blanks(10) + "풍향/속/습도(" +
-                                   dia("wind1") + "/" + form51(diaNumber("wind2")) + "/" + form3(diaNumber("hum")) +
-                                   ")" + blanks(10) + "부유물질/시계(" + dia("smog") + "/" +
+    using namespace message::printing;
+    out.push_back(textRow("m", kSunriseSunset + ("(" + cal("sun1")) + "/" + cal("sun2") + ")" + blanks(10) + kWind +
+                                   "(" + dia("wind1") + "/" + form51(diaNumber("wind2")) + "/" +
+                                   form3(diaNumber("hum")) + ")" + blanks(10) + kSight + "(" + dia("smog") + "/" +
                                    form51(diaNumber("sight")) + ")"));
     added = true;
   }
   if (!trimBlanks(cal("moon1") + cal("moon2") + cal("tide11") + cal("tide21") + cal("tide31") + cal("tide41"))
            .empty() ||
       diaNumber("wave") + calNumber("tide12") + calNumber("tide22") + calNumber("tide32") + calNumber("tide42") > 0) {
-    out.push_back(textRow("m", "월출/몰(" + cal("moon1") + "/" + cal("moon2") + ")" + blanks(10) +
-                                   "물때/파고/조석시_고(" + cal("tide") + "/" + form51(diaNumber("wave")) + "/" +
-                                   cal("tide11") + "/" + form4(calNumber("tide12")) + "," + cal("tide21") + "/" +
-                                   form4(calNumber("tide22")) + "," + cal("tide31") + "/" +
-                                   form4(calNumber("tide32")) + "," + cal("tide41") + "/" +
+    using namespace message::printing;
+    out.push_back(textRow("m", kMoonriseMoonset + ("(" + cal("moon1")) + "/" + cal("moon2") + ")" + blanks(10) + kTide +
+                                   "(" + cal("tide") + "/" + form51(diaNumber("wave")) + "/" + cal("tide11") + "/" +
+                                   form4(calNumber("tide12")) + "," + cal("tide21") + "/" + form4(calNumber("tide22")) +
+                                   "," + cal("tide31") + "/" + form4(calNumber("tide32")) + "," + cal("tide41") + "/" +
                                    form4(calNumber("tide42")) + ")"));
     added = true;
   }
@@ -131,14 +133,15 @@ void DailyReportTables::close(store::Workspace& ws, const std::string& prefix) {
 }
 
 std::string dailyReportHeading() {
-  return blanks(1) + "프로젝트명" + blanks(14) + "대/소" + blanks(1) + "일정" + blanks(17) + "자원(Utility),작업내용" +
-         blanks(8) + "사용량" + blanks(2) + "*" + blanks(2) + "단가" + blanks(4) + "=" + blanks(8) + "금액";
+  using namespace message::printing;
+  return blanks(1) + kProjectName + blanks(14) + kMajorMinor + blanks(1) + kStep + blanks(17) + kResourceAndWork +
+         blanks(8) + kQuantity + blanks(2) + "*" + blanks(2) + kUnitPrice + blanks(4) + "=" + blanks(8) + kAmount;
 }
 
 std::string workListHeading() {
-  return blanks(1) + "날짜" + blanks(10) + "프로젝트/대/소" + blanks(1) + "일정" + blanks(17) +
-         "자원(Utility),작업내용" + blanks(8) + "사용량" + blanks(2) + "*" + blanks(2) + "단가" + blanks(4) + "=" +
-         blanks(8) + "금액";
+  using namespace message::printing;
+  return blanks(1) + kDate + blanks(10) + kProjectMajorMinor + blanks(1) + kStep + blanks(17) + kResourceAndWork +
+         blanks(8) + kQuantity + blanks(2) + "*" + blanks(2) + kUnitPrice + blanks(4) + "=" + blanks(8) + kAmount;
 }
 
 std::string form51(double value) { return numberForm(value, 5, 1); }
@@ -219,7 +222,7 @@ std::vector<PrintRow> dailyReportRows(DailyReportTables& t, std::string_view ymd
     std::vector<std::string> lines = noteLines(t.diary.text("note"));
     if (!lines.empty()) {
       out.push_back(row("e"));
-      out.push_back(textRow("t", blanks(3) + "비고"));
+      out.push_back(textRow("t", blanks(3) + message::printing::kNote));
       for (std::string& line : lines) out.push_back(textRow("m", std::move(line)));
     }
   }
@@ -275,11 +278,12 @@ std::string dailyReportLine1(DailyReportTables& t, std::string_view company, std
   const bool hasCalendar = t.calendar.seek(ymd);
   const bool hasDiary = t.diary.seek(ymd);
   std::string lunar = hasCalendar ? t.calendar.text("lymd") : std::string();
-  if (hasCalendar && t.calendar.text("id") == "1") lunar += "(윤)";
+  if (hasCalendar && t.calendar.text("id") == "1") lunar += message::printing::kLeapMonth;
   auto dn = [&](const char* f) { return hasDiary ? t.diary.number(f) : 0.0; };
-  return "일일보고서;" + jobField(company) + ";" + jobField(std::string(startBox)) + "(음:" + lunar + ");" +
-         jobField(hasDiary ? t.diary.trimmed("weath") : std::string()) + "(" + form51(dn("rain")) + ");" + "기온:(" +
-         form51(dn("temp1")) + "/" + form51(dn("temp2")) + ");" + ";;;;;";
+  using namespace message::printing;
+  return kDailyReport + (";" + jobField(company)) + ";" + jobField(std::string(startBox)) + "(" + kLunarDate + lunar +
+         ");" + jobField(hasDiary ? t.diary.trimmed("weath") : std::string()) + "(" + form51(dn("rain")) + ");" +
+         kTemperature + "(" + form51(dn("temp1")) + "/" + form51(dn("temp2")) + ");" + ";;;;;";
 }
 
 std::string workListLine1(DailyReportTables& t, const Session& session, std::string_view company,
@@ -294,8 +298,9 @@ std::string workListLine1(DailyReportTables& t, const Session& session, std::str
     content = projectContent(t.projects.text("type"), t.projects.text("item1"), t.projects.text("item2"),
                              t.projects.text("item3"));
   }
-  return "작업리스트;" + jobField(name) + "(" + jobField(trimBlanks(capacity + " " + unit)) + ");" + "(" +
-         jobField(content) + ");" + jobField(company) + ";" + jobField(periodText(startBox, endBox)) + ";" + ";;;;;;";
+  return message::printing::kWorkList + (";" + jobField(name)) + "(" + jobField(trimBlanks(capacity + " " + unit)) +
+         ");" + "(" + jobField(content) + ");" + jobField(company) + ";" + jobField(periodText(startBox, endBox)) +
+         ";" + ";;;;;;";
 }
 
 PrintJob dailyReportJob(store::Workspace& ws, const Session& session, const DailyReportOptions& options,

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "core/contacts/contact_tables.h"
+#include "core/forms/messages.h"
 #include "core/schema/schema.h"
 #include "store/codepage.h"
 #include "store/dbf_table.h"
@@ -181,7 +182,7 @@ PrintJobRunner::State PrintJobRunner::poll() {
         fs::remove(table, ec);
         fs::remove(m_session.printJobText(), ec);
         m_pid.reset();
-        m_message = "인쇄 프로그램(zentavop)이 인쇄 자료를 가져가지 않고 끝났습니다. 남은 인쇄 자료를 지웠습니다.";
+        m_message = message::printing::kCompanionLeft;
         finish();
         return State::Failed;
       }
@@ -195,7 +196,7 @@ PrintJobRunner::State PrintJobRunner::poll() {
       fs::remove(table, ec);
       fs::remove(m_session.printJobText(), ec);
       m_pid.reset();
-      m_message = "인쇄 프로그램(zentavop)을 시작하지 못했습니다. 인쇄 자료를 지웠습니다.";
+      m_message = message::printing::kCompanionNotStarted;
       finish();
       return State::Failed;
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "core/forms/messages.h"
 #include "core/projects/working_project.h"
 #include "core/shell/config_records.h"
 #include "core/shell/config_tables.h"
@@ -65,8 +66,9 @@ std::string notesOf(ProjectTables& tables, store::RecNo headerRecno) {
 }  // namespace
 
 std::string projectPrintHeading() {
-  return blanks(3) + "대/소 일정" + blanks(17) + "자원(Utility)" + blanks(22) + "기간" + blanks(17) + "사용량*단가" +
-         blanks(18) + "금액";
+  using namespace message::printing;
+  return blanks(3) + kSteps + blanks(17) + kResource + blanks(22) + kPeriod + blanks(17) + kQuantityTimesPrice +
+         blanks(18) + kAmount;
 }
 
 std::vector<PrintRow> projectPrintRows(ProjectTables& tables, store::RecNo headerRecno, ProjectPrintout choice) {
@@ -108,7 +110,7 @@ std::vector<PrintRow> projectPrintRows(ProjectTables& tables, store::RecNo heade
   if (!notes.empty()) {
     out.push_back(row("e"));
     PrintRow t = row("t");
-    t.text["memo"] = blanks(3) + "비고";
+    t.text["memo"] = blanks(3) + message::printing::kNote;
     out.push_back(std::move(t));
     for (std::string& line : notes) {
       PrintRow n = row("m");

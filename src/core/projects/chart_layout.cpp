@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/forms/messages.h"
 #include "core/projects/working_project.h"
 #include "store/date_text.h"
 
@@ -73,10 +74,10 @@ std::vector<ChartBar> chartBars(const ChartWindow& w, const std::vector<ChartSte
     const int top = g.boxTop + 5 + 10 * row + 4 * (group - groups + 1);
     if (auto span = barSpan(w, step.plan, g))
       bars.push_back({k, false, span->first, top, span->second, kPlanBarHeight, step.colour,
-                      barTip(step.name, "계획", step.plan)});
+                      barTip(step.name, message::projects::kPlanBar, step.plan)});
     if (auto span = barSpan(w, step.actual, g))
       bars.push_back({k, true, span->first, top + 4, span->second, kActualBarHeight, Rgb{0, 0, 0},
-                      barTip(step.name, "실시", step.actual)});
+                      barTip(step.name, message::projects::kActualBar, step.actual)});
   }
   return bars;
 }

@@ -1,5 +1,6 @@
 #include "core/projects/daily_work.h"
 
+#include "core/forms/messages.h"
 #include "store/date_text.h"
 #include "store/error.h"
 
@@ -261,8 +262,9 @@ DeleteOutcome DailyWork::remove(store::RecNo recno, const Prompts& prompts) {
   store::Cursor& c = records();
   const std::string ymd = c.text("ymd");
   const double qtty = c.number("qtty"), amount = c.number("price");
-  if (!prompts.ask("(" + ymd + key.process1 + "." + key.process2 + key.utility + ") 항목을 삭제할까요?",
-                   std::string(kTitle)))
+  if (!prompts.ask(
+          message::fill(message::common::kDeleteItemQuestion, {ymd + key.process1 + "." + key.process2 + key.utility}),
+          std::string(kTitle)))
     return DeleteOutcome::Cancelled;
   ProjectWrite w = enter(key, "일일작업 삭제", recno);
   c.go(recno);

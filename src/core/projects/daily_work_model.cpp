@@ -1,11 +1,12 @@
 #include "core/projects/daily_work_model.h"
 
-#include "core/schema/schema.h"
+#include "core/forms/messages.h"
 #include "core/projects/cell_snapshot.h"
 #include "core/projects/project_rows.h"
+#include "core/schema/schema.h"
 #include "core/shell/blank_trim.h"
-#include "store/expr/expression.h"
 #include "store/expr/condition.h"
+#include "store/expr/expression.h"
 
 namespace zentavo::core {
 
@@ -99,7 +100,7 @@ ProjectChanges DailyWorkModel::setScope(WorkScope scope) {
 std::string DailyWorkModel::scopeCaption(WorkScope scope) const {
   switch (scope) {
     case WorkScope::Project:
-      return "전체";
+      return message::common::kAll;
     case WorkScope::Major:
       return m_place.minor ? m_place.minor->process1 : "Process1";
     case WorkScope::Minor:
@@ -153,7 +154,7 @@ void DailyWorkModel::ask(ProjectRequest request) {
 }
 
 std::string DailyWorkModel::addFromResourceTooltip(std::string_view utility) {
-  return trimBlanks(utility) + " 항목 작업을 아래에 추가합니다.";
+  return message::fill(message::projects::kAddResourceWorkTip, {trimBlanks(utility)});
 }
 
 PickCell DailyWorkModel::pickCell(std::string_view mode) {

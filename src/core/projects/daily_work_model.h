@@ -8,11 +8,12 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "core/forms/changes.h"
 #include "core/forms/edit_protocol.h"
+#include "core/forms/messages.h"
 #include "core/projects/daily_work.h"
 #include "core/projects/project_changes.h"
 
@@ -29,7 +30,7 @@ inline constexpr std::string_view kUnitPrice = "work.uprice";
 inline constexpr std::string_view kAmount = "work.price";
 }  // namespace work_cell
 
-inline constexpr std::string_view kAddFromResourceTooltip = "위의 Utility 항목을 아래 작업에 추가합니다.";
+inline constexpr std::string_view kAddFromResourceTooltip = message::projects::kAddFromResourceTip;
 
 class DailyWorkModel {
  public:

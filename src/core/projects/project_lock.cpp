@@ -1,5 +1,6 @@
 #include "core/projects/project_lock.h"
 
+#include "core/forms/messages.h"
 #include "core/projects/project_rows.h"
 
 namespace zentavo::core {
@@ -44,7 +45,8 @@ ProjectLock lockProjectOf(store::Cursor& anyProjectTable, std::string_view pname
 }
 
 StepGone::StepGone(std::string_view process1, std::string_view process2)
-    : std::runtime_error("일정 '" + std::string(process1) + (process2.empty() ? "" : "." + std::string(process2)) +
-                         "'이(가) 없습니다. 다른 사용자가 이름을 바꾸었거나 지웠습니다. 일정을 다시 고르십시오.") {}
+    : std::runtime_error(
+          message::fill(message::projects::kStepGone,
+                        {std::string(process1) + (process2.empty() ? "" : "." + std::string(process2))})) {}
 
 }  // namespace zentavo::core

@@ -1,8 +1,9 @@
 #include "core/projects/project_memos.h"
 
-#include "core/schema/schema.h"
+#include "core/forms/messages.h"
 #include "core/projects/cell_snapshot.h"
 #include "core/projects/project_lock.h"
+#include "core/schema/schema.h"
 #include "core/shell/blank_trim.h"
 #include "store/date_text.h"
 #include "store/expr/condition.h"
@@ -119,7 +120,7 @@ ProjectChanges MemoModel::setScope(MemoScope scope) {
 std::string MemoModel::scopeCaption(MemoScope scope) const {
   switch (scope) {
     case MemoScope::All:
-      return "전체";
+      return message::common::kAll;
     case MemoScope::Project:
       return m_place.pname.empty() ? "Project" : m_place.pname;
     case MemoScope::Major:
@@ -161,7 +162,8 @@ ProjectChanges MemoModel::remove() {
   store::Cursor& memo = m_tables.memos;
   memo.go(recno);
   const StepKey key = keyOf(memo);
-  if (!m_prompts.ask("(" + memo.text("ymd") + key.process1 + "." + key.process2.value_or("") + ") 항목을 삭제할까요?",
+  if (!m_prompts.ask(message::fill(message::common::kDeleteItemQuestion,
+                                   {memo.text("ymd") + key.process1 + "." + key.process2.value_or("")}),
                      std::string(kTitle)))
     return {};
   ProjectWrite w = enterMemo(m_tables, key, "메모 삭제");

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/schema/schema.h"
+#include "core/forms/messages.h"
 #include "core/lookup/unit_price_lookup.h"
 #include "core/projects/project_lock.h"
+#include "core/schema/schema.h"
 #include "core/shell/blank_trim.h"
 #include "core/templates/template_names.h"
 #include "core/templates/template_steps.h"
@@ -133,7 +134,8 @@ static std::optional<store::RecNo> addMinorStepRows(ProjectTables& tables, std::
 
 DeleteOutcome deleteStep(ProjectTables& tables, const StepKey& key, const Prompts& prompts) {
   const std::string name = key.minor() ? *key.process2 : key.process1;
-  if (!prompts.ask("(" + name + ") 항목을 삭제할까요?", std::string(kZentavoTitle))) return DeleteOutcome::Cancelled;
+  if (!prompts.ask(message::fill(message::common::kDeleteItemQuestion, {name}), std::string(kZentavoTitle)))
+    return DeleteOutcome::Cancelled;
   ProjectWrite w(lockProject(tables.header, key.pname), "일정 삭제");
   std::optional<HeaderPeriods> head = findHeader(tables.header, key.pname);
   if (!head) return w.commit(), DeleteOutcome::Cancelled;
@@ -300,7 +302,7 @@ bool renameStep(store::Workspace& ws, const std::filesystem::path& dir, ProjectT
   try {
     name = fitName(row.text(field));
   } catch (const store::Error&) {
-    return restore("일정 이름에 쓸 수 없는 문자가 있습니다.");
+    return restore(message::projects::kStepNameBadCharacter);
   }
   const std::string pname = row.trimmed("pname");
   const std::string major = row.trimmed("process1");
@@ -309,13 +311,13 @@ bool renameStep(store::Workspace& ws, const std::filesystem::path& dir, ProjectT
     w.commit();
     return false;
   }
-  if (name.empty()) return restore("일정 이름을 입력하세요.");
+  if (name.empty()) return restore(message::projects::kStepNameEmpty);
   store::Cursor& level = minor ? tables.minors : tables.majors;
   const auto siblings = rowsWhere(level, pname, [&](store::DbfTable& t, store::RecordView r) {
     if (r.recno == self || fieldText(t, r, field) != name) return false;
     return !minor || fieldText(t, r, "process1") == major;
   });
-  if (!siblings.empty()) return restore("(" + name + ") 같은 이름의 일정이 이미 있습니다.");
+  if (!siblings.empty()) return restore(message::fill(message::projects::kStepNameTaken, {name}));
 
   row.setText(field, name);
   if (!catalogueHolds(ws, dir, name)) addCatalogueEntry(ws, dir, kKindProcess, name);

@@ -13,13 +13,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/forms/messages.h"
 #include "core/lookup/pick_target.h"
 #include "core/projects/project_periods.h"
 #include "core/projects/project_rows.h"
 
 namespace zentavo::core {
 
-inline constexpr std::string_view kStepHasActual = "실시 란에 자료가 있습니다.\n\n삭제할 수 없습니다.";
+inline constexpr std::string_view kStepHasActual = message::common::kHasActual;
 inline constexpr std::string_view kCommonMinorStep = "공통";
 
 struct StepKey {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/forms/messages.h"
 #include "core/projects/cell_snapshot.h"
 #include "core/projects/project_lock.h"
 #include "core/projects/project_rows.h"
@@ -130,7 +131,8 @@ DeleteOutcome deletePlanResource(KeyedTables& tables, store::RecNo row, const Pr
   c.go(row);
   if (c.eof()) return DeleteOutcome::Cancelled;
   const ResourceKey key = keyOf(c);
-  if (!prompts.ask("(" + key.utility + ") 항목을 삭제할까요?", std::string(kTitle))) return DeleteOutcome::Cancelled;
+  if (!prompts.ask(message::fill(message::common::kDeleteItemQuestion, {key.utility}), std::string(kTitle)))
+    return DeleteOutcome::Cancelled;
   ProjectWrite w = enterPlan(tables, key, "계획 자원 삭제");
   c.go(row);
   // Actual use is a quantity or an amount (an amount may be recorded without quantity).

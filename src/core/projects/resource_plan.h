@@ -14,14 +14,15 @@
 #include <string_view>
 
 #include "core/forms/edit_protocol.h"
+#include "core/forms/messages.h"
 #include "core/lookup/pick_target.h"
+#include "core/projects/project_changes.h"
 #include "core/projects/project_steps.h"
 #include "core/projects/resource_rollup.h"
-#include "core/projects/project_changes.h"
 
 namespace zentavo::core {
 
-inline constexpr std::string_view kResourceHasActual = "실시 란에 자료가 있습니다.\n\n삭제할 수 없습니다.";
+inline constexpr std::string_view kResourceHasActual = message::common::kHasActual;
 
 // "추가": a minor-step resource row with the step's keys, no resource, zeros.
 store::RecNo addPlanResource(KeyedTables& tables, const StepKey& minor);

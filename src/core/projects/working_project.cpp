@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <map>
 
-#include "core/schema/schema.h"
+#include "core/forms/messages.h"
 #include "core/projects/cell_snapshot.h"
 #include "core/projects/project_lock.h"
 #include "core/projects/project_plan.h"
+#include "core/schema/schema.h"
 #include "core/shell/blank_trim.h"
 #include "core/shell/picture.h"
 #include "core/shell/settings.h"
@@ -29,10 +30,6 @@ constexpr Rgb kStepTabColours[kTabColourCount] = {
     {192, 0, 0},   {0, 102, 204}, {0, 128, 0},   {128, 0, 160}, {204, 102, 0},
     {0, 128, 128}, {128, 64, 0},  {192, 0, 128}, {64, 64, 160}, {96, 96, 96},
 };
-
-std::string quotedTip(std::string_view before, std::string_view name, std::string_view after) {
-  return std::string(before) + std::string(name) + std::string(after);
-}
 
 }  // namespace
 
@@ -196,7 +193,8 @@ ProjectChanges ProjectDocument::toggleListMode() {
 
 ProjectChanges ProjectDocument::activeChanged() {
   if (m_list->eof() || m_list->number("act") != 0) return ProjectChange::List;
-  if (!m_prompts.ask("프로젝트(" + m_list->trimmed("pname") + ")를 비활성화 시킬까요?", std::string(kTitle)))
+  if (!m_prompts.ask(message::fill(message::projects::kDeactivateQuestion, {m_list->trimmed("pname")}),
+                     std::string(kTitle)))
     m_list->setNumber("act", 1);
   return ProjectChange::List;
 }
@@ -204,7 +202,7 @@ ProjectChanges ProjectDocument::activeChanged() {
 ProjectChanges ProjectDocument::deleteProject() {
   if (m_list->eof()) return {};
   const std::string pname = m_list->trimmed("pname");
-  if (!m_prompts.ask("프로젝트(" + pname + ")의 모든 내용을 삭제할까요?", std::string(kTitle))) return {};
+  if (!m_prompts.ask(message::fill(message::projects::kDeleteQuestion, {pname}), std::string(kTitle))) return {};
   ProjectTables& t = *m_tables;
   ProjectWrite w(lockProject(t.header, pname), "프로젝트 삭제");  // the rows go all together or none
   for (store::Cursor* c : {&t.majors, &t.minors, &t.total, &t.perMajor, &t.perMinor, &t.work, &t.memos}) {
@@ -247,12 +245,10 @@ std::string ProjectDocument::contentText() const {
   return projectContent(m_list->text("type"), m_list->text("item1"), m_list->text("item2"), m_list->text("item3"));
 }
 
-std::string ProjectDocument::deleteTooltip() const {
-  return quotedTip("프로젝트(", m_pname, ")의 모든 내용을 삭제합니다.");
-}
+std::string ProjectDocument::deleteTooltip() const { return message::fill(message::projects::kDeleteTip, {m_pname}); }
 
 std::string ProjectDocument::registerTooltip() const {
-  return quotedTip("프로젝트(", m_pname, ") 유형을 기초자료에 등록합니다.");
+  return message::fill(message::projects::kRegisterTip, {m_pname});
 }
 
 ProjectChanges ProjectDocument::setWorkDate(std::string_view ymd) {
@@ -283,13 +279,14 @@ void ProjectDocument::titleTabs() {
   for (const Major& m : majors) m_majorNames.push_back(m.name);
 
   m_tabs.clear();
-  m_tabs.push_back({"종합", hasProject() ? quotedTip("프로젝트(", m_pname, ")의 전반적 내용을 보여줍니다.") : "",
-                    kOverviewTabColour, kBlack});
+  m_tabs.push_back({message::projects::kOverviewTab,
+                    hasProject() ? message::fill(message::projects::kOverviewTip, {m_pname}) : "", kOverviewTabColour,
+                    kBlack});
   const int count = std::max<int>(kStepTabsAtLeast, static_cast<int>(majors.size()));
   for (int k = 1; k <= count; ++k) {
     if (k <= static_cast<int>(majors.size())) {
       const std::string& name = majors[static_cast<std::size_t>(k - 1)].name;
-      m_tabs.push_back({name, quotedTip("공정(", name, ")의 자원사용 및 작업내용을 기록합니다."), stepTabColour(k), kWhite});
+      m_tabs.push_back({name, message::fill(message::projects::kStepTabTip, {name}), stepTabColour(k), kWhite});
     } else {
       m_tabs.push_back({std::string(kBlankTab), "", stepTabColour(k), kWhite});
     }
@@ -438,7 +435,7 @@ ProjectChanges ProjectDocument::setResourceScope(ResourceScope scope) {
 
 std::string ProjectDocument::resourceScopeCaption() const {
   store::Cursor& row = overview() ? *m_majors : *m_minors;
-  if (!hasProject() || row.eof()) return "공정별";
+  if (!hasProject() || row.eof()) return message::projects::kByStep;
   return row.trimmed(overview() ? "process1" : "process2");
 }
 
@@ -662,7 +659,7 @@ ProjectChanges ProjectDocument::addStep(StepPlace place) {
     added = addMinorStep(*m_tables, m_pname, order1, major, current, place);
   }
   if (!added) {
-    m_prompts.tell(overview() ? "대일정은 99개까지 만들 수 있습니다." : "소일정은 99개까지 만들 수 있습니다.",
+    m_prompts.tell(overview() ? message::projects::kMajorStepsFull : message::projects::kMinorStepsFull,
                    std::string(kTitle));
     return {};
   }
@@ -700,7 +697,8 @@ std::optional<PlanEditor> ProjectDocument::openPlanEditor() {
   m_planStep = currentStepKey();
   m_planRow = grid.recno();
   PlanEditor e;
-  e.caption = "계획(" + (overview() ? m_planStep->process1 : *m_planStep->process2) + ")";
+  e.caption =
+      message::fill(message::projects::kPlanCaption, {overview() ? m_planStep->process1 : *m_planStep->process2});
   e.mode = overview() ? "owpt21" : "owpt22";
   const std::string start = normalDate(grid.text("bymd1")), end = normalDate(grid.text("bymd2"));
   if (!store::isValidDate(start)) {
@@ -743,7 +741,7 @@ ProjectChanges ProjectDocument::planEditorClosed() {
 
 ProjectChanges ProjectDocument::recalculateAsked() {
   if (!hasProject()) return {};
-  if (!m_prompts.ask("프로젝트(" + m_pname + ")를 모두 재 계산할까요?", std::string(kTitle))) return {};
+  if (!m_prompts.ask(message::fill(message::projects::kRecalculateQuestion, {m_pname}), std::string(kTitle))) return {};
   auto planOfMajors = [this] {
     std::vector<std::pair<std::string, Period>> plans;
     forEachProjectRow(m_tables->majors, projectKey(m_tables->majors, m_pname),
@@ -769,7 +767,7 @@ ProjectChanges ProjectDocument::recalculateAsked() {
         break;
       }
   if (!narrowed.empty()) {
-    m_notice = "계획 기간이 소일정에 맞추어 줄었습니다: " + narrowed;
+    m_notice = message::fill(message::projects::kNarrowedNotice, {narrowed});
     request(ProjectRequest::ShowNotice);
   }
   return selectProject() | ProjectChange::ResourceGrid;
@@ -777,7 +775,7 @@ ProjectChanges ProjectDocument::recalculateAsked() {
 
 ProjectChanges ProjectDocument::rebuildAsked() {
   if (!hasProject()) return {};
-  if (!m_prompts.ask("프로젝트(" + m_pname + ") 자료를 모두 지우고  다시작성할까요?", std::string(kTitle))) return {};
+  if (!m_prompts.ask(message::fill(message::projects::kRebuildQuestion, {m_pname}), std::string(kTitle))) return {};
   rebuild(m_ws, m_session.programDir, m_header);
   return selectProject() | ProjectChange::ResourceGrid;
 }

@@ -28,6 +28,7 @@
 #include "core/diary/diary_lists.h"
 #include "core/forms/changes.h"
 #include "core/forms/edit_protocol.h"
+#include "core/forms/messages.h"
 #include "core/lookup/pick_target.h"
 #include "core/lookup/project_search.h"
 #include "core/projects/chart_layout.h"
@@ -35,8 +36,8 @@
 #include "core/projects/project_changes.h"
 #include "core/projects/project_memos.h"
 #include "core/projects/project_periods.h"
-#include "core/projects/resource_plan.h"
 #include "core/projects/project_steps.h"
+#include "core/projects/resource_plan.h"
 #include "core/shell/session.h"
 #include "core/templates/template_library.h"
 #include "store/cursor.h"
@@ -122,9 +123,9 @@ class ProjectDocument : public ProjectWindowLink, public PickTarget, public Sear
   // --- the project list
   store::Cursor& projects() override { return *m_list; }
   bool allProjects() const { return m_all; }
-  std::string listModeLabel() const { return m_all ? "모두" : "진행중"; }
+  std::string listModeLabel() const { return m_all ? message::projects::kListAll : message::projects::kListActive; }
   std::string activeHeader() const { return m_all ? "All" : "Act"; }
-  std::string listTooltip() const { return m_all ? "모든 프로젝트 표시" : "사용중인 프로젝트만 표시"; }
+  std::string listTooltip() const { return m_all ? message::projects::kListAllTip : message::projects::kListActiveTip; }
   ProjectChanges toggleListMode();
   // The check box of the current row was changed (the grid wrote `act`):
   // clearing it asks, and Cancel ticks it again.
@@ -158,7 +159,9 @@ class ProjectDocument : public ProjectWindowLink, public PickTarget, public Sear
   ResourceScope resourceScope() const { return m_scope; }
   ProjectChanges setResourceScope(ResourceScope scope);
   std::string resourceScopeCaption() const;  // the second option: the current step's name
-  std::string stepColumnHeader() const { return overview() ? "대일정" : "소일정"; }
+  std::string stepColumnHeader() const {
+    return overview() ? message::projects::kMajorStep : message::projects::kMinorStep;
+  }
   std::string resourceTitle() const { return m_resourceTitle; }
 
   // --- grids

@@ -1,13 +1,15 @@
 #include "core/shell/application.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
+#include "core/forms/messages.h"
 #include "core/schema/schema.h"
 #include "core/shell/config_tables.h"
 #include "core/shell/ini_file.h"
@@ -154,7 +156,7 @@ MakerSettings loadMakerSettings(const fs::path& programDir, std::string* problem
     return m;
   } catch (const std::exception& e) {
     // The settings file says what is wrong and what to do.
-    if (problem) *problem = std::string(e.what()) + "\n지금은 기본 설정으로 시작합니다.";
+    if (problem) *problem = message::fill(message::shell::kStartingWithDefaults, {e.what()});
     return defaults;
   }
 }
@@ -250,20 +252,16 @@ bool Application::init() {
         try {
           fs::remove(marker);
           createRunMarker();
-          m_shell.report("실행 표시 파일 " + marker.filename().string() + " 이(가) 손상되어 새로 만들었습니다.\n(" +
-                             e.what() + ")\n지난번 실행이 제대로 끝나지 않은 것으로 봅니다.",
+          m_shell.report(message::fill(message::shell::kRunMarkerRemade, {marker.filename().string(), e.what()}),
                          "Zentavo");
         } catch (const std::exception& again) {
           m_session.lcontinue = false;
-          m_shell.report("실행 표시 파일 " + marker.string() + " 을(를) 새로 만들 수 없습니다.\n(" + again.what() +
-                             ")\n이 파일을 지우고 다시 시작하십시오.",
+          m_shell.report(message::fill(message::shell::kRunMarkerNotRemade, {marker.string(), again.what()}),
                          "Zentavo");
         }
       } else {
         m_session.lcontinue = false;
-        m_shell.report("실행 표시 파일 " + marker.string() + " 을(를) 열 수 없습니다.\n(" + e.what() +
-                           ")\n파일의 권한을 확인하거나 이 파일을 지우고 다시 시작하십시오.",
-                       "Zentavo");
+        m_shell.report(message::fill(message::shell::kRunMarkerUnopened, {marker.string(), e.what()}), "Zentavo");
       }
     }
   }
@@ -333,13 +331,9 @@ void Application::run() {
     if (fs::exists(schemaTable("calendar").path(m_session.programDir)))
       m_shell.showSchedule();
     else if (fs::exists(m_session.programDir / "calendara.dbf"))
-      m_shell.report("달력 자료 파일 diary/calendar.dbf 이(가) 없어 스케줄 창을 열 수 없습니다.\n"
-                     "자료정리 > 색인작성을 실행하면 프로그램 폴더의 calendara.dbf 로 새로 만들어집니다.",
-                     "Zentavo");
+      m_shell.report(message::shell::kNoCalendarButDelivered, "Zentavo");
     else
-      m_shell.report("달력 자료 파일 diary/calendar.dbf 이(가) 없어 스케줄 창을 열 수 없습니다.\n"
-                     "배달된 달력 자료 calendara.dbf 를 프로그램 폴더에 넣고 자료정리 > 색인작성을 실행하십시오.",
-                     "Zentavo");
+      m_shell.report(message::shell::kNoCalendar, "Zentavo");
     openRunMarker();
   }
   m_shell.runEventLoop();
@@ -363,8 +357,7 @@ bool Application::backup(const fs::path& target) {
     backupDataDirectories(m_session.programDir, target);
     return true;
   } catch (const std::exception& e) {
-    endMessage("BackUp 을 하지 못했습니다.\n(" + std::string(e.what()) + ")\n" + "이전 BackUp 자료 " + target.string() +
-               " 은(는) 그대로 남아 있습니다. 디스크의 빈 공간을 확인한 뒤 다시 BackUp 하십시오.");
+    endMessage(message::fill(message::shell::kBackupFailed, {e.what(), target.string()}));
     return false;
   }
 }
@@ -382,8 +375,7 @@ void Application::cleanup2() {
         try {
           replaceByCopy(m_session.programDir / t, m_session.programDir / "bitmaps" / t);
         } catch (const std::exception& e) {
-          endMessage("설정 표 " + std::string(t) + " 의 사본을 bitmaps 폴더에 만들지 못했습니다.\n(" + e.what() +
-                             ")\n이전 사본은 그대로 남아 있습니다.");
+          endMessage(message::fill(message::shell::kConfigCopyFailed, {t, e.what()}));
         }
       }
     }
@@ -413,7 +405,7 @@ void Application::endMessage(const std::string& text) {
 }
 
 void Application::backupCommand() {
-  if (!m_shell.ask("작업중인 자료를 BackUp(별도보관) 할까요?", "Zentavo")) return;
+  if (!m_shell.ask(message::shell::kBackupQuestion, "Zentavo")) return;
   if (!cleanup()) return;
   m_ws.closeAll();
   if (aconfigFree()) backup(m_session.programDir / "backup");
@@ -422,10 +414,7 @@ void Application::backupCommand() {
 }
 
 void Application::reportUrl(const std::string& url) {
-  m_shell.report("주소 " + url + " 을(를) 열 수 없습니다.\n" +
-                     "웹 브라우저가 설치되어 있고 기본 브라우저로 정해져 있는지 확인하십시오. 주소는 프로그램 폴더의 "
-                     "zentavo.ini, [Maker] 부분에서 바꿀 수 있습니다.",
-                 "Zentavo");
+  m_shell.report(message::fill(message::shell::kAddressUnopened, {url}), "Zentavo");
 }
 
 // Only an address that opened counts as a browser used (no exit backup then).

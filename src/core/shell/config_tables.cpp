@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/forms/messages.h"
 #include "core/shell/config_records.h"
 #include "store/codepage.h"
 #include "store/error.h"
@@ -26,9 +27,8 @@ bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_
 // to 9999. A number that does not fit is refused rather than cut.
 std::string position4(int v) {
   if (v < -999 || v > 9999)
-    store::throwError(store::ErrorCode::Overflow, "창 위치 " + std::to_string(v) +
-                                                      " 은(는) 4자리(-999부터 9999까지)에 들어가지 않아 저장하지 "
-                                                      "않았습니다. 창을 화면 안으로 옮긴 뒤 닫으십시오.");
+    store::throwError(store::ErrorCode::Overflow,
+                      message::fill(message::shell::kWindowPositionTooWide, {std::to_string(v)}));
   char buf[16];
   std::snprintf(buf, sizeof buf, "%4d", v);
   return buf;

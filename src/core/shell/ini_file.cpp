@@ -8,12 +8,13 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
-#include <thread>
 #include <iterator>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <vector>
 
+#include "core/forms/messages.h"
 #include "store/codepage.h"
 #include "store/error.h"
 #include "store/file.h"
@@ -149,11 +150,8 @@ Document load(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return doc;
   if (std::filesystem::is_directory(path, ec))
-    throwError(ErrorCode::Io, "설정 파일 " + path.string() +
-                                  " 이(가) 파일이 아니라 폴더입니다. 그 폴더를 지우거나 다른 이름으로 바꾼 뒤 다시 "
-                                  "시작하십시오.");
-  const std::string unreadable =
-      "설정 파일 " + path.string() + " 을(를) 읽을 수 없습니다. 파일의 권한을 확인하거나 파일을 지운 뒤 다시 시작하십시오.";
+    throwError(ErrorCode::Io, message::fill(message::shell::kSettingsFileIsFolder, {path.string()}));
+  const std::string unreadable = message::fill(message::shell::kSettingsFileUnreadable, {path.string()});
   std::ifstream in(path, std::ios::binary);
   if (!in) throwError(ErrorCode::Io, unreadable);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "core/forms/messages.h"
 #include "core/shell/session.h"
 #include "store/error.h"
 
@@ -122,8 +123,7 @@ std::string programDirectoryProblem(const fs::path& dir) {
   else if (::access(dir.c_str(), W_OK | X_OK) != 0)
     err = errno;
   if (err == 0) return {};
-  return "프로그램 폴더 " + dir.string() + " 에 쓸 수 없습니다 (" + std::strerror(err) + ").\n" +
-         "이 폴더에 쓰기 권한을 주거나, 쓸 수 있는 폴더에 프로그램을 두고 다시 시작하십시오.";
+  return message::fill(message::shell::kProgramFolderUnwritable, {dir.string(), std::strerror(err)});
 }
 
 int provideDeliveredFiles(const fs::path& installation, const fs::path& dir) {

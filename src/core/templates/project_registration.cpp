@@ -1,14 +1,14 @@
 #include "core/templates/project_registration.h"
 
-#include "store/change_set.h"
-
 #include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <vector>
 
+#include "core/forms/messages.h"
 #include "core/schema/schema.h"
 #include "core/shell/settings.h"
+#include "store/change_set.h"
 #include "store/date_text.h"
 #include "store/error.h"
 #include "store/expr/condition.h"
@@ -328,7 +328,7 @@ RegistrationChanges ProjectRegistration::selectMinor() {
 }
 
 std::string ProjectRegistration::confirmation(std::string_view path) const {
-  return "프로젝트(" + m_project.pname + ")내용을 " + std::string(path) + "의 기초자료로 등록시킬까요?";
+  return message::fill(message::templates::kRegisterQuestion, {m_project.pname, path});
 }
 
 void ProjectRegistration::registerInto(Cursor& templates, RecordSource schedule, RecordSource resources) {

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "core/forms/field_input.h"
-#include "core/schema/schema.h"
+#include "core/forms/messages.h"
 #include "core/lookup/unit_price_lookup.h"
+#include "core/schema/schema.h"
 #include "core/shell/config_tables.h"
 #include "core/shell/settings.h"
 #include "core/shell/window_ids.h"
@@ -40,10 +41,6 @@ std::string lastLevel(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-std::string quoted(std::string_view before, std::string_view path, std::string_view after) {
-  return std::string(before) + "\"" + std::string(path) + "\"" + std::string(after);
-}
-
 }  // namespace
 
 bool changeHeader(store::Workspace& ws, const std::filesystem::path& programDir, store::Cursor& templates,
@@ -57,9 +54,9 @@ bool changeHeader(store::Workspace& ws, const std::filesystem::path& programDir,
   try {
     header = fitName(typed);
   } catch (const store::Error&) {
-    return refuse("프로젝트 헤더 명에 쓸 수 없는 문자가 있습니다.", kZentavo);
+    return refuse(message::templates::kHeaderBadCharacter, kZentavo);
   }
-  if (header.empty()) return refuse("프로젝트 헤더 명을 입력하세요.", kZentavo);
+  if (header.empty()) return refuse(message::templates::kHeaderEmpty, kZentavo);
   // Headers are compared whole: a header that merely begins another is its own.
   const std::string key = keyPart(header, kLevelWidth);
   store::Cursor& names = ws.use(templates.table().path(), "aphdr");
@@ -169,9 +166,9 @@ void TemplateLibrary::checkbuttons() {
   m_boxes.process = trimBlanks(m_apjt->text("process"));
   m_boxes.unit = trimBlanks(m_apjt->text("unit"));
   proposeName();
-  m_boxes.subItemTip = quoted("큰 분류 ", m_boxes.path, " 밑에 작은 분류를 생성");
-  m_boxes.deleteTip = quoted("선택된 항목 ", m_boxes.path, " 를 삭제합니다.");
-  m_boxes.stepsTip = quoted("선택된 ", m_boxes.path, " 의 소요 일정,자원내역(기초자료)");
+  m_boxes.subItemTip = message::fill(message::templates::kSubItemTip, {m_boxes.path});
+  m_boxes.deleteTip = message::fill(message::templates::kDeleteTip, {m_boxes.path});
+  m_boxes.stepsTip = message::fill(message::templates::kStepsTip, {m_boxes.path});
   catalogueType();
   if (m_follow) m_follow(m_boxes.stepsTip);
 }
@@ -315,7 +312,7 @@ RenameResult TemplateLibrary::rename(const std::string& newName, RenameSource so
   // by the write rule, as every box refuses it, rather than stored cut.
   if (source == RenameSource::NameBox) {
     FieldInput input;
-    input.caption = "항목명";
+    input.caption = message::templates::kItemName;
     input.width = kLevelWidth;
     if (std::optional<std::string> problem = refusal(input, typed)) {
       refuse(*problem);
@@ -324,7 +321,7 @@ RenameResult TemplateLibrary::rename(const std::string& newName, RenameSource so
   }
   const std::string name = fitName(typed);
   if (level == 1 && name.empty()) {
-    refuse("최상위 유형의 이름을 입력하세요.");
+    refuse(message::templates::kTopNameEmpty);
     return RenameResult::Refused;
   }
   const store::RecNo current = m_apjt->recno();
@@ -379,7 +376,9 @@ void TemplateLibrary::applyHeader() {
 bool TemplateLibrary::deleteSelected() {
   if (m_selected == TemplateTree::kNone) return false;
   const std::string path = m_tree.path(m_selected);
-  if (!m_prompts.ask || !m_prompts.ask("(" + path + ") 항목을 삭제할까요?", std::string(kZentavo))) return false;
+  if (!m_prompts.ask ||
+      !m_prompts.ask(message::fill(message::common::kDeleteItemQuestion, {path}), std::string(kZentavo)))
+    return false;
   const Levels levels = levelsOf(path);
   const int level = m_tree.depth(m_selected);
   const std::vector<store::RecNo> subtree = subtreeOf(levels, level);
@@ -440,7 +439,7 @@ NewProjectResult TemplateLibrary::createProject(std::string_view baseDate, std::
   try {
     stored = fitName(name, kProjectNameWidth);
   } catch (const store::Error&) {
-    refuse("명칭에 쓸 수 없는 문자가 있습니다.");
+    refuse(message::templates::kNameBadCharacter);
     return NewProjectResult::Refused;
   }
   if (stored.empty()) {
@@ -453,7 +452,7 @@ NewProjectResult TemplateLibrary::createProject(std::string_view baseDate, std::
   }
   std::optional<store::Ymd> date = store::parseDate(baseDate);
   if (!date) {
-    refuse("프로젝트의 기준 날짜가 올바르지 않습니다.");
+    refuse(message::templates::kBadBaseDate);
     return NewProjectResult::Refused;
   }
   const Levels levels = currentLevels();

@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "core/forms/edit_protocol.h"
+#include "core/forms/messages.h"
 #include "core/lookup/pick_target.h"
 #include "core/shell/session.h"
 #include "core/templates/template_names.h"
@@ -33,7 +34,7 @@ inline constexpr std::string_view kSameProjectName = "There's  a Same Project_Na
 inline constexpr std::string_view kFulfillName = "Fulfill Please, your Project items with NewName!";
 inline constexpr std::string_view kBrelind = "Brelind";
 inline constexpr std::string_view kZentavo = "Zentavo";
-inline constexpr std::string_view kStepsTipBeforeSelection = "각 유형별 대소공정,필요자원 입력";
+inline constexpr std::string_view kStepsTipBeforeSelection = message::templates::kStepsTipBeforeSelection;
 
 // What the template window needs of the working project window.
 class ProjectWindowLink {

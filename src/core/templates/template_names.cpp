@@ -1,5 +1,6 @@
 #include "core/templates/template_names.h"
 
+#include "core/forms/messages.h"
 #include "store/codepage.h"
 #include "store/error.h"
 
@@ -9,9 +10,9 @@ std::optional<std::string> levelNameProblem(std::string_view name) {
   try {
     store::Codec::cp949().encode(name);
   } catch (const store::Error&) {
-    return "항목명에 쓸 수 없는 문자가 있습니다.";
+    return message::templates::kItemNameBadCharacter;
   }
-  if (name.find('/') != std::string_view::npos) return "항목명에 \"/\" 는 쓸 수 없습니다.";
+  if (name.find('/') != std::string_view::npos) return message::templates::kItemNameSlash;
   return std::nullopt;
 }
 

@@ -6,8 +6,9 @@
 #include <exception>
 #include <map>
 
-#include "core/schema/schema.h"
+#include "core/forms/messages.h"
 #include "core/lookup/unit_price_lookup.h"
+#include "core/schema/schema.h"
 #include "core/shell/config_tables.h"
 #include "core/shell/window_ids.h"
 #include "core/templates/template_library.h"
@@ -35,10 +36,6 @@ namespace {
 constexpr const char* kTitle = "Zentavo";
 
 store::ExprPtr nothing() { return store::expr::literal(store::Value::logical(false)); }
-
-std::string quotedLine(std::string_view before, std::string_view name) {
-  return std::string(before) + "\"" + std::string(name) + "\"" + "일 로부터";
-}
 
 // Numbers of the steps that make way for a new one after (add) or at (insert) c.
 bool makesWay(int n, int c, bool insert) { return insert ? n >= c : n > c; }
@@ -281,11 +278,11 @@ StepLabels TemplateSteps::labels() const {
   l.header = header();
   l.baseProcess = m_apjt->eof() ? std::string() : trimBlanks(m_apjt->text("process"));
   l.unit = m_apjt->eof() ? std::string() : trimBlanks(m_apjt->text("unit"));
-  l.quantityColumn = "소요량/" + l.unit;
-  l.majorDateLine = quotedLine("기준일정 ", l.baseProcess);
+  l.quantityColumn = message::fill(message::templates::kQuantityColumn, {l.unit});
+  l.majorDateLine = message::fill(message::templates::kBaseDateLine, {l.baseProcess});
   std::string major = m_majors->eof() ? std::string() : trimBlanks(m_majors->text("process1"));
   l.selectedMajor = "[" + major + "]";
-  l.minorDateLine = quotedLine("대일정 ", major);
+  l.minorDateLine = message::fill(message::templates::kMajorDateLine, {major});
   if (!m_majors->eof()) l.majorDuration = stepDuration(m_majors->number("day1"), m_majors->number("day2"));
   l.selectedMinor = "[" + (m_minors->eof() ? std::string() : trimBlanks(m_minors->text("process2"))) + "]";
   if (!m_minors->eof()) l.minorDuration = stepDuration(m_minors->number("day1"), m_minors->number("day2"));
@@ -316,8 +313,8 @@ std::string TemplateSteps::spanWarning() const {
   const double from = m_majors->number("day1"), to = m_majors->number("day2");
   if (!any || (from >= low && to <= high)) return {};
   const auto days = [](double d) { return std::to_string(std::lround(d)); };
-  return "대일정 " + trimBlanks(m_majors->text("process1")) + "의 기간(" + days(from) + "~" + days(to) +
-         ")이 소일정의 기간(" + days(low) + "~" + days(high) + ")보다 넓습니다: 다시계산하면 소일정에 맞추어 줄어듭니다.";
+  return message::fill(message::templates::kWiderThanMinors,
+                       {trimBlanks(m_majors->text("process1")), days(from), days(to), days(low), days(high)});
 }
 
 bool TemplateSteps::isBaseProcess(const store::Cursor& major) const {
@@ -544,7 +541,7 @@ bool TemplateSteps::addMajor(bool insert) {
     if (makesWay(m.order1, c, insert)) moving = std::max(moving, m.order1);
   const int number = insert ? c : c + 1;
   if (number > kMaxStepNumber || moving >= kMaxStepNumber) {
-    refuse("대일정 번호는 99까지입니다. 더 추가할 수 없습니다.");
+    refuse(message::templates::kMajorNumbersFull);
     return false;
   }
   for (const Step& m : majors)
@@ -592,7 +589,7 @@ bool TemplateSteps::addMinor(bool insert) {
     if (makesWay(m.order2, c, insert)) moving = std::max(moving, m.order2);
   const int number = insert ? c : c + 1;
   if (number > kMaxStepNumber || moving >= kMaxStepNumber) {
-    refuse("소일정 번호는 99까지입니다. 더 추가할 수 없습니다.");
+    refuse(message::templates::kMinorNumbersFull);
     return false;
   }
   for (const Step& m : minors)
@@ -607,7 +604,8 @@ bool TemplateSteps::addMinor(bool insert) {
 
 bool TemplateSteps::deleteMajor() {
   if (m_majors->eof()) return false;
-  if (!m_prompts.ask || !m_prompts.ask("(" + m_majors->trimmed("process1") + ") 항목을 삭제할까요?", kTitle))
+  if (!m_prompts.ask ||
+      !m_prompts.ask(message::fill(message::common::kDeleteItemQuestion, {m_majors->trimmed("process1")}), kTitle))
     return false;
   OneChange change("대일정 삭제");
   const std::string p = header();
@@ -650,7 +648,8 @@ bool TemplateSteps::deleteMajor() {
 
 bool TemplateSteps::deleteMinor() {
   if (m_minors->eof() || m_majors->eof()) return false;
-  if (!m_prompts.ask || !m_prompts.ask("(" + m_minors->trimmed("process2") + ") 항목을 삭제할까요?", kTitle))
+  if (!m_prompts.ask ||
+      !m_prompts.ask(message::fill(message::common::kDeleteItemQuestion, {m_minors->trimmed("process2")}), kTitle))
     return false;
   OneChange change("소일정 삭제");
   const int number = stepNumberValue(m_minors->text("order2")).value_or(0);
@@ -689,7 +688,8 @@ bool TemplateSteps::addResource() {
 
 bool TemplateSteps::deleteResource() {
   if (m_resources->eof()) return false;
-  if (!m_prompts.ask || !m_prompts.ask("(" + m_resources->trimmed("utility") + ") 항목을 삭제할까요?", kTitle))
+  if (!m_prompts.ask ||
+      !m_prompts.ask(message::fill(message::common::kDeleteItemQuestion, {m_resources->trimmed("utility")}), kTitle))
     return false;
   OneChange change("자원 삭제");
   m_resources->markDeleted();
@@ -717,7 +717,7 @@ void TemplateSteps::afterMajorNumber(int old) {
   const std::string name = m_majors->trimmed("process1");
   std::optional<int> typed = stepNumberValue(m_majors->text("order1"));
   if (!typed || *typed < 1 || *typed > kMaxStepNumber) {
-    refuse("대일정 번호는 1에서 99까지입니다.");
+    refuse(message::templates::kMajorNumberRange);
     m_majors->setText("order1", old ? stepNumber(old) : "");
     return;
   }
@@ -785,7 +785,7 @@ void TemplateSteps::afterMinorNumber(int old) {
   if (m_minors->eof()) return;
   std::optional<int> typed = stepNumberValue(m_minors->text("order2"));
   if (!typed || *typed < 1 || *typed > kMaxStepNumber) {
-    refuse("소일정 번호는 1에서 99까지입니다.");
+    refuse(message::templates::kMinorNumberRange);
     m_minors->setText("order2", old ? stepNumber(old) : "");
     return;
   }

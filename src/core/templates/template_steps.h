@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/forms/edit_protocol.h"
+#include "core/forms/messages.h"
 #include "core/lookup/pick_target.h"
 #include "core/shell/session.h"
 #include "store/cursor.h"
@@ -155,7 +156,7 @@ class TemplateSteps : public PickTarget {
   store::Cursor* m_minors = nullptr;
   store::Cursor* m_resources = nullptr;
   store::Cursor* m_totals = nullptr;
-  std::string m_caption = "일정및 자원 기초자료 등록";
+  std::string m_caption = message::templates::kStepsCaption;
   std::string m_headerText;
   EditProtocol m_edits;
 };
