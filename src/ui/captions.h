@@ -327,7 +327,6 @@ inline constexpr const char* kOr = "Or";
 inline constexpr const char* kClear = "Cl";
 inline constexpr const char* kCondition = "조건";
 inline constexpr const char* kPrintChoice = "인쇄 양식";
-inline constexpr const char* kPrintChoices[] = {"세금계산서", "DM봉투1", "DM봉투2", "DM봉투3", "DM봉투4", "사용자주소"};
 inline constexpr const char* kFreeText1 = "자유 문구 1";
 inline constexpr const char* kFreeText2 = "자유 문구 2";
 inline constexpr const char* kPrint = "인쇄";

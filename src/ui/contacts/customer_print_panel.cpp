@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/forms/messages.h"
 #include "ui/captions.h"
 #include "ui/contacts/customer_panels.h"
 #include "ui/contacts/customer_window.h"
@@ -17,7 +18,8 @@ CardPrintPanel::CardPrintPanel(CustomerWindow& window, QWidget* parent)
   m_choice = new QComboBox(this);
   m_choice->setObjectName(QStringLiteral("printChoice"));
   m_choice->setAccessibleName(QString::fromUtf8(text::kPrintChoice));
-  for (const char* c : text::kPrintChoices) m_choice->addItem(QString::fromUtf8(c));
+  // The layouts the card print knows, by the names it reads back.
+  for (const char* c : core::message::printing::kCardLayouts) m_choice->addItem(QString::fromUtf8(c));
   grid->addWidget(m_choice, 0, 0);
   const char* const names[] = {"freeText1", "freeText2"};
   const char* const spoken[] = {text::kFreeText1, text::kFreeText2};
