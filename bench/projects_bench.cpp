@@ -23,6 +23,7 @@
 
 #include "core/shell/application.h"
 #include "run_to_idle.h"
+#include "running_program.h"
 #include "schedule_data.h"
 #include "ui/message_answers.h"
 #include "ui/widgets/colour_tab_bar.h"
@@ -221,24 +222,9 @@ void withRunningProgram(benchmark::State& state, BenchDir& dir, const std::funct
         for (const auto& m : answers.seen) std::fprintf(stderr, "message: %s\n", m.text.toUtf8().constData());
     }
   } count{state, answers};
-  zc::Session session = dir.session;
-  zs::Workspace ws;
-  zu::MainWindow window;
-  zu::DesktopShell shell(session, ws, window);
-  zu::registerProjectWindow(shell.windows());
-  zc::Application app(session, ws, shell);
-  shell.bind(app);
-  window.showMaximized();
-  if (!app.init()) {
-    state.SkipWithError("refused as a second instance");
-    return;
-  }
-  QTimer::singleShot(0, &window, [&] {
-    zb::runToIdle();
-    work(shell.windows());
-    app.exitCommand();
-  });
-  app.run();
+  zb::runProgram(
+      state, dir.session, [](zu::WindowRegistry& windows) { zu::registerProjectWindow(windows); },
+      [&](zu::MainWindow&, zu::WindowRegistry& windows, zs::Workspace&) { work(windows); });
 }
 
 BenchDir& dirOf(const benchmark::State& state) { return state.range(0) == 0 ? benchDir() : floorDir(); }

@@ -26,6 +26,7 @@
 #include "core/diary/schedule.h"
 #include "core/shell/application.h"
 #include "run_to_idle.h"
+#include "running_program.h"
 #include "schedule_data.h"
 #include "store/date_text.h"
 #include "store/expr/condition.h"
@@ -120,29 +121,16 @@ void withRunningWindow(benchmark::State& state,
                        const std::function<void(zu::ScheduleWindow&, zs::Workspace&)>& work) {
   BenchDir& dir = benchDir();
   zu::testing::MessageAnswers answers;  // any question is answered Cancel
-  zc::Session session = dir.session;
-  zs::Workspace ws;
-  zu::MainWindow window;
-  zu::DesktopShell shell(session, ws, window);
-  zu::registerScheduleWindow(shell.windows());
-  zc::Application app(session, ws, shell);
-  shell.bind(app);
-  window.showMaximized();
-  if (!app.init()) {
-    state.SkipWithError("refused as a second instance");
-    return;
-  }
-  QTimer::singleShot(0, &window, [&] {
-    zb::runToIdle();
-    auto* w = window.findChild<zu::ScheduleWindow*>();
-    if (!w)
-      state.SkipWithError("no schedule window");
-    else
-      work(*w, ws);
-    // Nothing may have to be asked at the end: the weather rows are kept.
-    app.exitCommand();
-  });
-  app.run();
+  zb::runProgram(
+      state, dir.session, [](zu::WindowRegistry& windows) { zu::registerScheduleWindow(windows); },
+      [&](zu::MainWindow& window, zu::WindowRegistry&, zs::Workspace& ws) {
+        auto* w = window.findChild<zu::ScheduleWindow*>();
+        if (!w)
+          state.SkipWithError("no schedule window");
+        else
+          work(*w, ws);
+        // Nothing may have to be asked at the end: the weather rows are kept.
+      });
 }
 
 void showDay(zu::ScheduleWindow& w, const std::string& day) {
