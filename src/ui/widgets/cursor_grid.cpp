@@ -483,6 +483,11 @@ void CursorGrid::syncToCursor() {
   makeCurrent(row, std::max(currentIndex().column(), 0));
 }
 
+void CursorGrid::takeFocusRow() {
+  if (currentIndex().isValid() || m_model->rowCount() == 0 || m_model->columnCount() == 0) return;
+  selectionModel()->setCurrentIndex(m_model->index(0, 0), QItemSelectionModel::NoUpdate);
+}
+
 void CursorGrid::showPlace(double place) {
   int column = std::max(currentIndex().column(), 0);
   int row;
