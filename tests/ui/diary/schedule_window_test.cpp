@@ -171,8 +171,8 @@ TEST(ScheduleWindow, ListsShowTheirRowsWithTheColoursOfTheirKind) {
 // row current when none is) and the window's activation change nothing then,
 // so a screen reader is not told of six boxes changing as the window appears.
 struct FirstContactCase {
-  int days;  // of the only agreement, from today
-  int currentRow;
+  int days;  // of the agreements, from today; more of them than the list shows
+  bool lastRowsInSight;
 };
 
 class FirstContact : public ::testing::TestWithParam<FirstContactCase> {};
@@ -191,7 +191,9 @@ TEST_P(FirstContact, IsShownBeforeTheWindowShowsAndStays) {
     }
   } watch;
   qApp->installEventFilter(&watch);
-  Schedule s({{"CB00002", "둘째상사", dayAfter(GetParam().days), "납품", "", ""}});
+  std::vector<DiaryRow> rows;
+  for (int i = 0; i < 30; ++i) rows.push_back({"CB00002", "둘째상사", dayAfter(GetParam().days), "납품", "", ""});
+  Schedule s(rows);
   s.settle();
   qApp->removeEventFilter(&watch);
 
@@ -199,15 +201,21 @@ TEST_P(FirstContact, IsShownBeforeTheWindowShowsAndStays) {
   // Where the list and the contact end up is what the focus made of them before.
   CursorGrid* agreements = s.window->agreementView();
   EXPECT_TRUE(agreements->hasFocus());
-  EXPECT_EQ(agreements->currentIndex().row(), GetParam().currentRow);
-  EXPECT_EQ(s.cursor("diary2").trimmed("ctcode4"), "CB00002");
+  EXPECT_EQ(agreements->currentIndex().row(), 0);
+  EXPECT_EQ(s.cursor("diary2").recno(), agreements->gridModel().recnoAt(0));
+  // The rows in sight are those the opening showed: past the end of the view
+  // its last rows, though the first is current.
+  QScrollBar* bar = agreements->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  EXPECT_EQ(bar->value() > 0, GetParam().lastRowsInSight) << bar->value();
   EXPECT_EQ(s.session.dctcode4, "CB00002");
 }
 
-// An agreement to come is the list's row; with only past ones the cursor is
-// past the end and the focus makes the first row listed current.
+// Agreements to come: the first is the list's row. Only past ones: the cursor
+// is past the end, the list shows its last rows and the focus makes the first
+// row listed current.
 INSTANTIATE_TEST_SUITE_P(ScheduleWindow, FirstContact,
-                         ::testing::Values(FirstContactCase{1, 0}, FirstContactCase{-1, 0}));
+                         ::testing::Values(FirstContactCase{1, false}, FirstContactCase{-1, true}));
 
 // "<<" on the customer card opened for a contact hands the chosen card to the
 // schedule through the pick target it was opened with: the card closes and the
