@@ -9,9 +9,9 @@
 #   - closing it ("<<"), and opening it again;
 #   - opening the working project window ("프로젝트" in the same group).
 # For each: the CPU time of the program's threads and the wall time until its
-# last busy moment. The wall time is polled every 50 ms and includes starting
-# xdotool, so an action's wall time is never under about 100 ms here; with the
-# bus on it also includes the listening client's own pace.
+# last busy moment, sampled every 5 ms. An action's wall time includes starting
+# xdotool (some 100 ms here); with the bus on it also includes the listening
+# client's own pace.
 #
 #   bash bench/a11y_bench.sh [BUILD_DIR] [DATA_DIR]
 #
@@ -126,26 +126,48 @@ now() { date +%s.%N; }
 
 # Waits until the process has used under 2 ms of CPU in the last second (a
 # blinking text cursor costs a little) or 120 s have passed. Sets IDLE_CPU (the
-# CPU seconds when it was last busy) and IDLE_AT (the wall clock then).
+# CPU seconds when it was last busy) and IDLE_AT (the wall clock then). The
+# samples are 5 ms apart, taken by one sampler process: a poll by the shell
+# (forks for every sample, some 50-70 ms apart on a busy machine) put the end
+# of a 100 ms start into whole steps of its pace, so that a start 20 ms longer
+# could read as 60-90 ms longer.
 wait_idle() {
-  local pid=$1 cur t i=0
-  local -a cpu=() at=()
-  for _ in $(seq 2400); do
-    t=$(now)
-    cur=$(cpu_of "$pid")
-    cpu+=("$cur")
-    at+=("$t")
+  read -r IDLE_CPU IDLE_AT < <(/usr/bin/python3 - "$1" <<'EOF'
+import glob
+import sys
+import time
+
+pid = sys.argv[1]
+
+def cpu():
+    total = 0
+    for path in glob.glob("/proc/%s/task/*/schedstat" % pid):
+        try:
+            with open(path) as f:
+                total += int(f.read().split()[0])
+        except (OSError, ValueError, IndexError):
+            pass
+    return total / 1e9
+
+busy_cpu, busy_at = cpu(), time.time()
+samples = [(busy_at, busy_cpu)]
+deadline = busy_at + 120
+while True:
+    time.sleep(0.005)
+    at, now = time.time(), cpu()
     # Busy when this sample used CPU beyond the blink.
-    if ((i == 0)) || awk -v a="${cpu[i - 1]}" -v b="$cur" 'BEGIN { exit !(b - a > 0.0005) }'; then
-      IDLE_CPU=$cur
-      IDLE_AT=$t
-    fi
-    if ((i >= 20)) && awk -v a="${cpu[i - 20]}" -v b="$cur" 'BEGIN { exit !(b - a < 0.002) }'; then
-      break
-    fi
-    i=$((i + 1))
-    sleep 0.05
-  done
+    if now - samples[-1][1] > 0.0005:
+        busy_cpu, busy_at = now, at
+    samples.append((at, now))
+    while samples[0][0] < at - 1.0:
+        samples.pop(0)
+    # Idle once the last second used under 2 ms.
+    first = samples[0]
+    if (at - first[0] >= 0.95 and now - first[1] < 0.002) or at > deadline:
+        print("%.6f %.6f" % (busy_cpu, busy_at))
+        break
+EOF
+  )
 }
 
 # One run: MODE is plain or bus. Appends "MODE action cpu_ms wall_ms" lines to
@@ -168,7 +190,14 @@ run_once() {
   t0=$(now)
   (cd / && exec env "${env[@]}" "${wrap[@]}" "$DATA/zentavo" >"$LOG/prog-$mode.log" 2>&1) &
   local sub=$!
-  for _ in $(seq 100); do pid=$(pgrep -n -f "^$DATA/zentavo" || true); [[ -n "$pid" ]] && break; sleep 0.05; done
+  # The subshell becomes the program (exec, then env's exec): its process at
+  # once, so that sampling starts with the start. Under perf it is a child.
+  [[ -z "${ZENTAVO_BENCH_PROFILE:-}" ]] && pid=$sub
+  for _ in $(seq 100); do
+    [[ -n "$pid" ]] && break
+    pid=$(pgrep -n -f "^$DATA/zentavo" || true)
+    [[ -n "$pid" ]] || sleep 0.05
+  done
   if [[ -z "$pid" ]]; then echo "$mode: the program did not start"; return 1; fi
   wait_idle "$pid"
   record "$mode" start "$IDLE_CPU" 0 "$IDLE_AT" "$t0"

@@ -57,6 +57,10 @@ bool ScheduleWindow::opening() {
   m_opened = true;
   const QDate today = QDate::currentDate();
   showDay(today.year(), today.month(), today.day());
+  // The agreement list gets the focus as the window shows. Its row, and the
+  // contact that row brings, are settled now: the contact group then shows
+  // its contact from the start instead of changing as the window appears.
+  agreementView()->takeFocusRow();
   setFirstFocus(agreementView());
   return true;
 }

@@ -483,6 +483,17 @@ void CursorGrid::syncToCursor() {
   makeCurrent(row, std::max(currentIndex().column(), 0));
 }
 
+void CursorGrid::takeFocusRow() {
+  if (currentIndex().isValid() || m_model->rowCount() == 0 || m_model->columnCount() == 0) return;
+  // As the focus does it: the rows in sight stay (the first may be out of
+  // sight, below the last rows shown at the end of the view).
+  const bool scrolls = hasAutoScroll();
+  setAutoScroll(false);
+  selectionModel()->setCurrentIndex(m_model->index(0, 0), QItemSelectionModel::NoUpdate);
+  setAutoScroll(scrolls);
+  m_scrollWanted = false;  // a scroll left from an earlier row, not to this one
+}
+
 void CursorGrid::showPlace(double place) {
   int column = std::max(currentIndex().column(), 0);
   int row;

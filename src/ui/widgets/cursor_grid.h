@@ -135,6 +135,12 @@ class CursorGrid : public QTableView {
   // Makes the cursor's row current (listing anew when it is not listed); at
   // EOF no row is current.
   void syncToCursor();
+  // When no row is current, makes current the cell the view's focus would:
+  // the first listed, current but not selected, the cursor moved to its row,
+  // the rows in sight kept.
+  // A window calls it before it shows, so that what follows from the row (a
+  // contact shown beside the list) is settled once rather than as it appears.
+  void takeFocusRow();
 
   // Where errors go: the window's error handling. Without a sink they are shown
   // by the message service.

@@ -58,6 +58,12 @@ class Schedule : public WindowHarness {
                                   {"item", &row.item}, {"id1", &row.id1}, {"id2", &row.id2}})
                 t.setText(r, t.requireField(f), *v);
             });
+          // A second contact beside the delivered 견본상사, placed after it.
+          store::Cursor& customer = ws.use(dir / "basedata" / "customer.dbf");
+          customer.appendBlank([](store::DbfTable& t, store::Record& r) {
+            t.setText(r, t.requireField("ctcode4"), "CB00002");
+            t.setText(r, t.requireField("ctname1"), "둘째상사");
+          });
           store::Cursor& mpjt = ws.use(dir / "project" / "mpjt.dbf");
           for (int offset : {-2, 3, 9})
             mpjt.appendBlank([&](store::DbfTable& t, store::Record& r) {
@@ -159,6 +165,57 @@ TEST(ScheduleWindow, ListsShowTheirRowsWithTheColoursOfTheirKind) {
   s.focus(s.window->agreementView());
   EXPECT_EQ(customer.trimmed("ctcode4"), "CA00001");
 }
+
+// The contact group shows the contact that goes with the agreement list's row
+// before the window shows: the list taking the focus (which makes its first
+// row current when none is) and the window's activation change nothing then,
+// so a screen reader is not told of six boxes changing as the window appears.
+struct FirstContactCase {
+  int days;  // of the agreements, from today; more of them than the list shows
+  bool lastRowsInSight;
+};
+
+class FirstContact : public ::testing::TestWithParam<FirstContactCase> {};
+
+TEST_P(FirstContact, IsShownBeforeTheWindowShowsAndStays) {
+  // What the name box shows when it shows, and every change after.
+  struct Watch : QObject {
+    QStringList texts;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      auto* box = qobject_cast<QLineEdit*>(o);
+      if (e->type() == QEvent::Show && box && box->objectName() == QStringLiteral("ctname1") && texts.isEmpty()) {
+        texts << box->text();
+        connect(box, &QLineEdit::textChanged, this, [this](const QString& t) { texts << t; });
+      }
+      return false;
+    }
+  } watch;
+  qApp->installEventFilter(&watch);
+  std::vector<DiaryRow> rows;
+  for (int i = 0; i < 30; ++i) rows.push_back({"CB00002", "둘째상사", dayAfter(GetParam().days), "납품", "", ""});
+  Schedule s(rows);
+  s.settle();
+  qApp->removeEventFilter(&watch);
+
+  EXPECT_EQ(watch.texts, QStringList{QStringLiteral("둘째상사")});
+  // Where the list and the contact end up is what the focus made of them before.
+  CursorGrid* agreements = s.window->agreementView();
+  EXPECT_TRUE(agreements->hasFocus());
+  EXPECT_EQ(agreements->currentIndex().row(), 0);
+  EXPECT_EQ(s.cursor("diary2").recno(), agreements->gridModel().recnoAt(0));
+  // The rows in sight are those the opening showed: past the end of the view
+  // its last rows, though the first is current.
+  QScrollBar* bar = agreements->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  EXPECT_EQ(bar->value() > 0, GetParam().lastRowsInSight) << bar->value();
+  EXPECT_EQ(s.session.dctcode4, "CB00002");
+}
+
+// Agreements to come: the first is the list's row. Only past ones: the cursor
+// is past the end, the list shows its last rows and the focus makes the first
+// row listed current.
+INSTANTIATE_TEST_SUITE_P(ScheduleWindow, FirstContact,
+                         ::testing::Values(FirstContactCase{1, false}, FirstContactCase{-1, true}));
 
 // "<<" on the customer card opened for a contact hands the chosen card to the
 // schedule through the pick target it was opened with: the card closes and the
