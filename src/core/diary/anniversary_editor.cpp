@@ -7,6 +7,7 @@
 #include "core/schema/schema.h"
 #include "core/diary/diary_written.h"
 #include "core/diary/mdiary.h"
+#include "core/forms/messages.h"
 #include "store/codepage.h"
 #include "store/error.h"
 #include "store/expr/condition.h"
@@ -294,8 +295,8 @@ EditorResult AnniversaryEditor::append(std::string_view newRowContact) {
 std::string AnniversaryEditor::deleteQuestion() {
   store::Cursor& own = list();
   if (own.eof()) return {};
-  return "(" + own.text("yyyy") + "." + own.text("mm") + "." + own.text("dd") + "." + own.text("item") +
-         ") 항목을 삭제할까요?";
+  return message::fill(message::common::kDeleteItemQuestion,
+                       {own.text("yyyy") + "." + own.text("mm") + "." + own.text("dd") + "." + own.text("item")});
 }
 
 EditorResult AnniversaryEditor::remove() {

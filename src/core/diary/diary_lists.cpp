@@ -1,6 +1,7 @@
 #include "core/diary/diary_lists.h"
 
 #include "core/diary/anniversary_kind.h"
+#include "core/forms/messages.h"
 #include "store/codepage.h"
 #include "store/expr/condition.h"
 
@@ -190,7 +191,7 @@ AddResult DiaryLists::add(DiaryList list) {
 bool DiaryLists::remove(DiaryList list) {
   store::Cursor& c = cursor(list);
   if (c.eof()) return false;
-  std::string question = "(" + c.text("ymd") + " " + c.text("item") + ") 항목을 삭제할까요?";
+  std::string question = message::fill(message::common::kDeleteItemQuestion, {c.text("ymd") + " " + c.text("item")});
   if (!m_ask || !m_ask(question, std::string(kTitle))) return false;
   c.markDeleted();
   return true;

@@ -7,6 +7,7 @@
 #include "core/shell/config_tables.h"
 #include "core/shell/window_ids.h"
 #include "core/forms/choice_list.h"
+#include "core/forms/messages.h"
 #include "core/shell/ini_file.h"
 #include "store/date_text.h"
 #include "store/number_text.h"
@@ -59,7 +60,7 @@ WeatherChoices loadWeatherChoices(const Session& session) {
 }
 
 std::string renameQuestion(std::string_view oldName, std::string_view newName) {
-  return "명칭" + trim(oldName) + "을" + trim(newName) + "로 변경합니다.";
+  return message::fill(message::contacts::kRenameQuestion, {trim(oldName), trim(newName)});
 }
 
 Rgb weekdayColour(int weekday) {
