@@ -16,6 +16,7 @@
 #include <set>
 #include <thread>
 
+#include "store/byte_order.h"
 #include "store/dbf_internal.h"
 #include "store/dbf_table.h"
 #include "store/error.h"
@@ -52,14 +53,6 @@ constexpr std::uint64_t kRecoveryLock = 1;
 // waits this long, then gives up: such waits are what could close a cycle.
 constexpr int kOutOfOrderWaitMs = 300;
 
-void put32(char* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-std::uint32_t get32(const char* p) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
-  return v;
-}
 std::uint32_t fnv(std::string_view bytes) {
   std::uint32_t h = 2166136261u;
   for (unsigned char c : bytes) h = (h ^ c) * 16777619u;
@@ -77,11 +70,11 @@ std::string entry(std::uint8_t kind, std::uint16_t table, RecNo recno, std::stri
   e[0] = static_cast<char>(kind);
   e[1] = static_cast<char>(table & 0xFF);
   e[2] = static_cast<char>(table >> 8);
-  put32(&e[3], recno);
-  put32(&e[7], static_cast<std::uint32_t>(payload.size()));
+  putLe32(&e[3], recno);
+  putLe32(&e[7], static_cast<std::uint32_t>(payload.size()));
   e.append(payload);
   char sum[4];
-  put32(sum, fnv(e));
+  putLe32(sum, fnv(e));
   e.append(sum, 4);
   return e;
 }
@@ -101,10 +94,25 @@ struct JournalLog {
   std::vector<TableLog> tables;
 };
 
-JournalLog readJournal(const File& file, const std::filesystem::path& path) {
-  JournalLog log;
+// The whole of a small file (a journal or a side file) as it stands.
+std::string wholeFile(const File& file) {
   std::string bytes(file.size(), '\0');
   bytes.resize(file.readAt(0, std::as_writable_bytes(std::span(bytes.data(), bytes.size()))));
+  return bytes;
+}
+
+// The journal name in the side file's slot at `at` (from the table's folder);
+// empty for a free slot.
+std::string slotName(const std::string& bytes, std::size_t at) {
+  if (bytes[at] == 0) return {};
+  std::string name(bytes.data() + at + 1, kSlot - 1);
+  name.resize(std::strlen(name.c_str()));
+  return name;
+}
+
+JournalLog readJournal(const File& file, const std::filesystem::path& path) {
+  JournalLog log;
+  std::string bytes = wholeFile(file);
   // Cut short, the journal was being made when its writer stopped, before any
   // table was touched.
   if (bytes.size() < kHead || std::memcmp(bytes.data(), kMagic, 4) != 0) {
@@ -112,20 +120,20 @@ JournalLog readJournal(const File& file, const std::filesystem::path& path) {
     return log;
   }
   log.done = bytes[4] != 0;
-  log.pid = get32(&bytes[8]);
-  log.operation = bytes.substr(16, std::min<std::size_t>(get32(&bytes[12]), kMaxOperation));
+  log.pid = le32(&bytes[8]);
+  log.operation = bytes.substr(16, std::min<std::size_t>(le32(&bytes[12]), kMaxOperation));
   const std::filesystem::path dir = absoluteOf(path).parent_path();
   // Entries after the last sync may be torn or missing; nothing was changed
   // on their account, so the first one that does not check ends the journal.
   std::size_t at = kHead;
   while (at + kEntryFixed + 4 <= bytes.size()) {
-    const std::uint32_t length = get32(&bytes[at + 7]);
+    const std::uint32_t length = le32(&bytes[at + 7]);
     if (length > bytes.size() - at - kEntryFixed - 4) break;
     std::string_view whole(bytes.data() + at, kEntryFixed + length);
-    if (get32(&bytes[at + kEntryFixed + length]) != fnv(whole)) break;
+    if (le32(&bytes[at + kEntryFixed + length]) != fnv(whole)) break;
     const auto kind = static_cast<std::uint8_t>(bytes[at]);
     const std::size_t table = static_cast<unsigned char>(bytes[at + 1]) | (static_cast<unsigned char>(bytes[at + 2]) << 8);
-    const RecNo recno = get32(&bytes[at + 3]);
+    const RecNo recno = le32(&bytes[at + 3]);
     std::string payload(whole.substr(kEntryFixed));
     at += kEntryFixed + length + 4;
     if (kind == kEntryTable) {
@@ -154,12 +162,10 @@ void writeJournalState(File& journal, bool done) {
 // The slots of a side file naming `journal` (from the table's folder) are
 // cleared.
 void clearSlots(File& sets, const std::string& journalName) {
-  std::string bytes(sets.size(), '\0');
-  bytes.resize(sets.readAt(0, std::as_writable_bytes(std::span(bytes.data(), bytes.size()))));
+  std::string bytes = wholeFile(sets);
   for (std::size_t at = 0; at + kSlot <= bytes.size(); at += kSlot) {
-    if (bytes[at] == 0) continue;
-    std::string name(bytes.data() + at + 1, kSlot - 1);
-    name.resize(std::strlen(name.c_str()));
+    const std::string name = slotName(bytes, at);
+    if (name.empty()) continue;
     if (name != journalName) continue;
     std::array<char, 1> zero{0};
     sets.writeAt(at, std::as_bytes(std::span(zero)));
@@ -283,8 +289,7 @@ ChangeSet::State::Joined& ChangeSet::State::join(DbfTable& t) {
       syncFolderOf(sets);
     }
   }
-  std::string bytes(t.m_setsFile.size(), '\0');
-  bytes.resize(t.m_setsFile.readAt(0, std::as_writable_bytes(std::span(bytes.data(), bytes.size()))));
+  std::string bytes = wholeFile(t.m_setsFile);
   std::size_t at = 0;
   while (at + kSlot <= bytes.size() && bytes[at] != 0) at += kSlot;
   std::string slot(kSlot, '\0');
@@ -301,9 +306,9 @@ ChangeSet::State::Joined& ChangeSet::State::join(DbfTable& t) {
         throwError(ErrorCode::FileInUse, path.string() + ": journal locked by another process");
       std::string head(kHead, '\0');
       std::memcpy(head.data(), kMagic, 4);
-      put32(&head[8], static_cast<std::uint32_t>(::getpid()));
+      putLe32(&head[8], static_cast<std::uint32_t>(::getpid()));
       std::string op = operation.substr(0, kMaxOperation);
-      put32(&head[12], static_cast<std::uint32_t>(op.size()));
+      putLe32(&head[12], static_cast<std::uint32_t>(op.size()));
       std::memcpy(&head[16], op.data(), op.size());
       f.writeAt(0, asBytes(head));
       f.sync();
@@ -655,13 +660,11 @@ std::vector<std::string> DbfTable::leftOverChangeSets() {
   const auto sets = setsPathFor(m_path);
   if (!std::filesystem::exists(sets, ec)) return out;
   File file = File::open(sets, File::Access::ReadOnly);
-  std::string bytes(file.size(), '\0');
-  bytes.resize(file.readAt(0, std::as_writable_bytes(std::span(bytes.data(), bytes.size()))));
+  std::string bytes = wholeFile(file);
   const std::filesystem::path self = absoluteOf(m_path);
   for (std::size_t at = 0; at + kSlot <= bytes.size(); at += kSlot) {
-    if (bytes[at] == 0) continue;
-    std::string name(bytes.data() + at + 1, kSlot - 1);
-    name.resize(std::strlen(name.c_str()));
+    const std::string name = slotName(bytes, at);
+    if (name.empty()) continue;
     const std::filesystem::path journalPath = (self.parent_path() / name).lexically_normal();
     if (isLiveHere(journalPath.string()) || !std::filesystem::exists(journalPath, ec)) continue;
     try {
@@ -690,13 +693,11 @@ bool DbfTable::recoverChangeSets() {
     if (!std::filesystem::exists(sets, ec)) return true;
     m_setsFile = File::open(sets, m_mode == OpenMode::ReadOnly ? File::Access::ReadOnly : File::Access::ReadWrite);
   }
-  std::string bytes(m_setsFile.size(), '\0');
-  bytes.resize(m_setsFile.readAt(0, std::as_writable_bytes(std::span(bytes.data(), bytes.size()))));
+  std::string bytes = wholeFile(m_setsFile);
   const std::filesystem::path self = absoluteOf(m_path);
   for (std::size_t at = 0; at + kSlot <= bytes.size(); at += kSlot) {
-    if (bytes[at] == 0) continue;
-    std::string name(bytes.data() + at + 1, kSlot - 1);
-    name.resize(std::strlen(name.c_str()));
+    const std::string name = slotName(bytes, at);
+    if (name.empty()) continue;
     const std::filesystem::path journalPath = (self.parent_path() / name).lexically_normal();
     if (isLiveHere(journalPath.string())) continue;
     std::error_code ec;

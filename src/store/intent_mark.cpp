@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "store/byte_order.h"
 #include "store/error.h"
 
 namespace zentavo::store {
@@ -17,15 +18,6 @@ namespace {
 // 32 the before-image.
 constexpr std::size_t kFixed = 32;
 constexpr char kMagic[4] = {'Z', 'I', 'M', '1'};
-
-void put32(char* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-std::uint32_t get32(const char* p) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
-  return v;
-}
 
 std::function<void(const std::string&)>& recoveryLog() {
   static std::function<void(const std::string&)> log = [](const std::string& m) {
@@ -78,11 +70,11 @@ std::optional<Intent> IntentFile::read() {
   intent.indexStale = (head[5] & 1) != 0;
   m_stale = intent.indexStale;
   if (!intent.pending()) return std::nullopt;
-  intent.count = get32(&head[8]);
-  intent.memoNext = get32(&head[12]);
-  intent.recno = get32(&head[16]);
-  intent.pid = get32(&head[20]);
-  std::uint32_t imageLength = get32(&head[24]);
+  intent.count = le32(&head[8]);
+  intent.memoNext = le32(&head[12]);
+  intent.recno = le32(&head[16]);
+  intent.pid = le32(&head[20]);
+  std::uint32_t imageLength = le32(&head[24]);
   if (intent.kind == Intent::Kind::Write) {
     if (imageLength == 0 || imageLength > 65535) throwError(ErrorCode::Corrupt, m_path.string() + ": bad record image");
     intent.before.resize(imageLength);
@@ -104,11 +96,11 @@ void IntentFile::set(const Intent& intent) {
   bytes[4] = 0;
   m_stale = m_stale || intent.indexStale;
   bytes[5] = static_cast<char>(m_stale ? 1 : 0);
-  put32(&bytes[8], intent.count);
-  put32(&bytes[12], intent.memoNext);
-  put32(&bytes[16], intent.recno);
-  put32(&bytes[20], static_cast<std::uint32_t>(::getpid()));
-  put32(&bytes[24], static_cast<std::uint32_t>(intent.before.size()));
+  putLe32(&bytes[8], intent.count);
+  putLe32(&bytes[12], intent.memoNext);
+  putLe32(&bytes[16], intent.recno);
+  putLe32(&bytes[20], static_cast<std::uint32_t>(::getpid()));
+  putLe32(&bytes[24], static_cast<std::uint32_t>(intent.before.size()));
   std::memcpy(bytes.data() + kFixed, intent.before.data(), intent.before.size());
   if (m_capacity == 0) m_capacity = m_file.size();
   if (m_capacity >= bytes.size() && bytes.size() <= 4096) {
