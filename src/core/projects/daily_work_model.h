@@ -39,13 +39,7 @@ class DailyWorkModel {
   DailyWorkModel(store::Workspace& ws, const std::filesystem::path& programDir, EditProtocol& edits,
                  Prompts prompts, ProjectHooks hooks);
 
-  // Where the window stands: its project, the current minor step (with its
-  // major step) when a step tab shows one, and the work date.
-  struct Place {
-    std::string pname;
-    std::optional<StepKey> minor;
-    std::string workDate;
-  };
+  using Place = ProjectPlace;
   // Sets the place and lists the records of the scope again.
   ProjectChanges setPlace(Place place);
 

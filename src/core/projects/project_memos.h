@@ -39,13 +39,8 @@ class MemoModel {
   MemoModel(store::Workspace& ws, const std::filesystem::path& programDir, EditProtocol& edits, Prompts prompts,
             ProjectHooks hooks);
 
-  // The window's project, the minor step a step tab shows (none on the
-  // overview tab) and the work date. The memos of the scope are listed again.
-  struct Place {
-    std::string pname;
-    std::optional<StepKey> minor;
-    std::string workDate;
-  };
+  using Place = ProjectPlace;
+  // Sets the place; the memos of the scope are listed again.
   ProjectChanges setPlace(Place place);
 
   store::Cursor& grid() { return *m_grid; }

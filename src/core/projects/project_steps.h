@@ -30,6 +30,14 @@ struct StepKey {
   bool minor() const { return process2.has_value(); }
 };
 
+// Where the project window's step grids stand: its project, the minor step a
+// step tab shows (none on the overview tab) and the work date.
+struct ProjectPlace {
+  std::string pname;
+  std::optional<StepKey> minor;
+  std::string workDate;
+};
+
 // Where a new step goes relative to the current one.
 enum class StepPlace { After, Before };
 
