@@ -10,18 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/wait_for.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-bool waitFor(const std::function<bool()>& condition, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return condition();
-}
+using zentavo::testing::waitFor;
 
 void runUntilStarted(const fs::path& dir) {
   QProcess p;

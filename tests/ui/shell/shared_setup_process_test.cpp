@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/wait_for.h"
+
 #include "core/schema/schema.h"
 #include "store/dbf_table.h"
 
@@ -18,14 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-bool waitFor(const std::function<bool()>& condition, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return condition();
-}
+using zentavo::testing::waitFor;
 
 // The program with its message boxes answered OK and printed to its output.
 class User {
