@@ -5,6 +5,7 @@
 
 #include "core/diary/anniversary_kind.h"
 #include "core/diary/calendar_lookup.h"
+#include "store/change_set.h"
 #include "store/number_text.h"
 
 namespace zentavo::core {
@@ -102,6 +103,12 @@ class Expansion {
 
 }  // namespace
 
-int mdiary(store::Workspace& ws, std::string_view yyyy) { return Expansion(ws, yyyy).run(); }
+int mdiary(store::Workspace& ws, std::string_view yyyy) {
+  // The year's rows land together or not at all.
+  store::ChangeSet set("기념일 펼치기");
+  const int added = Expansion(ws, yyyy).run();
+  set.commit();
+  return added;
+}
 
 }  // namespace zentavo::core

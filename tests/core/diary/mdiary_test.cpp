@@ -9,6 +9,7 @@
 #include "core/diary/calendar_lookup.h"
 #include "core/program_dir.h"
 #include "store/date_text.h"
+#include "store/fault_file_system.h"
 
 namespace zentavo::core {
 namespace {
@@ -129,6 +130,55 @@ TEST_F(Expansion, ExistingAndDeletedOccurrencesFollowTheCaller) {
   EXPECT_EQ(mdiary(ws, "2024"), 0);
   ws.setDeletedHidden(true);  // the anniversary editor: it comes back
   EXPECT_EQ(mdiary(ws, "2024"), 1);
+}
+
+// A year's expansion lands whole or not at all: a disk that fills up partway
+// through leaves the diary without any of the year's rows once the store has
+// undone the unfinished change.
+TEST(ExpansionOnAFullDisk, LeavesNoneOfTheYearsRows) {
+  static test::FaultFileSystem disk;  // outlives every file opened on it
+  const auto run = [](std::int64_t budget, bool& failed) {
+    test::ProgramDir dir;
+    std::vector<Row> days;
+    for (std::string d = "2023.01.01"; d <= "2023.12.31"; d = store::addDays(d, 1)) days.push_back(Row{{"ymd", d}});
+    dir.makeTable("calendar", days);
+    dir.makeTable("customer");
+    dir.makeTable("mdiary");
+    dir.makeTable("memorial", {anniversary("말일", "00", "31", "", "2"), anniversary("중순", "00", "15", "", "2")});
+    failed = false;
+    {
+      store::FileSystem::Scoped inPlace(disk);
+      store::Workspace ws;
+      for (const char* t : {"memorial", "mdiary", "calendar", "customer"}) ws.use(schemaTable(t).path(dir.path()), t);
+      disk.resetWritten();
+      if (budget >= 0) disk.failWritesAfter(budget, ENOSPC);
+      try {
+        mdiary(ws, "2023");
+      } catch (const std::exception&) {
+        failed = true;
+      }
+      disk.heal();
+    }
+    const std::int64_t written = disk.written();
+    // Opened again, the table is as the unfinished change found it.
+    store::Workspace ws;
+    store::Cursor& m = ws.use(schemaTable("mdiary").path(dir.path()), "mdiary");
+    int rows = 0;
+    for (m.goTop(); !m.eof(); m.skip()) ++rows;
+    return std::pair{rows, written};
+  };
+  bool failed = false;
+  const auto [all, whole] = run(-1, failed);
+  ASSERT_FALSE(failed);
+  ASSERT_EQ(all, 7 + 12);
+  int tried = 0;
+  for (std::int64_t budget = whole / 8; budget < whole; budget += whole / 8) {
+    const int rows = run(budget, failed).first;
+    if (!failed) continue;
+    ++tried;
+    EXPECT_EQ(rows, 0) << "the disk filled after " << budget << " of " << whole << " bytes";
+  }
+  EXPECT_GT(tried, 0);
 }
 
 TEST(CalendarLookup, LunarKeysAndNearLookups) {
